@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velto::test {
+
+// The administrator login the suites use, handed over by ./test through the environment.
+struct ServerLogin
+{
+    QString server;   // "127.0.0.1/3050"
+    QString user;
+    QString password;
+};
+
+ServerLogin serverLogin();
+
+// A fresh, uniquely named database for one test suite, dropped when the object dies, so
+// suites can run in parallel. Created with the program's schema unless asked for an empty one.
+class TestDatabase
+{
+public:
+    enum class Schema { Full, Empty };
+
+    explicit TestDatabase(Schema schema = Schema::Full);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString path() const { return m_path; }               // path on the server
+    QString connectionString() const;                    // "127.0.0.1/3050:/path"
+    const ServerLogin &login() const { return m_login; }
+
+    // Runs a script through isql; throws std::runtime_error with isql's text on failure.
+    QString isql(const QString &script) const;
+
+private:
+    ServerLogin m_login;
+    QString m_path;
+};
+
+} // namespace velto::test
