@@ -73,7 +73,7 @@ Services::~Services()
 
 QByteArray Services::query(const QByteArray &items)
 {
-    QByteArray answer(64 * 1024, '\0');
+    QByteArray answer(32000, '\0');   // the protocol counts it in 16 bits
     client::Status st;
     m_service->query(&st, 0, nullptr, unsigned(items.size()), reinterpret_cast<const unsigned char *>(items.constData()),
                      unsigned(answer.size()), reinterpret_cast<unsigned char *>(answer.data()));
