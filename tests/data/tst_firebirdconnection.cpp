@@ -108,7 +108,8 @@ private slots:
         fb::Statement ins(c, QStringLiteral("INSERT INTO PAI (ID, CODIGO) VALUES (:ID, :ID * 100) RETURNING CODIGO"));
         for (int id = 100; id < 103; ++id) {
             ins.setValues({id});
-            QCOMPARE(ins.execute(), 1);
+            ins.execute();
+            QCOMPARE(ins.rowsAffected(), 1);
             QCOMPARE(ins.returned(), (QVariantList{id * 100}));
         }
         QCOMPARE(c.execute(QStringLiteral("UPDATE PAI SET CODIGO = CODIGO + 1 WHERE ID >= 100")), 3);

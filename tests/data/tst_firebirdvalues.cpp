@@ -160,7 +160,8 @@ private slots:
                                           {4, 12345}};
         for (const QVariantList &row : rows) {
             ins.setValues(row);
-            QCOMPARE(ins.execute(), 1);
+            ins.execute();
+            QCOMPARE(ins.rowsAffected(), 1);
         }
         const auto r = m_c->query(QStringLiteral("SELECT VAR_ FROM V ORDER BY INT_"));
         QCOMPARE(r.rows[1][0].toString(), QStringLiteral("a much longer text than before, 40 chars"));

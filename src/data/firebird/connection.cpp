@@ -53,7 +53,8 @@ qint64 Connection::execute(const QString &sql, const QVariantList &values)
 {
     Statement s(*this, sql);
     s.setValues(values);
-    return s.execute();
+    s.execute();
+    return s.rowsAffected();
 }
 
 QueryResult Connection::query(const QString &sql, const QVariantList &values)

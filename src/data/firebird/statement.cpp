@@ -47,16 +47,12 @@ unsigned char *bytes(QByteArray &b)
     return reinterpret_cast<unsigned char *>(b.data());
 }
 
-struct CountingSink : RowSink
+// Rows of a query run for its effects only.
+struct DiscardingSink : RowSink
 {
     QVariantList row;
-    qint64 count = 0;
     void begin(const QList<Column> &columns) override { row.resize(columns.size()); }
-    std::span<QVariant> addRow() override
-    {
-        ++count;
-        return {row.data(), size_t(row.size())};
-    }
+    std::span<QVariant> addRow() override { return {row.data(), size_t(row.size())}; }
 };
 
 } // namespace
@@ -236,16 +232,16 @@ void Statement::bindInput(Transaction &transaction)
         message::write(p.inWire[i], valueOf(i), bytes(p.inBuffer), blobs);
 }
 
-qint64 Statement::execute(Transaction &transaction)
+void Statement::execute(Transaction &transaction)
 {
     try {
         ensurePrepared(transaction);
         m_returned.clear();
         Prepared &p = *m_prepared;
         if (p.cursor) {
-            CountingSink rows;
+            DiscardingSink rows;
             fetch(transaction, rows);
-            return rows.count;
+            return;
         }
         bindInput(transaction);
         const bool hasInput = !p.inDeclared.empty();
@@ -261,19 +257,25 @@ qint64 Statement::execute(Transaction &transaction)
             for (const Field &f : p.out)
                 m_returned.append(message::read(f, bytes(p.outBuffer), blobs));
         }
-        const qint64 affected = qint64(p.statement->getAffectedRecords(&st));
-        st.check();
-        return affected;
     } catch (const Error &e) {
         rethrow(e);
     }
 }
 
-qint64 Statement::execute()
+void Statement::execute()
 {
     Transaction t(m_connection);
-    const qint64 affected = execute(t);
+    execute(t);
     t.commit();
+}
+
+qint64 Statement::rowsAffected()
+{
+    if (!isPrepared())
+        return 0;
+    client::Status st;
+    const auto affected = qint64(m_prepared->statement->getAffectedRecords(&st));
+    st.check();
     return affected;
 }
 

@@ -42,9 +42,11 @@ public:
     const QList<Column> &columns();             // prepares when needed
     bool returnsRows();                         // a SELECT (has a cursor)
 
-    // Runs the statement; returns the rows it inserted, updated or deleted.
-    qint64 execute(Transaction &transaction);
-    qint64 execute();                           // autocommit
+    void execute(Transaction &transaction);
+    void execute();                             // autocommit
+    // The rows the last execute() inserted, updated or deleted (asked of the server only when
+    // wanted: it costs a round trip).
+    qint64 rowsAffected();
     // The values of INSERT ... RETURNING or EXECUTE PROCEDURE from the last execute().
     const QVariantList &returned() const;
 
