@@ -1,8 +1,8 @@
 #include "fakehttpserver.h"
 
+#include "localserverthread.h"
+
 #include <QPointer>
-#include <QSemaphore>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -110,53 +110,18 @@ private:
     bool m_answered = false;
 };
 
-namespace {
-
-class Listener : public QTcpServer
+FakeHttpServer::FakeHttpServer()
+    : m_thread(std::make_unique<LocalServerThread>([this](qintptr descriptor, QObject *owner) {
+          new Connection(*this, descriptor, owner);
+      }))
 {
-public:
-    explicit Listener(std::function<void(qintptr)> accept) : m_accept(std::move(accept)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_accept(descriptor); }
-
-private:
-    std::function<void(qintptr)> m_accept;
-};
-
-} // namespace
-
-class FakeHttpServer::Thread : public QThread
-{
-public:
-    explicit Thread(FakeHttpServer &server) : m_server(server) {}
-    QSemaphore listening;
-
-protected:
-    void run() override
-    {
-        QObject owner;
-        Listener listener([&](qintptr descriptor) { new Connection(m_server, descriptor, &owner); });
-        listener.listen(QHostAddress::LocalHost, 0);
-        m_server.m_port = listener.serverPort();
-        listening.release();
-        exec();
-    }
-
-private:
-    FakeHttpServer &m_server;
-};
-
-FakeHttpServer::FakeHttpServer() : m_thread(std::make_unique<Thread>(*this))
-{
-    m_thread->start();
-    m_thread->listening.acquire();
 }
 
-FakeHttpServer::~FakeHttpServer()
+FakeHttpServer::~FakeHttpServer() = default;
+
+quint16 FakeHttpServer::port() const
 {
-    m_thread->quit();
-    m_thread->wait();
+    return m_thread->port();
 }
 
 void FakeHttpServer::setResponse(const QByteArray &target, const Response &response)
@@ -176,7 +141,7 @@ FakeHttpServer::Response FakeHttpServer::responseFor(const QByteArray &target) c
 
 QString FakeHttpServer::url(const QString &target) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(target);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(target);
 }
 
 QList<FakeHttpServer::Request> FakeHttpServer::requests() const

@@ -5,11 +5,12 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <memory>
 
 namespace velto::test {
+
+class LocalServerThread;
 
 // An HTTP/1.1 server on 127.0.0.1 (a port of its own) answering the paths it was given,
 // 404 for any other, and recording every request. Runs on its own thread.
@@ -42,7 +43,7 @@ public:
     // The answer for a request target (path and query, exactly as sent).
     void setResponse(const QByteArray &target, const Response &response);
 
-    quint16 port() const { return m_port; }
+    quint16 port() const;
     QString url(const QString &target = QString()) const;   // "http://127.0.0.1:port" + target
     QList<Request> requests() const;
 
@@ -51,17 +52,15 @@ public:
     static QByteArray deflate(const QByteArray &data);
 
 private:
-    class Thread;
     class Connection;
     friend class Connection;
 
     Response responseFor(const QByteArray &target) const;
 
-    quint16 m_port = 0;
     mutable QMutex m_mutex;
     QHash<QByteArray, Response> m_responses;
     QList<Request> m_requests;
-    std::unique_ptr<Thread> m_thread;
+    std::unique_ptr<LocalServerThread> m_thread;
 };
 
 } // namespace velto::test

@@ -1,14 +1,14 @@
 #include "fakesmtpserver.h"
 
+#include "localserverthread.h"
+
 #include "selfsignedcertificate.h"
 
 #include <QFile>
-#include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
 
 namespace velto::test {
 
@@ -149,43 +149,6 @@ private:
     bool m_awaitingCredentials = false;
 };
 
-namespace {
-
-class Listener : public QTcpServer
-{
-public:
-    explicit Listener(std::function<void(qintptr)> accept) : m_accept(std::move(accept)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_accept(descriptor); }
-
-private:
-    std::function<void(qintptr)> m_accept;
-};
-
-} // namespace
-
-class FakeSmtpServer::Thread : public QThread
-{
-public:
-    explicit Thread(FakeSmtpServer &server) : m_server(server) {}
-    QSemaphore listening;
-
-protected:
-    void run() override
-    {
-        QObject owner;
-        Listener listener([&](qintptr descriptor) { new Connection(m_server, descriptor, &owner); });
-        listener.listen(QHostAddress::LocalHost, 0);
-        m_server.m_port = listener.serverPort();
-        listening.release();
-        exec();
-    }
-
-private:
-    FakeSmtpServer &m_server;
-};
-
 FakeSmtpServer::FakeSmtpServer(Options options) : m_options(std::move(options))
 {
     const SelfSignedCertificate certificate = SelfSignedCertificate::generate();
@@ -196,15 +159,16 @@ FakeSmtpServer::FakeSmtpServer(Options options) : m_options(std::move(options))
     if (file.open(QIODevice::WriteOnly))
         file.write(m_certificatePem);
 
-    m_thread = std::make_unique<Thread>(*this);
-    m_thread->start();
-    m_thread->listening.acquire();
+    m_thread = std::make_unique<LocalServerThread>([this](qintptr descriptor, QObject *owner) {
+        new Connection(*this, descriptor, owner);
+    });
 }
 
-FakeSmtpServer::~FakeSmtpServer()
+FakeSmtpServer::~FakeSmtpServer() = default;
+
+quint16 FakeSmtpServer::port() const
 {
-    m_thread->quit();
-    m_thread->wait();
+    return m_thread->port();
 }
 
 QList<FakeSmtpServer::Session> FakeSmtpServer::sessions() const

@@ -6,11 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 
 namespace velto::test {
+
+class LocalServerThread;
 
 // An SMTP server on 127.0.0.1 (a port of its own) that records every session. It offers
 // AUTH PLAIN and, unless told otherwise, STARTTLS with a self-signed certificate the test
@@ -43,12 +44,11 @@ public:
     FakeSmtpServer(const FakeSmtpServer &) = delete;
     FakeSmtpServer &operator=(const FakeSmtpServer &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const;
     QString caFile() const { return m_caFile; }   // PEM of the server's certificate
     QList<Session> sessions() const;
 
 private:
-    class Thread;
     class Connection;
     friend class Connection;
 
@@ -57,10 +57,9 @@ private:
     QString m_caFile;
     QByteArray m_certificatePem;
     QByteArray m_keyPem;
-    quint16 m_port = 0;
     mutable QMutex m_mutex;
     QList<Session> m_sessions;
-    std::unique_ptr<Thread> m_thread;
+    std::unique_ptr<LocalServerThread> m_thread;
 };
 
 } // namespace velto::test
