@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstring>
+
 namespace velto {
 
 int smtpPort(const QString &porta)

@@ -1,8 +1,16 @@
 #include "common/formats.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace velto {
+
+void applyProcessFormats()
+{
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(locale);
+}
 
 namespace {
 

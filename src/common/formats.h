@@ -10,6 +10,10 @@
 // dates "dd/mm/yyyy", times "hh:mm:ss". Every conversion to and from text goes through here.
 namespace velto {
 
+// Sets Qt's default locale to Brazilian Portuguese, so widgets and QLocale conversions
+// use the same separators and day-first dates. Called once at start.
+void applyProcessFormats();
+
 inline constexpr QChar ThousandSeparator = u'.';
 inline constexpr QChar DecimalSeparator = u',';
 

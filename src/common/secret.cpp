@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -98,6 +99,19 @@ std::optional<QString> decrypt(const QString &stored, const QByteArray &key)
         || EVP_DecryptFinal_ex(ctx.get(), bytes(output) + length, &length) != 1)
         return std::nullopt;
     return QString::fromUtf8(output);
+}
+
+QString readStoredPassword(const QString &stored, const QByteArray &key)
+{
+    if (stored.startsWith(Prefix))
+        return decrypt(stored, key).value_or(QString());
+    const auto legacy = QByteArray::fromBase64Encoding(stored.trimmed().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!legacy)
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString password = utf8(legacy.decoded);
+    return utf8.hasError() ? QString() : password;
 }
 
 } // namespace velto::secret

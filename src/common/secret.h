@@ -27,4 +27,9 @@ QString encrypt(const QString &plain, const QByteArray &key);
 // an empty secret.
 std::optional<QString> decrypt(const QString &stored, const QByteArray &key);
 
+// The password of a stored SENHA as the settings load reads it: the encrypted form, or the
+// older plain Base64 of its UTF-8 bytes (rows written before encryption; the next save of
+// the settings encrypts them). Empty when it does not decode.
+QString readStoredPassword(const QString &stored, const QByteArray &key);
+
 } // namespace velto::secret

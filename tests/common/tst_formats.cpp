@@ -2,6 +2,7 @@
 #include "common/masks.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace masks = velto::masks;
@@ -11,6 +12,7 @@ class TestFormats : public QObject
     Q_OBJECT
 
 private slots:
+    void processLocale();
     void integers_data();
     void integers();
     void datesAndTimes();
@@ -24,6 +26,17 @@ private slots:
     void inputMask_data();
     void inputMask();
 };
+
+void TestFormats::processLocale()
+{
+    velto::applyProcessFormats();
+    const QLocale locale;
+    QCOMPARE(locale.groupSeparator(), QStringLiteral("."));
+    QCOMPARE(locale.decimalPoint(), QStringLiteral(","));
+    QCOMPARE(locale.toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    QCOMPARE(locale.toString(QDate(2024, 3, 7), QLocale::ShortFormat), QStringLiteral("07/03/2024"));
+    QCOMPARE(locale.toString(QTime(8, 4, 9), QLocale::LongFormat).left(8), QStringLiteral("08:04:09"));
+}
 
 void TestFormats::integers_data()
 {

@@ -17,6 +17,8 @@ private slots:
     void storedFormHidesThePassword();
     void refusesWrongKeyAndTampering();
     void workstationKeyIsCreatedOnceAndPrivate();
+    void readStoredPassword_data();
+    void readStoredPassword();
 };
 
 void TestSecret::roundTrip_data()
@@ -76,6 +78,31 @@ void TestSecret::workstationKeyIsCreatedOnceAndPrivate()
     QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QSettings again(path, QSettings::IniFormat);
     QCOMPARE(secret::workstationKey(again), first);
+}
+
+void TestSecret::readStoredPassword_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("encrypted") << true << QString::fromUtf8("senhaçã") << QString::fromUtf8("senhaçã");
+    QTest::newRow("older Base64 row") << false << QString::fromLatin1(QString::fromUtf8("senhaçã").toUtf8().toBase64())
+                                      << QString::fromUtf8("senhaçã");
+    QTest::newRow("not Base64") << false << "***" << "";
+    QTest::newRow("not UTF-8") << false << QString::fromLatin1(QByteArray("\xFF\xFE").toBase64()) << "";
+    QTest::newRow("empty") << false << "" << "";
+}
+
+void TestSecret::readStoredPassword()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const QByteArray key = secret::newKey();
+    const QString text = encrypted ? secret::encrypt(stored, key) : stored;
+    QCOMPARE(secret::readStoredPassword(text, key), expected);
+    if (encrypted)
+        QCOMPARE(secret::readStoredPassword(text, secret::newKey()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSecret)
