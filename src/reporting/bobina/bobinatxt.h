@@ -1,0 +1,71 @@
+#pragma once
+
+#include "reporting/shopidentity.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QDateTime;
+
+// The receipt printer's 48-column text. Every receipt and receipt-printer report writes
+// through one of these: it opens the destination (created, or emptied when it exists),
+// writes each line as Windows-1252 bytes ended by CR LF, and on finish() the framing's ending.
+// A destination that cannot be opened or written raises the input/output error; after that
+// nothing more is written, and the file is closed when the writer goes away.
+class BobinaTxt
+{
+public:
+    // Full: printer-mode line first; ending of 2 blank lines, the cut line and 6 blank lines.
+    // Plain: no printer-mode line; ending of 7 blank lines.
+    enum class Framing { Full, Plain };
+
+    static constexpr int Width = 48;
+
+    // The destination named in the workstation's settings ("Bobina"), "LPT1" when none.
+    explicit BobinaTxt(Framing framing);
+    // The given destination name: a port name, or the path of a device or a plain file.
+    BobinaTxt(const QString &destination, Framing framing);
+    ~BobinaTxt();
+
+    BobinaTxt(const BobinaTxt &) = delete;
+    BobinaTxt &operator=(const BobinaTxt &) = delete;
+
+    void text(const QString &line);
+    void rule();
+    void blank();
+    // The shop header of the receipt-printer reports, ending in its rule line.
+    void reportHeader(const velto::ShopIdentity &shop, const QString &user, const QDateTime &now);
+    // Writes the framing's ending and closes the destination.
+    void finish();
+
+    // Fields: blanks before (right) or after (left) up to the width; a longer text stays whole.
+    static QString right(const QString &text, int width);
+    static QString left(const QString &text, int width);
+
+    // Masks: the mask's "9" and "A" positions take the value's characters in order, any other
+    // mask character is written as it stands; unfilled positions become blanks and characters
+    // beyond the mask follow at the end.
+    static QString mask(const QString &value, const QString &mask);
+    // A CPF (11 characters) or a CNPJ (14) with its mask; any other length as stored.
+    static QString document(const QString &number);
+    static QString phone(const QString &number);
+    static QString postalCode(const QString &number);
+
+    // The stored "Bobina" value, empty when there is none.
+    static QString savedDestination();
+    static void saveDestination(const QString &destination);
+    // What a destination name opens on this system: port names become their devices,
+    // anything else is a path.
+    static QString devicePath(const QString &destination);
+
+private:
+    void writeLine(const QByteArray &bytes);
+    void close();
+    [[noreturn]] void fail(const QString &action, int error);
+    QString describedDestination() const;
+
+    QString m_destination;
+    QString m_path;
+    Framing m_framing;
+    int m_fd = -1;
+};
