@@ -1,5 +1,7 @@
 #include "reporting/bobina/bobinatxt.h"
-#include "reporting/bobina/bobinaerror.h"
+#include "common/error.h"
+#include "common/masks.h"
+#include "common/routines_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -152,44 +154,39 @@ private slots:
         QCOMPARE(contents(file), PrinterMode + hex("58 0d 0a"));
     }
 
-    void fields_data()
+    // The receipt's item line: quantity 3, code 10, cover 6, a blank, product's first 12
+    // characters, price 8, total 8. Values under their field are padded, at it fill it, over
+    // it are written whole (the line grows); only the product name is cut by the layout.
+    void itemLine_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("left");
-        QTest::newRow("under") << "ab" << 5 << "   ab" << "ab   ";
-        QTest::newRow("at") << "abcde" << 5 << "abcde" << "abcde";
-        QTest::newRow("over stays whole") << "abcdefg" << 5 << "abcdefg" << "abcdefg";
-        QTest::newRow("empty") << "" << 3 << "   " << "   ";
-        QTest::newRow("zero width") << "x" << 0 << "x" << "x";
-        QTest::newRow("accents are one column") << QStringLiteral("Açaí") << 6
-                                                << QStringLiteral("  Açaí") << QStringLiteral("Açaí  ");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("under") << "2" << "77" << "Veja"
+                               << QByteArray("  2        77  0512 Veja           15,90   31,80");
+        QTest::newRow("at") << "999" << "1234567890" << "Quatro Rodas"
+                            << QByteArray("9991234567890  0512 Quatro Rodas   15,90   31,80");
+        QTest::newRow("over: line grows") << "1234" << "12345678901" << "Quatro Rodas"
+                                          << QByteArray("123412345678901  0512 Quatro Rodas   15,90   31,80");
+        QTest::newRow("product cut to 12, accents one column")
+            << "2" << "77" << QStringLiteral("Edição Histórica de Ação")
+            << QByteArray("  2        77  0512 Edi\xe7\xe3o Hist\xf3   15,90   31,80");
     }
-    void fields()
+    void itemLine()
     {
-        QFETCH(QString, text);
-        QFETCH(int, width);
-        QFETCH(QString, right);
-        QFETCH(QString, left);
-        QCOMPARE(BobinaTxt::right(text, width), right);
-        QCOMPARE(BobinaTxt::left(text, width), left);
-    }
-
-    // A line of accented fields adding up to 48 columns is 48 bytes on the printer.
-    void accentedLineIsFortyEightBytes()
-    {
-        const QString line = BobinaTxt::left(QStringLiteral("Edição Convênio"), 20)
-                             + BobinaTxt::right(QStringLiteral("Ação"), 28);
-        QCOMPARE(line.size(), BobinaTxt::Width);
-        const QString file = path("accented.txt");
+        QFETCH(QString, quantity);
+        QFETCH(QString, code);
+        QFETCH(QString, product);
+        QFETCH(QByteArray, expected);
+        const QString file = path("item.txt");
         {
             BobinaTxt bobina(file, Framing::Plain);
-            bobina.text(line);
+            bobina.text(CompletarEsquerda(quantity, 3) + CompletarEsquerda(code, 10)
+                        + CompletarEsquerda("0512", 6) + " " + CompletarDireita(product.left(12), 12)
+                        + CompletarEsquerda("15,90", 8) + CompletarEsquerda("31,80", 8));
         }
-        const QByteArray bytes = contents(file);
-        QCOMPARE(bytes.size(), BobinaTxt::Width + 2);
-        QVERIFY(bytes.endsWith("    A\xe7\xe3o\r\n"));
+        QCOMPARE(contents(file).toHex(' '), (expected + "\r\n").toHex(' '));
     }
 
     void masks_data()
@@ -222,15 +219,15 @@ private slots:
         QFETCH(QString, expected);
         QString got;
         if (kind == "phone")
-            got = BobinaTxt::phone(value);
+            got = velto::masks::formatPhonePrint(value);
         else if (kind == "cep")
-            got = BobinaTxt::postalCode(value);
+            got = velto::masks::formatCep(value);
         else if (kind == "document")
-            got = BobinaTxt::document(value);
+            got = velto::masks::formatDocument(value);
         else if (kind == "cpf")
-            got = BobinaTxt::mask(value, "999.999.999-99");
+            got = velto::masks::apply(velto::masks::Cpf, value);
         else
-            got = BobinaTxt::mask(value, "AA.AAA.AAA/AAAA-99");
+            got = velto::masks::apply(velto::masks::Cnpj, value);
         QCOMPARE(got, expected);
     }
 
@@ -281,25 +278,25 @@ private slots:
             b.text(shop.nomeBanca);
             b.text(shop.endereco + ", " + shop.numero);
             b.text(shop.cidade + " " + shop.uf);
-            b.text(BobinaTxt::document(shop.cnpj));
+            b.text(velto::masks::formatDocument(shop.cnpj));
             for (const QString &fone : {shop.fone1, shop.fone2})
-                b.text(BobinaTxt::phone(fone));
+                b.text(velto::masks::formatPhonePrint(fone));
             b.text(shop.email);
             b.text(shop.site);
             b.rule();
-            b.text("Comprovante Venda" + BobinaTxt::right("14/12/2026 09:05:07", 31));
+            b.text("Comprovante Venda" + CompletarEsquerda("14/12/2026 09:05:07", 31));
             b.text("Qtd    CodigoEdicao Produto        Preco   Total");
             b.rule();
-            b.text(BobinaTxt::right("2", 3) + BobinaTxt::right("1234", 10) + BobinaTxt::right("0512", 6)
-                   + " " + BobinaTxt::left(QStringLiteral("Veja São Paulo Especial").left(12), 12)
-                   + BobinaTxt::right("15,90", 8) + BobinaTxt::right("31,80", 8));
-            b.text(BobinaTxt::right("1", 3) + BobinaTxt::right("77", 10) + BobinaTxt::right("88", 6)
-                   + " " + BobinaTxt::left(QStringLiteral("Quatro Rodas").left(12), 12)
-                   + BobinaTxt::right("8,20", 8) + BobinaTxt::right("8,20", 8));
+            b.text(CompletarEsquerda("2", 3) + CompletarEsquerda("1234", 10) + CompletarEsquerda("0512", 6)
+                   + " " + CompletarDireita(QStringLiteral("Veja São Paulo Especial").left(12), 12)
+                   + CompletarEsquerda("15,90", 8) + CompletarEsquerda("31,80", 8));
+            b.text(CompletarEsquerda("1", 3) + CompletarEsquerda("77", 10) + CompletarEsquerda("88", 6)
+                   + " " + CompletarDireita(QStringLiteral("Quatro Rodas").left(12), 12)
+                   + CompletarEsquerda("8,20", 8) + CompletarEsquerda("8,20", 8));
             b.rule();
-            b.text("Total" + BobinaTxt::right("3", 14) + BobinaTxt::right("40,00", 29));
-            b.text("Dinheiro" + BobinaTxt::right("50,00", 48 - 8));
-            b.text("Troco" + BobinaTxt::right("10,00", 43));
+            b.text("Total" + CompletarEsquerda("3", 14) + CompletarEsquerda("40,00", 29));
+            b.text("Dinheiro" + CompletarEsquerda("50,00", 48 - 8));
+            b.text("Troco" + CompletarEsquerda("10,00", 43));
             b.rule();
             b.text("Consumidor");
             b.rule();
@@ -362,7 +359,7 @@ private slots:
         try {
             BobinaTxt bobina(destination, Framing::Full);
             QFAIL("opened");
-        } catch (const velto::IoError &e) {
+        } catch (const velto::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Erro de E/S ao abrir")), qPrintable(e.message()));
             QVERIFY2(e.message().contains(destination), qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
@@ -376,17 +373,17 @@ private slots:
         try {
             BobinaTxt bobina("/dev/full", Framing::Full);
             QFAIL("the printer-mode line was written");
-        } catch (const velto::IoError &e) {
+        } catch (const velto::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Erro de E/S ao gravar")), qPrintable(e.message()));
             QVERIFY2(e.message().contains(QStringLiteral("não há espaço")), qPrintable(e.message()));
         }
         BobinaTxt bobina("/dev/full", Framing::Plain);
-        QVERIFY_THROWS_EXCEPTION(velto::IoError, bobina.text("x"));
+        QVERIFY_THROWS_EXCEPTION(velto::Error, bobina.text("x"));
         // Closed after the failure: later lines are refused, not written.
         try {
             bobina.rule();
             QFAIL("wrote after a failure");
-        } catch (const velto::IoError &e) {
+        } catch (const velto::Error &e) {
             QVERIFY2(e.message().contains(QStringLiteral("fechada")), qPrintable(e.message()));
         }
     }
@@ -397,7 +394,7 @@ private slots:
         const QString share = QStringLiteral("\\\\CAIXA\\Bobina");
         const QString before = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        QVERIFY_THROWS_EXCEPTION(velto::IoError, BobinaTxt(share, Framing::Full));
+        QVERIFY_THROWS_EXCEPTION(velto::Error, BobinaTxt(share, Framing::Full));
         QVERIFY(!QFile::exists(m_dir.filePath(share)));
         QDir::setCurrent(before);
     }
@@ -430,7 +427,7 @@ private slots:
             try {
                 BobinaTxt bobina(Framing::Full);
                 QFAIL("opened a printer that is not there");
-            } catch (const velto::IoError &e) {
+            } catch (const velto::Error &e) {
                 QVERIFY2(e.message().contains("\"LPT1\" (/dev/usb/lp0)"), qPrintable(e.message()));
             }
         }

@@ -1,6 +1,10 @@
 #include "reporting/bobina/bobinatxt.h"
 
-#include "reporting/bobina/bobinaerror.h"
+#include "common/cp1252.h"
+#include "common/error.h"
+#include "common/formats.h"
+#include "common/masks.h"
+#include "common/routines_text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -58,7 +62,7 @@ BobinaTxt::BobinaTxt(const QString &destination, Framing framing)
     // A printer shared by another computer is a Windows name; here it would only create a
     // stray local file and report success.
     if (m_path.startsWith(QLatin1String("\\\\")))
-        throw velto::IoError(
+        throw velto::Error(
             QStringLiteral("Erro de E/S: a impressora bobina \"%1\" é um compartilhamento de "
                            "outro computador, que este sistema não abre. Informe o dispositivo "
                            "ou o arquivo da impressora.").arg(m_destination));
@@ -78,7 +82,7 @@ BobinaTxt::~BobinaTxt()
         ::close(m_fd);
 }
 
-void BobinaTxt::text(const QString &line) { writeLine(velto::toCp1252(line)); }
+void BobinaTxt::text(const QString &line) { writeLine(velto::cp1252::encode(line)); }
 void BobinaTxt::rule() { writeLine(QByteArray(Width, '-')); }
 void BobinaTxt::blank() { writeLine(QByteArrayLiteral(" ")); }
 
@@ -88,13 +92,16 @@ void BobinaTxt::reportHeader(const velto::ShopIdentity &shop, const QString &use
     text(shop.nomeBanca);
     text(shop.endereco + QStringLiteral(", ") + shop.numero);
     text(shop.bairro);
-    text(shop.cidade + QStringLiteral(" - ") + shop.uf + QLatin1Char(' ') + postalCode(shop.cep));
+    text(shop.cidade + QStringLiteral(" - ") + shop.uf + QLatin1Char(' ')
+         + velto::masks::formatCep(shop.cep));
     const QString gap(6, QLatin1Char(' '));
-    text(phone(shop.fone1) + gap + phone(shop.fone2) + gap + phone(shop.fone3));
-    text(document(shop.cnpj));
+    text(velto::masks::formatPhonePrint(shop.fone1) + gap + velto::masks::formatPhonePrint(shop.fone2)
+         + gap + velto::masks::formatPhonePrint(shop.fone3));
+    text(velto::masks::formatDocument(shop.cnpj));
     text(shop.site);
     text(shop.email);
-    text(now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + right(user, 29));
+    text(velto::formatDate(now.date()) + QLatin1Char(' ') + velto::formatTime(now.time())
+         + CompletarEsquerda(user, 29));
     rule();
 }
 
@@ -116,7 +123,7 @@ void BobinaTxt::finish()
 void BobinaTxt::writeLine(const QByteArray &bytes)
 {
     if (m_fd < 0)
-        throw velto::IoError(
+        throw velto::Error(
             QStringLiteral("Erro de E/S: a impressora bobina %1 já foi fechada.")
                 .arg(describedDestination()));
     const QByteArray line = bytes + LineEnd;
@@ -146,7 +153,7 @@ void BobinaTxt::fail(const QString &action, int error)
         ::close(m_fd);
         m_fd = -1;
     }
-    throw velto::IoError(QStringLiteral("Erro de E/S ao %1 impressora bobina %2: %3.")
+    throw velto::Error(QStringLiteral("Erro de E/S ao %1 impressora bobina %2: %3.")
                              .arg(action, describedDestination(), describeErrno(error)));
 }
 
@@ -155,50 +162,6 @@ QString BobinaTxt::describedDestination() const
     if (m_path == m_destination)
         return QLatin1Char('"') + m_destination + QLatin1Char('"');
     return QStringLiteral("\"%1\" (%2)").arg(m_destination, m_path);
-}
-
-QString BobinaTxt::right(const QString &text, int width)
-{
-    return CompletarEsquerda(text, width);
-}
-
-QString BobinaTxt::left(const QString &text, int width)
-{
-    return CompletarDireita(text, width);
-}
-
-QString BobinaTxt::mask(const QString &value, const QString &mask)
-{
-    QString out;
-    out.reserve(mask.size() + value.size());
-    qsizetype next = 0;
-    for (const QChar m : mask) {
-        if (m == QLatin1Char('9') || m == QLatin1Char('A'))
-            out += next < value.size() ? value.at(next++) : QLatin1Char(' ');
-        else
-            out += m;
-    }
-    out += value.mid(next);
-    return out;
-}
-
-QString BobinaTxt::document(const QString &number)
-{
-    if (number.size() == 11)
-        return mask(number, QStringLiteral("999.999.999-99"));
-    if (number.size() == 14)
-        return mask(number, QStringLiteral("AA.AAA.AAA/AAAA-99"));
-    return number;
-}
-
-QString BobinaTxt::phone(const QString &number)
-{
-    return mask(number, QStringLiteral("99 9999 9999"));
-}
-
-QString BobinaTxt::postalCode(const QString &number)
-{
-    return mask(number, QStringLiteral("99999-999"));
 }
 
 QString BobinaTxt::savedDestination()

@@ -10,8 +10,11 @@ class QDateTime;
 // The receipt printer's 48-column text. Every receipt and receipt-printer report writes
 // through one of these: it opens the destination (created, or emptied when it exists),
 // writes each line as Windows-1252 bytes ended by CR LF, and on finish() the framing's ending.
-// A destination that cannot be opened or written raises the input/output error; after that
-// nothing more is written, and the file is closed when the writer goes away.
+// Lines are built with the shared routines: CompletarEsquerda / CompletarDireita for fields
+// (never cut; a layout that cuts takes QString::left itself) and velto::masks for document
+// numbers, phones and postal codes. A destination that cannot be opened or written raises
+// velto::Error with the input/output error; after that nothing more is written, and the
+// destination is closed when the writer goes away.
 class BobinaTxt
 {
 public:
@@ -37,19 +40,6 @@ public:
     void reportHeader(const velto::ShopIdentity &shop, const QString &user, const QDateTime &now);
     // Writes the framing's ending and closes the destination.
     void finish();
-
-    // Fields: blanks before (right) or after (left) up to the width; a longer text stays whole.
-    static QString right(const QString &text, int width);
-    static QString left(const QString &text, int width);
-
-    // Masks: the mask's "9" and "A" positions take the value's characters in order, any other
-    // mask character is written as it stands; unfilled positions become blanks and characters
-    // beyond the mask follow at the end.
-    static QString mask(const QString &value, const QString &mask);
-    // A CPF (11 characters) or a CNPJ (14) with its mask; any other length as stored.
-    static QString document(const QString &number);
-    static QString phone(const QString &number);
-    static QString postalCode(const QString &number);
 
     // The stored "Bobina" value, empty when there is none.
     static QString savedDestination();
