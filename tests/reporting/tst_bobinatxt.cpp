@@ -1,5 +1,7 @@
 #include "reporting/bobina/bobinatxt.h"
 #include "common/error.h"
+#include "common/formats.h"
+#include "common/money.h"
 #include "common/masks.h"
 #include "common/routines_text.h"
 
@@ -271,6 +273,12 @@ private slots:
     // calls on the writer.
     void receiptExample()
     {
+        using velto::Money;
+        struct SaleLine { int quantidade; QString codigo, capa, produto; Money preco; };
+        const QList<SaleLine> sale = {
+            {2, "1234", "0512", QStringLiteral("Veja São Paulo Especial"), Money::fromRaw(159000)},
+            {1, "77", "88", "Quatro Rodas", Money::fromRaw(82000)}};
+        const QDateTime now(QDate(2026, 12, 14), QTime(9, 5, 7));
         const QString file = path("recibo.txt");
         const velto::ShopIdentity shop = fullShop();
         {
@@ -284,19 +292,27 @@ private slots:
             b.text(shop.email);
             b.text(shop.site);
             b.rule();
-            b.text("Comprovante Venda" + CompletarEsquerda("14/12/2026 09:05:07", 31));
+            b.text("Comprovante Venda"
+                   + CompletarEsquerda(velto::formatDate(now.date()) + " " + velto::formatTime(now.time()), 31));
             b.text("Qtd    CodigoEdicao Produto        Preco   Total");
             b.rule();
-            b.text(CompletarEsquerda("2", 3) + CompletarEsquerda("1234", 10) + CompletarEsquerda("0512", 6)
-                   + " " + CompletarDireita(QStringLiteral("Veja São Paulo Especial").left(12), 12)
-                   + CompletarEsquerda("15,90", 8) + CompletarEsquerda("31,80", 8));
-            b.text(CompletarEsquerda("1", 3) + CompletarEsquerda("77", 10) + CompletarEsquerda("88", 6)
-                   + " " + CompletarDireita(QStringLiteral("Quatro Rodas").left(12), 12)
-                   + CompletarEsquerda("8,20", 8) + CompletarEsquerda("8,20", 8));
+            int quantidade = 0;
+            Money conta;
+            for (const SaleLine &l : sale) {
+                b.text(CompletarEsquerda(QString::number(l.quantidade), 3) + CompletarEsquerda(l.codigo, 10)
+                       + CompletarEsquerda(l.capa, 6) + " " + CompletarDireita(l.produto.left(12), 12)
+                       + CompletarEsquerda(l.preco.format(u"#0.00"), 8)
+                       + CompletarEsquerda((l.preco * l.quantidade).format(u"#0.00"), 8));
+                quantidade += l.quantidade;
+                conta += l.preco * l.quantidade;
+            }
+            const Money total = Money::fromUnits(50);
             b.rule();
-            b.text("Total" + CompletarEsquerda("3", 14) + CompletarEsquerda("40,00", 29));
-            b.text("Dinheiro" + CompletarEsquerda("50,00", 48 - 8));
-            b.text("Troco" + CompletarEsquerda("10,00", 43));
+            b.text("Total" + CompletarEsquerda(velto::formatInteger(quantidade, u",##0"), 14)
+                   + CompletarEsquerda(conta.format(u",##0.00"), 29));
+            const QString pagamento = "Dinheiro";
+            b.text(pagamento + CompletarEsquerda(total.format(u",##0.00"), 48 - pagamento.size()));
+            b.text("Troco" + CompletarEsquerda((total - conta).format(u",##0.00"), 43));
             b.rule();
             b.text("Consumidor");
             b.rule();

@@ -71,7 +71,7 @@ BobinaTxt::BobinaTxt(const QString &destination, Framing framing)
         m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
-        fail(QStringLiteral("abrir"), errno);
+        fail(QStringLiteral("abrir a"), errno);
     if (m_framing == Framing::Full)
         writeLine(PrinterMode);
 }
@@ -143,7 +143,7 @@ void BobinaTxt::close()
     const int fd = m_fd;
     m_fd = -1;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
-        fail(QStringLiteral("fechar"), errno);
+        fail(QStringLiteral("fechar a"), errno);
 }
 
 void BobinaTxt::fail(const QString &action, int error)
