@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -339,7 +340,7 @@ private slots:
             + FullEnding;
         QCOMPARE(contents(file), expected);
         for (const QByteArray &line : contents(file).split('\n').mid(9, 10))
-            QCOMPARE(line.size(), BobinaTxt::Width + 1); // the item block is 48 columns + CR
+            QCOMPARE(line.size(), BobinaTxt::Width + 1); // rule to "Troco": 48 columns and the CR
     }
 
     // Each run empties the file first: it holds only the last printout.
@@ -408,11 +409,10 @@ private slots:
     void printerShareIsRefused()
     {
         const QString share = QStringLiteral("\\\\CAIXA\\Bobina");
-        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
         QDir::setCurrent(m_dir.path());
         QVERIFY_THROWS_EXCEPTION(velto::Error, BobinaTxt(share, Framing::Full));
         QVERIFY(!QFile::exists(m_dir.filePath(share)));
-        QDir::setCurrent(before);
     }
 
     void devicePath_data()
