@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using Framing = BobinaTxt::Framing;
 using Writes = std::function<void(BobinaTxt &)>;
 Q_DECLARE_METATYPE(Writes)
@@ -67,6 +69,13 @@ class TestBobinaTxt : public QObject
 
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString fifo() const
+    {
+        const QString name = path("fifo");
+        if (!QFile::exists(name))
+            ::mkfifo(QFile::encodeName(name).constData(), 0600);
+        return name;
+    }
     QByteArray contents(const QString &file) const
     {
         QFile f(file);
@@ -368,6 +377,7 @@ private slots:
         QTest::newRow("missing folder") << path("no/such/folder/bobina.txt") << QStringLiteral("não encontrado");
         QTest::newRow("a folder") << m_dir.path() << QStringLiteral("pasta");
         QTest::newRow("missing printer port") << "/dev/usb/lp9" << QStringLiteral("não encontrado");
+        QTest::newRow("pipe nobody reads") << fifo() << QStringLiteral("dispositivo não encontrado");
     }
     void destinationThatCannotBeOpened()
     {

@@ -67,10 +67,16 @@ BobinaTxt::BobinaTxt(const QString &destination, Framing framing)
                            "outro computador, que este sistema não abre. Informe o dispositivo "
                            "ou o arquivo da impressora.").arg(m_destination));
     const QByteArray path = QFile::encodeName(m_path);
+    // Non-blocking only while opening: a serial port waiting for its carrier or a pipe with no
+    // reader fails at once instead of freezing the window.
     do {
-        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+        m_fd = ::open(path.constData(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
+        fail(QStringLiteral("abrir a"), errno);
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         fail(QStringLiteral("abrir a"), errno);
     if (m_framing == Framing::Full)
         writeLine(PrinterMode);
