@@ -154,6 +154,10 @@ double millis(F &&f)
 
 int main(int argc, char **argv)
 {
+    // Without TZ, glibc re-reads /etc/localtime at every local-time conversion, and every
+    // TIMESTAMP value becomes a local QDateTime: unset, it doubles the fetch time.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     test::TestDatabase db(test::TestDatabase::Schema::Empty);
     {
