@@ -302,6 +302,13 @@ int DataSet::positionOf(Bookmark mark) const
     return it == m_order.end() ? -1 : int(it - m_order.begin());
 }
 
+Bookmark DataSet::rowAt(int pos) const
+{
+    if (pos < 0 || pos >= int(m_order.size()))
+        return NoBookmark;
+    return m_order[std::size_t(pos)];
+}
+
 bool DataSet::bookmarkValid(Bookmark mark) const
 {
     return positionOf(mark) >= 0;

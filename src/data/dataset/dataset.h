@@ -77,6 +77,7 @@ public:
     bool bookmarkValid(Bookmark mark) const;
     void gotoBookmark(Bookmark mark);   // throws "Registro não encontrado"
     int positionOf(Bookmark mark) const;
+    Bookmark rowAt(int pos) const;   // NoBookmark for a row not posted yet
 
     // states
     void insert();
