@@ -431,6 +431,7 @@ void DataSet::post()
     checkActive();
     if (!isEditing())
         return;
+    updateRecord();
     if (beforePost)
         beforePost(*this);
     for (const auto &f : m_fields)
@@ -462,13 +463,12 @@ void DataSet::post()
         m_buffer.clear();
         m_modified = false;
         // the new row takes its place in the order
+        m_order[std::size_t(m_pos)] = row;
+        setState(DataSetState::Browse);
+        if (!quiet())
+            emit rowChanged(m_pos);
         const int target = m_activeIndex.fields.isEmpty() ? m_pos : sortedPosition(row, m_pos);
-        if (target == m_pos) {
-            m_order[std::size_t(m_pos)] = row;
-            setState(DataSetState::Browse);
-            if (!quiet())
-                emit rowChanged(m_pos);
-        } else {
+        if (target != m_pos) {
             if (!quiet())
                 emit rowAboutToBeRemoved(m_pos);
             m_order.erase(m_order.begin() + m_pos);
@@ -478,7 +478,6 @@ void DataSet::post()
             }
             m_order.insert(m_order.begin() + target, row);
             m_pos = target;
-            setState(DataSetState::Browse);
             if (!quiet()) {
                 emit rowInserted(target);
                 emit currentChanged(target);
@@ -517,10 +516,32 @@ void DataSet::cancel()
     m_eof = m_order.empty();
 }
 
+int DataSet::addRecordUpdater(std::function<void()> updater)
+{
+    m_updaters.emplace_back(m_nextUpdater, std::move(updater));
+    return m_nextUpdater++;
+}
+
+void DataSet::removeRecordUpdater(int id)
+{
+    std::erase_if(m_updaters, [id](const auto &u) { return u.first == id; });
+}
+
+void DataSet::updateRecord()
+{
+    if (!isEditing())
+        return;
+    for (const auto &[id, updater] : std::vector(m_updaters)) {
+        Q_UNUSED(id);
+        updater();
+    }
+}
+
 void DataSet::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    updateRecord();
     if (m_modified)
         post();
     else
@@ -678,12 +699,12 @@ QVariant DataSet::storedValue(RowId row, int field) const
 QVariant DataSet::fieldValue(int field) const
 {
     if (m_readDepth > 0) {
-        if (m_readNothing)
+        if (m_readNothing || (m_readBuffer && std::size_t(field) >= m_buffer.size()))
             return {};
         return m_readBuffer ? m_buffer[std::size_t(field)] : storedValue(m_readRow, field);
     }
     if (isEditing())
-        return m_buffer[std::size_t(field)];
+        return std::size_t(field) < m_buffer.size() ? m_buffer[std::size_t(field)] : QVariant();
     if (m_pos < 0 || m_state == DataSetState::Inactive)
         return {};
     return storedValue(m_order[std::size_t(m_pos)], field);

@@ -87,6 +87,11 @@ public:
     void cancel();
     void deleteRecord();
     void checkBrowseMode();   // posts a modified row, cancels an untouched one
+    // Controls holding typed text not yet written register here; post and every move
+    // write it first, so nothing typed is lost or skipped by the checks.
+    int addRecordUpdater(std::function<void()> updater);
+    void removeRecordUpdater(int id);
+    void updateRecord();
 
     // change log
     int changeCount() const { return int(m_store->changeOrder.size()); }
@@ -223,6 +228,8 @@ private:
     IndexDef m_activeIndex;
 
     int m_disabled = 0;
+    std::vector<std::pair<int, std::function<void()>>> m_updaters;
+    int m_nextUpdater = 1;
     bool m_readOnly = false;
     bool m_allowInsert = true;
     bool m_allowModify = true;

@@ -106,8 +106,10 @@ void Field::setValue(const QVariant &value)
 
 QString Field::defaultText(bool display) const
 {
-    const QString &format = display ? m_def.displayFormat
-                                    : (m_def.editFormat.isEmpty() ? QString() : m_def.editFormat);
+    // without an edit format, money is edited with every decimal it has
+    QString format = display ? m_def.displayFormat : m_def.editFormat;
+    if (!display && format.isEmpty() && m_def.type == FieldType::Money)
+        format = QStringLiteral("0.####");
     return formatFieldValue(value(), m_def.type, format);
 }
 

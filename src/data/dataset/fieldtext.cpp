@@ -19,7 +19,8 @@ const QString kTime = QStringLiteral("HH:mm:ss");
 // decimals and grouping of a number format such as ",##0.00" or "0.0000"
 struct NumberFormat
 {
-    int decimals = 2;
+    int decimals = 2;      // digits after the comma at most
+    int minDecimals = 2;   // ... and at least ("0.00##")
     bool grouping = true;
 };
 
@@ -29,11 +30,14 @@ NumberFormat numberFormat(const QString &format, FieldType type)
     if (format.isEmpty()) {
         f.grouping = false;
         f.decimals = type == FieldType::Money ? 2 : -1;
+        f.minDecimals = f.decimals;
         return f;
     }
     f.grouping = format.contains(QLatin1Char(','));
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    f.decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    const QString fraction = dot < 0 ? QString() : format.mid(dot + 1);
+    f.decimals = int(fraction.size());
+    f.minDecimals = int(fraction.count(QLatin1Char('0')));
     return f;
 }
 
@@ -65,8 +69,11 @@ QString formatMoney(Money m, const NumberFormat &f)
     if (f.grouping)
         units = groupDigits(units);
     QString text = units;
-    if (decimals > 0)
-        text += QLatin1Char(',') + QString::number(v % scale).rightJustified(decimals, QLatin1Char('0'));
+    QString fraction = decimals > 0 ? QString::number(v % scale).rightJustified(decimals, QLatin1Char('0')) : QString();
+    while (fraction.size() > f.minDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += QLatin1Char(',') + fraction;
     return (negative && v != 0) ? QLatin1Char('-') + text : text;
 }
 
