@@ -1,5 +1,6 @@
 #include "framework/fieldbinder.h"
 
+#include "common/masks.h"
 #include "data/dataset/dataerror.h"
 
 #include <QCheckBox>
@@ -10,52 +11,13 @@
 
 namespace velto {
 
-QString inputMaskFromEditMask(const QString &editMask)
-{
-    if (editMask.isEmpty())
-        return {};
-    const QStringList parts = editMask.split(QLatin1Char(';'));
-    const QString mask = parts.value(0);
-    QString out;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask[i];
-        switch (c.unicode()) {
-        case '0': out += QLatin1Char('9'); break;   // digit required
-        case '9': out += QLatin1Char('0'); break;   // digit allowed
-        case '#': out += QLatin1Char('#'); break;
-        case 'L': out += QLatin1Char('A'); break;   // letter required
-        case 'l': out += QLatin1Char('a'); break;
-        case 'A': out += QLatin1Char('N'); break;   // letter or digit required
-        case 'a': out += QLatin1Char('n'); break;
-        case 'C': out += QLatin1Char('X'); break;   // any character required
-        case 'c': out += QLatin1Char('x'); break;
-        case '>':
-        case '<':
-        case '!': out += c; break;
-        case '\\':
-            if (i + 1 < mask.size())
-                out += QLatin1Char('\\') + mask[++i];
-            break;
-        default:
-            // a literal: escape what the input mask would read as a command
-            if (QStringLiteral("AaNnXx9D0dHhBb#>!<{}[]\\").contains(c))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-    }
-    const QString blank = parts.size() > 2 ? parts[2] : QString();
-    if (!blank.isEmpty())
-        out += QLatin1Char(';') + blank.left(1);
-    return out;
-}
-
+namespace {
 bool editMaskKeepsLiterals(const QString &editMask)
 {
     const QStringList parts = editMask.split(QLatin1Char(';'));
     return parts.size() < 2 || parts[1] != QLatin1String("0");
 }
 
-namespace {
 // the typed characters of a masked text, its literals dropped
 QString withoutLiterals(const QString &text, const QString &editMask)
 {
@@ -100,7 +62,8 @@ void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
     m_links.push_back({edit, &field, Kind::Line, {}, {}});
-    edit->setInputMask(inputMaskFromEditMask(field.def().editMask));
+    const QString &mask = field.def().editMask;
+    edit->setInputMask(mask.isEmpty() ? QString() : masks::toInputMask(mask));
     edit->setReadOnly(field.isReadOnly() || field.isCalculated());
     if (isTextType(field.type()) && field.size() > 0)
         edit->setMaxLength(field.size());

@@ -67,9 +67,4 @@ private:
     bool m_showing = false;
 };
 
-// "99/99/9999;1; " (mask; keep literals; blank) as a QLineEdit input mask.
-QString inputMaskFromEditMask(const QString &editMask);
-// Whether the text written from such a mask keeps its literal characters.
-bool editMaskKeepsLiterals(const QString &editMask);
-
 } // namespace velto

@@ -219,23 +219,6 @@ private slots:
         QTRY_VERIFY(cadastro->hasFocus());
     }
 
-    void editMasksBecomeInputMasks_data()
-    {
-        QTest::addColumn<QString>("editMask");
-        QTest::addColumn<QString>("inputMask");
-        QTest::newRow("date") << QStringLiteral("99/99/9999;1; ") << QStringLiteral("00/00/0000; ");
-        QTest::newRow("required digits, no literals kept") << QStringLiteral("00000-000;0;_") << QStringLiteral("99999-999;_");
-        QTest::newRow("letters and escaped literal") << QStringLiteral(">LL\\9") << QStringLiteral(">AA\\9");
-        QTest::newRow("none") << QString() << QString();
-    }
-
-    void editMasksBecomeInputMasks()
-    {
-        QFETCH(QString, editMask);
-        QFETCH(QString, inputMask);
-        QCOMPARE(inputMaskFromEditMask(editMask), inputMask);
-    }
-
     void navigatorFollowsStateAndRights()
     {
         auto ds = makeSuppliers(3);

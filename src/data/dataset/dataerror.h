@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "common/error.h"
 
 namespace velto {
 
-// A refusal of the dataset engine (bad value, wrong state, refused change) carrying the
-// Portuguese text the error box shows.
-class DataError : public std::runtime_error
+// A refusal of the dataset engine (bad value, wrong state, refused change); its Portuguese
+// text is shown by the one error box like any other failure.
+class DataError : public Error
 {
 public:
-    explicit DataError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 } // namespace velto

@@ -1,11 +1,11 @@
 #include "data/dataset/fieldtext.h"
 
+#include "common/formats.h"
 #include "common/money.h"
 #include "data/dataset/dataerror.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -13,105 +13,17 @@
 namespace velto {
 
 namespace {
-const QString kDate = QStringLiteral("dd/MM/yyyy");
-const QString kTime = QStringLiteral("HH:mm:ss");
-
-// decimals and grouping of a number format such as ",##0.00" or "0.0000"
-struct NumberFormat
+QString formatFloat(double d, const QString &format)
 {
-    int decimals = 2;      // digits after the comma at most
-    int minDecimals = 2;   // ... and at least ("0.00##")
-    bool grouping = true;
-};
-
-NumberFormat numberFormat(const QString &format, FieldType type)
-{
-    NumberFormat f;
-    if (format.isEmpty()) {
-        f.grouping = false;
-        f.decimals = type == FieldType::Money ? 2 : -1;
-        f.minDecimals = f.decimals;
-        return f;
-    }
-    f.grouping = format.contains(QLatin1Char(','));
+    if (format.isEmpty())
+        return QString::number(d, 'g', 15).replace(QLatin1Char('.'), DecimalSeparator);
+    // the value as a fixed-point number with as many decimals as the format can show
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    const QString fraction = dot < 0 ? QString() : format.mid(dot + 1);
-    f.decimals = int(fraction.size());
-    f.minDecimals = int(fraction.count(QLatin1Char('0')));
-    return f;
-}
-
-QString groupDigits(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char('.');
-        out += digits[i];
-    }
-    return out;
-}
-
-QString formatMoney(Money m, const NumberFormat &f)
-{
-    const int decimals = std::clamp(f.decimals, 0, 4);
-    qint64 divisor = 1;
-    for (int i = decimals; i < 4; ++i)
-        divisor *= 10;
-    const bool negative = m.raw() < 0;
-    qint64 v = negative ? -m.raw() : m.raw();
-    v = (v + divisor / 2) / divisor;   // half away from zero, as the display formats do
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    QString units = QString::number(v / scale);
-    if (f.grouping)
-        units = groupDigits(units);
-    QString text = units;
-    QString fraction = decimals > 0 ? QString::number(v % scale).rightJustified(decimals, QLatin1Char('0')) : QString();
-    while (fraction.size() > f.minDecimals && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += QLatin1Char(',') + fraction;
-    return (negative && v != 0) ? QLatin1Char('-') + text : text;
-}
-
-Money parseMoney(const QString &text, bool *ok)
-{
-    QString t = text.trimmed();
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t = t.mid(1).trimmed();
-    }
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    QString units = comma < 0 ? t : t.left(comma);
-    const QString fraction = comma < 0 ? QString() : t.mid(comma + 1);
-    units.remove(QLatin1Char('.'));
-    *ok = !units.isEmpty() || !fraction.isEmpty();
-    for (QChar c : units + fraction)
-        *ok = *ok && c.isDigit() && c.unicode() < 128;
-    if (!*ok || fraction.size() > 4 || units.size() > 14) {
-        *ok = false;
-        return {};
-    }
-    const qint64 raw = (units.isEmpty() ? 0 : units.toLongLong()) * Money::Scale
-        + fraction.leftJustified(4, QLatin1Char('0')).toLongLong();
-    return Money::fromRaw(negative ? -raw : raw);
-}
-
-QString formatFloat(double d, const NumberFormat &f)
-{
-    if (f.decimals < 0)
-        return QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    QString text = QString::number(std::fabs(d), 'f', f.decimals);
-    QString units = text.section(QLatin1Char('.'), 0, 0);
-    const QString fraction = text.section(QLatin1Char('.'), 1);
-    if (f.grouping)
-        units = groupDigits(units);
-    text = fraction.isEmpty() ? units : units + QLatin1Char(',') + fraction;
-    return d < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? QLatin1Char('-') + text : text;
+    const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    const double scaled = d * std::pow(10.0, decimals);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e18)
+        return QString::number(d, 'g', 15).replace(QLatin1Char('.'), DecimalSeparator);
+    return formatFixed(std::llround(scaled), decimals, format);
 }
 
 // a date edit mask left blank reads "  /  /    "
@@ -153,21 +65,21 @@ QString formatFieldValue(const QVariant &value, FieldType type, const QString &f
         return value.toString();
     case FieldType::Integer:
     case FieldType::LargeInt:
-        if (format.isEmpty())
-            return QString::number(value.toLongLong());
-        return formatMoney(Money::fromUnits(value.toLongLong()), numberFormat(format, type));
+        return format.isEmpty() ? QString::number(value.toLongLong()) : formatInteger(value.toLongLong(), format);
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("S") : QStringLiteral("N");
     case FieldType::Float:
-        return formatFloat(value.toDouble(), numberFormat(format, type));
+        return formatFloat(value.toDouble(), format);
     case FieldType::Money:
-        return formatMoney(value.value<Money>(), numberFormat(format, type));
+        return value.value<Money>().format(format.isEmpty() ? QStringLiteral("0.00") : format);
     case FieldType::Date:
-        return value.toDate().toString(format.isEmpty() ? kDate : format);
+        return format.isEmpty() ? formatDate(value.toDate()) : value.toDate().toString(format);
     case FieldType::Time:
-        return value.toTime().toString(format.isEmpty() ? kTime : format);
-    case FieldType::DateTime:
-        return value.toDateTime().toString(format.isEmpty() ? kDate + QLatin1Char(' ') + kTime : format);
+        return format.isEmpty() ? formatTime(value.toTime()) : value.toTime().toString(format);
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return format.isEmpty() ? formatDate(dt.date()) + QLatin1Char(' ') + formatTime(dt.time()) : dt.toString(format);
+    }
     }
     return value.toString();
 }
@@ -210,34 +122,30 @@ QVariant parseFieldText(const QString &text, FieldType type)
         return v;
     }
     case FieldType::Money: {
-        const Money m = parseMoney(t, &ok);
-        if (!ok)
+        const std::optional<Money> m = Money::parse(t);
+        if (!m)
             refuseFieldText(text, type);
-        return QVariant::fromValue(m);
+        return QVariant::fromValue(*m);
     }
     case FieldType::Date: {
-        QDate d = QDate::fromString(t, kDate);
-        if (!d.isValid())
-            d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+        const QDate d = parseDate(t);
         if (!d.isValid())
             refuseFieldText(text, type);
         return d;
     }
     case FieldType::Time: {
-        QTime tm = QTime::fromString(t, kTime);
-        if (!tm.isValid())
-            tm = QTime::fromString(t, QStringLiteral("H:mm"));
+        const QTime tm = parseTime(t);
         if (!tm.isValid())
             refuseFieldText(text, type);
         return tm;
     }
     case FieldType::DateTime: {
-        QDateTime dt = QDateTime::fromString(t, kDate + QLatin1Char(' ') + kTime);
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(t, kDate), QTime(0, 0));
-        if (!dt.isValid())
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        const QDate d = parseDate(blank < 0 ? t : t.left(blank));
+        const QTime tm = blank < 0 ? QTime(0, 0) : parseTime(t.mid(blank + 1).trimmed());
+        if (!d.isValid() || !tm.isValid())
             refuseFieldText(text, type);
-        return dt;
+        return QDateTime(d, tm);
     }
     default:
         break;
