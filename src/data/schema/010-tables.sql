@@ -3,6 +3,9 @@
    Columns that must not stay empty also get their value from the BEFORE INSERT triggers,
    because the client's inserts send explicit NULLs, which a DEFAULT does not replace. */
 
+/* One transaction for the whole script: a commit per statement is slow to create. */
+SET AUTODDL OFF;
+
 /* The shop's settings: exactly one row, ID 1. */
 CREATE TABLE CONFIGURAR (
   ID INTEGER NOT NULL,

@@ -2,6 +2,9 @@
    unique keys and pointers by their foreign keys; the descending code indexes serve the
    "highest code plus one" that the triggers and the item windows compute. */
 
+/* One transaction for the whole script: a commit per statement is slow to create. */
+SET AUTODDL OFF;
+
 CREATE DESCENDING INDEX IN_ASSUNTO_CODIGO_DESC ON ASSUNTO (CODIGO);
 CREATE DESCENDING INDEX IN_AUTOR_CODIGO_DESC ON AUTOR (CODIGO);
 CREATE DESCENDING INDEX IN_CE_CODIGO_DESC ON CE (CODIGO);

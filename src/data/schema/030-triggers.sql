@@ -7,6 +7,9 @@
    on the server's own call stack; no user statement can place them there, as EXECUTE on
    them is granted to the delta triggers only. */
 
+/* One transaction for the whole script: a commit per statement is slow to create. */
+SET AUTODDL OFF;
+
 CREATE EXCEPTION EX_QUANTIDADE_EDICAO 'Somente SYSDBA pode alterar as quantidades da edição.';
 CREATE EXCEPTION EX_SALDO_CLIENTE 'Somente SYSDBA pode alterar o saldo do cliente.';
 CREATE EXCEPTION EX_MOVIMENTO_ALTERAR 'Movimento gravado não pode ser alterado.';

@@ -3,6 +3,9 @@
    delta procedures goes to the delta triggers alone: it is what lets them change quantities
    and balances. */
 
+/* One transaction for the whole script: a commit per statement is slow to create. */
+SET AUTODDL OFF;
+
 /* Every user draws keys from the generators, and saved queries number rows with
    SEQ_POSICAO. */
 GRANT USAGE ON SEQUENCE SEQ_ASSUNTO TO PUBLIC;

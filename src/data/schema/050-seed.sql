@@ -1,5 +1,8 @@
 /* Rows the program needs and never creates, with the generators set above them. */
 
+/* One transaction for the whole script: a commit per statement is slow to create. */
+SET AUTODDL OFF;
+
 /* The settings row; VERSAO_BANCO_DADOS is the schema version. */
 INSERT INTO CONFIGURAR (ID, FECHAR_NOTA, FECHAR_CE, DICAS, EXPURGO,
   ETIQUETA_MARGEM_ESQUERDA, ETIQUETA_MARGEM_DIREITA, ETIQUETA_MARGEM_SUPERIOR,
