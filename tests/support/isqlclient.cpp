@@ -33,9 +33,9 @@ QString isqlAs(const TestDatabase &db, const QString &user, const QString &passw
     return out;
 }
 
-QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select)
+QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select, const QString &before)
 {
-    const QString out = db.isql(QStringLiteral("SET LIST ON;\n") + select + QStringLiteral(";\n"));
+    const QString out = db.isql(before + QStringLiteral("\nSET LIST ON;\n") + select + QStringLiteral(";\n"));
     // List mode prints "NAME   value" lines, rows separated by blank lines.
     static const QRegularExpression line(QStringLiteral("^(\\S+)\\s+(.*)$"));
     QList<IsqlRow> rows;
@@ -57,9 +57,9 @@ QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select)
     return rows;
 }
 
-IsqlRow selectRow(const TestDatabase &db, const QString &select)
+IsqlRow selectRow(const TestDatabase &db, const QString &select, const QString &before)
 {
-    const QList<IsqlRow> rows = selectRows(db, select);
+    const QList<IsqlRow> rows = selectRows(db, select, before);
     return rows.isEmpty() ? IsqlRow{} : rows.first();
 }
 

@@ -25,11 +25,12 @@ QString isqlAs(const TestDatabase &db, const QString &user, const QString &passw
                const QString &script);
 
 // The rows of one SELECT run as the administrator: column name -> value text as isql shows
-// it in list mode ("<null>" for NULL).
+// it in list mode ("<null>" for NULL). A script given as "before" runs first in the same
+// session, which saves a connection per check.
 using IsqlRow = QMap<QString, QString>;
-QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select);
+QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select, const QString &before = {});
 // The single row of a SELECT; an empty row when it returned none.
-IsqlRow selectRow(const TestDatabase &db, const QString &select);
+IsqlRow selectRow(const TestDatabase &db, const QString &select, const QString &before = {});
 
 // A server user for one test, with a name unique to the process. Users belong to the whole
 // server, so it is dropped again when the object dies, also when a check failed.
