@@ -22,6 +22,16 @@ inline QString tradeFixture()
         "COMMIT;\n");
 }
 
+// Back to the fixture as created: no items, no movements, every quantity and balance 0.
+inline QString resetTradeFixture()
+{
+    return QStringLiteral("UPDATE CONFIGURAR SET EXPURGO = 'S';\n"
+                          "DELETE FROM MOVIMENTO;\nDELETE FROM NOTA_ITEM;\nDELETE FROM CE_ITEM;\n"
+                          "UPDATE CONFIGURAR SET EXPURGO = 'N';\n"
+                          "UPDATE EDICAO SET REMESSA = 0, ENCALHE = 0, VENDA = 0, PAGO = 0, CE_ID = NULL;\n"
+                          "UPDATE CLIENTE SET SALDO = 0;\nCOMMIT;\n");
+}
+
 // The four quantities of an edition as isql lists them, for compact comparisons.
 inline QString quantitiesQuery(int edicao)
 {

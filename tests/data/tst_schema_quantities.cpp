@@ -72,11 +72,7 @@ private slots:
     // Every case starts from the fixture as created: no items, no movements, all at zero.
     void init()
     {
-        VELTO_NO_THROW(m_db->isql("UPDATE CONFIGURAR SET EXPURGO = 'S';\n"
-                                  "DELETE FROM MOVIMENTO;\nDELETE FROM NOTA_ITEM;\nDELETE FROM CE_ITEM;\n"
-                                  "UPDATE CONFIGURAR SET EXPURGO = 'N';\n"
-                                  "UPDATE EDICAO SET REMESSA = 0, ENCALHE = 0, VENDA = 0, PAGO = 0, CE_ID = NULL;\n"
-                                  "UPDATE CLIENTE SET SALDO = 0;\nCOMMIT;\n"));
+        VELTO_NO_THROW(m_db->isql(resetTradeFixture()));
     }
 
     void cleanupTestCase()
