@@ -5,6 +5,7 @@
 #include "data/dataset/fieldvalue.h"
 
 #include <QDate>
+#include <QStringEncoder>
 #include <QDateTime>
 #include <QTime>
 
@@ -232,6 +233,59 @@ void Column::setValue(RowId row, const QVariant &value)
         break;
     }
     }
+}
+
+void Column::setFetched(RowId row, const QVariant &value)
+{
+    if (value.isNull()) {
+        setNull(row);
+        return;
+    }
+    const QMetaType type = value.metaType();
+    switch (storageOf(m_type)) {
+    case Storage::Text:
+        if (type.id() == QMetaType::QString) {
+            // encode into a reused buffer: no allocation per value
+            static thread_local QByteArray buffer;
+            const QString *s = static_cast<const QString *>(value.constData());
+            if (buffer.size() < s->size() * 3)
+                buffer.resize(s->size() * 3 + 64);
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char *end = encoder.appendToBuffer(buffer.data(), *s);
+            setText(row, QByteArrayView(buffer.constData(), end - buffer.constData()));
+            return;
+        }
+        break;
+    case Storage::I32:
+        if (m_type == FieldType::Integer && (type.id() == QMetaType::Int || type.id() == QMetaType::Short)) {
+            setInt(row, value.toInt());
+            return;
+        }
+        if (m_type == FieldType::Date && type.id() == QMetaType::QDate) {
+            setInt(row, static_cast<const QDate *>(value.constData())->toJulianDay());
+            return;
+        }
+        break;
+    case Storage::I64:
+        if (m_type == FieldType::Money && type == QMetaType::fromType<Money>()) {
+            setInt(row, static_cast<const Money *>(value.constData())->raw());
+            return;
+        }
+        if (m_type == FieldType::LargeInt && type.id() == QMetaType::LongLong) {
+            setInt(row, value.toLongLong());
+            return;
+        }
+        break;
+    case Storage::F64:
+        if (type.id() == QMetaType::Double) {
+            setFloat(row, value.toDouble());
+            return;
+        }
+        break;
+    case Storage::U8:
+        break;
+    }
+    setValue(row, value);
 }
 
 int Column::compare(RowId a, RowId b, bool caseInsensitive) const

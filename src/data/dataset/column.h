@@ -37,6 +37,8 @@ public:
 
     QVariant value(RowId row) const;
     void setValue(RowId row, const QVariant &value);   // throws DataError when it does not convert
+    // The same for values fetched from the database: their usual types go straight in.
+    void setFetched(RowId row, const QVariant &value);
 
     // Nulls first; text compared by code point, optionally folding case.
     int compare(RowId a, RowId b, bool caseInsensitive) const;
