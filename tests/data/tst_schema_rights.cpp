@@ -19,6 +19,8 @@ class TestSchemaRights : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> m_db;
+    // Holds every SQL right on the trade's tables, as the permissions window's "Todos" gives.
+    std::unique_ptr<ServerUser> m_trusted;
 
     IsqlRow state()
     {
@@ -29,7 +31,17 @@ class TestSchemaRights : public QObject
 private slots:
     void initTestCase()
     {
-        VELTO_NO_THROW(m_db = std::make_unique<TestDatabase>(); m_db->isql(tradeFixture()));
+        try {
+            m_db = std::make_unique<TestDatabase>();
+            m_db->isql(tradeFixture());
+            m_trusted = std::make_unique<ServerUser>(*m_db);
+            QString grants;
+            for (const char *table : {"EDICAO", "CLIENTE", "MOVIMENTO", "PRODUTO", "HISTORICO", "CONFIGURAR"})
+                grants += QStringLiteral("GRANT ALL ON %1 TO USER %2;\n").arg(QLatin1String(table), m_trusted->name());
+            m_db->isql(grants + "COMMIT;\n");
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
     }
 
     void init()
@@ -39,6 +51,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_trusted.reset();
         m_db.reset();
     }
 
@@ -96,7 +109,7 @@ private slots:
             << "no permission for EXECUTE access to PROCEDURE AJUSTAR_EDICAO";
     }
 
-    // Even with every SQL right on the tables, as the permissions window's "Todos" gives.
+    // Even with every SQL right on the tables.
     void onlySysdbaSetsQuantitiesAndBalances()
     {
         QFETCH(QString, script);
@@ -104,15 +117,9 @@ private slots:
         try {
             m_db->isql("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
                        " VALUES (1, 100, 100, 8, 1, 10);\nCOMMIT;\n");
-            ServerUser user(*m_db);
-            QString grants;
-            for (const char *table : {"EDICAO", "CLIENTE", "MOVIMENTO", "PRODUTO", "HISTORICO", "CONFIGURAR"})
-                grants += QStringLiteral("GRANT ALL ON %1 TO USER %2;\n").arg(QLatin1String(table), user.name());
-            m_db->isql(grants + "COMMIT;\n");
-
             QString message;
             try {
-                user.isql(script + "\nCOMMIT;\n");
+                m_trusted->isql(script + "\nCOMMIT;\n");
             } catch (const std::runtime_error &e) {
                 message = QString::fromUtf8(e.what());
             }
