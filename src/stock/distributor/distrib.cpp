@@ -35,7 +35,7 @@ bool isItem(const QString &line)
 
 Money cents(const QString &line, int n, const char *field)
 {
-    return dividedBy(toMoney(text(line, n), pieceLabel(n, field)), 100);
+    return toMoney(text(line, n), pieceLabel(n, field)).percent(Money::fromUnits(1));
 }
 
 template<typename Row>

@@ -1,6 +1,9 @@
 #include "stock/distributor/readsupport.h"
 
-#include "stock/distributor/stopgap.h"
+#include "common/cp1252.h"
+#include "common/error.h"
+#include "common/formats.h"
+#include "common/routines_text.h"
 
 #include <QStringDecoder>
 
@@ -64,25 +67,6 @@ std::optional<double> discountQuotient(Money price, Money net)
 
 } // namespace
 
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 QStringList textLines(const QByteArray &file)
 {
     if (file.startsWith("\xEF\xBB\xBF"))
@@ -91,7 +75,7 @@ QStringList textLines(const QByteArray &file)
         return decodeUnicode(file, QStringConverter::Utf16LE, 2);
     if (file.startsWith("\xFE\xFF"))
         return decodeUnicode(file, QStringConverter::Utf16BE, 2);
-    return splitLines(stopgap::fromWindows1252(file));
+    return splitLines(cp1252::decode(file));
 }
 
 QStringList latin1LinesWithoutNul(const QByteArray &file)
@@ -103,10 +87,11 @@ QStringList latin1LinesWithoutNul(const QByteArray &file)
 
 QString piece(const QString &line, int n, QChar separator)
 {
-    const std::optional<QString> value = stopgap::pegarCampo(line, n, separator);
-    if (!value)
+    try {
+        return PegarCampo(line, n, separator);
+    } catch (const Error &) {
         throw LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
-    return *value;
+    }
 }
 
 QString columns(const QString &line, int first, int last)
@@ -157,7 +142,8 @@ qint32 toInteger(const QString &text, const QString &what)
 
 Money toMoney(const QString &text, const QString &what)
 {
-    const std::optional<Money> value = stopgap::parseMoney(text);
+    // Distributors write no thousands separator: a "." is a fault, never a group.
+    const std::optional<Money> value = text.contains(u'.') ? std::nullopt : Money::parse(text);
     if (!value)
         throw conversionError(text, what, "um valor válido");
     return *value;
@@ -165,14 +151,10 @@ Money toMoney(const QString &text, const QString &what)
 
 QDate toDate(const QString &text, const QString &what)
 {
-    const QStringList parts = text.split(u'/');
-    if (parts.size() == 3 && allDigits(parts[0]) && parts[0].size() <= 2 && allDigits(parts[1])
-        && parts[1].size() <= 2 && allDigits(parts[2]) && parts[2].size() == 4) {
-        const QDate date(parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
-        if (date.isValid())
-            return date;
-    }
-    throw conversionError(text, what, "uma data válida");
+    const QDate date = parseDate(text);
+    if (!date.isValid())
+        throw conversionError(text, what, "uma data válida");
+    return date;
 }
 
 QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what)
@@ -220,7 +202,14 @@ Money wholeDiscount(Money price, Money net)
 
 Money dividedBy(Money amount, qint32 count)
 {
-    return stopgap::divideHalfEven(amount, count);
+    const qint64 a = amount.raw();
+    qint64 q = a / count;
+    const qint64 r = a % count;
+    const qint64 twice = 2 * (r < 0 ? -r : r);
+    const qint64 whole = count < 0 ? -qint64(count) : qint64(count);
+    if (twice > whole || (twice == whole && q % 2 != 0))
+        q += (a < 0) != (count < 0) ? -1 : 1;
+    return Money::fromRaw(q);
 }
 
 QString withoutSemicolons(QString text)

@@ -20,8 +20,6 @@ struct LineError
 QStringList textLines(const QByteArray &file);
 // The file as lines with its bytes taken as Latin-1 and every byte 0 dropped.
 QStringList latin1LinesWithoutNul(const QByteArray &file);
-// Lines split at CR, LF or CRLF; a final line ending adds no empty line.
-QStringList splitLines(const QString &text);
 
 // Piece n (from 1) of a separated line, trimmed; a line without it is a LineError.
 QString piece(const QString &line, int n, QChar separator);
@@ -48,7 +46,7 @@ QString coverName(qint32 edicaoCodigoF);
 // rounded to 4 decimals, or cut to its whole part; 0 when the price is 0.
 Money roundedDiscount(Money price, Money net);
 Money wholeDiscount(Money price, Money net);
-// An amount divided by a count, rounded to 4 decimals half to even.
+// An amount divided by a count (not 0), rounded to 4 decimals half to even.
 Money dividedBy(Money amount, qint32 count);
 
 QString withoutSemicolons(QString text);

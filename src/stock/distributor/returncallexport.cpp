@@ -1,6 +1,8 @@
 #include "stock/distributor/returncallexport.h"
 
-#include "stock/distributor/stopgap.h"
+#include "common/cp1252.h"
+#include "common/formats.h"
+#include "common/routines_text.h"
 
 namespace velto::distributor {
 
@@ -14,11 +16,7 @@ public:
     // A value longer than its width is written whole.
     void field(const QString &value, int width, Align align)
     {
-        const qsizetype fill = std::max<qsizetype>(0, width - value.size());
-        if (align == Align::Right)
-            m_line += QString(fill, u' ') + value;
-        else
-            m_line += value + QString(fill, u' ');
+        m_line += align == Align::Right ? CompletarEsquerda(value, width) : CompletarDireita(value, width);
         m_line += u';';
     }
 
@@ -44,12 +42,12 @@ public:
 
     void money(std::optional<Money> value, int width)
     {
-        field(value ? stopgap::formatMoney2(*value) : QString(), width, Align::Right);
+        field(value ? value->format(u"0.00") : QString(), width, Align::Right);
     }
 
     void date(const QDate &value)
     {
-        field(value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy")) : QString(), 10, Align::Left);
+        field(formatDate(value), 10, Align::Left);
     }
 
     QString line() const { return m_line; }
@@ -106,7 +104,7 @@ QByteArray settledReturnCallFile(const QList<SettledReturnCallItem> &items)
     QString text = settledReturnCallHeader() + QStringLiteral("\r\n");
     for (const SettledReturnCallItem &item : items)
         text += settledReturnCallLine(item) + QStringLiteral("\r\n");
-    return stopgap::toWindows1252(text);
+    return cp1252::encode(text);
 }
 
 } // namespace velto::distributor

@@ -16,10 +16,7 @@ qint32 integer(const QString &line, int first, int last, const char *field)
 // Whole part and cents in two column groups, joined with the decimal comma.
 Money price(const QString &line, int first, const char *field)
 {
-    QString whole = columns(line, first, first + 7);
-    while (whole.startsWith(u' '))
-        whole.remove(0, 1);
-    return toMoney(whole + u',' + columns(line, first + 8, first + 9),
+    return toMoney(columns(line, first, first + 7) + u',' + columns(line, first + 8, first + 9),
                    columnsLabel(first, first + 9, field));
 }
 
