@@ -87,6 +87,8 @@ QStringList latin1LinesWithoutNul(const QByteArray &file)
 
 QString piece(const QString &line, int n, QChar separator)
 {
+    if (line.isEmpty())
+        throw LineError{QStringLiteral("linha em branco")};
     try {
         return PegarCampo(line, n, separator);
     } catch (const Error &) {
