@@ -98,6 +98,8 @@ QString piece(const QString &line, int n, QChar separator)
 
 QString columns(const QString &line, int first, int last)
 {
+    if (line.isEmpty())
+        throw LineError{QStringLiteral("linha em branco")};
     if (line.size() < last)
         throw LineError{QStringLiteral("linha com %1 caracteres, menos que os %2 lidos")
                             .arg(line.size())
