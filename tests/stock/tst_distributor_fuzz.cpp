@@ -12,7 +12,12 @@ using namespace velto::distributor;
 // the address and undefined-behaviour sanitizers to see the latter).
 namespace {
 
-constexpr int Iterations = 4000;
+// Bounded for CI; VELTO_FUZZ_ITERATIONS runs longer by hand.
+int iterations()
+{
+    const int wanted = qEnvironmentVariableIntValue("VELTO_FUZZ_ITERATIONS");
+    return wanted > 0 ? wanted : 4000;
+}
 
 QByteArray morvinta()
 {
@@ -163,6 +168,7 @@ private slots:
         QCOMPARE(readAndCheck(seed), ReadStatus::Read);
 
         QRandomGenerator rng(0x5eed + format * 2 + returnCall);
+        const int Iterations = iterations();
         int read = 0;
         for (int i = 0; i < Iterations; ++i) {
             const QByteArray file = mutate(seed, rng);
