@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/distrib.h"
 
 #include <QtTest>
@@ -8,14 +8,9 @@ using namespace velto::distributor;
 
 namespace {
 
-const QDate Today(2026, 12, 12);
-
 ReadOptions options()
 {
-    ReadOptions o;
-    o.today = Today;
-    o.fixedSupplierCodigo = 9;
-    return o;
+    return readOptions();
 }
 
 // Every byte followed by a 0, as a file written in 16-bit characters.
@@ -162,9 +157,10 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, returnCall);
         QFETCH(QString, message);
-        const QString error = returnCall ? readDistribReturnCalls(file, options()).error
-                                         : readDistribInvoices(file, options()).error;
-        QCOMPARE(error, message);
+        if (returnCall)
+            QVERIFY(failedWith(readDistribReturnCalls(file, options()), message));
+        else
+            QVERIFY(failedWith(readDistribInvoices(file, options()), message));
     }
 };
 

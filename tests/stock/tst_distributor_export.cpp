@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/morvinta.h"
 #include "stock/distributor/returncallexport.h"
 
@@ -109,8 +109,7 @@ private slots:
         QVERIFY(file.endsWith("\r\n"));
         QVERIFY(file.contains("M\xF4nica  Edi\xE7\xE3o")); // Windows-1252 bytes
 
-        ReadOptions o;
-        o.today = QDate(2026, 12, 12);
+        ReadOptions o = readOptions(0);
         QList<FilePoint> handed;
         o.acceptPoint = [&](const FilePoint &p) { handed << p; return true; };
         const ReturnCallRead read = readMorvintaReturnCalls(file, o);

@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/morvinta.h"
 
 #include <QtTest>
@@ -8,8 +8,6 @@ using namespace velto::distributor;
 
 namespace {
 
-const QDate Today(2026, 12, 12);
-
 // A type-2 record whose pieces can be replaced one by one (1-based).
 QByteArray record(const QMap<int, QByteArray> &changes = {}, int pieces = 27)
 {
@@ -18,16 +16,12 @@ QByteArray record(const QMap<int, QByteArray> &changes = {}, int pieces = 27)
                            "01/12/2026", "31/12/2026", "T", "", "", "3", "Atualidades", "1",
                            "000012340056"};
     p.resize(pieces);
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        p[it.key() - 1] = it.value();
-    return p.join(';');
+    return joinPieces(p, changes, ';');
 }
 
 ReadOptions options()
 {
-    ReadOptions o;
-    o.today = Today;
-    return o;
+    return readOptions(0);
 }
 
 } // namespace
@@ -187,17 +181,14 @@ private slots:
         QFETCH(QByteArray, badLine);
         QFETCH(QString, message);
         const InvoiceRead read = readMorvintaInvoices("#\r\n" + record() + "\r\n" + badLine + "\r\n" + record(), options());
-        QCOMPARE(read.status, ReadStatus::Failed);
-        QCOMPARE(read.error, message);
+        QVERIFY(failedWith(read, message));
         QCOMPARE(read.errorLine, 3);
-        QVERIFY(read.rows.isEmpty());
     }
 
     void emptyFile()
     {
         const ReturnCallRead read = readMorvintaReturnCalls(QByteArray(), options());
-        QCOMPARE(read.status, ReadStatus::Failed);
-        QCOMPARE(read.error, QStringLiteral("Arquivo vazio"));
+        QVERIFY(failedWith(read, QStringLiteral("Arquivo vazio")));
         QCOMPARE(read.errorLine, 0);
     }
 };

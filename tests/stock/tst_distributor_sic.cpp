@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/sic.h"
 
 #include <QtTest>
@@ -8,36 +8,25 @@ using namespace velto::distributor;
 
 namespace {
 
-const QDate Today(2026, 12, 12);
-
 ReadOptions options()
 {
-    ReadOptions o;
-    o.today = Today;
-    o.fixedSupplierCodigo = 9;
+    ReadOptions o = readOptions();
     o.acceptPoint = [](const FilePoint &) -> bool { QTest::qFail("SIC files carry no point number", __FILE__, __LINE__); return true; };
     return o;
 }
 
-QByteArray withPieces(QList<QByteArray> pieces, const QMap<int, QByteArray> &changes)
-{
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        pieces[it.key() - 1] = it.value();
-    return pieces.join('|');
-}
-
 QByteArray invoiceLine(const QMap<int, QByteArray> &changes = {})
 {
-    return withPieces({"56", "1234", "Recreio", "", "Dinossauros", "56", "Infantil", "Infantil", "20",
+    return joinPieces({"56", "1234", "Recreio", "", "Dinossauros", "56", "Infantil", "Infantil", "20",
                        "3,50", "x", "5,00", "y", "7890000000123"},
-                      changes);
+                      changes, '|');
 }
 
 QByteArray returnCallLine(const QMap<int, QByteArray> &changes = {})
 {
-    return withPieces({"x", "56", "1234", "Recreio", "", "56", "10", "35,00", "5,00", "7890000000123",
+    return joinPieces({"x", "56", "1234", "Recreio", "", "56", "10", "35,00", "5,00", "7890000000123",
                        "Infantil", "Infantil", "Dinossauros"},
-                      changes);
+                      changes, '|');
 }
 
 Money money(const char *text)
@@ -189,17 +178,14 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
-        const InvoiceRead read = readSicInvoices(file, options());
-        QCOMPARE(read.status, ReadStatus::Failed);
-        QCOMPARE(read.error, message);
-        QVERIFY(read.rows.isEmpty());
+        QVERIFY(failedWith(readSicInvoices(file, options()), message));
     }
 
     void finalLineEndingAddsNoLine()
     {
         QCOMPARE(readSicInvoices(invoiceLine() + "\r\n", options()).rows.size(), 1);
         QCOMPARE(readSicInvoices(invoiceLine() + "\r" + invoiceLine() + "\n", options()).rows.size(), 2);
-        QCOMPARE(readSicInvoices("", options()).error, QStringLiteral("Arquivo vazio"));
+        QVERIFY(failedWith(readSicInvoices("", options()), QStringLiteral("Arquivo vazio")));
     }
 };
 

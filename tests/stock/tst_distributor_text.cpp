@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/morvinta.h"
 #include "stock/distributor/sic.h"
 
@@ -12,10 +12,7 @@ namespace {
 
 ReadOptions options()
 {
-    ReadOptions o;
-    o.today = QDate(2026, 12, 12);
-    o.fixedSupplierCodigo = 9;
-    return o;
+    return readOptions();
 }
 
 QString sicLine(const QString &name)
@@ -84,8 +81,7 @@ private slots:
     void brokenUnicodeStopsTheRead()
     {
         const InvoiceRead read = readSicInvoices("\xEF\xBB\xBF" "56|1234|Edi\xE7\xE3o||T|56|A|A|20|3,50|x|5,00|y|789", options());
-        QCOMPARE(read.status, ReadStatus::Failed);
-        QCOMPARE(read.error, QStringLiteral("Arquivo com texto Unicode inválido"));
+        QVERIFY(failedWith(read, QStringLiteral("Arquivo com texto Unicode inválido")));
     }
 
     void lineEndings_data()

@@ -1,4 +1,4 @@
-#include "stagingprint.h"
+#include "distributortest.h"
 #include "stock/distributor/transbanca.h"
 
 #include <QtTest>
@@ -8,14 +8,9 @@ using namespace velto::distributor;
 
 namespace {
 
-const QDate Today(2026, 12, 12);
-
 ReadOptions options()
 {
-    ReadOptions o;
-    o.today = Today;
-    o.fixedSupplierCodigo = 9;
-    return o;
+    return readOptions();
 }
 
 // A record line; `changes` puts bytes at 1-based character positions. The columns nobody
@@ -162,10 +157,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
-        const InvoiceRead read = readTransbancaInvoices(file, options());
-        QCOMPARE(read.status, ReadStatus::Failed);
-        QCOMPARE(read.error, message);
-        QVERIFY(read.rows.isEmpty());
+        QVERIFY(failedWith(readTransbancaInvoices(file, options()), message));
     }
 };
 

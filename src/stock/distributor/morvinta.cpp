@@ -8,69 +8,63 @@ using namespace detail;
 
 namespace {
 
-constexpr QChar Separator = u';';
 constexpr int RecordPieces = 27;
-
-QString text(const QString &line, int n)
-{
-    return piece(line, n, Separator);
-}
-
-qint32 integer(const QString &line, int n, const char *field)
-{
-    return toInteger(text(line, n), pieceLabel(n, field));
-}
 
 bool isRecord(const QString &line)
 {
     if (line.isEmpty())
         return false;
-    const QString type = text(line, 1);
+    const QString type = piece(line, 1, u';');
     return !type.isEmpty() && (type.front() == u'1' || type.front() == u'2' || type.front() == u'3');
+}
+
+FilePoint pointOf(const Pieces &p, bool supplierFixed)
+{
+    FilePoint point;
+    point.recordType = p.text(1);
+    point.pointNumber = p.integer(2, "Ponto");
+    if (!supplierFixed) {
+        point.supplierCodigo = p.integer(3, "FORNECEDOR_CODIGO");
+    } else {
+        // Only the import's question uses it then; a piece that is no number names no supplier.
+        bool ok = false;
+        point.supplierCodigo = p.text(3).toInt(&ok);
+        if (!ok)
+            point.supplierCodigo = 0;
+    }
+    return point;
 }
 
 // The pieces both directions read, in the same places.
 template<typename Row>
-std::optional<Row> convertRecord(Reading &reading, const QString &line)
+std::optional<Row> convertRecord(Reading &reading, const Pieces &p)
 {
-    if (!isRecord(line))
+    if (!isRecord(p.line()))
         return std::nullopt;
-    text(line, RecordPieces); // a record has all its pieces
+    p.text(RecordPieces); // a record has all its pieces
 
     const qint32 fixed = reading.options().fixedSupplierCodigo;
-    if (!reading.pointHanded()) {
-        FilePoint point;
-        point.recordType = text(line, 1);
-        point.pointNumber = integer(line, 2, "Ponto");
-        if (fixed == 0) {
-            point.supplierCodigo = integer(line, 3, "FORNECEDOR_CODIGO");
-        } else {
-            bool ok = false;
-            point.supplierCodigo = text(line, 3).toInt(&ok);
-            if (!ok)
-                point.supplierCodigo = 0;
-        }
-        reading.handPoint(point);
-    }
+    if (!reading.pointHanded())
+        reading.handPoint(pointOf(p, fixed != 0));
 
     Row row;
-    row.fornecedorCodigo = fixed != 0 ? fixed : integer(line, 3, "FORNECEDOR_CODIGO");
-    row.notaCodigoF = integer(line, 4, "NOTA_CODIGOF");
-    row.codigoBarras = text(line, 6);
-    row.produtoCodigoF = integer(line, 7, "PRODUTO_CODIGOF");
-    row.produtoNome = text(line, 9);
-    row.edicaoCodigoF = integer(line, 10, "EDICAO_CODIGOF");
-    row.tituloCapa = text(line, 12);
-    row.edicaoCapa = text(line, 13);
-    row.remessa = integer(line, 14, "REMESSA");
-    row.preco = toMoney(text(line, 17), pieceLabel(17, "PRECO"));
-    row.desconto = toMoney(text(line, 18), pieceLabel(18, "DESCONTO"));
-    row.lancamento = toDate(text(line, 19), pieceLabel(19, "LANCAMENTO"));
-    row.recolhimento = toDate(text(line, 20), pieceLabel(20, "RECOLHIMENTO"));
-    row.tipoRecolhimento = text(line, 21);
-    row.assuntoCodigo = integer(line, 24, "ASSUNTO_CODIGO");
-    row.assuntoNome = text(line, 25);
-    row.capa = plainFileName(text(line, 27));
+    row.fornecedorCodigo = fixed != 0 ? fixed : p.integer(3, "FORNECEDOR_CODIGO");
+    row.notaCodigoF = p.integer(4, "NOTA_CODIGOF");
+    row.codigoBarras = p.text(6);
+    row.produtoCodigoF = p.integer(7, "PRODUTO_CODIGOF");
+    row.produtoNome = p.text(9);
+    row.edicaoCodigoF = p.integer(10, "EDICAO_CODIGOF");
+    row.tituloCapa = p.text(12);
+    row.edicaoCapa = p.text(13);
+    row.remessa = p.integer(14, "REMESSA");
+    row.preco = p.money(17, "PRECO");
+    row.desconto = p.money(18, "DESCONTO");
+    row.lancamento = p.date(19, "LANCAMENTO");
+    row.recolhimento = p.date(20, "RECOLHIMENTO");
+    row.tipoRecolhimento = p.text(21);
+    row.assuntoCodigo = p.integer(24, "ASSUNTO_CODIGO");
+    row.assuntoNome = p.text(25);
+    row.capa = plainFileName(p.text(27));
     return row;
 }
 
@@ -80,7 +74,7 @@ InvoiceRead readMorvintaInvoices(const QByteArray &file, const ReadOptions &opti
 {
     return stageLines<InvoiceStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            std::optional<InvoiceStagingRow> row = convertRecord<InvoiceStagingRow>(reading, line);
+            std::optional<InvoiceStagingRow> row = convertRecord<InvoiceStagingRow>(reading, Pieces(line, u';'));
             if (row)
                 row->item = reading.nextItem();
             return row;
@@ -91,10 +85,11 @@ ReturnCallRead readMorvintaReturnCalls(const QByteArray &file, const ReadOptions
 {
     return stageLines<ReturnCallStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            std::optional<ReturnCallStagingRow> row = convertRecord<ReturnCallStagingRow>(reading, line);
+            const Pieces p(line, u';');
+            std::optional<ReturnCallStagingRow> row = convertRecord<ReturnCallStagingRow>(reading, p);
             if (row) {
-                row->ceCodigoF = integer(line, 5, "CE_CODIGOF");
-                row->item = integer(line, 26, "ITEM");
+                row->ceCodigoF = p.integer(5, "CE_CODIGOF");
+                row->item = p.integer(26, "ITEM");
             }
             return row;
         });

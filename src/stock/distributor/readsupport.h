@@ -34,6 +34,23 @@ enum class DigitOrder { YearMonthDay, DayMonthYear };
 QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what);
 
 QString pieceLabel(int n, const char *field);
+
+// The pieces of one separated line, converted with errors that name piece and field.
+class Pieces
+{
+public:
+    Pieces(const QString &line, QChar separator) : m_line(line), m_separator(separator) {}
+
+    QString text(int n) const { return piece(m_line, n, m_separator); }
+    qint32 integer(int n, const char *field) const { return toInteger(text(n), pieceLabel(n, field)); }
+    Money money(int n, const char *field) const { return toMoney(text(n), pieceLabel(n, field)); }
+    QDate date(int n, const char *field) const { return toDate(text(n), pieceLabel(n, field)); }
+    const QString &line() const { return m_line; }
+
+private:
+    const QString &m_line;
+    QChar m_separator;
+};
 QString columnsLabel(int first, int last, const char *field);
 
 // Today as "ddmmyy" read as a number (12/12/2026 gives 121226); 1 when that fails.

@@ -8,18 +8,6 @@ using namespace detail;
 
 namespace {
 
-constexpr QChar Separator = u'|';
-
-QString text(const QString &line, int n)
-{
-    return piece(line, n, Separator);
-}
-
-qint32 integer(const QString &line, int n, const char *field)
-{
-    return toInteger(text(line, n), pieceLabel(n, field));
-}
-
 // A net amount that is no money value counts as 0.
 Money lenientMoney(const QString &value)
 {
@@ -60,18 +48,19 @@ InvoiceRead readSicInvoices(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<InvoiceStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
+            const Pieces p(line, u'|');
             InvoiceStagingRow row;
-            row.edicaoCodigoF = integer(line, 1, "EDICAO_CODIGOF");
-            row.produtoCodigoF = integer(line, 2, "PRODUTO_CODIGOF");
-            row.produtoNome = withoutSemicolons(text(line, 3));
-            row.tituloCapa = title(text(line, 4), text(line, 5)).left(30);
-            row.edicaoCapa = text(line, 6);
-            row.assuntoCodigo = subjectCode(text(line, 7));
-            row.assuntoNome = text(line, 8);
-            row.remessa = integer(line, 9, "REMESSA");
-            const Money net = lenientMoney(text(line, 10));
-            row.preco = toMoney(text(line, 12), pieceLabel(12, "PRECO"));
-            row.codigoBarras = text(line, 14);
+            row.edicaoCodigoF = p.integer(1, "EDICAO_CODIGOF");
+            row.produtoCodigoF = p.integer(2, "PRODUTO_CODIGOF");
+            row.produtoNome = withoutSemicolons(p.text(3));
+            row.tituloCapa = title(p.text(4), p.text(5)).left(30);
+            row.edicaoCapa = p.text(6);
+            row.assuntoCodigo = subjectCode(p.text(7));
+            row.assuntoNome = p.text(8);
+            row.remessa = p.integer(9, "REMESSA");
+            const Money net = lenientMoney(p.text(10));
+            row.preco = p.money(12, "PRECO");
+            row.codigoBarras = p.text(14);
             row.desconto = roundedDiscount(row.preco, net);
             row.notaCodigoF = dayNumber(reading.today());
             fillDerived(row, reading);
@@ -83,18 +72,19 @@ ReturnCallRead readSicReturnCalls(const QByteArray &file, const ReadOptions &opt
 {
     return stageLines<ReturnCallStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
+            const Pieces p(line, u'|');
             ReturnCallStagingRow row;
-            row.edicaoCodigoF = integer(line, 2, "EDICAO_CODIGOF");
-            row.produtoCodigoF = integer(line, 3, "PRODUTO_CODIGOF");
-            row.produtoNome = withoutSemicolons(text(line, 4));
-            row.tituloCapa = title(text(line, 5), text(line, 13)).left(30);
-            row.edicaoCapa = text(line, 6);
-            row.remessa = integer(line, 7, "REMESSA");
-            const Money batchNet = lenientMoney(text(line, 8));
-            row.preco = toMoney(text(line, 9), pieceLabel(9, "PRECO"));
-            row.codigoBarras = text(line, 10);
-            row.assuntoCodigo = subjectCode(text(line, 11));
-            row.assuntoNome = text(line, 12);
+            row.edicaoCodigoF = p.integer(2, "EDICAO_CODIGOF");
+            row.produtoCodigoF = p.integer(3, "PRODUTO_CODIGOF");
+            row.produtoNome = withoutSemicolons(p.text(4));
+            row.tituloCapa = title(p.text(5), p.text(13)).left(30);
+            row.edicaoCapa = p.text(6);
+            row.remessa = p.integer(7, "REMESSA");
+            const Money batchNet = lenientMoney(p.text(8));
+            row.preco = p.money(9, "PRECO");
+            row.codigoBarras = p.text(10);
+            row.assuntoCodigo = subjectCode(p.text(11));
+            row.assuntoNome = p.text(12);
             // A batch without copies has no net price per copy: no discount.
             row.desconto = row.remessa == 0
                                ? Money()
