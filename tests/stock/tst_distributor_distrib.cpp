@@ -8,11 +8,6 @@ using namespace velto::distributor;
 
 namespace {
 
-ReadOptions options()
-{
-    return readOptions();
-}
-
 // Every byte followed by a 0, as a file written in 16-bit characters.
 QByteArray widened(const QByteArray &bytes)
 {
@@ -51,7 +46,7 @@ private slots:
         QFETCH(QByteArray, file);
         QList<FilePoint> handed;
         int linesBeforeHandOver = -1, lines = 0;
-        ReadOptions o = options();
+        ReadOptions o = readOptions();
         o.beforeLine = [&](int, const QString &) { ++lines; };
         o.acceptPoint = [&](const FilePoint &p) {
             handed << p;
@@ -78,7 +73,7 @@ private slots:
     void returnCallFile()
     {
         const QByteArray file = "1;77;Distribuidora\n" + returnCallLine() + "\n\n" + returnCallLine("P", "31122026");
-        ReadOptions o = options();
+        ReadOptions o = readOptions();
         QList<FilePoint> handed;
         o.acceptPoint = [&](const FilePoint &p) { handed << p; return true; };
         const ReturnCallRead read = readDistribReturnCalls(file, o);
@@ -112,14 +107,14 @@ private slots:
     {
         QFETCH(QByteArray, piece13);
         QFETCH(QString, type);
-        const ReturnCallRead read = readDistribReturnCalls("1;1\n" + returnCallLine(piece13), options());
+        const ReturnCallRead read = readDistribReturnCalls("1;1\n" + returnCallLine(piece13), readOptions());
         QCOMPARE(read.status, ReadStatus::Read);
         QCOMPARE(read.rows[0].tipoRecolhimento, type);
     }
 
     void refusedPointStopsBeforeAnyLine()
     {
-        ReadOptions o = options();
+        ReadOptions o = readOptions();
         int lines = 0;
         o.beforeLine = [&](int, const QString &) { ++lines; };
         o.acceptPoint = [](const FilePoint &) { return false; };
@@ -158,9 +153,9 @@ private slots:
         QFETCH(bool, returnCall);
         QFETCH(QString, message);
         if (returnCall)
-            QVERIFY(failedWith(readDistribReturnCalls(file, options()), message));
+            QVERIFY(failedWith(readDistribReturnCalls(file, readOptions()), message));
         else
-            QVERIFY(failedWith(readDistribInvoices(file, options()), message));
+            QVERIFY(failedWith(readDistribInvoices(file, readOptions()), message));
     }
 };
 

@@ -10,11 +10,6 @@ using namespace velto::distributor;
 
 namespace {
 
-ReadOptions options()
-{
-    return readOptions();
-}
-
 QString sicLine(const QString &name)
 {
     return QStringLiteral("56|1234|%1||T|56|A|A|20|3,50|x|5,00|y|789").arg(name);
@@ -73,14 +68,14 @@ private slots:
     void decoding()
     {
         QFETCH(QByteArray, file);
-        const InvoiceRead read = readSicInvoices(file, options());
+        const InvoiceRead read = readSicInvoices(file, readOptions());
         QCOMPARE(read.status, ReadStatus::Read);
         QCOMPARE(read.rows.value(0).produtoNome, QStringLiteral("Edição “Especial”"));
     }
 
     void brokenUnicodeStopsTheRead()
     {
-        const InvoiceRead read = readSicInvoices("\xEF\xBB\xBF" "56|1234|Edi\xE7\xE3o||T|56|A|A|20|3,50|x|5,00|y|789", options());
+        const InvoiceRead read = readSicInvoices("\xEF\xBB\xBF" "56|1234|Edi\xE7\xE3o||T|56|A|A|20|3,50|x|5,00|y|789", readOptions());
         QVERIFY(failedWith(read, QStringLiteral("Arquivo com texto Unicode inválido")));
     }
 
@@ -101,7 +96,7 @@ private slots:
         QFETCH(QByteArray, end);
         QFETCH(int, rows);
         const QByteArray l = sicLine(QStringLiteral("Nome")).toLatin1();
-        const InvoiceRead read = readSicInvoices(l + separator + l + separator + l + end, options());
+        const InvoiceRead read = readSicInvoices(l + separator + l + separator + l + end, readOptions());
         QCOMPARE(read.rows.size(), rows);
         if (rows == 0)
             QCOMPARE(read.error, QStringLiteral("Linha 2: linha em branco"));

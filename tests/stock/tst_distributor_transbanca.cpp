@@ -8,11 +8,6 @@ using namespace velto::distributor;
 
 namespace {
 
-ReadOptions options()
-{
-    return readOptions();
-}
-
 // A record line; `changes` puts bytes at 1-based character positions. The columns nobody
 // reads hold letters, so reading them would fail.
 QByteArray line(const QMap<int, QByteArray> &changes = {})
@@ -48,7 +43,7 @@ private slots:
     void invoiceFile()
     {
         QList<FilePoint> handed;
-        ReadOptions o = options();
+        ReadOptions o = readOptions();
         o.acceptPoint = [&](const FilePoint &p) { handed << p; return true; };
         const InvoiceRead read = readTransbancaInvoices(line() + "\r\n" + line({{23, "99999"}, {44, "0057"}}) + "\r\n", o);
         QCOMPARE(read.status, ReadStatus::Read);
@@ -71,7 +66,7 @@ private slots:
 
     void returnCallFile()
     {
-        const ReturnCallRead read = readTransbancaReturnCalls(line({{28, "00008802"}, {66, "A;B"}}), options());
+        const ReturnCallRead read = readTransbancaReturnCalls(line({{28, "00008802"}, {66, "A;B"}}), readOptions());
         QCOMPARE(read.status, ReadStatus::Read);
         const ReturnCallStagingRow &row = read.rows.value(0);
         QCOMPARE(row.ceCodigoF, 8802);
@@ -98,7 +93,7 @@ private slots:
     {
         QFETCH(QByteArray, columns);
         QFETCH(QString, barcode);
-        QCOMPARE(readTransbancaInvoices(line({{48, columns}}), options()).rows.value(0).codigoBarras, barcode);
+        QCOMPARE(readTransbancaInvoices(line({{48, columns}}), readOptions()).rows.value(0).codigoBarras, barcode);
     }
 
     void priceAndWholeDiscount_data()
@@ -120,7 +115,7 @@ private slots:
         QFETCH(QByteArray, net);
         QFETCH(QString, preco);
         QFETCH(QString, desconto);
-        const InvoiceRead read = readTransbancaInvoices(line({{139, price}, {149, net}}), options());
+        const InvoiceRead read = readTransbancaInvoices(line({{139, price}, {149, net}}), readOptions());
         QCOMPARE(read.status, ReadStatus::Read);
         QCOMPARE(read.rows[0].preco.format(u"0.00"), preco);
         QCOMPARE(read.rows[0].desconto.format(u"0.####"), desconto);
@@ -128,7 +123,7 @@ private slots:
 
     void refusedPointStopsBeforeAnyLine()
     {
-        ReadOptions o = options();
+        ReadOptions o = readOptions();
         o.acceptPoint = [](const FilePoint &p) { return p.pointNumber == 77; };
         const ReturnCallRead read = readTransbancaReturnCalls(line(), o);
         QCOMPARE(read.status, ReadStatus::Stopped);
@@ -157,7 +152,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
-        QVERIFY(failedWith(readTransbancaInvoices(file, options()), message));
+        QVERIFY(failedWith(readTransbancaInvoices(file, readOptions()), message));
     }
 };
 
