@@ -181,6 +181,26 @@ private slots:
         QVERIFY(failedWith(readSicInvoices(file, options()), message));
     }
 
+    void documentNumberIsTheDay_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("number");
+        QTest::newRow("12/12/2026") << QDate(2026, 12, 12) << 121226;
+        QTest::newRow("leading zero dropped") << QDate(2027, 1, 5) << 50127;
+    }
+
+    void documentNumberIsTheDay()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, number);
+        ReadOptions o = options();
+        o.today = today;
+        QCOMPARE(readSicInvoices(invoiceLine(), o).rows.value(0).notaCodigoF, number);
+        const ReturnCallRead returnCall = readSicReturnCalls(returnCallLine(), o);
+        QCOMPARE(returnCall.rows.value(0).ceCodigoF, number);
+        QCOMPARE(returnCall.rows.value(0).recolhimento, today.addDays(30));
+    }
+
     void finalLineEndingAddsNoLine()
     {
         QCOMPARE(readSicInvoices(invoiceLine() + "\r\n", options()).rows.size(), 1);
