@@ -34,6 +34,7 @@ enum class DigitOrder { YearMonthDay, DayMonthYear };
 QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what);
 
 QString pieceLabel(int n, const char *field);
+QString columnsLabel(int first, int last, const char *field);
 
 // The pieces of one separated line, converted with errors that name piece and field.
 class Pieces
@@ -51,7 +52,6 @@ private:
     const QString &m_line;
     QChar m_separator;
 };
-QString columnsLabel(int first, int last, const char *field);
 
 // Today as "ddmmyy" read as a number (12/12/2026 gives 121226); 1 when that fails.
 qint32 dayNumber(const QDate &today);
