@@ -18,12 +18,12 @@ inline ReadOptions readOptions(qint32 fixedSupplierCodigo = 9)
     return o;
 }
 
-// Pieces joined by the separator, some replaced first (1-based).
-inline QByteArray joinPieces(QList<QByteArray> pieces, const QMap<int, QByteArray> &changes, char separator)
+// Fields joined by the separator, some replaced first (1-based).
+inline QByteArray joinFields(QList<QByteArray> fields, const QMap<int, QByteArray> &changes, char separator)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it)
-        pieces[it.key() - 1] = it.value();
-    return pieces.join(separator);
+        fields[it.key() - 1] = it.value();
+    return fields.join(separator);
 }
 
 // A read that failed with exactly this message and kept no row.

@@ -95,7 +95,7 @@ private slots:
 
     void recallType_data()
     {
-        QTest::addColumn<QByteArray>("piece13");
+        QTest::addColumn<QByteArray>("field13");
         QTest::addColumn<QString>("type");
         QTest::newRow("F") << QByteArray("F") << "T";
         QTest::newRow("P") << QByteArray("P") << "P";
@@ -105,9 +105,9 @@ private slots:
 
     void recallType()
     {
-        QFETCH(QByteArray, piece13);
+        QFETCH(QByteArray, field13);
         QFETCH(QString, type);
-        const ReturnCallRead read = readDistribReturnCalls("1;1\n" + returnCallLine(piece13), readOptions());
+        const ReturnCallRead read = readDistribReturnCalls("1;1\n" + returnCallLine(field13), readOptions());
         QCOMPARE(read.status, ReadStatus::Read);
         QCOMPARE(read.rows[0].tipoRecolhimento, type);
     }
@@ -137,7 +137,7 @@ private slots:
                                             << QStringLiteral("Linha 1: '12x' não é um número inteiro válido (campo 2, Ponto)");
         QTest::newRow("invoice item short") << QByteArray("1;1\n2;1;1;1234;56;Nome;1290;x;25") << false
                                             << QStringLiteral("Linha 2: linha com menos de 10 campos");
-        QTest::newRow("return item without piece 13") << "1;1\n" + returnCallLine().chopped(2) << true
+        QTest::newRow("return item without field 13") << "1;1\n" + returnCallLine().chopped(2) << true
                                                       << QStringLiteral("Linha 2: linha com menos de 13 campos");
         QTest::newRow("no such date") << "1;1\n" + returnCallLine("F", "31022026") << true
                                       << QStringLiteral("Linha 2: '31022026' não é uma data válida (colunas 47 a 54, LANCAMENTO)");

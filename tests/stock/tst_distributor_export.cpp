@@ -38,7 +38,7 @@ SettledReturnCallItem item()
     return i;
 }
 
-QStringList pieces(const QString &line)
+QStringList fields(const QString &line)
 {
     QStringList p = line.split(u';');
     p.removeLast(); // the last field ends with ";" too
@@ -64,8 +64,8 @@ private slots:
 
     void headerColumnsMatchTheLine()
     {
-        const QStringList header = pieces(settledReturnCallHeader());
-        const QStringList line = pieces(settledReturnCallLine(item()));
+        const QStringList header = fields(settledReturnCallHeader());
+        const QStringList line = fields(settledReturnCallLine(item()));
         QCOMPARE(header.size(), 27);
         QCOMPARE(line.size(), 27);
         for (int i = 0; i < 27; ++i)
@@ -83,7 +83,7 @@ private slots:
         i.capa = QString(35, u'c');
         i.lancamento = QDate();
         i.produtoCodigo.reset();
-        const QStringList p = pieces(settledReturnCallLine(i));
+        const QStringList p = fields(settledReturnCallLine(i));
         QCOMPARE(p.size(), 27);
         QCOMPARE(p[15], QStringLiteral("         0"));
         QCOMPARE(p[16], QStringLiteral("           1234,50"));

@@ -8,15 +8,15 @@ using namespace velto::distributor;
 
 namespace {
 
-// A type-2 record whose pieces can be replaced one by one (1-based).
-QByteArray record(const QMap<int, QByteArray> &changes = {}, int pieces = 27)
+// A type-2 record whose fields can be replaced one by one (1-based).
+QByteArray record(const QMap<int, QByteArray> &changes = {}, int fields = 27)
 {
     QList<QByteArray> p = {"2", "123", "7", "4501", "0", "7891234567890", "1234", "0",
                            "Veja", "56", "0", "Capa", "56", "10", "0", "0", "12,90", "25",
                            "01/12/2026", "31/12/2026", "T", "", "", "3", "Atualidades", "1",
                            "000012340056"};
-    p.resize(pieces);
-    return joinPieces(p, changes, ';');
+    p.resize(fields);
+    return joinFields(p, changes, ';');
 }
 
 ReadOptions options()
@@ -33,7 +33,7 @@ class TestMorvinta : public QObject
 private slots:
     void invoiceFileStagesEachRecordInOrder()
     {
-        // The export's header, a comment and a blank line are no records; pieces are trimmed;
+        // The export's header, a comment and a blank line are no records; fields are trimmed;
         // the text is Windows-1252 (curly quotes are not Latin-1).
         const QByteArray file =
             "R;     Ponto;Fornecedor;      Nota;        CE;      CodigoBarras;\r\n"
@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("type 3") << record({{1, "3"}}) << true;
         QTest::newRow("type with blanks") << record({{1, "  2 "}}) << true;
         QTest::newRow("type 4") << record({{1, "4"}}) << false;
-        QTest::newRow("empty first piece") << record({{1, ""}}) << false;
+        QTest::newRow("empty first field") << record({{1, ""}}) << false;
         QTest::newRow("header") << record({{1, "R"}}) << false;
         QTest::newRow("comment") << QByteArray("# 2;3;4") << false;
         QTest::newRow("blanks only") << QByteArray(" \t ") << false;
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(read.rows.size(), isRecord ? 2 : 1);
     }
 
-    void fixedSupplierReplacesPieceThreeAndPointIsHandedOnce()
+    void fixedSupplierReplacesFieldThreeAndPointIsHandedOnce()
     {
         QList<FilePoint> handed;
         int linesBeforeHandOver = -1;
@@ -155,7 +155,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("badLine");
         QTest::addColumn<QString>("message");
-        QTest::newRow("26 pieces") << record({}, 26) << QStringLiteral("Linha 3: linha com menos de 27 campos");
+        QTest::newRow("26 fields") << record({}, 26) << QStringLiteral("Linha 3: linha com menos de 27 campos");
         QTest::newRow("product number") << record({{7, "12a"}})
                                         << QStringLiteral("Linha 3: '12a' não é um número inteiro válido (campo 7, PRODUTO_CODIGOF)");
         QTest::newRow("empty subject code") << record({{24, ""}})

@@ -17,14 +17,14 @@ ReadOptions options()
 
 QByteArray invoiceLine(const QMap<int, QByteArray> &changes = {})
 {
-    return joinPieces({"56", "1234", "Recreio", "", "Dinossauros", "56", "Infantil", "Infantil", "20",
+    return joinFields({"56", "1234", "Recreio", "", "Dinossauros", "56", "Infantil", "Infantil", "20",
                        "3,50", "x", "5,00", "y", "7890000000123"},
                       changes, '|');
 }
 
 QByteArray returnCallLine(const QMap<int, QByteArray> &changes = {})
 {
-    return joinPieces({"x", "56", "1234", "Recreio", "", "56", "10", "35,00", "5,00", "7890000000123",
+    return joinFields({"x", "56", "1234", "Recreio", "", "56", "10", "35,00", "5,00", "7890000000123",
                        "Infantil", "Infantil", "Dinossauros"},
                       changes, '|');
 }

@@ -11,23 +11,23 @@ namespace {
 FilePoint pointOf(const QString &firstLine)
 {
     FilePoint point;
-    point.pointNumber = Pieces(firstLine, u';').integer(2, "Ponto");
+    point.pointNumber = Fields(firstLine, u';').integer(2, "Ponto");
     return point;
 }
 
-// Blank lines are no items either: only a first piece of exactly "2" makes one.
-bool isItem(const Pieces &p)
+// Blank lines are no items either: only a first field of exactly "2" makes one.
+bool isItem(const Fields &p)
 {
     return !p.line().isEmpty() && p.text(1) == u"2";
 }
 
-Money cents(const Pieces &p, int n, const char *field)
+Money cents(const Fields &p, int n, const char *field)
 {
     return p.money(n, field).percent(Money::fromUnits(1));
 }
 
 template<typename Row>
-void fillItem(Row &row, const Reading &reading, const Pieces &p)
+void fillItem(Row &row, const Reading &reading, const Fields &p)
 {
     row.item = reading.nextItem();
     row.fornecedorCodigo = reading.options().fixedSupplierCodigo;
@@ -46,7 +46,7 @@ InvoiceRead readDistribInvoices(const QByteArray &file, const ReadOptions &optio
 {
     return stageLines<InvoiceStagingRow>(
         latin1LinesWithoutNul, file, options, pointOf, [](Reading &reading, const QString &line) {
-            const Pieces p(line, u';');
+            const Fields p(line, u';');
             std::optional<InvoiceStagingRow> row;
             if (!isItem(p))
                 return row;
@@ -67,7 +67,7 @@ ReturnCallRead readDistribReturnCalls(const QByteArray &file, const ReadOptions 
 {
     return stageLines<ReturnCallStagingRow>(
         latin1LinesWithoutNul, file, options, pointOf, [](Reading &reading, const QString &line) {
-            const Pieces p(line, u';');
+            const Fields p(line, u';');
             std::optional<ReturnCallStagingRow> row;
             if (!isItem(p))
                 return row;

@@ -24,8 +24,8 @@ QString formatName(Format format);
 struct FilePoint
 {
     qint32 pointNumber = 0;
-    // "Morvinta" only: the first record's type (its first piece) and supplier code (piece 3;
-    // 0 when a supplier is fixed and the piece is no number).
+    // "Morvinta" only: the first record's type (its first field) and supplier code (field 3;
+    // 0 when a supplier is fixed and the field is no number).
     QString recordType;
     qint32 supplierCodigo = 0;
 };

@@ -8,17 +8,17 @@ using namespace detail;
 
 namespace {
 
-constexpr int RecordPieces = 27;
+constexpr int RecordFields = 27;
 
 bool isRecord(const QString &line)
 {
     if (line.isEmpty())
         return false;
-    const QString type = piece(line, 1, u';');
+    const QString type = separatedField(line, 1, u';');
     return !type.isEmpty() && (type.front() == u'1' || type.front() == u'2' || type.front() == u'3');
 }
 
-FilePoint pointOf(const Pieces &p, bool supplierFixed)
+FilePoint pointOf(const Fields &p, bool supplierFixed)
 {
     FilePoint point;
     point.recordType = p.text(1);
@@ -26,7 +26,7 @@ FilePoint pointOf(const Pieces &p, bool supplierFixed)
     if (!supplierFixed) {
         point.supplierCodigo = p.integer(3, "FORNECEDOR_CODIGO");
     } else {
-        // Only the import's question uses it then; a piece that is no number names no supplier.
+        // Only the import's question uses it then; a field that is no number names no supplier.
         bool ok = false;
         point.supplierCodigo = p.text(3).toInt(&ok);
         if (!ok)
@@ -35,13 +35,13 @@ FilePoint pointOf(const Pieces &p, bool supplierFixed)
     return point;
 }
 
-// The pieces both directions read, in the same places.
+// The fields both directions read, in the same places.
 template<typename Row>
-std::optional<Row> convertRecord(Reading &reading, const Pieces &p)
+std::optional<Row> convertRecord(Reading &reading, const Fields &p)
 {
     if (!isRecord(p.line()))
         return std::nullopt;
-    p.text(RecordPieces); // a record has all its pieces
+    p.text(RecordFields); // a record has all its fields
 
     const qint32 fixed = reading.options().fixedSupplierCodigo;
     if (!reading.pointHanded())
@@ -74,7 +74,7 @@ InvoiceRead readMorvintaInvoices(const QByteArray &file, const ReadOptions &opti
 {
     return stageLines<InvoiceStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            std::optional<InvoiceStagingRow> row = convertRecord<InvoiceStagingRow>(reading, Pieces(line, u';'));
+            std::optional<InvoiceStagingRow> row = convertRecord<InvoiceStagingRow>(reading, Fields(line, u';'));
             if (row)
                 row->item = reading.nextItem();
             return row;
@@ -85,7 +85,7 @@ ReturnCallRead readMorvintaReturnCalls(const QByteArray &file, const ReadOptions
 {
     return stageLines<ReturnCallStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            const Pieces p(line, u';');
+            const Fields p(line, u';');
             std::optional<ReturnCallStagingRow> row = convertRecord<ReturnCallStagingRow>(reading, p);
             if (row) {
                 row->ceCodigoF = p.integer(5, "CE_CODIGOF");

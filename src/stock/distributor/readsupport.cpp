@@ -85,7 +85,7 @@ QStringList latin1LinesWithoutNul(const QByteArray &file)
     return splitLines(QString::fromLatin1(bytes));
 }
 
-QString piece(const QString &line, int n, QChar separator)
+QString separatedField(const QString &line, int n, QChar separator)
 {
     if (line.isEmpty())
         throw LineError{QStringLiteral("linha em branco")};
@@ -107,7 +107,7 @@ QString columns(const QString &line, int first, int last)
     return line.mid(first - 1, last - first + 1);
 }
 
-QString pieceLabel(int n, const char *field)
+QString fieldLabel(int n, const char *field)
 {
     return QStringLiteral("campo %1, %2").arg(n).arg(QString::fromLatin1(field));
 }

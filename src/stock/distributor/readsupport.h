@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// What the four readers share: decoding, pieces and columns, strict conversions whose errors
+// What the four readers share: decoding, fields and columns, strict conversions whose errors
 // name the line, the values derived from the day, and the loop that stages the rows.
 namespace velto::distributor::detail {
 
@@ -21,31 +21,31 @@ QStringList textLines(const QByteArray &file);
 // The file as lines with its bytes taken as Latin-1 and every byte 0 dropped.
 QStringList latin1LinesWithoutNul(const QByteArray &file);
 
-// Piece n (from 1) of a separated line, trimmed; a line without it is a LineError.
-QString piece(const QString &line, int n, QChar separator);
+// Field n (from 1) of a separated line, trimmed; a line without it is a LineError.
+QString separatedField(const QString &line, int n, QChar separator);
 // Characters first..last (from 1) of a fixed-column line, untrimmed; a short line is a LineError.
 QString columns(const QString &line, int first, int last);
 
-// Strict conversions; `what` names the piece or columns and the field in the error.
+// Strict conversions; `what` names the position (field number or columns) and the staged field.
 qint32 toInteger(const QString &text, const QString &what);
 Money toMoney(const QString &text, const QString &what);
 QDate toDate(const QString &text, const QString &what); // "dd/mm/yyyy"
 enum class DigitOrder { YearMonthDay, DayMonthYear };
 QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what);
 
-QString pieceLabel(int n, const char *field);
+QString fieldLabel(int n, const char *field);
 QString columnsLabel(int first, int last, const char *field);
 
-// The pieces of one separated line, converted with errors that name piece and field.
-class Pieces
+// The fields of one separated line, converted with errors naming the position and the staged field.
+class Fields
 {
 public:
-    Pieces(const QString &line, QChar separator) : m_line(line), m_separator(separator) {}
+    Fields(const QString &line, QChar separator) : m_line(line), m_separator(separator) {}
 
-    QString text(int n) const { return piece(m_line, n, m_separator); }
-    qint32 integer(int n, const char *field) const { return toInteger(text(n), pieceLabel(n, field)); }
-    Money money(int n, const char *field) const { return toMoney(text(n), pieceLabel(n, field)); }
-    QDate date(int n, const char *field) const { return toDate(text(n), pieceLabel(n, field)); }
+    QString text(int n) const { return separatedField(m_line, n, m_separator); }
+    qint32 integer(int n, const char *field) const { return toInteger(text(n), fieldLabel(n, field)); }
+    Money money(int n, const char *field) const { return toMoney(text(n), fieldLabel(n, field)); }
+    QDate date(int n, const char *field) const { return toDate(text(n), fieldLabel(n, field)); }
     const QString &line() const { return m_line; }
 
 private:

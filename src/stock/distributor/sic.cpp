@@ -23,7 +23,7 @@ QString title(const QString &first, const QString &second)
     return first.isEmpty() ? second : first + u' ' + second;
 }
 
-// The subject is coded by its first character; an empty piece leaves the row without one.
+// The subject is coded by its first character; an empty field leaves the row without one.
 std::optional<qint32> subjectCode(const QString &value)
 {
     if (value.isEmpty())
@@ -48,7 +48,7 @@ InvoiceRead readSicInvoices(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<InvoiceStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            const Pieces p(line, u'|');
+            const Fields p(line, u'|');
             InvoiceStagingRow row;
             row.edicaoCodigoF = p.integer(1, "EDICAO_CODIGOF");
             row.produtoCodigoF = p.integer(2, "PRODUTO_CODIGOF");
@@ -72,7 +72,7 @@ ReturnCallRead readSicReturnCalls(const QByteArray &file, const ReadOptions &opt
 {
     return stageLines<ReturnCallStagingRow>(
         textLines, file, options, {}, [](Reading &reading, const QString &line) {
-            const Pieces p(line, u'|');
+            const Fields p(line, u'|');
             ReturnCallStagingRow row;
             row.edicaoCodigoF = p.integer(2, "EDICAO_CODIGOF");
             row.produtoCodigoF = p.integer(3, "PRODUTO_CODIGOF");
