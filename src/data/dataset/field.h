@@ -49,6 +49,7 @@ struct FieldDef
     QString displayFormat;          // ",##0.00"
     QString editFormat;             // "0.00"
     QString editMask;               // "99/99/9999;1; "
+    QString updateName;             // the table column written; the field's name when empty
 };
 
 // One column of a dataset: its definition, the value in the dataset's current row, and the
