@@ -412,7 +412,7 @@ void DataSet::edit()
         append();
         return;
     }
-    checkCanChange(m_allowModify, QStringLiteral("Modificações não são permitidas"));
+    checkCanChange(m_allowModify && m_modificationsAllowed, QStringLiteral("Modificações não são permitidas"));
     const RowId row = m_order[std::size_t(m_pos)];
     m_buffer.resize(m_fields.size());
     for (std::size_t i = 0; i < m_fields.size(); ++i)
@@ -999,6 +999,7 @@ void DataSet::cloneCursor(DataSet &source)
     m_indexFieldNames = source.m_indexFieldNames;
     m_activeIndex = source.m_activeIndex;
     m_readOnly = source.m_readOnly;
+    m_modificationsAllowed = source.m_modificationsAllowed;
     attachStore(source.m_store);
     m_order.clear();
     m_positionsValid = false;

@@ -89,7 +89,7 @@ void Provider::open(DataSet &dataSet)
         throw;
     }
     dataSet.setReadOnly(m_readOnly);
-    dataSet.setAllowedChanges(true, m_modificationsAllowed, true);
+    dataSet.setModificationsAllowed(m_modificationsAllowed);
 }
 
 std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet &dataSet, fb::Transaction &transaction,
