@@ -81,6 +81,8 @@ TdmA::TdmA(QObject *parent)
     cdsGenerico.setObjectName(QStringLiteral("cdsGenerico"));
     cdsRelatorio.setObjectName(QStringLiteral("cdsRelatorio"));
     cdsImportar.setObjectName(QStringLiteral("cdsImportar"));
+    // a free query may have no key: its rows are found by every original value
+    dspGenerico.setLocate(Provider::Locate::ByAllValues);
     dspRelatorio.setReadOnly(true);
     dspImportar.setReadOnly(true);
     m_ligacoes << Ligacao{&cdsGenerico, &dspGenerico, nullptr}
