@@ -103,7 +103,8 @@ void writePdf(const ReportDocument &document, QIODevice &out, const PageProgress
 void printDocument(const ReportDocument &document, QPrinter &printer, const QList<int> &pages,
                    const PageProgress &progress)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+    // Without a printer Qt falls back to writing PDF; paper needs a real one.
+    if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty())
         throw UserError(QStringLiteral("Não tem impressora instalada.\n\n"
                                        "Instalar o driver de uma impressora para visualizar o relatório"));
     QList<int> numbers;
