@@ -57,8 +57,11 @@ QString safeFileName(const QString &name)
     for (const QChar c : name)
         out += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
                    ? QLatin1Char('_') : c;
+    // No leading dots: neither a hidden file nor a way up.
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
     out = out.trimmed();
-    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+    if (out.isEmpty())
         out = QStringLiteral("Relatorio");
     return out;
 }
