@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/usererror.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -204,7 +206,12 @@ ReportPreview::ReportPreview(std::shared_ptr<ReportDocument> document, QWidget *
         if (page != m_page)
             showPage(page);
     });
-    connect(m_zoomBox, &QSpinBox::valueChanged, this, [this](int percent) { m_view->setZoom(percent); });
+    connect(m_zoomBox, &QSpinBox::valueChanged, this, [this](int percent) {
+        if (!m_fitting)
+            m_fitWidth = false;
+        m_view->setZoom(percent);
+    });
+    m_scroll->viewport()->installEventFilter(this);
 
     showPage(1);
 }
@@ -253,8 +260,20 @@ void ReportPreview::setZoom(int percent)
 
 void ReportPreview::zoomToPageWidth()
 {
-    const int room = m_scroll->viewport()->width() - kDeskMargin - m_scroll->verticalScrollBar()->sizeHint().width();
-    setZoom(int(room / m_view->pxPerMm(100) / m_view->pageWidthMm() * 100));
+    m_fitWidth = true;
+    const int room = m_scroll->viewport()->width() - kDeskMargin;
+    const QScopedValueRollback fitting(m_fitting, true);
+    m_zoomBox->setValue(std::clamp(int(room / m_view->pxPerMm(100) / m_view->pageWidthMm() * 100), kMinZoom, kMaxZoom));
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fitWidth)
+                zoomToPageWidth();
+        });
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::zoomToWholePage()

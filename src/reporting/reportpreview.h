@@ -46,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addCommand(const char *name, const QString &caption, const QString &hint,
@@ -61,6 +62,8 @@ private:
     std::shared_ptr<ReportDocument> m_document;
     int m_page = 1;
     bool m_opened = false;
+    bool m_fitWidth = false;   // page width kept as the window resizes, until zoomed otherwise
+    bool m_fitting = false;
     ReportPageView *m_view;
     QScrollArea *m_scroll;
     QSpinBox *m_pageBox;
