@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Plain text routines shared by every window: padding, field splitting, digit filtering,
+// accent removal and the joining of SQL filter conditions. Positions count from 1.
+
+// Appends a filter condition: "WHERE " before the first, "AND " before the others.
+// Nothing happens when `Adicionar` is false. `Texto` should end in a blank or line break.
+void AdicionarCondicao(bool Adicionar, QString &Condicao, const QString &Texto);
+
+// `Texto` followed (or preceded) by blanks up to `Tamanho` characters; never cut.
+QString CompletarDireita(const QString &Texto, int Tamanho);
+QString CompletarEsquerda(const QString &Texto, int Tamanho);
+
+// `Texto` trimmed, zeros put in front up to `Tamanho`, then its rightmost `Tamanho`
+// characters (a longer text is cut on the left).
+QString ZerosEsquerda(const QString &Texto, int Tamanho);
+
+// The `Numero`-th piece of `Linha` split at every `Separador`, trimmed of blanks and
+// control characters. A piece beyond the last throws velto::Error.
+QString PegarCampo(const QString &Linha, int Numero, QChar Separador);
+
+int ContarCaractere(const QString &Texto, QChar Caractere);
+
+// Only the characters "0" to "9", in order.
+QString SomenteNumeros(const QString &Texto);
+
+// Plain printable ASCII: accents dropped, "ª"/"º" to ".", ";" to ",", the double quote,
+// "|" and anything unprintable to a blank, runs of blanks to one.
+QString RemoverAcentos(const QString &Texto);
+
+// Replaces `Lista` with the lines of the file, its bytes read as Latin-1 and the bytes 0
+// dropped; lines end at CR, LF or both. Throws velto::Error when the file cannot be read.
+void CarregarArquivoTexto(const QString &Arquivo, QStringList &Lista);
+
+namespace velto {
+// Trims blanks and control characters (codes up to 32) from both ends.
+QString trimControl(QStringView text);
+// Splits at CR, LF or CR LF; a break at the very end adds no empty line.
+QStringList splitLines(QStringView text);
+} // namespace velto

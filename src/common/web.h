@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// HTTP(S) GETs over libcurl: redirects followed, gzip and deflate answers decoded, the
+// certificate verified, the time-outs of the network settings.
+
+// The JSON answer of `URL` re-indented by 4 blanks (members keep their order), or empty
+// when the status is not 200, the answer is not JSON or anything fails.
+QString ConsultarJSON(const QString &URL);
+
+// Saves the answer of `URL` (status 2xx) into `Arquivo`, replacing it only when the whole
+// answer arrived; false on any failure, with `Arquivo` left as it was.
+bool BaixarArquivo(const QString &URL, const QString &Arquivo);
+
+namespace velto {
+// Valid JSON text laid out with one member or element per line and an indentation of
+// `indent` blanks; strings and numbers are kept exactly as written.
+QString indentJson(const QString &json, int indent = 4);
+} // namespace velto

@@ -1,0 +1,109 @@
+#include "common/secret.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace secret = velto::secret;
+
+class TestSecret : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void storedFormHidesThePassword();
+    void refusesWrongKeyAndTampering();
+    void workstationKeyIsCreatedOnceAndPrivate();
+    void readStoredPassword_data();
+    void readStoredPassword();
+};
+
+void TestSecret::roundTrip_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("ascii") << "s3nh@";
+    QTest::newRow("accents") << QString::fromUtf8("çãoÉ€");
+    QTest::newRow("long") << QString(500, u'x');
+    QTest::newRow("empty") << "";
+}
+
+void TestSecret::roundTrip()
+{
+    QFETCH(QString, password);
+    const QByteArray key = secret::newKey();
+    QCOMPARE(key.size(), secret::KeySize);
+    const QString stored = secret::encrypt(password, key);
+    QCOMPARE(secret::decrypt(stored, key), std::optional(password));
+}
+
+void TestSecret::storedFormHidesThePassword()
+{
+    const QByteArray key = secret::newKey();
+    const QString a = secret::encrypt(QStringLiteral("segredo"), key);
+    const QString b = secret::encrypt(QStringLiteral("segredo"), key);
+    QVERIFY(a.startsWith(QStringLiteral("gcm1:")));
+    QVERIFY(a != b);   // a fresh nonce each time
+    QVERIFY(!a.contains(QStringLiteral("segredo")));
+    QVERIFY(!a.contains(QString::fromLatin1(QByteArray("segredo").toBase64())));
+}
+
+void TestSecret::refusesWrongKeyAndTampering()
+{
+    const QByteArray key = secret::newKey();
+    const QString stored = secret::encrypt(QStringLiteral("segredo"), key);
+    QCOMPARE(secret::decrypt(stored, secret::newKey()), std::nullopt);
+
+    QByteArray raw = QByteArray::fromBase64(stored.mid(5).toLatin1());
+    raw[14] = char(raw[14] ^ 1);
+    QCOMPARE(secret::decrypt(QStringLiteral("gcm1:") + QString::fromLatin1(raw.toBase64()), key), std::nullopt);
+    QCOMPARE(secret::decrypt(QStringLiteral("gcm1:%%%"), key), std::nullopt);
+    // The old clear Base64 form is not taken for a password.
+    QCOMPARE(secret::decrypt(QString::fromLatin1(QByteArray("segredo").toBase64()), key), std::nullopt);
+    QCOMPARE(secret::decrypt(QString(), key), std::optional(QString()));
+}
+
+void TestSecret::workstationKeyIsCreatedOnceAndPrivate()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velto.ini"));
+    QByteArray first;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        first = secret::workstationKey(settings);
+    }
+    QCOMPARE(first.size(), secret::KeySize);
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QSettings again(path, QSettings::IniFormat);
+    QCOMPARE(secret::workstationKey(again), first);
+}
+
+void TestSecret::readStoredPassword_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("encrypted") << true << QString::fromUtf8("senhaçã") << QString::fromUtf8("senhaçã");
+    QTest::newRow("older Base64 row") << false << QString::fromLatin1(QString::fromUtf8("senhaçã").toUtf8().toBase64())
+                                      << QString::fromUtf8("senhaçã");
+    QTest::newRow("not Base64") << false << "***" << "";
+    QTest::newRow("not UTF-8") << false << QString::fromLatin1(QByteArray("\xFF\xFE").toBase64()) << "";
+    QTest::newRow("empty") << false << "" << "";
+}
+
+void TestSecret::readStoredPassword()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const QByteArray key = secret::newKey();
+    const QString text = encrypted ? secret::encrypt(stored, key) : stored;
+    QCOMPARE(secret::readStoredPassword(text, key), expected);
+    if (encrypted)
+        QCOMPARE(secret::readStoredPassword(text, secret::newKey()), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSecret)
+#include "tst_secret.moc"
