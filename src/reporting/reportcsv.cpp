@@ -1,7 +1,8 @@
 #include "reporting/reportlines.h"
 #include "reporting/reportrenderers.h"
 
-#include "common/usererror.h"
+#include "common/cp1252.h"
+#include "common/error.h"
 
 #include <QIODevice>
 #include <QLocale>
@@ -15,7 +16,7 @@ namespace {
 void write(QIODevice &out, const QByteArray &bytes)
 {
     if (out.write(bytes) != bytes.size())
-        throw UserError(QStringLiteral("Não foi possível gravar o arquivo."));
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo."));
 }
 
 } // namespace
@@ -37,7 +38,7 @@ void writeCsv(const ReportDocument &document, QIODevice &out, const PageProgress
             text += QLatin1String("\r\n");
         }
         text += QLatin1String("\r\n");
-        write(out, toAnsi(text));
+        write(out, cp1252::encode(text));
     }
 }
 
@@ -76,7 +77,7 @@ void writeText(const ReportDocument &document, QIODevice &out, const PageProgres
         pageText += QLatin1String("\r\n");
         if (i + 1 < document.pageCount())
             pageText += QLatin1Char('\f');
-        write(out, toAnsi(pageText));
+        write(out, cp1252::encode(pageText));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "reporting/reportdocument.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +218,7 @@ ReportDocument::ReportDocument()
     : m_spool(QDir::tempPath() + QStringLiteral("/velto-relatorio-XXXXXX"))
 {
     if (!m_spool.open())
-        throw UserError(spoolError());
+        throw Error(spoolError());
 }
 
 ReportDocument::~ReportDocument() = default;
@@ -229,7 +229,7 @@ int ReportDocument::fontIndex(const ReportFont &font)
     if (i >= 0)
         return int(i);
     if (m_fonts.size() >= qsizetype(kMaxFonts))
-        throw UserError(QStringLiteral("O relatório usa fontes demais."));
+        throw Error(QStringLiteral("O relatório usa fontes demais."));
     m_fonts.append(font);
     return int(m_fonts.size() - 1);
 }
@@ -243,7 +243,7 @@ void ReportDocument::spoolBlock(const QByteArray &block)
 {
     const qint64 at = m_spool.size();
     if (!m_spool.seek(at) || m_spool.write(block) != block.size())
-        throw UserError(spoolError());
+        throw Error(spoolError());
     m_offsets.append(at);
     m_sizes.append(qint32(block.size()));
 }
@@ -251,10 +251,10 @@ void ReportDocument::spoolBlock(const QByteArray &block)
 QByteArray ReportDocument::readBlock(int index) const
 {
     if (!m_spool.seek(m_offsets.at(index)))
-        throw UserError(spoolError());
+        throw Error(spoolError());
     const QByteArray block = m_spool.read(m_sizes.at(index));
     if (block.size() != m_sizes.at(index))
-        throw UserError(spoolError());
+        throw Error(spoolError());
     return block;
 }
 
@@ -265,7 +265,7 @@ ReportPage ReportDocument::page(int index) const
         try {
             m_cached = decodePage(readBlock(index), int(m_fonts.size()));
         } catch (const InvalidData &) {
-            throw UserError(spoolError());
+            throw Error(spoolError());
         }
         m_cachedIndex = index;
     }
@@ -291,17 +291,17 @@ void ReportDocument::save(QIODevice &out) const
         ok = out.write(block) == block.size();
     }
     if (!ok)
-        throw UserError(QStringLiteral("Não foi possível gravar o relatório."));
+        throw Error(QStringLiteral("Não foi possível gravar o relatório."));
 }
 
 void ReportDocument::save(const QString &fileName) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw UserError(QStringLiteral("Não foi possível criar o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
+        throw Error(QStringLiteral("Não foi possível criar o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
     save(file);
     if (!file.commit())
-        throw UserError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
 }
 
 std::unique_ptr<ReportDocument> ReportDocument::load(QIODevice &in)
@@ -338,7 +338,7 @@ std::unique_ptr<ReportDocument> ReportDocument::load(QIODevice &in)
         if (!in.atEnd())
             throw InvalidData{};
     } catch (const InvalidData &) {
-        throw UserError(QStringLiteral("O arquivo não é um relatório válido ou está danificado."));
+        throw Error(QStringLiteral("O arquivo não é um relatório válido ou está danificado."));
     }
     return doc;
 }
@@ -347,11 +347,11 @@ std::unique_ptr<ReportDocument> ReportDocument::load(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Não foi possível abrir o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
+        throw Error(QStringLiteral("Não foi possível abrir o arquivo %1").arg(QDir::toNativeSeparators(fileName)));
     try {
         return load(file);
-    } catch (const UserError &) {
-        throw UserError(QStringLiteral("O arquivo %1 não é um relatório válido ou está danificado.")
+    } catch (const Error &) {
+        throw Error(QStringLiteral("O arquivo %1 não é um relatório válido ou está danificado.")
                             .arg(QDir::toNativeSeparators(fileName)));
     }
 }

@@ -66,9 +66,9 @@ public:
 
     void appendPage(const ReportPage &page);
     int pageCount() const { return int(m_offsets.size()); }
-    ReportPage page(int index) const;   // 0-based; throws UserError when the spool fails
+    ReportPage page(int index) const;   // 0-based; throws Error when the spool fails
 
-    // Our native file. Both throw UserError with the text to show.
+    // Our native file. Both throw Error with the text to show.
     void save(const QString &fileName) const;
     static std::unique_ptr<ReportDocument> load(const QString &fileName);
     void save(QIODevice &out) const;

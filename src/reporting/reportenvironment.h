@@ -1,17 +1,14 @@
 #pragma once
 
+#include "common/email.h"
+#include "reporting/shopidentity.h"
+
 #include <QMarginsF>
 #include <QString>
 
 #include <functional>
 
 namespace velto {
-
-// The shop's identity as the page header prints it (the settings row's columns).
-struct ShopIdentity
-{
-    QString endereco, numero, cidade, uf, cep, cnpj, ie, site, email, fone1, fone2, fone3;
-};
 
 // The sending routine the PDF creation mails through: sender name and address, server,
 // login, password, TLS choice, recipients, subject, message, attachment, port. Throws on
@@ -36,7 +33,7 @@ struct ReportEnvironment
 
     std::function<ShopIdentity()> lerLoja;     // the settings row; empty texts when missing
     std::function<void()> primeiroRegistro;    // the report's working set back to its first row
-    SendMail enviarEmail;
+    SendMail enviarEmail = EnviarEmail;
 };
 
 ReportEnvironment &reportEnvironment();

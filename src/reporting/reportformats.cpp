@@ -1,6 +1,6 @@
 #include "reporting/reportrenderers.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -48,7 +48,7 @@ QString renderToFile(const ReportDocument &document, ReportFormat format, const 
     }
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
-        throw UserError(QStringLiteral("Não foi possível criar o arquivo %1").arg(QDir::toNativeSeparators(name)));
+        throw Error(QStringLiteral("Não foi possível criar o arquivo %1").arg(QDir::toNativeSeparators(name)));
     switch (format) {
     case ReportFormat::Pdf: writePdf(document, file, progress); break;
     case ReportFormat::Html: writeHtml(document, file, progress); break;
@@ -58,31 +58,8 @@ QString renderToFile(const ReportDocument &document, ReportFormat format, const 
     case ReportFormat::Native: break;
     }
     if (!file.commit())
-        throw UserError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(name)));
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(name)));
     return name;
-}
-
-QByteArray toAnsi(const QString &text)
-{
-    // Windows-1252 differs from Latin-1 only in 0x80-0x9F.
-    static const char16_t high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (high[i] && high[i] == u)
-                byte = char(0x80 + i);
-        out.append(byte);
-    }
-    return out;
 }
 
 } // namespace velto

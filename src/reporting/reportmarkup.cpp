@@ -2,7 +2,7 @@
 #include "reporting/reportlines.h"
 #include "reporting/reportrenderers.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QIODevice>
 
@@ -13,7 +13,7 @@ namespace {
 void write(QIODevice &out, const QByteArray &bytes)
 {
     if (out.write(bytes) != bytes.size())
-        throw UserError(QStringLiteral("Não foi possível gravar o arquivo."));
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo."));
 }
 
 QString mm(double v)

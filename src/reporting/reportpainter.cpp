@@ -1,7 +1,7 @@
 #include "reporting/reportfonts.h"
 #include "reporting/reportrenderers.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -83,7 +83,7 @@ void writePdf(const ReportDocument &document, QIODevice &out, const PageProgress
         writer.setPageSize(pageSize(document.page(0)));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw UserError(QStringLiteral("Não foi possível gravar o arquivo PDF."));
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo PDF."));
     const double k = kPdfDpi / 25.4;
     const DeviceFonts fonts(document, writer, k);
     painter.setPen(Qt::black);
@@ -105,7 +105,7 @@ void printDocument(const ReportDocument &document, QPrinter &printer, const QLis
 {
     // Without a printer Qt falls back to writing PDF; paper needs a real one.
     if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty())
-        throw UserError(QStringLiteral("Não tem impressora instalada.\n\n"
+        throw Error(QStringLiteral("Não tem impressora instalada.\n\n"
                                        "Instalar o driver de uma impressora para visualizar o relatório"));
     QList<int> numbers;
     for (int p : pages)
@@ -125,7 +125,7 @@ void printDocument(const ReportDocument &document, QPrinter &printer, const QLis
     printer.setPageSize(pageSize(document.page(numbers.first() - 1)));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw UserError(QStringLiteral("Não foi possível imprimir na impressora %1.").arg(printer.printerName()));
+        throw Error(QStringLiteral("Não foi possível imprimir na impressora %1.").arg(printer.printerName()));
     const double k = printer.resolution() / 25.4;
     const DeviceFonts fonts(document, printer, k);
     painter.setPen(Qt::black);

@@ -3,7 +3,7 @@
 #include "reporting/reportrenderers.h"
 
 #include "common/messages.h"
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -300,7 +300,7 @@ bool ReportPreview::openFile(const QString &fileName)
     try {
         std::shared_ptr<ReportDocument> loaded = ReportDocument::load(fileName);
         m_document = std::move(loaded);
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         messages().error(windowTitle(), e.message());
         return false;
     }
@@ -348,7 +348,7 @@ void ReportPreview::aSalvarExecute()
         return;
     try {
         saveFile(name);
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         messages().error(windowTitle(), e.message());
     }
 }
@@ -357,7 +357,7 @@ void ReportPreview::aImprimirExecute()
 {
     try {
         if (QPrinterInfo::availablePrinters().isEmpty())
-            throw UserError(QStringLiteral("Não tem impressora instalada.\n\n"
+            throw Error(QStringLiteral("Não tem impressora instalada.\n\n"
                                            "Instalar o driver de uma impressora para visualizar o relatório"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_document->title());
@@ -372,7 +372,7 @@ void ReportPreview::aImprimirExecute()
         else if (printer.printRange() == QPrinter::CurrentPage)
             pages.append(m_page);
         printDocument(*m_document, printer, pages);
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         messages().error(windowTitle(), e.message());
     }
 }

@@ -35,7 +35,7 @@ QString reportOutputFileName(const QString &name, ReportFormat format);
 using PageProgress = std::function<void(int page)>;
 
 // Writes the whole document to `fileName` in `format` (its name completed as above).
-// Returns the name written; throws UserError when the file cannot be written.
+// Returns the name written; throws Error when the file cannot be written.
 QString renderToFile(const ReportDocument &document, ReportFormat format,
                      const QString &fileName, const PageProgress &progress = {});
 
@@ -52,7 +52,7 @@ void paintPage(QPainter &painter, const ReportDocument &document, const ReportPa
                double pxPerMm);
 
 // Prints `pages` (1-based numbers; empty = every page) honouring the printer's copies,
-// collation and duplex. Throws UserError when no printer is installed.
+// collation and duplex. Throws Error when no printer is installed.
 void printDocument(const ReportDocument &document, QPrinter &printer, const QList<int> &pages,
                    const PageProgress &progress = {});
 
@@ -70,8 +70,5 @@ struct SearchHit
 
 // Every printed text holding `text`, compared in upper case, in replay order.
 QList<SearchHit> searchDocument(const ReportDocument &document, const QString &text);
-
-// The text in the Windows code page the report files are written in ("?" for the rest).
-QByteArray toAnsi(const QString &text);
 
 } // namespace velto

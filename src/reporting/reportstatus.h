@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/usererror.h"
-
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+
+#include <exception>
 
 class QDialog;
 class QLabel;
@@ -12,7 +12,11 @@ class QLabel;
 namespace velto {
 
 // A report run the user cancelled: nothing to show.
-class ReportCancelled : public SilentAbort {};
+class ReportCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "report cancelled"; }
+};
 
 // The "Status" window of a long run: "Gerando página %p" or "Imprimindo página %p" with the
 // page number, and "Cancelar". Shown only when the run lasts, so short reports do not flash

@@ -40,7 +40,7 @@ public:
     ReportOutput output;      // used as it stands when the setup window is not shown
 
     // Runs the report: the setup window when allowed, then the destination. False when the
-    // user cancelled; errors propagate as UserError.
+    // user cancelled; errors propagate as Error.
     bool execute();
 
     // The pages alone, without any window but the status one. Throws ReportCancelled.

@@ -1,55 +1,16 @@
 #include "reporting/tdmr.h"
 
 #include "common/messages.h"
-#include "common/usererror.h"
+#include "common/error.h"
+#include "common/formats.h"
+#include "common/masks.h"
 #include "reporting/reportstatus.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 TdmR *dmR = nullptr;
 
 namespace velto {
-
-QString formatPageNumber(int page)
-{
-    if (page < 1000 && page > -100)
-        return QStringLiteral("%1").arg(page, 3, 10, QLatin1Char('0'));
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(page);
-}
-
-QString applyMask(const QString &text, const QString &mask)
-{
-    static const QString placeholders = QStringLiteral("09#LlAaCc");
-    QString out;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar m = mask.at(i);
-        if (m == QLatin1Char('\\') && i + 1 < mask.size()) {
-            out += mask.at(++i);
-        } else if (placeholders.contains(m)) {
-            out += next < text.size() ? text.at(next++) : QLatin1Char(' ');
-        } else {
-            out += m;
-        }
-    }
-    return out;
-}
-
-QString documentText(const QString &cnpjOrCpf)
-{
-    if (cnpjOrCpf.size() == 11)
-        return applyMask(cnpjOrCpf, QStringLiteral("999.999.999-99"));
-    if (cnpjOrCpf.size() == 14)
-        return applyMask(cnpjOrCpf, QStringLiteral("AA.AAA.AAA/AAAA-99"));
-    return cnpjOrCpf;
-}
-
-QString phoneText(const QString &phone)
-{
-    // Mobile numbers have 11 digits; the 10-digit mask alone would drop the last one.
-    return applyMask(phone, phone.size() == 11 ? QStringLiteral("99 99999 9999") : QStringLiteral("99 9999 9999"));
-}
 
 QString safeFileName(const QString &name)
 {
@@ -107,25 +68,25 @@ void TdmR::Cabecalho(const QDate &)
     const QDateTime now = QDateTime::currentDateTime();
 
     c.printLeft(left, m_env.nomeBanca);
-    c.printRight(right, QStringLiteral("Emissão  ") + now.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
-                            + now.toString(QStringLiteral("HH:mm")) + QStringLiteral("  Página  ")
-                            + formatPageNumber(iPaginaCorrente));
+    c.printRight(right, QStringLiteral("Emissão  ") + formatDate(now.date()) + QLatin1Char(' ')
+                            + formatShortTime(now.time()) + QStringLiteral("  Página  ")
+                            + formatInteger(iPaginaCorrente, u"#,000"));
     c.newLine();
 
     c.printLeft(left, m_loja.endereco + QStringLiteral(", ") + m_loja.numero + QLatin1Char(' ') + m_loja.cidade
                           + QLatin1Char(' ') + m_loja.uf + QLatin1Char(' ')
-                          + applyMask(m_loja.cep, QStringLiteral("99999-999")));
+                          + masks::formatCep(m_loja.cep));
     c.printRight(right, rvsRelatorio.title);
     c.newLine();
 
-    c.printLeft(left, documentText(m_loja.cnpj) + QStringLiteral("  IE  ") + m_loja.ie);
+    c.printLeft(left, masks::formatDocument(m_loja.cnpj) + QStringLiteral("  IE  ") + m_loja.ie);
     c.printRight(right, m_loja.site);
     c.newLine();
 
     const QString phones[] = {m_loja.fone1, m_loja.fone2, m_loja.fone3};
     for (int i = 0; i < 3; ++i)
         if (!phones[i].isEmpty())
-            c.printLeft(left + 32 * i, phoneText(phones[i]));
+            c.printLeft(left + 32 * i, masks::formatPhonePrint(phones[i]));
     c.printRight(right, m_loja.email);
 
     c.rule(0.7);
@@ -165,18 +126,15 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
         if (Email.trimmed().isEmpty()) {
             erros += QStringLiteral("Erro: Email não cadastrado ") + Codigo + QLatin1Char(' ') + Nome + QLatin1Char('\n');
         } else {
-            bool ok = false;
-            int porta = m_env.porta.trimmed().toInt(&ok);
-            if (!ok)
-                porta = 587;
+            const int porta = smtpPort(m_env.porta);
             try {
                 if (!m_env.enviarEmail)
-                    throw UserError(QStringLiteral("Envio de email não disponível."));
+                    throw Error(QStringLiteral("Envio de email não disponível."));
                 m_env.enviarEmail(m_env.nomeBanca, m_env.email, m_env.servidorSMTP, m_env.servidorSMTPLogin,
                                   m_env.servidorSMTPSenha, m_env.ssl, Email, arquivo,
                                   QStringLiteral("Segue anexo o arquivo ") + arquivo, output.fileName, porta);
                 enviados = 1;
-            } catch (const UserError &e) {
+            } catch (const Error &e) {
                 erros += QStringLiteral("Erro: ") + arquivo + QStringLiteral("   ") + Email + QStringLiteral("   ")
                          + e.message() + QLatin1Char('\n');
             } catch (const std::exception &e) {

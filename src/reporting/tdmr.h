@@ -59,11 +59,6 @@ private:
 
 namespace velto {
 
-// Texts of the page header, exposed for the reports that print the same fields.
-QString formatPageNumber(int page);              // "#,000": 007, 012, 1.234
-QString applyMask(const QString &text, const QString &mask);   // "99999-999": digits in place
-QString documentText(const QString &cnpjOrCpf);  // masked by its length, else as stored
-QString phoneText(const QString &phone);         // "99 9999 9999" / "99 99999 9999"
-QString safeFileName(const QString &name);       // one plain file name, no folders
+QString safeFileName(const QString &name);  // one plain file name, no folders
 
 } // namespace velto

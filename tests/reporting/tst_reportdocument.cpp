@@ -1,7 +1,7 @@
 // The page model: what the canvas records, where pages break, the spool and our file format.
 #include "reporting/reportsystem.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -52,7 +52,7 @@ QString loadError(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     try {
         ReportDocument::load(buffer);
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         return e.message();
     }
     return QString();
@@ -309,7 +309,7 @@ void TestReportDocument::missingFileIsRefused()
     try {
         ReportDocument::load(dir.filePath(QStringLiteral("nada.vrd")));
         QFAIL("loaded a missing file");
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         QVERIFY(e.message().startsWith(QStringLiteral("Não foi possível abrir o arquivo")));
     }
 }

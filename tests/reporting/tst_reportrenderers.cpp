@@ -3,7 +3,7 @@
 #include "reporting/reportrenderers.h"
 #include "reporting/reportsystem.h"
 
-#include "common/usererror.h"
+#include "common/error.h"
 
 #include <QBuffer>
 #include <QPrinter>
@@ -241,7 +241,7 @@ void TestReportRenderers::paperNeedsAPrinter()
     try {
         printDocument(*doc, printer, {});
         QFAIL("printed without a printer");
-    } catch (const UserError &e) {
+    } catch (const Error &e) {
         QCOMPARE(e.message(), QStringLiteral("Não tem impressora instalada.\n\n"
                                              "Instalar o driver de uma impressora para visualizar o relatório"));
     }
