@@ -30,6 +30,9 @@ void ReportCanvas::setFont(const QString &family, double pointSize)
 {
     m_font = ReportFont{family, pointSize};
     m_fontIndex = m_document.fontIndex(m_font);
+    // The first line of a page sits under the top margin by the font it is printed in.
+    if (m_untouched)
+        m_y = firstBaseline();
 }
 
 double ReportCanvas::lineHeight()
@@ -62,6 +65,7 @@ void ReportCanvas::add(double x, TextAnchor anchor, const QString &text)
 {
     m_page.texts.append(ReportText{x, m_y, anchor, m_fontIndex, text});
     m_x = x;
+    m_untouched = false;
 }
 
 void ReportCanvas::printLeft(double x, const QString &text)
@@ -81,6 +85,7 @@ void ReportCanvas::printCenter(double x, const QString &text)
 
 void ReportCanvas::newLine()
 {
+    m_untouched = false;
     m_y += lineHeight();
     m_x = m_layout.marginLeft;
 }
@@ -123,6 +128,7 @@ void ReportCanvas::rule(double below)
 
 void ReportCanvas::gotoXY(double x, double y)
 {
+    m_untouched = false;
     m_x = x;
     m_y = y;
 }
@@ -141,6 +147,7 @@ void ReportCanvas::startPage()
     ++m_pageNumber;
     m_x = m_layout.marginLeft;
     m_y = firstBaseline();
+    m_untouched = true;
     if (m_onPageStart)
         m_onPageStart(m_pageNumber);
 }

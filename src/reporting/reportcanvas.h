@@ -58,7 +58,11 @@ public:
     void gotoXY(double x, double y);
     double xPos() const { return m_x; }
     double yPos() const { return m_y; }
-    void setYPos(double y) { m_y = y; }
+    void setYPos(double y)
+    {
+        m_y = y;
+        m_untouched = false;
+    }
 
     const PageLayout &layout() const { return m_layout; }
     double pageWidth() const { return m_layout.width; }
@@ -82,6 +86,7 @@ private:
     int m_fontIndex = 0;
     ReportPage m_page;
     bool m_pageOpen = false;
+    bool m_untouched = false;   // nothing printed or moved on the page yet
     int m_pageNumber = 0;
     double m_x = 0;
     double m_y = 0;

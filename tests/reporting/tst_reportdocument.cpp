@@ -75,6 +75,7 @@ private slots:
     void anchorsArePositionsAsPrinted();
     void pagesBreakAtTheLastLineThatFits();
     void headerStartsEveryPage();
+    void firstLineFollowsTheFontItIsPrintedIn();
     void cutToWidthKeepsTheLongestFittingStart();
     void spoolKeepsEveryPage();
     void nativeFileRoundTrip();
@@ -152,6 +153,22 @@ void TestReportDocument::headerStartsEveryPage()
         QCOMPARE(page.texts.first().text, QStringLiteral("Cabeçalho %1").arg(i + 1));
         QVERIFY(page.texts.at(1).y > page.texts.first().y);
     }
+}
+
+void TestReportDocument::firstLineFollowsTheFontItIsPrintedIn()
+{
+    FontMeasure measure;
+    ReportSystem run;
+    run.font = ReportFont{QStringLiteral("Arial"), 9};
+    run.onPrintHeader = [](ReportCanvas &c) {
+        c.setFont(QStringLiteral("Arial"), 20);
+        c.printLeft(10, QStringLiteral("Título"));
+        c.setFont(QStringLiteral("Arial"), 9);   // mid-line: the line stays where it is
+        c.printLeft(100, QStringLiteral("resto"));
+    };
+    const ReportPage page = run.generate()->page(0);
+    QCOMPARE(page.texts[0].y, 10 + measure.ascent(ReportFont{QStringLiteral("Arial"), 20}));
+    QCOMPARE(page.texts[1].y, page.texts[0].y);
 }
 
 void TestReportDocument::cutToWidthKeepsTheLongestFittingStart()
