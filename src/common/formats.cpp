@@ -1,5 +1,7 @@
 #include "common/formats.h"
 
+#include <ctime>
+
 #include <QLocale>
 #include <QStringList>
 
@@ -10,6 +12,12 @@ void applyProcessFormats()
     QLocale locale(QLocale::Portuguese, QLocale::Brazil);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(locale);
+    // Without TZ the C library reads /etc/localtime again for every date-time it converts,
+    // which doubles the cost of fetching timestamps.
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
 }
 
 namespace {

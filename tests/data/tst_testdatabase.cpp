@@ -1,3 +1,4 @@
+#include "data/firebird/connection.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -19,6 +20,18 @@ private slots:
         const QString out = db.isql(QStringLiteral("SET LIST ON;\nSELECT NOME, VALOR FROM T;\n"));
         QVERIFY2(out.contains(QStringLiteral("Convênio")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("1234.5678")), qPrintable(out));
+    }
+
+    void createdWithPageSize8192AndWin1252()
+    {
+        TestDatabase db(TestDatabase::Schema::Empty);
+        velto::fb::Connection c(db.params());
+        const auto r = c.query(QStringLiteral(
+            "SELECT M.MON$PAGE_SIZE AS PAGE_SIZE, TRIM(D.RDB$CHARACTER_SET_NAME) AS CHARSET "
+            "FROM MON$DATABASE M CROSS JOIN RDB$DATABASE D"));
+        QCOMPARE(r.value(QStringLiteral("page_size")).toInt(), 8192);
+        QCOMPARE(r.value(QStringLiteral("CHARSET")).toString(), QStringLiteral("WIN1252"));
+        QVERIFY(r.value(QStringLiteral("NO_SUCH_COLUMN")).isNull());
     }
 
     void twoDatabasesAreDistinctAndDroppedAfterwards()

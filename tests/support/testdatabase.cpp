@@ -1,5 +1,7 @@
 #include "testdatabase.h"
 
+#include "data/firebird/database.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -108,24 +110,37 @@ TestDatabase::TestDatabase(Schema schema)
 {
     const QString dir = env("VELTO_TEST_DBDIR", QStringLiteral("/var/lib/firebird/3.0/data/velto-tests"));
     m_path = dir + QLatin1Char('/') + uniqueFileName();
+    fb::createDatabase(params(), 8192, QStringLiteral("WIN1252"));
     if (schema == Schema::Full) {
-        runProcess(sourceDir() + QStringLiteral("/scripts/create-database"), {connectionString()}, m_login);
-    } else {
-        runProcess(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")},
-                   m_login,
-                   QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n")
-                       .arg(connectionString())
-                       .toUtf8());
+        try {
+            runProcess(sourceDir() + QStringLiteral("/scripts/create-database"),
+                       {QStringLiteral("--schema-only"), connectionString()}, m_login);
+        } catch (...) {
+            fb::dropDatabase(params());
+            throw;
+        }
     }
 }
 
 TestDatabase::~TestDatabase()
 {
     try {
-        isql(QStringLiteral("DROP DATABASE;\n"));
+        fb::dropDatabase(params());
     } catch (const std::exception &e) {
         qWarning("could not drop test database %s: %s", qPrintable(m_path), e.what());
     }
+}
+
+fb::ConnectionParams TestDatabase::params() const
+{
+    fb::ConnectionParams p;
+    const qsizetype slash = m_login.server.indexOf(QLatin1Char('/'));
+    p.server = slash < 0 ? m_login.server : m_login.server.left(slash);
+    p.port = slash < 0 ? 3050 : m_login.server.mid(slash + 1).toInt();
+    p.database = m_path;
+    p.user = m_login.user;
+    p.password = m_login.password;
+    return p;
 }
 
 QString TestDatabase::connectionString() const

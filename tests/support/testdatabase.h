@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/firebird/connectionparams.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,8 @@ struct ServerLogin
 ServerLogin serverLogin();
 
 // A fresh, uniquely named database for one test suite, dropped when the object dies, so
-// suites can run in parallel. Created with the program's schema unless asked for an empty one.
+// suites can run in parallel. Created and dropped through the program's client layer; the
+// program's schema is applied by isql unless an empty database is asked for.
 class TestDatabase
 {
 public:
@@ -30,6 +33,8 @@ public:
     QString path() const { return m_path; }               // path on the server
     QString connectionString() const;                    // "127.0.0.1/3050:/path"
     const ServerLogin &login() const { return m_login; }
+    // Where the program's client layer connects to this database, as the administrator.
+    velto::fb::ConnectionParams params() const;
 
     // Runs a script through isql; throws std::runtime_error with isql's text on failure.
     QString isql(const QString &script) const;

@@ -1,0 +1,79 @@
+#include "data/firebird/connection.h"
+
+#include "data/firebird/client.h"
+#include "data/firebird/statement.h"
+
+namespace velto::fb {
+
+Connection::Connection(ConnectionParams params)
+    : m_params(std::move(params))
+{
+}
+
+Connection::~Connection()
+{
+    detach();
+}
+
+void Connection::attach()
+{
+    if (m_attachment)
+        return;
+    client::Xpb dpb(Firebird::IXpbBuilder::DPB);
+    dpb.string(isc_dpb_user_name, m_params.user)
+        .string(isc_dpb_password, m_params.password)
+        .string(isc_dpb_lc_ctype, m_params.charset)
+        .integer(isc_dpb_sql_dialect, 3);
+    client::Status st;
+    Firebird::IAttachment *att = client::provider()->attachDatabase(
+        &st, m_params.connectString().toUtf8().constData(), dpb.length(), dpb.buffer());
+    st.check();
+    m_attachment = att;
+    ++m_generation;
+}
+
+void Connection::detach()
+{
+    if (!m_attachment)
+        return;
+    client::Status st;
+    m_attachment->detach(&st);
+    if (st.failed())             // lost or busy: drop our reference, the server cleans up
+        m_attachment->release();
+    m_attachment = nullptr;
+}
+
+void Connection::reconnect()
+{
+    detach();
+    attach();
+}
+
+qint64 Connection::execute(const QString &sql, const QVariantList &values)
+{
+    Statement s(*this, sql);
+    s.setValues(values);
+    s.execute();
+    return s.rowsAffected();
+}
+
+QueryResult Connection::query(const QString &sql, const QVariantList &values)
+{
+    QueryResult result;
+    query(sql, values, result);
+    return result;
+}
+
+void Connection::query(const QString &sql, const QVariantList &values, RowSink &sink)
+{
+    Statement s(*this, sql);
+    s.setValues(values);
+    s.fetch(sink);
+}
+
+qint64 Connection::attachmentId()
+{
+    return query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).rows.first().first().toLongLong();
+}
+
+} // namespace velto::fb

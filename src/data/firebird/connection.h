@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/firebird/connectionparams.h"
+#include "data/firebird/rowsink.h"
+
+#include <QVariant>
+
+namespace Firebird { class IAttachment; }
+
+namespace velto::fb {
+
+// One attachment to the database. Single statements run in their own short transaction
+// (autocommit); several statements that belong together run in a Transaction or through
+// runUnitOfWork(). When the attachment turns out to be lost as a transaction starts and no
+// other transaction of this connection is open, it is attached again once and the work goes
+// on; a loss inside a transaction is an error that says so.
+class Connection
+{
+public:
+    explicit Connection(ConnectionParams params = {});
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const ConnectionParams &params() const { return m_params; }
+    void setParams(ConnectionParams params) { m_params = std::move(params); }
+
+    void attach();                   // throws Error with the server's text
+    void detach();                   // never throws; a dead attachment is simply let go
+    void reconnect();
+    bool isAttached() const { return m_attachment != nullptr; }
+
+    // Autocommit: the statement in a transaction of its own, committed at once.
+    qint64 execute(const QString &sql, const QVariantList &values = {});
+    QueryResult query(const QString &sql, const QVariantList &values = {});
+    void query(const QString &sql, const QVariantList &values, RowSink &sink);
+
+    // The server's id of this attachment (CURRENT_CONNECTION).
+    qint64 attachmentId();
+
+    // For the layer's own classes.
+    Firebird::IAttachment *handle() const { return m_attachment; }
+    quint64 generation() const { return m_generation; }
+    int openTransactions() const { return m_openTransactions; }
+    void transactionOpened() { ++m_openTransactions; }
+    void transactionClosed() { --m_openTransactions; }
+
+private:
+    ConnectionParams m_params;
+    Firebird::IAttachment *m_attachment = nullptr;
+    quint64 m_generation = 0;
+    int m_openTransactions = 0;
+};
+
+} // namespace velto::fb

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <exception>
+
+namespace velto::fb {
+
+// A failure of the database or of the server: the server's full text (the constraint name
+// included, e.g. "PK_NOTA"), its SQLCODE and the GDS codes of the status vector.
+class Error : public std::exception
+{
+public:
+    Error(QString message, int sqlCode = 0, QList<qint64> gdsCodes = {});
+
+    // Built from a status vector of the client library.
+    static Error fromStatus(const intptr_t *status);
+
+    const QString &message() const { return m_message; }
+    int sqlCode() const { return m_sqlCode; }
+    qint64 gdsCode() const { return m_gdsCodes.isEmpty() ? 0 : m_gdsCodes.first(); }
+    const QList<qint64> &gdsCodes() const { return m_gdsCodes; }
+    bool hasGdsCode(qint64 code) const { return m_gdsCodes.contains(code); }
+
+    // The attachment is gone (network failure, server shut down, attachment killed).
+    bool isConnectionLost() const;
+    // Worth running the unit of work again: an update conflict or a lock time-out.
+    bool isTransient() const;
+
+    // The same failure, said to have happened while a transaction was open (its work is lost).
+    Error inTransaction() const;
+    bool isLostInTransaction() const { return m_lostInTransaction; }
+
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    int m_sqlCode;
+    QList<qint64> m_gdsCodes;
+    QByteArray m_what;
+    bool m_lostInTransaction = false;
+};
+
+} // namespace velto::fb

@@ -1,0 +1,380 @@
+#include "data/firebird/message.h"
+
+#include "common/money.h"
+#include "data/firebird/error.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace velto::fb::message {
+
+namespace {
+
+using namespace Firebird;
+
+constexpr unsigned CharsetNone = 0;
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUtf8 = 4;
+constexpr unsigned MaxVarying = 32765;
+constexpr qint64 JulianDayOfMjdZero = 2400001;   // ISC_DATE counts days from 17 Nov 1858
+
+template <class T>
+T load(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+void store(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+qint64 powerOf10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// A scaled integer of the server as ten-thousandths; more decimals round half to even.
+Money toMoney(qint64 raw, int scale)
+{
+    if (scale == -4)   // the stored form
+        return Money::fromRaw(raw);
+    if (scale > -4) {
+        qint64 out;
+        if (__builtin_mul_overflow(raw, powerOf10(4 + scale), &out))
+            throw Error(QStringLiteral("Valor fora do intervalo do tipo monetário: %1 × 10^%2").arg(raw).arg(scale));
+        return Money::fromRaw(out);
+    }
+    const qint64 divisor = powerOf10(-4 - scale);
+    qint64 q = raw / divisor;
+    const qint64 r = raw % divisor;
+    const qint64 twice = 2 * (r < 0 ? -r : r);
+    if (twice > divisor || (twice == divisor && (q % 2 != 0)))
+        q += raw < 0 ? -1 : 1;
+    return Money::fromRaw(q);
+}
+
+int bytesPerChar(unsigned charSet)
+{
+    switch (charSet) {
+    case CharsetUtf8: return 4;
+    case 3: return 3;   // UNICODE_FSS
+    default: return 1;
+    }
+}
+
+QVariant text(const char *data, unsigned length, unsigned charSet, bool fixed, unsigned declaredLength)
+{
+    if (charSet == CharsetOctets)
+        return QByteArray(data, length);
+    QString s = QString::fromUtf8(data, length);
+    // A CHAR arrives padded to its byte length; it is as many characters wide as declared.
+    if (fixed) {
+        const int width = int(declaredLength) / bytesPerChar(charSet);
+        if (s.size() > width)
+            s.truncate(width);
+    }
+    return s;
+}
+
+QByteArray readBlob(ISC_QUAD id, const BlobContext &ctx)
+{
+    client::Status st;
+    client::Ref<IBlob> blob(ctx.attachment->openBlob(&st, ctx.transaction, &id, 0, nullptr));
+    st.check();
+    QByteArray out;
+    char chunk[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&st, sizeof chunk, chunk, &got);
+        st.check();
+        if (rc == IStatus::RESULT_NO_DATA)
+            break;
+        out.append(chunk, got);
+    }
+    blob->close(&st);
+    st.check();
+    blob.take();   // close released it
+    return out;
+}
+
+ISC_QUAD writeBlob(const QByteArray &data, const BlobContext &ctx)
+{
+    client::Status st;
+    ISC_QUAD id{};
+    client::Ref<IBlob> blob(ctx.attachment->createBlob(&st, ctx.transaction, &id, 0, nullptr));
+    st.check();
+    constexpr qsizetype Segment = 32768;
+    for (qsizetype at = 0; at < data.size(); at += Segment) {
+        blob->putSegment(&st, unsigned(qMin(Segment, data.size() - at)), data.constData() + at);
+        st.check();
+    }
+    blob->close(&st);
+    st.check();
+    blob.take();
+    return id;
+}
+
+ISC_TIME toIscTime(QTime t)
+{
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+
+QTime fromIscTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+bool isInteger(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+std::vector<Field> describe(IMessageMetadata *meta)
+{
+    client::Status st;
+    const unsigned n = meta->getCount(&st);
+    st.check();
+    std::vector<Field> fields(n);
+    for (unsigned i = 0; i < n; ++i) {
+        Field &f = fields[i];
+        f.type = meta->getType(&st, i) & ~1u;
+        f.subType = meta->getSubType(&st, i);
+        f.scale = meta->getScale(&st, i);
+        f.length = meta->getLength(&st, i);
+        f.charSet = meta->getCharSet(&st, i);
+        f.offset = meta->getOffset(&st, i);
+        f.nullOffset = meta->getNullOffset(&st, i);
+        st.check();
+    }
+    return fields;
+}
+
+QList<Column> columns(IMessageMetadata *meta)
+{
+    client::Status st;
+    const std::vector<Field> fields = describe(meta);
+    QList<Column> out;
+    out.reserve(qsizetype(fields.size()));
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        const Field &f = fields[i];
+        Column c;
+        c.name = QString::fromUtf8(meta->getField(&st, i));
+        c.alias = QString::fromUtf8(meta->getAlias(&st, i));
+        c.relation = QString::fromUtf8(meta->getRelation(&st, i));
+        c.nullable = meta->isNullable(&st, i);
+        st.check();
+        c.size = int(f.length);
+        switch (f.type) {
+        case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+            if (f.scale != 0 || f.subType == 1 || f.subType == 2) {
+                c.type = ColumnType::Numeric;
+                c.scale = -f.scale;
+            } else {
+                c.type = f.type == SQL_SHORT ? ColumnType::SmallInt
+                       : f.type == SQL_LONG ? ColumnType::Integer : ColumnType::BigInt;
+            }
+            break;
+        case SQL_FLOAT: c.type = ColumnType::Float; break;
+        case SQL_DOUBLE: case SQL_D_FLOAT: c.type = ColumnType::Double; break;
+        case SQL_TEXT:
+            c.type = ColumnType::Char;
+            c.size = int(f.length) / bytesPerChar(f.charSet);
+            break;
+        case SQL_VARYING:
+            c.type = ColumnType::VarChar;
+            c.size = int(f.length) / bytesPerChar(f.charSet);
+            break;
+        case SQL_TYPE_DATE: c.type = ColumnType::Date; break;
+        case SQL_TYPE_TIME: c.type = ColumnType::Time; break;
+        case SQL_TIMESTAMP: c.type = ColumnType::Timestamp; break;
+        case SQL_BOOLEAN: c.type = ColumnType::Boolean; break;
+        case SQL_BLOB: c.type = f.subType == 1 ? ColumnType::TextBlob : ColumnType::Blob; break;
+        default: c.type = ColumnType::Null; break;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+QVariant read(const Field &f, const unsigned char *buffer, const BlobContext &blobs)
+{
+    if (load<short>(buffer + f.nullOffset))
+        return QVariant();
+    const unsigned char *p = buffer + f.offset;
+    const bool scaled = f.scale != 0 || f.subType == 1 || f.subType == 2;
+    switch (f.type) {
+    case SQL_SHORT:
+        return scaled ? QVariant::fromValue(toMoney(load<qint16>(p), f.scale)) : QVariant(int(load<qint16>(p)));
+    case SQL_LONG:
+        return scaled ? QVariant::fromValue(toMoney(load<qint32>(p), f.scale)) : QVariant(int(load<qint32>(p)));
+    case SQL_INT64:
+        return scaled ? QVariant::fromValue(toMoney(load<qint64>(p), f.scale)) : QVariant(qlonglong(load<qint64>(p)));
+    case SQL_FLOAT:
+        return double(load<float>(p));
+    case SQL_DOUBLE: case SQL_D_FLOAT:
+        return load<double>(p);
+    case SQL_TEXT:
+        return text(reinterpret_cast<const char *>(p), f.length, f.charSet, true, f.length);
+    case SQL_VARYING:
+        return text(reinterpret_cast<const char *>(p) + 2, load<quint16>(p), f.charSet, false, f.length);
+    case SQL_TYPE_DATE:
+        return QDate::fromJulianDay(load<ISC_DATE>(p) + JulianDayOfMjdZero);
+    case SQL_TYPE_TIME:
+        return fromIscTime(load<ISC_TIME>(p));
+    case SQL_TIMESTAMP: {
+        const auto ts = load<ISC_TIMESTAMP>(p);
+        return QDateTime(QDate::fromJulianDay(ts.timestamp_date + JulianDayOfMjdZero), fromIscTime(ts.timestamp_time));
+    }
+    case SQL_BOOLEAN:
+        return bool(load<FB_BOOLEAN>(p));
+    case SQL_BLOB: {
+        const QByteArray data = readBlob(load<ISC_QUAD>(p), blobs);
+        if (f.subType == 1 && f.charSet != CharsetOctets)
+            return QString::fromUtf8(data);
+        return data;
+    }
+    case SQL_NULL:
+        return QVariant();
+    default:
+        throw Error(QStringLiteral("Tipo de coluna não suportado: %1").arg(f.type));
+    }
+}
+
+Field wireTypeFor(const QVariant &value, const Field &declared)
+{
+    Field f = declared;
+    if (isNull(value) || declared.type == SQL_BLOB)
+        return f;
+    f.subType = 0;
+    f.scale = 0;
+    f.charSet = CharsetNone;
+    const int id = value.metaType().id();
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        f.type = SQL_INT64;
+        f.scale = -4;
+        f.length = sizeof(qint64);
+    } else if (id == QMetaType::Bool) {
+        f.type = SQL_BOOLEAN;
+        f.length = sizeof(FB_BOOLEAN);
+    } else if (isInteger(id)) {
+        f.type = SQL_INT64;
+        f.length = sizeof(qint64);
+    } else if (id == QMetaType::Double || id == QMetaType::Float) {
+        f.type = SQL_DOUBLE;
+        f.length = sizeof(double);
+    } else if (id == QMetaType::QDate) {
+        f.type = SQL_TYPE_DATE;
+        f.length = sizeof(ISC_DATE);
+    } else if (id == QMetaType::QTime) {
+        f.type = SQL_TYPE_TIME;
+        f.length = sizeof(ISC_TIME);
+    } else if (id == QMetaType::QDateTime) {
+        f.type = SQL_TIMESTAMP;
+        f.length = sizeof(ISC_TIMESTAMP);
+    } else {
+        f.type = SQL_VARYING;
+        const bool bytes = id == QMetaType::QByteArray;
+        f.charSet = bytes ? CharsetOctets : CharsetUtf8;
+        const qsizetype needed = bytes ? value.toByteArray().size() : value.toString().toUtf8().size();
+        if (needed > qsizetype(MaxVarying))
+            throw Error(QStringLiteral("Texto longo demais para um parâmetro (%1 bytes).").arg(needed));
+        f.length = unsigned(qMax<qsizetype>(needed, 1));
+    }
+    return f;
+}
+
+void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)
+{
+    if (isNull(value)) {
+        store<short>(buffer + f.nullOffset, -1);
+        return;
+    }
+    store<short>(buffer + f.nullOffset, 0);
+    unsigned char *p = buffer + f.offset;
+    switch (f.type) {
+    case SQL_INT64:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            store<qint64>(p, value.value<Money>().raw());
+        else
+            store<qint64>(p, value.toLongLong());
+        return;
+    case SQL_BOOLEAN:
+        store<FB_BOOLEAN>(p, value.toBool() ? FB_TRUE : FB_FALSE);
+        return;
+    case SQL_DOUBLE:
+        store<double>(p, value.toDouble());
+        return;
+    case SQL_TYPE_DATE:
+        store<ISC_DATE>(p, ISC_DATE(value.toDate().toJulianDay() - JulianDayOfMjdZero));
+        return;
+    case SQL_TYPE_TIME:
+        store<ISC_TIME>(p, toIscTime(value.toTime()));
+        return;
+    case SQL_TIMESTAMP: {
+        const QDateTime dt = value.toDateTime();
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - JulianDayOfMjdZero);
+        ts.timestamp_time = toIscTime(dt.time());
+        store(p, ts);
+        return;
+    }
+    case SQL_VARYING: {
+        const QByteArray data = f.charSet == CharsetOctets ? value.toByteArray() : value.toString().toUtf8();
+        const auto n = quint16(qMin<qsizetype>(data.size(), f.length));
+        store<quint16>(p, n);
+        std::memcpy(p + 2, data.constData(), n);
+        return;
+    }
+    case SQL_BLOB: {
+        const QByteArray data = value.metaType().id() == QMetaType::QByteArray ? value.toByteArray()
+                                                                               : value.toString().toUtf8();
+        store(p, writeBlob(data, blobs));
+        return;
+    }
+    default:
+        throw Error(QStringLiteral("Tipo de parâmetro não suportado: %1").arg(f.type));
+    }
+}
+
+IMessageMetadata *build(IMessageMetadata *declared, const std::vector<Field> &fields)
+{
+    client::Status st;
+    client::Ref<IMetadataBuilder> builder(declared->getBuilder(&st));
+    st.check();
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        const Field &f = fields[i];
+        builder->setType(&st, i, f.type | 1);
+        builder->setSubType(&st, i, f.subType);
+        builder->setLength(&st, i, f.length);
+        builder->setCharSet(&st, i, f.charSet);
+        builder->setScale(&st, i, f.scale);
+        st.check();
+    }
+    IMessageMetadata *meta = builder->getMetadata(&st);
+    st.check();
+    return meta;
+}
+
+} // namespace velto::fb::message

@@ -1,0 +1,54 @@
+#pragma once
+
+// Conversion between the client library's message buffers and QVariant. Internal to the layer.
+
+#include "data/firebird/client.h"
+#include "data/firebird/column.h"
+
+#include <QVariant>
+
+#include <vector>
+
+namespace velto::fb::message {
+
+// One field of a message buffer.
+struct Field
+{
+    unsigned type = 0;        // SQL_* without the nullable bit
+    int subType = 0;
+    int scale = 0;            // as the server gives it: -4 for NUMERIC(18,4)
+    unsigned length = 0;      // bytes
+    unsigned charSet = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+
+    bool sameShape(const Field &o) const
+    {
+        return type == o.type && subType == o.subType && scale == o.scale && charSet == o.charSet;
+    }
+};
+
+// Where blobs are read from and created in.
+struct BlobContext
+{
+    Firebird::IAttachment *attachment;
+    Firebird::ITransaction *transaction;
+};
+
+std::vector<Field> describe(Firebird::IMessageMetadata *meta);
+QList<Column> columns(Firebird::IMessageMetadata *meta);
+
+QVariant read(const Field &f, const unsigned char *buffer, const BlobContext &blobs);
+
+// The field type a value travels as: its own natural type, so the server converts it to the
+// parameter's declared type (NUMERIC scale, text to date...) exactly as it would a literal.
+// A blob parameter stays a blob. Text lengths are the bytes this value needs.
+Field wireTypeFor(const QVariant &value, const Field &declared);
+
+// Writes value into a field of the wire type wireTypeFor() chose (or wider text).
+void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs);
+
+// Metadata of the given field types, for an input message.
+Firebird::IMessageMetadata *build(Firebird::IMessageMetadata *declared, const std::vector<Field> &fields);
+
+} // namespace velto::fb::message

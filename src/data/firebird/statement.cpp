@@ -1,0 +1,336 @@
+#include "data/firebird/statement.h"
+
+#include "data/firebird/client.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/message.h"
+#include "data/firebird/transaction.h"
+
+namespace velto::fb {
+
+using namespace Firebird;
+using message::Field;
+
+struct Statement::Prepared
+{
+    quint64 generation = 0;
+    IStatement *statement = nullptr;
+    bool cursor = false;
+
+    client::Ref<IMessageMetadata> inDeclaredMeta;
+    std::vector<Field> inDeclared;
+    client::Ref<IMessageMetadata> inWireMeta;   // the types the current values travel as
+    std::vector<Field> inWire;
+    QByteArray inBuffer;
+    QList<int> slotOfMarker;
+
+    client::Ref<IMessageMetadata> outMeta;
+    std::vector<Field> out;
+    QByteArray outBuffer;
+    QList<Column> columns;
+
+    ~Prepared()
+    {
+        if (!statement)
+            return;
+        client::Status st;
+        statement->free(&st);
+        if (st.failed())
+            statement->release();
+    }
+};
+
+namespace {
+
+unsigned char *bytes(QByteArray &b)
+{
+    return reinterpret_cast<unsigned char *>(b.data());
+}
+
+// Rows of a query run for its effects only.
+struct DiscardingSink : RowSink
+{
+    QVariantList row;
+    void begin(const QList<Column> &columns) override { row.resize(columns.size()); }
+    std::span<QVariant> addRow() override { return {row.data(), size_t(row.size())}; }
+};
+
+} // namespace
+
+Statement::Statement(Connection &connection, const QString &sql)
+    : m_connection(connection)
+    , m_parsed(NamedParameters::parse(sql))
+{
+    m_values.resize(m_parsed.names.size());
+}
+
+Statement::~Statement() = default;
+
+const QString &Statement::sql() const
+{
+    return m_parsed.sql;
+}
+
+const QStringList &Statement::parameterNames() const
+{
+    return m_parsed.names;
+}
+
+void Statement::setValue(const QString &name, const QVariant &value)
+{
+    const qsizetype slot = name.isEmpty() ? -1 : m_parsed.names.indexOf(name.toUpper());
+    if (slot < 0)
+        throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
+    m_values[slot] = value;
+}
+
+void Statement::setValue(int index, const QVariant &value)
+{
+    if (index < 0 || index >= m_values.size())
+        throw Error(QStringLiteral("Parâmetro %1 não existe (o comando tem %2).").arg(index).arg(m_values.size()));
+    m_values[index] = value;
+}
+
+void Statement::setValues(const QVariantList &values)
+{
+    if (values.size() != m_values.size())
+        throw Error(QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores.")
+                        .arg(m_values.size())
+                        .arg(values.size()));
+    m_values = values;
+}
+
+void Statement::clearValues()
+{
+    for (QVariant &v : m_values)
+        v = QVariant();
+}
+
+bool Statement::isPrepared() const
+{
+    return m_prepared && m_prepared->generation == m_connection.generation();
+}
+
+void Statement::prepare()
+{
+    Transaction t(m_connection);
+    prepare(t);
+    t.commit();
+}
+
+void Statement::prepare(Transaction &transaction)
+{
+    try {
+        m_prepared.reset();
+        auto p = std::make_unique<Prepared>();
+        client::Status st;
+        const QByteArray text = m_parsed.sql.toUtf8();
+        p->statement = m_connection.handle()->prepare(&st, transaction.handle(), unsigned(text.size()),
+                                                      text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        st.check();
+        p->generation = m_connection.generation();
+        p->cursor = p->statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR;
+        p->inDeclaredMeta.reset(p->statement->getInputMetadata(&st));
+        st.check();
+        p->outMeta.reset(p->statement->getOutputMetadata(&st));
+        st.check();
+
+        p->inDeclared = message::describe(p->inDeclaredMeta.get());
+        if (m_parsed.psql) {
+            // A PSQL text's own "?" (if any) take the values in order.
+            for (int i = 0; i < int(p->inDeclared.size()); ++i)
+                p->slotOfMarker.append(i);
+        } else if (qsizetype(p->inDeclared.size()) != m_parsed.slotOfMarker.size()) {
+            throw Error(QStringLiteral("O servidor vê %1 parâmetros onde o comando tem %2.")
+                            .arg(p->inDeclared.size())
+                            .arg(m_parsed.slotOfMarker.size()));
+        } else {
+            p->slotOfMarker = m_parsed.slotOfMarker;
+        }
+        p->inWire = p->inDeclared;
+
+        p->out = message::describe(p->outMeta.get());
+        p->columns = message::columns(p->outMeta.get());
+        p->outBuffer.resize(p->outMeta->getMessageLength(&st));
+        st.check();
+        m_prepared = std::move(p);
+    } catch (const Error &e) {
+        rethrow(e);
+    }
+}
+
+void Statement::ensurePrepared(Transaction &transaction)
+{
+    if (!isPrepared())
+        prepare(transaction);
+}
+
+const QList<Column> &Statement::columns()
+{
+    if (!isPrepared())
+        prepare();
+    return m_prepared->columns;
+}
+
+bool Statement::returnsRows()
+{
+    if (!isPrepared())
+        prepare();
+    return m_prepared->cursor;
+}
+
+const QVariantList &Statement::returned() const
+{
+    return m_returned;
+}
+
+void Statement::bindInput(Transaction &transaction)
+{
+    Prepared &p = *m_prepared;
+    const size_t n = p.inDeclared.size();
+    if (n == 0)
+        return;
+    auto valueOf = [&](size_t i) -> const QVariant & {
+        static const QVariant none;
+        const int slot = p.slotOfMarker[qsizetype(i)];
+        return slot < m_values.size() ? m_values[slot] : none;
+    };
+
+    // The message layout follows the values' types; it is rebuilt only when they change.
+    bool rebuild = !p.inWireMeta;
+    std::vector<Field> wanted;
+    for (size_t i = 0; i < n && !rebuild; ++i) {
+        const QVariant &v = valueOf(i);
+        if (!v.isValid() || v.isNull())
+            continue;
+        const Field w = message::wireTypeFor(v, p.inDeclared[i]);
+        const Field &cur = p.inWire[i];
+        rebuild = !cur.sameShape(w) || w.length > cur.length || (w.type != SQL_VARYING && w.length != cur.length);
+    }
+    if (rebuild) {
+        wanted.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = valueOf(i);
+            const Field &cur = p.inWire[i];
+            if (!v.isValid() || v.isNull()) {
+                wanted[i] = cur;
+                continue;
+            }
+            wanted[i] = message::wireTypeFor(v, p.inDeclared[i]);
+            if (wanted[i].type == SQL_VARYING && cur.sameShape(wanted[i]))
+                wanted[i].length = qMax(wanted[i].length, cur.length);
+        }
+        client::Status st;
+        p.inWireMeta.reset(message::build(p.inDeclaredMeta.get(), wanted));
+        p.inWire = message::describe(p.inWireMeta.get());
+        p.inBuffer.resize(p.inWireMeta->getMessageLength(&st));
+        st.check();
+    }
+
+    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    for (size_t i = 0; i < n; ++i)
+        message::write(p.inWire[i], valueOf(i), bytes(p.inBuffer), blobs);
+}
+
+void Statement::execute(Transaction &transaction)
+{
+    try {
+        ensurePrepared(transaction);
+        m_returned.clear();
+        Prepared &p = *m_prepared;
+        if (p.cursor) {
+            DiscardingSink rows;
+            fetch(transaction, rows);
+            return;
+        }
+        bindInput(transaction);
+        const bool hasInput = !p.inDeclared.empty();
+        const bool hasOutput = !p.out.empty();
+        client::Status st;
+        p.statement->execute(&st, transaction.handle(),
+                             hasInput ? p.inWireMeta.get() : nullptr, hasInput ? bytes(p.inBuffer) : nullptr,
+                             hasOutput ? p.outMeta.get() : nullptr, hasOutput ? bytes(p.outBuffer) : nullptr);
+        st.check();
+        if (hasOutput) {
+            const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+            m_returned.reserve(qsizetype(p.out.size()));
+            for (const Field &f : p.out)
+                m_returned.append(message::read(f, bytes(p.outBuffer), blobs));
+        }
+    } catch (const Error &e) {
+        rethrow(e);
+    }
+}
+
+void Statement::execute()
+{
+    Transaction t(m_connection);
+    execute(t);
+    t.commit();
+}
+
+qint64 Statement::rowsAffected()
+{
+    if (!isPrepared())
+        return 0;
+    client::Status st;
+    const auto affected = qint64(m_prepared->statement->getAffectedRecords(&st));
+    st.check();
+    return affected;
+}
+
+void Statement::fetch(Transaction &transaction, RowSink &sink)
+{
+    try {
+        ensurePrepared(transaction);
+        Prepared &p = *m_prepared;
+        if (!p.cursor) {   // EXECUTE PROCEDURE, INSERT ... RETURNING: at most one row
+            execute(transaction);
+            sink.begin(p.columns);
+            if (!m_returned.isEmpty())
+                std::copy(m_returned.cbegin(), m_returned.cend(), sink.addRow().begin());
+            sink.end();
+            return;
+        }
+        bindInput(transaction);
+        const bool hasInput = !p.inDeclared.empty();
+        client::Status st;
+        client::Ref<IResultSet> cursor(p.statement->openCursor(
+            &st, transaction.handle(), hasInput ? p.inWireMeta.get() : nullptr,
+            hasInput ? bytes(p.inBuffer) : nullptr, p.outMeta.get(), 0));
+        st.check();
+
+        sink.begin(p.columns);
+        const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+        unsigned char *buffer = bytes(p.outBuffer);
+        const size_t columnCount = p.out.size();
+        while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK) {
+            const std::span<QVariant> row = sink.addRow();
+            for (size_t i = 0; i < columnCount; ++i)
+                row[i] = message::read(p.out[i], buffer, blobs);
+        }
+        st.check();
+        cursor->close(&st);
+        st.check();
+        cursor.take();   // close released it
+        sink.end();
+    } catch (const Error &e) {
+        rethrow(e);
+    }
+}
+
+void Statement::fetch(RowSink &sink)
+{
+    Transaction t(m_connection);
+    fetch(t, sink);
+    t.commit();
+}
+
+void Statement::rethrow(const Error &e)
+{
+    if (e.isConnectionLost())
+        throw e.inTransaction();
+    throw e;
+}
+
+} // namespace velto::fb

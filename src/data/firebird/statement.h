@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/firebird/column.h"
+#include "data/firebird/namedparameters.h"
+#include "data/firebird/rowsink.h"
+
+#include <QVariant>
+
+#include <memory>
+
+namespace velto::fb {
+
+class Connection;
+class Error;
+class Transaction;
+
+// A statement prepared once and run many times. Parameters are written ":NAME"; each distinct
+// name is one value, and positional values fill the distinct names in order of first
+// appearance. PSQL (EXECUTE BLOCK, DDL with bodies) runs exactly as written.
+// The statement is prepared at its first use and again, by itself, after a reconnection.
+class Statement
+{
+public:
+    Statement(Connection &connection, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    const QString &sql() const;
+    // Distinct parameter names in order of first appearance ("" for an unnamed "?").
+    const QStringList &parameterNames() const;
+
+    void setValue(const QString &name, const QVariant &value);   // Error for an unknown name
+    void setValue(int index, const QVariant &value);
+    // Exactly one value per distinct parameter, in order; Error otherwise.
+    void setValues(const QVariantList &values);
+    void clearValues();
+
+    void prepare(Transaction &transaction);
+    void prepare();                             // in a short transaction of its own
+    bool isPrepared() const;
+    const QList<Column> &columns();             // prepares when needed
+    bool returnsRows();                         // a SELECT (has a cursor)
+
+    void execute(Transaction &transaction);
+    void execute();                             // autocommit
+    // The rows the last execute() inserted, updated or deleted (asked of the server only when
+    // wanted: it costs a round trip).
+    qint64 rowsAffected();
+    // The values of INSERT ... RETURNING or EXECUTE PROCEDURE from the last execute().
+    const QVariantList &returned() const;
+
+    // Runs a query and hands every row to the sink.
+    void fetch(Transaction &transaction, RowSink &sink);
+    void fetch(RowSink &sink);                  // autocommit
+
+private:
+    struct Prepared;
+    void ensurePrepared(Transaction &transaction);
+    void bindInput(Transaction &transaction);
+    [[noreturn]] static void rethrow(const Error &e);
+
+    Connection &m_connection;
+    NamedParameters m_parsed;
+    QVariantList m_values;
+    QVariantList m_returned;
+    std::unique_ptr<Prepared> m_prepared;
+};
+
+} // namespace velto::fb

@@ -1,0 +1,179 @@
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/generators.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+// Attaching, the server's error texts, rows affected, generators, and what happens when the
+// server drops the attachment.
+class TestFirebirdConnection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    void kill(qint64 attachmentId)
+    {
+        fb::Connection admin(m_db->params());
+        QCOMPARE(admin.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"), {attachmentId}), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Schema::Empty);
+        fb::Connection c(m_db->params());
+        c.execute(QStringLiteral("CREATE TABLE PAI (ID INTEGER NOT NULL, CODIGO INTEGER, "
+                                 "CONSTRAINT PK_PAI PRIMARY KEY (ID), CONSTRAINT UK_PAI_CODIGO UNIQUE (CODIGO))"));
+        c.execute(QStringLiteral("CREATE TABLE FILHO (ID INTEGER NOT NULL PRIMARY KEY, PAI_ID INTEGER, "
+                                 "CONSTRAINT FK_FILHO_PAI FOREIGN KEY (PAI_ID) REFERENCES PAI (ID))"));
+        c.execute(QStringLiteral("CREATE SEQUENCE SEQ_PAI"));
+        c.execute(QStringLiteral("CREATE SEQUENCE SEQ_POSICAO"));
+        c.execute(QStringLiteral("INSERT INTO PAI VALUES (1, 10)"));
+        c.execute(QStringLiteral("INSERT INTO FILHO VALUES (1, 1)"));
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+    void attachFailuresCarryTheServersText_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password") << "127.0.0.1" << QString() << "not-the-password" << "user name and password";
+        QTest::newRow("unknown host") << "no-such-host.invalid" << QString() << QString() << "host";
+        QTest::newRow("missing database") << "127.0.0.1" << "/var/lib/firebird/3.0/data/velto-tests/missing.fdb"
+                                          << QString() << "Error while trying to open file";
+    }
+
+    void attachFailuresCarryTheServersText()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        fb::ConnectionParams p = m_db->params();
+        p.server = server;
+        if (!database.isEmpty())
+            p.database = database;
+        if (!password.isEmpty())
+            p.password = password;
+        fb::Connection c(p);
+        try {
+            c.attach();
+            QFAIL("attached");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(expected), e.what());
+            QVERIFY(e.gdsCode() != 0);
+        }
+        QVERIFY(!c.isAttached());
+    }
+
+    void constraintViolationsNameTheConstraint_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("constraint");
+        QTest::newRow("primary key") << "INSERT INTO PAI VALUES (1, 11)" << "PK_PAI";
+        QTest::newRow("unique key") << "INSERT INTO PAI VALUES (2, 10)" << "UK_PAI_CODIGO";
+        QTest::newRow("missing parent") << "INSERT INTO FILHO VALUES (2, 99)" << "FK_FILHO_PAI";
+        QTest::newRow("referenced parent") << "DELETE FROM PAI WHERE ID = 1" << "FK_FILHO_PAI";
+    }
+
+    void constraintViolationsNameTheConstraint()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, constraint);
+        fb::Connection c(m_db->params());
+        try {
+            c.execute(sql);
+            QFAIL("the server accepted the violation");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(u'"' + constraint + u'"'), e.what());
+            QVERIFY(e.sqlCode() < 0);
+            QVERIFY(!e.isConnectionLost());
+        }
+        QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PAI")).rows[0][0].toInt(), 1);
+    }
+
+    void rowsAffectedAndReturnedValues()
+    {
+        fb::Connection c(m_db->params());
+        fb::Statement ins(c, QStringLiteral("INSERT INTO PAI (ID, CODIGO) VALUES (:ID, :ID * 100) RETURNING CODIGO"));
+        for (int id = 100; id < 103; ++id) {
+            ins.setValues({id});
+            ins.execute();
+            QCOMPARE(ins.rowsAffected(), 1);
+            QCOMPARE(ins.returned(), (QVariantList{id * 100}));
+        }
+        QCOMPARE(c.execute(QStringLiteral("UPDATE PAI SET CODIGO = CODIGO + 1 WHERE ID >= 100")), 3);
+        QCOMPARE(c.execute(QStringLiteral("DELETE FROM PAI WHERE ID = -1")), 0);
+        QCOMPARE(c.execute(QStringLiteral("DELETE FROM PAI WHERE ID >= 100")), 3);
+    }
+
+    void generators()
+    {
+        fb::Connection c(m_db->params());
+        const qint64 first = fb::nextKey(c, QStringLiteral("PAI"));
+        QCOMPARE(fb::nextValue(c, QStringLiteral("SEQ_PAI")), first + 1);
+
+        fb::setGenerator(c, QStringLiteral("SEQ_POSICAO"), 0);
+        QCOMPARE(fb::currentValue(c, QStringLiteral("SEQ_POSICAO")), 0);
+        fb::Transaction t(c);
+        QCOMPARE(fb::nextValue(t, QStringLiteral("SEQ_POSICAO")), 1);
+        t.commit();
+
+        // A name is checked before it goes into the text.
+        QVERIFY_THROWS_EXCEPTION(fb::Error, fb::nextValue(c, QStringLiteral("SEQ_PAI FROM RDB$DATABASE; --")));
+    }
+
+    void killedAttachmentReconnectsForTheNextStatement()
+    {
+        fb::Connection c(m_db->params());
+        fb::Statement prepared(c, QStringLiteral("SELECT CODIGO FROM PAI WHERE ID = :ID"));
+        prepared.setValues({1});
+        fb::QueryResult before;
+        prepared.fetch(before);
+        const qint64 id = c.attachmentId();
+
+        kill(id);
+
+        QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PAI")).rows[0][0].toInt(), 1);
+        QVERIFY(c.attachmentId() != id);
+        // A statement prepared before the loss is prepared again on the new attachment.
+        fb::QueryResult after;
+        prepared.fetch(after);
+        QCOMPARE(after.rows, before.rows);
+    }
+
+    void attachmentLostInsideATransactionIsAnErrorThatSaysSo()
+    {
+        fb::Connection c(m_db->params());
+        {
+            fb::Transaction t(c);
+            fb::Statement ins(c, QStringLiteral("INSERT INTO PAI VALUES (200, 200)"));
+            ins.execute(t);
+            kill(c.attachmentId());
+            try {
+                fb::Statement(c, QStringLiteral("INSERT INTO PAI VALUES (201, 201)")).execute(t);
+                QFAIL("the statement ran on a dead attachment");
+            } catch (const fb::Error &e) {
+                QVERIFY(e.isConnectionLost());
+                QVERIFY(e.isLostInTransaction());
+                QVERIFY2(e.message().contains(QStringLiteral("durante a transação")), e.what());
+            }
+            QVERIFY_THROWS_EXCEPTION(fb::Error, t.commit());
+        }
+        // Outside the transaction the connection comes back, and nothing of it was kept.
+        QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PAI WHERE ID >= 200")).rows[0][0].toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirebirdConnection)
+#include "tst_firebirdconnection.moc"

@@ -1,0 +1,144 @@
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+// Read-committed transactions and units of work: all or nothing, and run again when another
+// workstation wrote the same row at the same moment.
+class TestFirebirdTransactions : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    int counter(fb::Connection &c)
+    {
+        return c.query(QStringLiteral("SELECT N FROM CONTADOR WHERE ID = 1")).rows[0][0].toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Schema::Empty);
+        fb::Connection c(m_db->params());
+        c.execute(QStringLiteral("CREATE TABLE CONTADOR (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL)"));
+    }
+
+    void init()
+    {
+        fb::Connection c(m_db->params());
+        c.execute(QStringLiteral("DELETE FROM CONTADOR"));
+        c.execute(QStringLiteral("INSERT INTO CONTADOR VALUES (1, 0)"));
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+    void unitOfWorkIsAllOrNothing()
+    {
+        fb::Connection c(m_db->params());
+        fb::runUnitOfWork(c, [&](fb::Transaction &t) {
+            fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
+            fb::Statement(c, QStringLiteral("INSERT INTO CONTADOR VALUES (2, 0)")).execute(t);
+        });
+        QCOMPARE(counter(c), 1);
+
+        int attempts = 0;
+        QVERIFY_THROWS_EXCEPTION(fb::Error, fb::runUnitOfWork(c, [&](fb::Transaction &t) {
+            ++attempts;
+            fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
+            fb::Statement(c, QStringLiteral("INSERT INTO CONTADOR VALUES (2, 0)")).execute(t);   // PK violation
+        }));
+        QCOMPARE(attempts, 1);   // not a conflict: not run again
+        QCOMPARE(counter(c), 1);
+
+        {
+            fb::Transaction t(c);
+            fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = 50")).execute(t);
+        }   // dropped uncommitted
+        QCOMPARE(counter(c), 1);
+    }
+
+    void readCommittedSeesOtherCommits()
+    {
+        fb::Connection a(m_db->params());
+        fb::Connection b(m_db->params());
+        fb::Transaction t(a);
+        fb::Statement read(a, QStringLiteral("SELECT N FROM CONTADOR WHERE ID = 1"));
+        fb::QueryResult r;
+        read.fetch(t, r);
+        QCOMPARE(r.rows[0][0].toInt(), 0);
+        b.execute(QStringLiteral("UPDATE CONTADOR SET N = 7"));
+        read.fetch(t, r);
+        QCOMPARE(r.rows[0][0].toInt(), 7);
+    }
+
+    void concurrentIncrementsBothSucceed()
+    {
+        fb::Connection a(m_db->params());
+        fb::Transaction holder(a);
+        fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(holder);
+
+        // The second workstation's unit of work waits for the row, meets an update conflict
+        // when the first commits, and is run again.
+        std::atomic<int> attempts{0};
+        QString failure;
+        std::thread other([&] {
+            try {
+                fb::Connection b(m_db->params());
+                fb::runUnitOfWork(b, [&](fb::Transaction &t) {
+                    ++attempts;
+                    fb::Statement(b, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
+                });
+            } catch (const fb::Error &e) {
+                failure = e.message();
+            }
+        });
+        QTRY_COMPARE(attempts.load(), 1);
+        QThread::msleep(500);   // let it reach the locked row
+        holder.commit();
+        other.join();
+
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(attempts.load(), 2);
+        QCOMPARE(counter(a), 2);
+    }
+
+    void lockTimeoutRetriedThenFailsWithTheServersText()
+    {
+        fb::Connection a(m_db->params());
+        fb::Transaction holder(a);
+        fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = 100")).execute(holder);
+
+        fb::ConnectionParams p = m_db->params();
+        p.lockTimeoutSeconds = 1;
+        fb::Connection b(p);
+        int attempts = 0;
+        try {
+            fb::runUnitOfWork(b, [&](fb::Transaction &t) {
+                ++attempts;
+                fb::Statement(b, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
+            }, 2);
+            QFAIL("the locked row was written");
+        } catch (const fb::Error &e) {
+            // After the time-out the server reports the row's other writer.
+            QVERIFY2(e.message().contains(QStringLiteral("update conflicts with concurrent update")), e.what());
+            QVERIFY(e.isTransient());
+        }
+        QCOMPARE(attempts, 2);
+        holder.rollback();
+        QCOMPARE(counter(b), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirebirdTransactions)
+#include "tst_firebirdtransactions.moc"

@@ -1,0 +1,183 @@
+#include "common/money.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+// Values travel as QVariant and come back exactly: money to the last ten-thousandth, WIN1252
+// text through the UTF8 connection, dates and times, text blobs, NULL.
+class TestFirebirdValues : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<fb::Connection> m_c;
+
+    QVariant roundTrip(const QString &column, const QVariant &value)
+    {
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        m_c->execute(QStringLiteral("INSERT INTO V (%1) VALUES (:X)").arg(column), {value});
+        return m_c->query(QStringLiteral("SELECT %1 FROM V").arg(column)).rows.at(0).at(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Schema::Empty);
+        m_c = std::make_unique<fb::Connection>(m_db->params());
+        m_c->execute(QStringLiteral(
+            "CREATE TABLE V (MONEY NUMERIC(18,4), PRICE NUMERIC(9,2), SMALL SMALLINT, INT_ INTEGER, BIG BIGINT, "
+            "DBL DOUBLE PRECISION, FIXED CHAR(6), VAR_ VARCHAR(40), D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, "
+            "MEMO BLOB SUB_TYPE TEXT, RAW BLOB SUB_TYPE BINARY)"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_c.reset();   // detached before the database is dropped
+        m_db.reset();
+    }
+
+    void roundTrips_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+
+        auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        QTest::newRow("money") << "MONEY" << money(12345678) << money(12345678);
+        QTest::newRow("money, smallest negative") << "MONEY" << money(-1) << money(-1);
+        QTest::newRow("money, largest NUMERIC(18,4)") << "MONEY" << money(999999999999999999LL) << money(999999999999999999LL);
+        QTest::newRow("money into NUMERIC(9,2)") << "PRICE" << money(12345600) << money(12345600);
+        QTest::newRow("text into NUMERIC, server converts") << "MONEY" << QVariant(QStringLiteral("10.5")) << money(105000);
+        QTest::newRow("smallint") << "SMALL" << QVariant(-32768) << QVariant(-32768);
+        QTest::newRow("integer") << "INT_" << QVariant(2147483647) << QVariant(2147483647);
+        QTest::newRow("bigint") << "BIG" << QVariant(qlonglong(-9223372036854775807LL)) << QVariant(qlonglong(-9223372036854775807LL));
+        QTest::newRow("double") << "DBL" << QVariant(0.1) << QVariant(0.1);
+        QTest::newRow("char keeps padding") << "FIXED" << QVariant(QStringLiteral("ab")) << QVariant(QStringLiteral("ab    "));
+        QTest::newRow("char with accents keeps its width") << "FIXED" << QVariant(QStringLiteral("ção")) << QVariant(QStringLiteral("ção   "));
+        QTest::newRow("accents") << "VAR_" << QVariant(QStringLiteral("Convênio")) << QVariant(QStringLiteral("Convênio"));
+        QTest::newRow("WIN1252 extras") << "VAR_" << QVariant(QStringLiteral("€ “aspas” – ŠŽ")) << QVariant(QStringLiteral("€ “aspas” – ŠŽ"));
+        QTest::newRow("empty text is not NULL") << "VAR_" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
+        QTest::newRow("date") << "D" << QVariant(QDate(2024, 1, 31)) << QVariant(QDate(2024, 1, 31));
+        QTest::newRow("old date") << "D" << QVariant(QDate(1858, 11, 16)) << QVariant(QDate(1858, 11, 16));
+        QTest::newRow("text into DATE, server converts") << "D" << QVariant(QStringLiteral("31.01.2024")) << QVariant(QDate(2024, 1, 31));
+        QTest::newRow("time with milliseconds") << "T" << QVariant(QTime(17, 45, 12, 345)) << QVariant(QTime(17, 45, 12, 345));
+        QTest::newRow("timestamp") << "TS" << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999)))
+                                   << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999)));
+        QTest::newRow("boolean") << "B" << QVariant(true) << QVariant(true);
+        const QString longText = QString(u"Convênio € "_qs).repeated(9000);   // beyond one segment
+        QTest::newRow("text blob") << "MEMO" << QVariant(longText) << QVariant(longText);
+        QTest::newRow("binary blob") << "RAW" << QVariant(QByteArray("\x00\x01\xff", 3)) << QVariant(QByteArray("\x00\x01\xff", 3));
+        QTest::newRow("null money") << "MONEY" << QVariant() << QVariant();
+        QTest::newRow("null text blob") << "MEMO" << QVariant() << QVariant();
+    }
+
+    void roundTrips()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        const QVariant got = roundTrip(column, value);
+        QCOMPARE(got.metaType(), expected.metaType());
+        if (expected.metaType() == QMetaType::fromType<Money>())
+            QCOMPARE(got.value<Money>().raw(), expected.value<Money>().raw());
+        else
+            QCOMPARE(got, expected);
+    }
+
+    void scaledResultsBecomeMoneyRoundedHalfToEven_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<qint64>("raw");
+        QTest::newRow("integer NUMERIC") << "CAST(12 AS NUMERIC(18,0))" << qint64(120000);
+        QTest::newRow("two decimals") << "CAST(-1.25 AS NUMERIC(9,2))" << qint64(-12500);
+        QTest::newRow("eight decimals, half to even down") << "CAST(1.00025000 AS NUMERIC(18,8))" << qint64(10002);
+        QTest::newRow("eight decimals, half to even up") << "CAST(1.00035000 AS NUMERIC(18,8))" << qint64(10004);
+        QTest::newRow("eight decimals, below half") << "CAST(1.00024999 AS NUMERIC(18,8))" << qint64(10002);
+        QTest::newRow("negative, above half") << "CAST(-0.00005001 AS NUMERIC(18,8))" << qint64(-1);
+        QTest::newRow("product of two NUMERIC(18,4)") << "CAST(2.5 AS NUMERIC(18,4)) * CAST(1.0001 AS NUMERIC(18,4))" << qint64(25002);
+    }
+
+    void scaledResultsBecomeMoneyRoundedHalfToEven()
+    {
+        QFETCH(QString, expression);
+        const QVariant v = m_c->query(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expression)).rows[0][0];
+        QCOMPARE(v.metaType(), QMetaType::fromType<Money>());
+        QTEST(v.value<Money>().raw(), "raw");
+    }
+
+    void characterOutsideWin1252GivesTheServersError()
+    {
+        try {
+            roundTrip(QStringLiteral("VAR_"), QStringLiteral("日本"));
+            QFAIL("a character outside WIN1252 was stored");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("transliterat"), Qt::CaseInsensitive), e.what());
+            QVERIFY(e.sqlCode() != 0);
+            QVERIFY(e.gdsCode() != 0);
+        }
+        // The connection is still usable.
+        QCOMPARE(roundTrip(QStringLiteral("VAR_"), QStringLiteral("ok")).toString(), QStringLiteral("ok"));
+    }
+
+    void columnMetadata()
+    {
+        fb::Statement s(*m_c, QStringLiteral("SELECT MONEY, PRICE AS PRECO, FIXED, VAR_, MEMO, D, COUNT(*) AS N FROM V GROUP BY 1, 2, 3, 4, 5, 6"));
+        const QList<fb::Column> &cols = s.columns();
+        QCOMPARE(cols.size(), 7);
+        QCOMPARE(cols[0].name, QStringLiteral("MONEY"));
+        QCOMPARE(cols[0].relation, QStringLiteral("V"));
+        QCOMPARE(cols[0].type, fb::ColumnType::Numeric);
+        QCOMPARE(cols[0].scale, 4);
+        QVERIFY(cols[0].nullable);
+        QCOMPARE(cols[0].metaType(), QMetaType::fromType<Money>());
+        QCOMPARE(cols[1].name, QStringLiteral("PRICE"));
+        QCOMPARE(cols[1].alias, QStringLiteral("PRECO"));
+        QCOMPARE(cols[1].scale, 2);
+        QCOMPARE(cols[2].type, fb::ColumnType::Char);
+        QCOMPARE(cols[2].size, 6);
+        QCOMPARE(cols[3].type, fb::ColumnType::VarChar);
+        QCOMPARE(cols[3].size, 40);
+        QCOMPARE(cols[4].type, fb::ColumnType::TextBlob);
+        QCOMPARE(cols[5].type, fb::ColumnType::Date);
+        QCOMPARE(cols[6].type, fb::ColumnType::BigInt);
+        QVERIFY(!cols[6].nullable);
+    }
+
+    void preparedOnceRunsWithChangingValueTypes()
+    {
+        // The same statement takes a long text after a short one, a NULL, then a number.
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        fb::Statement ins(*m_c, QStringLiteral("INSERT INTO V (INT_, VAR_) VALUES (:I, :T)"));
+        const QList<QVariantList> rows = {{1, QStringLiteral("a")},
+                                          {2, QStringLiteral("a much longer text than before, 40 chars")},
+                                          {3, QVariant()},
+                                          {4, 12345}};
+        for (const QVariantList &row : rows) {
+            ins.setValues(row);
+            ins.execute();
+            QCOMPARE(ins.rowsAffected(), 1);
+        }
+        const auto r = m_c->query(QStringLiteral("SELECT VAR_ FROM V ORDER BY INT_"));
+        QCOMPARE(r.rows[1][0].toString(), QStringLiteral("a much longer text than before, 40 chars"));
+        QVERIFY(r.rows[2][0].isNull());
+        QCOMPARE(r.rows[3][0].toString(), QStringLiteral("12345"));
+
+        // Too long for the column: the server's truncation error, not a silent cut.
+        ins.setValues({5, QString(41, u'x')});
+        try {
+            ins.execute();
+            QFAIL("an over-long text was accepted");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("truncation")), e.what());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirebirdValues)
+#include "tst_firebirdvalues.moc"
