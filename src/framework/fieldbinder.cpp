@@ -65,7 +65,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
     const QString &mask = field.def().editMask;
     edit->setInputMask(mask.isEmpty() ? QString() : masks::toInputMask(mask));
     edit->setReadOnly(field.isReadOnly() || field.isCalculated());
-    if (isTextType(field.type()) && field.size() > 0)
+    if (mask.isEmpty() && isTextType(field.type()) && field.size() > 0)
         edit->setMaxLength(field.size());
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, edit] {
