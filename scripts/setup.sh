@@ -15,6 +15,7 @@ VELTO_PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   fonts-liberation2 xvfb xauth
+  poppler-utils
 )
 
 say() { printf '%s\n' "$*" >&2; }

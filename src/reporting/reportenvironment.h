@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/email.h"
+#include "reporting/shopidentity.h"
+
+#include <QMarginsF>
+#include <QString>
+
+#include <functional>
+
+namespace velto {
+
+// The sending routine the PDF creation mails through: sender name and address, server,
+// login, password, TLS choice, recipients, subject, message, attachment, port. Throws on
+// any failure, with the text to report.
+using SendMail = std::function<void(const QString &nomeRemetente, const QString &emailRemetente,
+                                    const QString &servidor, const QString &usuario,
+                                    const QString &senha, const QString &ssl,
+                                    const QString &destinatarios, const QString &assunto,
+                                    const QString &mensagem, const QString &anexo, int porta)>;
+
+// What the reports take from the data module and the workstation. The data module fills it
+// at start and whenever the settings change; every run reads it when it is created.
+struct ReportEnvironment
+{
+    QString nomeBanca;
+    QString fonteNome = QStringLiteral("Arial");
+    int fonteTamanho = 9;
+    bool configurarImpressao = false;   // show "Opções de Saída" before a run
+    QString pastaDocumentos;            // PDF folder, ending with a separator
+    // Mail settings of the shop.
+    QString email, servidorSMTP, servidorSMTPLogin, servidorSMTPSenha, ssl, porta;
+
+    std::function<ShopIdentity()> lerLoja;     // the settings row; empty texts when missing
+    std::function<void()> primeiroRegistro;    // the report's working set back to its first row
+    SendMail enviarEmail = EnviarEmail;
+};
+
+ReportEnvironment &reportEnvironment();
+
+// Dot-matrix printers are told apart by a per-workstation setting ("Impressora/Matricial"
+// in the program's settings), off unless the user turns it on.
+bool dotMatrixPrinter();
+void setDotMatrixPrinter(bool on);
+
+// The unprintable area of the current printer in millimetres (zero when there is none).
+QMarginsF printerUnprintableArea();
+
+// A top or bottom margin adapted to the printer: at least 5 mm, more where it cannot print.
+double adaptedMargin(double unprintableMm);
+
+} // namespace velto

@@ -1,0 +1,319 @@
+// The preview window and the way a run reaches it: commands, search with its hit list,
+// opening our files, maximised at page width, and the setup window only when asked.
+#include "reporting/reportpreview.h"
+#include "reporting/tdmr.h"
+
+#include "scriptedmessages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace velto;
+using velto::test::ScriptedMessages;
+
+namespace {
+
+std::shared_ptr<ReportDocument> pages(int count)
+{
+    ReportSystem run;
+    run.onPrint = [count](ReportCanvas &c) {
+        for (int p = 1; p <= count; ++p) {
+            if (p > 1)
+                c.newPage();
+            c.printLeft(10, QStringLiteral("Página %1").arg(p));
+            c.newLine();
+            if (p == 1)
+                c.printLeft(10, QStringLiteral("Mariana"));
+            if (p == 12)
+                c.printLeft(10, QStringLiteral("ANA PAULA"));
+        }
+    };
+    return run.generate();
+}
+
+// Runs `check` on the first modal window that shows up, then closes it.
+void whenModal(std::function<void(QWidget *)> check)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // Let the window finish opening (its zoom is set once the layout is in place).
+        QTimer::singleShot(100, modal, [modal, check] { check(modal); });
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commands_data();
+    void commands();
+    void menusAndToolBar();
+    void searchListsHitsAndJumps();
+    void searchPromptCancelledHidesTheList();
+    void pageKeys();
+    void openRefusesADamagedFile();
+    void openAndSaveOurFile();
+    void executeOpensThePreviewMaximisedAtPageWidth();
+    void setupWindowOnlyWhenAsked();
+};
+
+void TestReportPreview::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    setDotMatrixPrinter(false);
+}
+
+void TestReportPreview::commands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("open") << "aAbrir" << "&Abrir..." << "Abrir outro relatório" << QKeySequence(QStringLiteral("Ctrl+O"));
+    QTest::newRow("save") << "aSalvar" << "&Salvar..." << "Salvar relatório" << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("print") << "aImprimir" << "&Imprimir..." << "Imprimir relatório" << QKeySequence(QStringLiteral("Ctrl+P"));
+    QTest::newRow("exit") << "aSair" << "Sai&r" << "Sair da visualização" << QKeySequence();
+    QTest::newRow("first") << "aPrimeira" << "&Primeira" << "Ir para a primeira página" << QKeySequence(QStringLiteral("Ctrl+Home"));
+    QTest::newRow("previous") << "aAnterior" << "&Anterior" << "Ir para a página anterior" << QKeySequence(QStringLiteral("Ctrl+PgUp"));
+    QTest::newRow("next") << "aProxima" << "Pró&xima" << "Ir para a próxima página" << QKeySequence(QStringLiteral("Ctrl+PgDown"));
+    QTest::newRow("last") << "aUltima" << "Ú&ltima" << "Ir para a última página" << QKeySequence(QStringLiteral("Ctrl+End"));
+    QTest::newRow("go to") << "aIrParaPagina" << "&Ir para Página..." << "Vai para uma página especificada" << QKeySequence(QStringLiteral("Ctrl+G"));
+    QTest::newRow("zoom in") << "aAumentarZoom" << "&Aumentar Zoom" << "Aumentar Zoom (+)" << QKeySequence();
+    QTest::newRow("zoom out") << "aDiminuirZoom" << "&Diminuir Zoom" << "Diminuir Zoom (-)" << QKeySequence();
+    QTest::newRow("page width") << "aLarguraPagina" << "&Largura da Página" << "Largura da página" << QKeySequence(QStringLiteral("Ctrl+W"));
+    QTest::newRow("whole page") << "aPaginaInteira" << "&Página Inteira" << "Página inteira" << QKeySequence(QStringLiteral("Ctrl+F"));
+    QTest::newRow("find") << "aLocalizar" << "Localizar..." << "Localizar texto" << QKeySequence(QStringLiteral("F3"));
+}
+
+void TestReportPreview::commands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QKeySequence, shortcut);
+    ReportPreview preview(pages(2));
+    auto *action = preview.findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->toolTip(), hint);
+    QCOMPARE(action->shortcut(), shortcut);
+}
+
+void TestReportPreview::menusAndToolBar()
+{
+    ReportPreview preview(pages(2));
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Visualização"));
+    QStringList menus;
+    for (QAction *a : preview.findChild<QMenuBar *>()->actions())
+        menus.append(a->text());
+    QCOMPARE(menus, QStringList({QStringLiteral("&Arquivo"), QStringLiteral("&Página"), QStringLiteral("&Visualizar")}));
+
+    // Tool bar: "Página" before the page box, "Zoom" before the zoom box and "%" after it,
+    // then "Localizar..." and the exit button.
+    QStringList order;
+    for (QAction *a : preview.findChild<QToolBar *>()->actions()) {
+        QWidget *w = preview.findChild<QToolBar *>()->widgetForAction(a);
+        if (auto *label = qobject_cast<QLabel *>(w))
+            order.append(label->text().trimmed());
+        else if (w && !w->objectName().isEmpty() && !a->objectName().startsWith(QLatin1Char('a')))
+            order.append(w->objectName());
+        else if (!a->objectName().isEmpty())
+            order.append(a->objectName());
+    }
+    const auto at = [&](const QString &s) { return order.indexOf(s); };
+    QVERIFY2(at(QStringLiteral("Página")) + 1 == at(QStringLiteral("ePagina")), qPrintable(order.join(',')));
+    QVERIFY(at(QStringLiteral("Zoom")) + 1 == at(QStringLiteral("eZoom")));
+    QVERIFY(at(QStringLiteral("eZoom")) + 1 == at(QStringLiteral("%")));
+    QVERIFY(at(QStringLiteral("%")) < at(QStringLiteral("aLocalizar")));
+    QCOMPARE(at(QStringLiteral("aLocalizar")) + 1, at(QStringLiteral("aSair")));
+    auto *button = preview.findChild<QToolButton *>(QStringLiteral("tbLocalizar"));
+    QVERIFY(button);
+    QCOMPARE(button->defaultAction(), preview.findChild<QAction *>(QStringLiteral("aLocalizar")));
+}
+
+void TestReportPreview::searchListsHitsAndJumps()
+{
+    ScriptedMessages box;
+    ReportPreview preview(pages(14));
+    auto *list = preview.findChild<QListWidget *>(QStringLiteral("lbLocalizar"));
+    QVERIFY(list && !list->isVisibleTo(&preview));
+
+    box.inputs = {QStringLiteral("ana")};
+    preview.findChild<QAction *>(QStringLiteral("aLocalizar"))->trigger();
+    QCOMPARE(box.prompts, QStringList({QStringLiteral("Localizar|Texto")}));
+    QVERIFY(list->isVisibleTo(&preview));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Mariana, 1"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("ANA PAULA, 12"));
+
+    emit list->itemClicked(list->item(1));
+    QCOMPARE(preview.currentPage(), 12);
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(preview.currentPage(), 1);
+
+    box.inputs = {QStringLiteral("ninguém")};
+    preview.findChild<QAction *>(QStringLiteral("aLocalizar"))->trigger();
+    QVERIFY(list->isVisibleTo(&preview));
+    QCOMPARE(list->count(), 0);
+}
+
+void TestReportPreview::searchPromptCancelledHidesTheList()
+{
+    ScriptedMessages box;
+    ReportPreview preview(pages(3));
+    auto *list = preview.findChild<QListWidget *>(QStringLiteral("lbLocalizar"));
+    box.inputs = {QStringLiteral("página"), QString(), std::nullopt};
+    QAction *find = preview.findChild<QAction *>(QStringLiteral("aLocalizar"));
+    find->trigger();
+    QCOMPARE(list->count(), 3);
+    find->trigger();   // empty text
+    QVERIFY(!list->isVisibleTo(&preview));
+    QCOMPARE(list->count(), 3);   // the earlier hits stay in the hidden list
+    list->show();
+    find->trigger();   // cancelled
+    QVERIFY(!list->isVisibleTo(&preview));
+}
+
+void TestReportPreview::pageKeys()
+{
+    ScriptedMessages box;
+    ReportPreview preview(pages(5));
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QTest::keyClick(&preview, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 5);
+    QTest::keyClick(&preview, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 5);
+    QTest::keyClick(&preview, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 4);
+    box.inputs = {QStringLiteral("2")};
+    QTest::keyClick(&preview, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(preview.currentPage(), 1);
+    preview.setZoom(100);
+    preview.findChild<QAction *>(QStringLiteral("aAumentarZoom"))->trigger();
+    QCOMPARE(preview.zoom(), 110);
+}
+
+void TestReportPreview::openRefusesADamagedFile()
+{
+    ScriptedMessages box;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("danificado.vrd"));
+    pages(3)->save(name);
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() - 10);
+    file.close();
+
+    ReportPreview preview(pages(2));
+    QVERIFY(!preview.openFile(name));
+    QCOMPARE(box.shown.size(), 1);
+    QCOMPARE(box.shown[0].icon, Messages::Icon::Error);
+    QCOMPARE(box.shown[0].caption, QStringLiteral("Visualização"));
+    QVERIFY(box.shown[0].text.endsWith(QStringLiteral("não é um relatório válido ou está danificado.")));
+    QCOMPARE(preview.document().pageCount(), 2);   // the report shown stays
+}
+
+void TestReportPreview::openAndSaveOurFile()
+{
+    QTemporaryDir dir;
+    ReportPreview first(pages(14));
+    first.saveFile(dir.filePath(QStringLiteral("salvo.vrd")));
+    first.saveFile(dir.filePath(QStringLiteral("salvo.csv")));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("salvo.csv"))).size() > 0);
+
+    ReportPreview second(pages(1));
+    QVERIFY(second.openFile(dir.filePath(QStringLiteral("salvo.vrd"))));
+    QCOMPARE(second.document().pageCount(), 14);
+    second.search(QStringLiteral("paula"));
+    QCOMPARE(second.findChild<QListWidget *>(QStringLiteral("lbLocalizar"))->item(0)->text(),
+             QStringLiteral("ANA PAULA, 12"));
+}
+
+void TestReportPreview::executeOpensThePreviewMaximisedAtPageWidth()
+{
+    reportEnvironment() = ReportEnvironment{};
+    TdmRScope run;
+    QVERIFY(!run->rvsRelatorio.allowSetup);
+    run->rvsRelatorio.onPrint = [](ReportCanvas &c) { c.printLeft(10, QStringLiteral("oi")); };
+    QString seen;
+    bool maximised = false;
+    int zoom = 0, sheet = 0, room = 0;
+    whenModal([&](QWidget *w) {
+        seen = w->objectName();
+        maximised = w->isMaximized();
+        if (auto *preview = qobject_cast<ReportPreview *>(w)) {
+            zoom = preview->zoom();
+            sheet = w->findChild<QWidget *>(QStringLiteral("pPagina"))->width();
+            room = w->findChild<QScrollArea *>()->viewport()->width();
+        }
+        w->close();
+    });
+    QVERIFY(run->rvsRelatorio.execute());
+    QCOMPARE(seen, QStringLiteral("TRavePreviewForm"));
+    QVERIFY(maximised);
+    QVERIFY(zoom != 100);
+    // The sheet fills the width: no more than the viewport and no less than nine tenths.
+    QVERIFY2(sheet <= room && sheet >= room * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(sheet).arg(room)));
+}
+
+void TestReportPreview::setupWindowOnlyWhenAsked()
+{
+    reportEnvironment() = ReportEnvironment{};
+    reportEnvironment().configurarImpressao = true;
+    QTemporaryDir dir;
+    TdmRScope run;
+    QVERIFY(run->rvsRelatorio.allowSetup);
+    run->rvsRelatorio.onPrint = [](ReportCanvas &c) { c.printLeft(10, QStringLiteral("conteúdo")); };
+    QString title, printer;
+    whenModal([&](QWidget *w) {
+        title = w->windowTitle();
+        printer = w->findChild<QLabel *>(QStringLiteral("lImpressora"))->text();
+        w->findChild<QRadioButton *>(QStringLiteral("rbArquivo"))->setChecked(true);
+        w->findChild<QLineEdit *>(QStringLiteral("eArquivo"))->setText(dir.filePath(QStringLiteral("saida")));
+        auto *format = w->findChild<QComboBox *>(QStringLiteral("cbFormato"));
+        format->setCurrentIndex(format->findText(QStringLiteral("Texto (*.csv)")));
+        w->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+    });
+    QVERIFY(run->rvsRelatorio.execute());
+    QCOMPARE(title, QStringLiteral("Opções de Saída"));
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        QCOMPARE(printer, QStringLiteral("(nenhuma)"));
+    QFile out(dir.filePath(QStringLiteral("saida.csv")));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), QByteArray("conte\xFA" "do;\r\n\r\n"));
+}
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
