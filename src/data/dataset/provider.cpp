@@ -74,8 +74,14 @@ void Provider::open(DataSet &dataSet)
 {
     dataSet.close();
     fb::Statement statement(m_connection, m_sql);
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        statement.setValue(it.key(), it.value());
+    try {
+        if (!m_paramValues.isEmpty())
+            statement.setValues(m_paramValues);
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+            statement.setValue(it.key(), it.value());
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
     FetchSink sink(dataSet, updateTable());
     try {
         statement.fetch(sink);
