@@ -127,6 +127,12 @@ private slots:
                 const bool propria = col.relation == t->nome;
                 QVERIFY2(propria == (c.def.kind == FieldKind::Data), qPrintable(onde));
             }
+            // and no column of the table is left without its field
+            for (const QString &coluna : colunas.keys()) {
+                const bool temCampo = std::any_of(t->campos.cbegin(), t->campos.cend(),
+                                                  [&](const dm::Campo &c) { return c.def.name == coluna; });
+                QVERIFY2(temCampo, qPrintable(t->nome + QLatin1Char('.') + coluna));
+            }
         }
         // and the datasets open on them
         for (DataSet *cds : {&m_dm->cdsNota, &m_dm->cdsEdicao, &m_dm->cdsNotaItem, &m_dm->cdsCEItem,
