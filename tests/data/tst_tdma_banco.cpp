@@ -206,6 +206,16 @@ private slots:
         m_dm->Pesquisa(QStringLiteral("Autor"), lista);
         QCOMPARE(lista.size(), 2);
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM PESQUISA WHERE ID > 500"));
+
+        // a failure still takes the wait cursor away
+        m_cursores.clear();
+        m_dm->sqlcPrincipal.detach();
+        fb::ConnectionParams errado = m_dm->parametrosConexao();
+        errado.password += QStringLiteral("x");
+        m_dm->sqlcPrincipal.setParams(errado);
+        QVERIFY(erroDe([&] { m_dm->Pesquisa(QStringLiteral("Assunto"), lista); }) != QLatin1String("(no error)"));
+        QCOMPARE(m_cursores, (QList<bool>{true, false}));
+        QCOMPARE(lista.size(), 2);
     }
 
     void forEachRunsInNaturalOrderAndRestores()
