@@ -25,8 +25,13 @@ std::optional<SessaoIniciada> Iniciar(fb::Connection &conexao, const QString &ar
     sessao.login = *typed;
     sessao.login.Usuario = sessao.login.Usuario.toUpper();
     sessao.VendedorID = Conectar(conexao, sessao.login);
-    sessao.configuracao = LerConfiguracao(conexao, chave);
-    VerificarExpurgo(sessao.configuracao.Expurgo, sessao.login.Usuario);
+    try {
+        sessao.configuracao = LerConfiguracao(conexao, chave);
+        VerificarExpurgo(sessao.configuracao.Expurgo, sessao.login.Usuario);
+    } catch (...) {
+        conexao.detach();
+        throw;
+    }
     return sessao;
 }
 
