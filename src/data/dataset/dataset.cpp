@@ -126,6 +126,7 @@ void DataSet::close()
         emit aboutToReset();
     attachStore(std::make_shared<RowStore>());
     m_order.clear();
+    m_positionsValid = false;
     m_buffer.clear();
     m_modified = false;
     m_pos = -1;
@@ -147,6 +148,7 @@ DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
     m_dataSet.attachStore(std::make_shared<RowStore>());
     m_dataSet.buildColumns();
     m_dataSet.m_order.clear();
+    m_dataSet.m_positionsValid = false;
     m_dataSet.m_buffer.clear();
     m_dataSet.m_modified = false;
 }
@@ -296,10 +298,17 @@ Bookmark DataSet::bookmark() const
 
 int DataSet::positionOf(Bookmark mark) const
 {
-    if (mark == NoBookmark)
+    if (mark == NoBookmark || mark >= m_store->slotCount())
         return -1;
-    const auto it = std::find(m_order.begin(), m_order.end(), mark);
-    return it == m_order.end() ? -1 : int(it - m_order.begin());
+    // rebuilt once after the order changed, so a run of look-ups costs one pass
+    if (!m_positionsValid) {
+        m_positions.assign(m_store->slotCount(), -1);
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            if (m_order[i] != PendingRow)
+                m_positions[m_order[i]] = int(i);
+        m_positionsValid = true;
+    }
+    return mark < m_positions.size() ? m_positions[mark] : -1;
 }
 
 Bookmark DataSet::rowAt(int pos) const
@@ -359,6 +368,7 @@ void DataSet::newRow(int pos)
     if (!quiet())
         emit rowAboutToBeInserted(pos);
     m_order.insert(m_order.begin() + pos, PendingRow);
+    m_positionsValid = false;
     m_buffer.assign(m_fields.size(), QVariant());
     m_pos = pos;
     m_bof = m_eof = false;
@@ -402,7 +412,7 @@ void DataSet::edit()
         append();
         return;
     }
-    checkCanChange(m_allowModify, QStringLiteral("Modificações não são permitidas"));
+    checkCanChange(m_allowModify && m_modificationsAllowed, QStringLiteral("Modificações não são permitidas"));
     const RowId row = m_order[std::size_t(m_pos)];
     m_buffer.resize(m_fields.size());
     for (std::size_t i = 0; i < m_fields.size(); ++i)
@@ -464,6 +474,7 @@ void DataSet::post()
         m_modified = false;
         // the new row takes its place in the order
         m_order[std::size_t(m_pos)] = row;
+        m_positionsValid = false;
         setState(DataSetState::Browse);
         if (!quiet())
             emit rowChanged(m_pos);
@@ -472,11 +483,13 @@ void DataSet::post()
             if (!quiet())
                 emit rowAboutToBeRemoved(m_pos);
             m_order.erase(m_order.begin() + m_pos);
+            m_positionsValid = false;
             if (!quiet()) {
                 emit rowRemoved(m_pos);
                 emit rowAboutToBeInserted(target);
             }
             m_order.insert(m_order.begin() + target, row);
+            m_positionsValid = false;
             m_pos = target;
             if (!quiet()) {
                 emit rowInserted(target);
@@ -501,6 +514,7 @@ void DataSet::cancel()
         if (!quiet())
             emit rowAboutToBeRemoved(pos);
         m_order.erase(m_order.begin() + pos);
+        m_positionsValid = false;
         m_pos = std::min(pos, int(m_order.size()) - 1);
         setState(DataSetState::Browse);
         if (!quiet()) {
@@ -578,115 +592,6 @@ void DataSet::deleteRecord()
     }
     storeRowRemoved(row);
     broadcastRemoved(row);
-}
-
-// ---- change log ----
-
-RowState DataSet::rowState() const
-{
-    if (m_state == DataSetState::Insert)
-        return RowState::Inserted;
-    const Bookmark b = bookmark();
-    return b == NoBookmark ? RowState::Unchanged : m_store->state(b);
-}
-
-void DataSet::cancelUpdates()
-{
-    checkActive();
-    cancel();
-    RowStore &s = *m_store;
-    for (const auto &[row, order] : s.changeOrder) {
-        Q_UNUSED(order);
-        const RowState st = s.state(row);
-        if (st == RowState::Inserted) {
-            s.setState(row, RowState::Free);
-            continue;
-        }
-        const auto it = s.originals.find(row);
-        if (it != s.originals.end()) {
-            for (Column &c : s.columns)
-                c.copyCell(it->second, row);
-            s.setState(it->second, RowState::Free);
-            s.originals.erase(it);
-        }
-        s.setState(row, RowState::Unchanged);
-    }
-    s.changeOrder.clear();
-    for (DataSet *c : std::vector<DataSet *>(s.cursors))
-        c->storeReset();
-}
-
-void DataSet::mergeChangeLog()
-{
-    checkActive();
-    RowStore &s = *m_store;
-    for (const auto &[row, order] : s.changeOrder) {
-        Q_UNUSED(order);
-        const auto it = s.originals.find(row);
-        if (it != s.originals.end())
-            s.setState(it->second, RowState::Free);
-        s.setState(row, s.state(row) == RowState::Deleted ? RowState::Free : RowState::Unchanged);
-    }
-    s.originals.clear();
-    s.changeOrder.clear();
-}
-
-std::vector<PendingChange> DataSet::pendingChanges() const
-{
-    std::vector<std::pair<std::uint64_t, RowId>> ordered;
-    for (const auto &[row, order] : m_store->changeOrder)
-        ordered.emplace_back(order, row);
-    std::sort(ordered.begin(), ordered.end());
-    std::vector<PendingChange> out;
-    for (const auto &[order, row] : ordered) {
-        Q_UNUSED(order);
-        const RowState st = m_store->state(row);
-        out.push_back({row, st == RowState::Inserted ? ChangeKind::Insert
-                            : st == RowState::Deleted ? ChangeKind::Delete
-                                                      : ChangeKind::Modify});
-    }
-    return out;
-}
-
-QVariant DataSet::rowValue(RowId row, int field) const
-{
-    return storedValue(row, field);
-}
-
-QVariant DataSet::rowOldValue(RowId row, int field) const
-{
-    if (m_store->state(row) == RowState::Inserted)
-        return {};
-    return storedValue(m_store->originalOf(row), field);
-}
-
-bool DataSet::rowFieldChanged(RowId row, int field) const
-{
-    const RowState st = m_store->state(row);
-    if (st == RowState::Inserted)
-        return true;
-    const RowId orig = m_store->originalOf(row);
-    if (orig == row)
-        return false;
-    const Column &c = m_store->columns[std::size_t(field)];
-    return !c.equal(row, orig);
-}
-
-void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values)
-{
-    for (const auto &[field, value] : values)
-        m_store->columns[std::size_t(field)].setValue(row, value);
-    if (onCalcFields)
-        calculate(row);
-    const int pos = positionOf(row);
-    if (pos >= 0 && !quiet())
-        emit rowChanged(pos);
-    broadcastChanged(row);
-}
-
-std::size_t DataSet::memoryBytes() const
-{
-    return m_store->memoryBytes() + m_order.capacity() * sizeof(RowId);
 }
 
 // ---- values ----
@@ -819,277 +724,6 @@ DataSet::RowReader::~RowReader()
     m_dataSet.m_readBuffer = m_savedBuffer;
     m_dataSet.m_readNothing = m_savedNothing;
     --m_dataSet.m_readDepth;
-}
-
-// ---- order ----
-
-void DataSet::addIndex(const IndexDef &index)
-{
-    for (IndexDef &i : m_indexes) {
-        if (i.name.compare(index.name, Qt::CaseInsensitive) == 0) {
-            i = index;
-            if (m_indexName.compare(index.name, Qt::CaseInsensitive) == 0)
-                setIndexName(index.name);
-            return;
-        }
-    }
-    for (const QString &n : index.fields)
-        fieldByName(n);
-    m_indexes << index;
-}
-
-void DataSet::deleteIndex(const QString &name)
-{
-    for (int i = 0; i < m_indexes.size(); ++i) {
-        if (m_indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-            m_indexes.removeAt(i);
-            if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
-                setIndexName(QString());
-            return;
-        }
-    }
-    throw DataError(QStringLiteral("Índice '%1' não encontrado").arg(name));
-}
-
-const IndexDef *DataSet::findIndex(const QString &name) const
-{
-    for (const IndexDef &i : m_indexes)
-        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &i;
-    return nullptr;
-}
-
-void DataSet::setIndexName(const QString &name)
-{
-    if (name.isEmpty()) {
-        m_indexName.clear();
-        m_indexFieldNames.clear();
-        m_activeIndex = IndexDef();
-    } else {
-        const IndexDef *index = findIndex(name);
-        if (!index)
-            throw DataError(QStringLiteral("Índice '%1' não encontrado").arg(name));
-        m_activeIndex = *index;
-        m_indexName = index->name;
-        m_indexFieldNames.clear();
-    }
-    if (isActive())
-        resort(true);
-}
-
-void DataSet::setIndexFieldNames(const QString &names)
-{
-    IndexDef index;
-    index.fields = IndexDef::splitNames(names);
-    for (const QString &n : index.fields)
-        fieldByName(n);
-    m_activeIndex = index;
-    m_indexFieldNames = index.fields.join(QLatin1Char(';'));
-    m_indexName.clear();
-    if (isActive())
-        resort(true);
-}
-
-bool DataSet::lessThan(RowId a, RowId b) const
-{
-    const IndexDef &ix = m_activeIndex;
-    for (const QString &name : ix.fields) {
-        const Field *f = findField(name);
-        if (!f)
-            continue;
-        const bool ci = ix.caseInsensitive || ix.caseInsensitiveFields.contains(name, Qt::CaseInsensitive);
-        int c = m_store->columns[std::size_t(f->index())].compare(a, b, ci);
-        if (c == 0)
-            continue;
-        if (ix.descFields.contains(name, Qt::CaseInsensitive))
-            c = -c;
-        return c < 0;
-    }
-    return false;
-}
-
-void DataSet::resort(bool notifyViews)
-{
-    checkBrowseMode();
-    const Bookmark current = bookmark();
-    if (notifyViews && !quiet())
-        emit aboutToReset();
-    m_order.clear();
-    const RowId n = RowId(m_store->slotCount());
-    for (RowId r = 0; r < n; ++r)
-        if (m_store->isLive(r))
-            m_order.push_back(r);
-    if (!m_activeIndex.fields.isEmpty()) {
-        // resolve the index once, then compare columns directly
-        struct Key { const Column *column; bool desc; bool ci; };
-        std::vector<Key> keys;
-        for (const QString &name : m_activeIndex.fields) {
-            if (const Field *f = findField(name))
-                keys.push_back({&m_store->columns[std::size_t(f->index())],
-                                m_activeIndex.descFields.contains(name, Qt::CaseInsensitive),
-                                m_activeIndex.caseInsensitive
-                                    || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive)});
-        }
-        std::stable_sort(m_order.begin(), m_order.end(), [&keys](RowId a, RowId b) {
-            for (const Key &k : keys) {
-                const int c = k.column->compare(a, b, k.ci);
-                if (c != 0)
-                    return k.desc ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
-    const int pos = positionOf(current);
-    m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
-    m_bof = m_pos <= 0;
-    m_eof = m_order.empty();
-    if (notifyViews && !quiet()) {
-        emit reset();
-        emit currentChanged(m_pos);
-    }
-}
-
-int DataSet::sortedPosition(RowId row, int skipPos) const
-{
-    // position in the order without the entry at skipPos, after every row that does not sort
-    // after this one, so rows with equal keys keep their arrival order
-    const int n = int(m_order.size()) - (skipPos >= 0 ? 1 : 0);
-    const auto at = [&](int j) { return m_order[std::size_t(skipPos >= 0 && j >= skipPos ? j + 1 : j)]; };
-    int lo = 0, hi = n;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (lessThan(row, at(mid)))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
-}
-
-// ---- clones ----
-
-void DataSet::cloneCursor(DataSet &source)
-{
-    source.checkActive();
-    close();
-    m_fields.clear();
-    for (const auto &f : source.m_fields) {
-        m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), f->def()));
-        m_fields.back()->originTable = f->originTable;
-        m_fields.back()->originColumn = f->originColumn;
-    }
-    m_indexes = source.m_indexes;
-    m_indexName = source.m_indexName;
-    m_indexFieldNames = source.m_indexFieldNames;
-    m_activeIndex = source.m_activeIndex;
-    m_readOnly = source.m_readOnly;
-    attachStore(source.m_store);
-    m_order.clear();
-    for (RowId r : source.m_order)
-        if (r != PendingRow)
-            m_order.push_back(r);
-    const int pos = positionOf(source.bookmark());
-    m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
-    m_bof = m_pos <= 0;
-    m_eof = m_order.empty();
-    m_state = DataSetState::Browse;
-    if (!quiet()) {
-        emit reset();
-        emit stateChanged(m_state);
-        emit currentChanged(m_pos);
-    }
-}
-
-std::unique_ptr<DataSet> DataSet::clone() const
-{
-    auto c = std::make_unique<DataSet>(objectName());
-    c->cloneCursor(const_cast<DataSet &>(*this));
-    return c;
-}
-
-void DataSet::broadcastAdded(RowId row)
-{
-    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
-        if (c != this)
-            c->storeRowAdded(row);
-}
-
-void DataSet::broadcastRemoved(RowId row)
-{
-    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
-        if (c != this)
-            c->storeRowRemoved(row);
-}
-
-void DataSet::broadcastChanged(RowId row)
-{
-    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
-        if (c != this)
-            c->storeRowChanged(row);
-}
-
-void DataSet::storeRowAdded(RowId row)
-{
-    if (!isActive())
-        return;
-    if (onCalcFields)
-        calculate(row);
-    // a row this cursor is inserting is not part of the order yet
-    const int pending = (m_state == DataSetState::Insert) ? m_pos : -1;
-    int at = int(m_order.size());
-    if (!m_activeIndex.fields.isEmpty()) {
-        at = sortedPosition(row, pending);
-        if (pending >= 0 && at > pending)
-            ++at;
-    }
-    if (!quiet())
-        emit rowAboutToBeInserted(at);
-    m_order.insert(m_order.begin() + at, row);
-    if (m_pos >= at)
-        ++m_pos;
-    if (m_pos < 0)
-        m_pos = 0;
-    m_eof = false;
-    if (!quiet())
-        emit rowInserted(at);
-}
-
-void DataSet::storeRowRemoved(RowId row)
-{
-    const int pos = positionOf(row);
-    if (pos < 0)
-        return;
-    if (!quiet())
-        emit rowAboutToBeRemoved(pos);
-    m_order.erase(m_order.begin() + pos);
-    const bool wasCurrent = pos == m_pos;
-    if (m_pos > pos || m_pos >= int(m_order.size()))
-        --m_pos;
-    if (m_order.empty())
-        m_pos = -1;
-    m_eof = m_order.empty();
-    m_bof = m_order.empty();
-    if (!quiet()) {
-        emit rowRemoved(pos);
-        if (wasCurrent)
-            emit currentChanged(m_pos);
-    }
-}
-
-void DataSet::storeRowChanged(RowId row)
-{
-    // a clone has no hooks: the cursor that owns them keeps calculated values right
-    if (onCalcFields)
-        calculate(row);
-    const int pos = positionOf(row);
-    if (pos >= 0 && !quiet())
-        emit rowChanged(pos);
-}
-
-void DataSet::storeReset()
-{
-    if (isActive())
-        resort(true);
 }
 
 // ---- views ----

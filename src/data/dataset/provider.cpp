@@ -74,8 +74,14 @@ void Provider::open(DataSet &dataSet)
 {
     dataSet.close();
     fb::Statement statement(m_connection, m_sql);
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        statement.setValue(it.key(), it.value());
+    try {
+        if (!m_paramValues.isEmpty())
+            statement.setValues(m_paramValues);
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+            statement.setValue(it.key(), it.value());
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
     FetchSink sink(dataSet, updateTable());
     try {
         statement.fetch(sink);
@@ -89,7 +95,7 @@ void Provider::open(DataSet &dataSet)
         throw;
     }
     dataSet.setReadOnly(m_readOnly);
-    dataSet.setAllowedChanges(true, m_modificationsAllowed, true);
+    dataSet.setModificationsAllowed(m_modificationsAllowed);
 }
 
 std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet &dataSet, fb::Transaction &transaction,
@@ -224,6 +230,10 @@ int Provider::apply(DataSet &dataSet)
             } else {
                 sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable, where.join(QStringLiteral(" AND ")));
             }
+            // by key, the key returned says the row was there, without a round trip more
+            const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
+            if (returnsKey)
+                sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             if (!sql.isEmpty()) {
                 fb::Statement &st = cache.get(sql);
                 int i = 0;
@@ -232,7 +242,8 @@ int Provider::apply(DataSet &dataSet)
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
                 st.execute(tr);
-                if (change.kind != ChangeKind::Insert && st.rowsAffected() != 1)
+                if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                               : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
                 if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
                     keyOfRow.emplace_back(change.row, st.returned().first());
