@@ -2,7 +2,8 @@
 
 #include "app/loginini.h"
 #include "app/tflogin.h"
-#include "data/firebird/connection.h"
+#include "data/sessao/login.h"
+#include "data/tdma/tdma.h"
 
 namespace velto {
 
@@ -15,24 +16,21 @@ std::optional<LoginValores> pedirLoginNaJanela(const LoginValores &padrao)
     return login.valores();
 }
 
-std::optional<SessaoIniciada> Iniciar(fb::Connection &conexao, const QString &arquivoIni,
-                                      const QByteArray &chave, const PedirLogin &pedir)
+std::optional<Inicio> Iniciar(TdmA &dm, const QString &arquivoIni, const PedirLogin &pedir)
 {
-    std::optional<LoginValores> typed = pedir(LerLoginIni(arquivoIni));
+    const std::optional<LoginValores> typed = pedir(LerLoginIni(arquivoIni));
     if (!typed)
         return std::nullopt;
-    SessaoIniciada sessao;
-    sessao.login = *typed;
-    sessao.login.Usuario = sessao.login.Usuario.toUpper();
-    sessao.VendedorID = Conectar(conexao, sessao.login);
+    dm.Entrar(typed->Servidor, typed->BancoDados, typed->Usuario, typed->Senha);
+    Inicio inicio;
     try {
-        sessao.configuracao = LerConfiguracao(conexao, chave);
-        VerificarExpurgo(sessao.configuracao.Expurgo, sessao.login.Usuario);
+        inicio.dicas = dm.LerConfiguracao();
+        VerificarExpurgo(dm.Expurgo, dm.Usuario);
     } catch (...) {
-        conexao.detach();
+        dm.sqlcPrincipal.detach();
         throw;
     }
-    return sessao;
+    return inicio;
 }
 
 } // namespace velto

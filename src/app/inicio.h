@@ -1,26 +1,21 @@
 #pragma once
 
-#include "data/sessao/configuracao.h"
-#include "data/sessao/login.h"
-
-#include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <optional>
 
-namespace velto::fb {
-class Connection;
-}
+class TdmA;
 
 namespace velto {
 
-// What the start leaves to the rest of the program: the login values, the user's seller and
-// the shop settings.
-struct SessaoIniciada
+// Server, database, user and password as the login dialog holds them.
+struct LoginValores
 {
-    LoginValores login;
-    int VendedorID = 0;
-    Configuracao configuracao;
+    QString Servidor;
+    QString BancoDados;
+    QString Usuario;
+    QString Senha;
 };
 
 // Asks the user for the login, prefilled with the defaults; nothing when cancelled.
@@ -29,11 +24,15 @@ using PedirLogin = std::function<std::optional<LoginValores>(const LoginValores 
 // The login dialog, shown modally.
 std::optional<LoginValores> pedirLoginNaJanela(const LoginValores &padrao);
 
-// The start: the login asked with the defaults of `arquivoIni`, the connection, the seller
-// check, the settings load (SMTP password opened with `chave`) and the purge-mode rule.
-// Nothing when the user cancelled; any failure is thrown as velto::Error with its text.
-std::optional<SessaoIniciada> Iniciar(fb::Connection &conexao, const QString &arquivoIni,
-                                      const QByteArray &chave,
-                                      const PedirLogin &pedir = pedirLoginNaJanela);
+struct Inicio
+{
+    bool dicas = false;   // the settings' hint switch
+};
+
+// The start on `dm`: the login asked with the defaults of `arquivoIni`, the connection and
+// seller check, the settings load and the purge-mode rule. Nothing when the user cancelled;
+// any failure is thrown as velto::Error with its text and leaves nothing attached.
+std::optional<Inicio> Iniciar(TdmA &dm, const QString &arquivoIni,
+                              const PedirLogin &pedir = pedirLoginNaJanela);
 
 } // namespace velto

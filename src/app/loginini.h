@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/sessao/login.h"
+#include "app/inicio.h"
 
 #include <QString>
 

@@ -3,11 +3,10 @@
 #include "common/formats.h"
 #include "common/network_settings.h"
 #include "common/registry.h"
-#include "common/secret.h"
-#include "data/firebird/connection.h"
-#include "data/sessao/permissao.h"
+#include "data/tdma/tdma.h"
 #include "framework/dicas.h"
 #include "framework/errorguard.h"
+#include "framework/interfacedados.h"
 #include "framework/sessaojanelas.h"
 #include "reporting/qtmessages.h"
 #include "reporting/reportenvironment.h"
@@ -18,17 +17,17 @@
 namespace {
 
 // What the reports read of the settings.
-void preencherAmbienteRelatorios(const velto::Configuracao &c)
+void preencherAmbienteRelatorios(const TdmA &dm)
 {
     velto::ReportEnvironment &r = velto::reportEnvironment();
-    r.nomeBanca = c.NomeBanca;
-    r.pastaDocumentos = c.PastaDocumentos;
-    r.email = c.Email;
-    r.servidorSMTP = c.ServidorSMTP;
-    r.servidorSMTPLogin = c.ServidorSMTPLogin;
-    r.servidorSMTPSenha = c.ServidorSMTPSenha;
-    r.ssl = c.SSL;
-    r.porta = c.Porta;
+    r.nomeBanca = dm.NomeBanca;
+    r.pastaDocumentos = dm.PastaDocumentos;
+    r.email = dm.Email;
+    r.servidorSMTP = dm.ServidorSMTP;
+    r.servidorSMTPLogin = dm.ServidorSMTPLogin;
+    r.servidorSMTPSenha = dm.ServidorSMTPSenha;
+    r.ssl = dm.SSL;
+    r.porta = dm.Porta;
 }
 
 } // namespace
@@ -39,33 +38,30 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velto"));
     QApplication::setOrganizationName(QStringLiteral("Velto"));
-    QApplication::setQuitOnLastWindowClosed(false);   // the login closes before the main window exists
+    // The login closes before the main window exists.
+    QApplication::setQuitOnLastWindowClosed(false);
     velto::QtMessages boxes;
     velto::setMessages(&boxes);
     velto::configurarDicas();
+    velto::setNetworkSettings(velto::NetworkSettings::load(velto::RegistryKey(velto::ProgramKey)));
 
-    velto::RegistryKey workstation{QString(velto::ProgramKey)};
-    velto::setNetworkSettings(velto::NetworkSettings::load(workstation));
-    const QByteArray chave = velto::secret::workstationKey(workstation);
-
-    velto::fb::Connection conexao;
-    std::optional<velto::SessaoIniciada> sessao;
+    velto::InterfaceDados interfaceDados;
+    TdmA dm;
+    dm.setUi(&interfaceDados);
+    std::optional<velto::Inicio> inicio;
     try {
-        sessao = velto::Iniciar(conexao, velto::ArquivoIni(), chave);
+        inicio = velto::Iniciar(dm, velto::ArquivoIni());
     } catch (...) {
         velto::showException(std::current_exception());
         return 1;
     }
-    if (!sessao)
+    if (!inicio)
         return 0;
 
-    velto::setDicas(sessao->configuracao.Dicas);
-    preencherAmbienteRelatorios(sessao->configuracao);
-    const QString usuario = sessao->login.Usuario;
-    velto::sessaoJanelas().configurarPermissao = [&conexao, usuario](QObject *janela) {
-        velto::ConfigurarPermissao(janela, conexao, usuario);
-    };
-    velto::sessaoJanelas().retornarJanelaAnterior = [] { return false; };
+    velto::setDicas(inicio->dicas);
+    preencherAmbienteRelatorios(dm);
+    velto::sessaoJanelas().configurarPermissao = [](QObject *janela) { dmA->ConfigurarPermissao(janela); };
+    velto::sessaoJanelas().retornarJanelaAnterior = [] { return dmA->RetornarJanelaAnterior; };
 
     // Stands in for the main window until it is built.
     QMainWindow window;

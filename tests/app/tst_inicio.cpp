@@ -4,7 +4,8 @@
 #include "common/error.h"
 #include "common/registry.h"
 #include "common/secret.h"
-#include "data/firebird/connection.h"
+#include "data/sessao/login.h"
+#include "data/tdma/tdma.h"
 #include "isqlclient.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
@@ -23,7 +24,7 @@ class TestInicio : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_dir;
-    QByteArray m_key = secret::newKey();
+    std::unique_ptr<TdmA> m_dm;
 
     LoginValores admin() const
     {
@@ -31,19 +32,18 @@ class TestInicio : public QObject
     }
 
     // The start with `typed` as what the user confirms in the login dialog.
-    std::optional<SessaoIniciada> iniciar(fb::Connection &c, const LoginValores &typed)
+    std::optional<Inicio> iniciar(const LoginValores &typed)
     {
-        return Iniciar(c, m_dir.filePath("nenhum.ini"), m_key,
+        return Iniciar(*m_dm, m_dir.filePath("nenhum.ini"),
                        [typed](const LoginValores &) { return std::optional<LoginValores>(typed); });
     }
 
     QString failureOf(const LoginValores &typed)
     {
-        fb::Connection c;
         try {
-            iniciar(c, typed);
+            iniciar(typed);
         } catch (const Error &e) {
-            if (c.isAttached())
+            if (m_dm->sqlcPrincipal.isAttached())
                 return QStringLiteral("still attached");
             return e.message();
         }
@@ -58,21 +58,27 @@ class TestInicio : public QObject
 private slots:
     void initTestCase()
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("config"));
         m_db = std::make_unique<TestDatabase>();
+    }
+
+    void init()
+    {
+        m_dm = std::make_unique<TdmA>();
     }
 
     void cleanup()
     {
+        m_dm.reset();
         setSettings(QStringLiteral("EXPURGO = 'N', SENHA = NULL, PASTA_DOCUMENTOS = NULL"));
     }
 
     void cancelledLoginStartsNothing()
     {
-        fb::Connection c;
-        const auto sessao = Iniciar(c, m_dir.filePath("nenhum.ini"), m_key,
+        const auto inicio = Iniciar(*m_dm, m_dir.filePath("nenhum.ini"),
                                     [](const LoginValores &) { return std::optional<LoginValores>(); });
-        QVERIFY(!sessao);
-        QVERIFY(!c.isAttached());
+        QVERIFY(!inicio);
+        QVERIFY(!m_dm->sqlcPrincipal.isAttached());
     }
 
     void loginFailures_data()
@@ -128,30 +134,28 @@ private slots:
         QCOMPARE(failureOf(typed), user.name() + QStringLiteral("\n\nVendedor não cadastrado"));
 
         m_db->isql(QStringLiteral("INSERT INTO VENDEDOR (ID, NOME) VALUES (50, '%1');\nCOMMIT;\n").arg(user.name()));
-        fb::Connection c;
-        std::optional<SessaoIniciada> sessao;
-        VELTO_NO_THROW(sessao = iniciar(c, typed));
-        QVERIFY(sessao);
-        QCOMPARE(sessao->login.Usuario, user.name());
-        QCOMPARE(c.params().user, user.name());
-        QCOMPARE(sessao->VendedorID, 50);
-        c.detach();
+        std::optional<Inicio> inicio;
+        VELTO_NO_THROW(inicio = iniciar(typed));
+        QVERIFY(inicio);
+        QCOMPARE(m_dm->Usuario, user.name());
+        QCOMPARE(m_dm->sqlcPrincipal.params().user, user.name());
+        QCOMPARE(m_dm->VendedorID, 50);
+        m_dm->sqlcPrincipal.detach();
         m_db->isql(QStringLiteral("DELETE FROM VENDEDOR WHERE ID = 50;\nCOMMIT;\n"));
     }
 
     void settingsLoaded()
     {
-        const QString stored = secret::encrypt(QStringLiteral("segredo SMTP"), m_key);
+        const QString stored = secret::encrypt(QStringLiteral("segredo SMTP"), ChaveEstacao());
         setSettings(QStringLiteral(
             "NOME_BANCA = 'Banca Central', EMAIL = 'banca@example.com', SERVIDOR_SMTP = 'smtp.example.com', "
             "LOGIN = 'banca', SENHA = '%1', PORTA = '465', SSL = '1', PASTA_NOTA = '/notas', "
             "PASTA_CE = '/ce', PASTA_DOCUMENTOS = ' /docs ', PASTA_CAPA = '/capas', FECHAR_NOTA = 'S', "
             "FECHAR_CE = 'N', DICAS = 'N', VERSAO_BANCO_DADOS = 7").arg(stored));
-        fb::Connection c;
-        std::optional<SessaoIniciada> sessao;
-        VELTO_NO_THROW(sessao = iniciar(c, admin()));
-        QVERIFY(sessao);
-        const Configuracao &cfg = sessao->configuracao;
+        std::optional<Inicio> inicio;
+        VELTO_NO_THROW(inicio = iniciar(admin()));
+        QVERIFY(inicio);
+        const TdmA &cfg = *m_dm;
         QCOMPARE(cfg.NomeBanca, "Banca Central");
         QCOMPARE(cfg.Email, "banca@example.com");
         QCOMPARE(cfg.ServidorSMTP, "smtp.example.com");
@@ -165,10 +169,11 @@ private slots:
         QCOMPARE(cfg.PastaCapa, "/capas");
         QVERIFY(cfg.FecharNota);
         QVERIFY(!cfg.FecharCE);
-        QVERIFY(!cfg.Dicas);
+        QVERIFY(!inicio->dicas);
         QVERIFY(!cfg.Expurgo);
         QCOMPARE(cfg.VersaoBancoDados, 7);
-        QCOMPARE(sessao->VendedorID, 1);
+        QCOMPARE(cfg.VendedorID, 1);
+        QCOMPARE(cfg.Item, 0);
     }
 
     // Rows written before encryption hold Base64; anything else that does not open (another
@@ -187,48 +192,39 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         setSettings(QStringLiteral("SENHA = '%1'").arg(stored));
-        fb::Connection c;
-        std::optional<SessaoIniciada> sessao;
-        VELTO_NO_THROW(sessao = iniciar(c, admin()));
-        QCOMPARE(sessao->configuracao.ServidorSMTPSenha, expected);
+        VELTO_NO_THROW(iniciar(admin()));
+        QCOMPARE(m_dm->ServidorSMTPSenha, expected);
     }
 
     void blankDocumentsFolderIsTheUsersOwn()
     {
         setSettings(QStringLiteral("PASTA_DOCUMENTOS = '   '"));
-        fb::Connection c;
-        std::optional<SessaoIniciada> sessao;
-        VELTO_NO_THROW(sessao = iniciar(c, admin()));
-        QVERIFY(sessao->configuracao.PastaDocumentos.endsWith(QStringLiteral("/Velto/")));
-        QVERIFY(sessao->configuracao.PastaDocumentos.size() > 7);
+        VELTO_NO_THROW(iniciar(admin()));
+        QVERIFY(m_dm->PastaDocumentos.endsWith(QStringLiteral("/Velto/")));
+        QVERIFY(m_dm->PastaDocumentos.size() > 7);
     }
 
     void missingSettingsRowIsNoFailure()
     {
         TestDatabase empty;
         empty.isql(QStringLiteral("DELETE FROM CONFIGURAR;\nCOMMIT;\n"));
-        fb::Connection c;
-        std::optional<SessaoIniciada> sessao;
-        const LoginValores typed{empty.login().server, empty.path(), empty.login().user, empty.login().password};
-        VELTO_NO_THROW(sessao = Iniciar(c, m_dir.filePath("nenhum.ini"), m_key,
-                                        [typed](const LoginValores &) { return std::optional(typed); }));
-        QVERIFY(sessao);
-        QCOMPARE(sessao->configuracao.NomeBanca, QString());
-        QVERIFY(!sessao->configuracao.FecharNota && !sessao->configuracao.Dicas && !sessao->configuracao.Expurgo);
-        QCOMPARE(sessao->configuracao.VersaoBancoDados, 0);
-        c.detach();
+        m_dm->NomeBanca = QStringLiteral("antes");
+        m_dm->FecharNota = true;
+        std::optional<Inicio> inicio;
+        VELTO_NO_THROW(inicio = iniciar({empty.login().server, empty.path(), empty.login().user, empty.login().password}));
+        QVERIFY(inicio);
+        QCOMPARE(m_dm->NomeBanca, QString());
+        QVERIFY(!m_dm->FecharNota && !inicio->dicas && !m_dm->Expurgo);
+        QCOMPARE(m_dm->VersaoBancoDados, 0);
+        m_dm->sqlcPrincipal.detach();
     }
 
     void purgeMode()
     {
         setSettings(QStringLiteral("EXPURGO = 'S'"));
         ScriptedMessages boxes;
-        {
-            fb::Connection c;
-            std::optional<SessaoIniciada> sessao;
-            VELTO_NO_THROW(sessao = iniciar(c, admin()));
-            QVERIFY(sessao && sessao->configuracao.Expurgo);
-        }
+        VELTO_NO_THROW(iniciar(admin()));
+        QVERIFY(m_dm->Expurgo && m_dm->sqlcPrincipal.isAttached());
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown[0].caption, "Expurgo Ativado");
         QCOMPARE(boxes.shown[0].icon, Messages::Icon::Warning);

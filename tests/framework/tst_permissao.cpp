@@ -2,8 +2,7 @@
 // windows, menu headings, short texts, SYSDBA, a freshly created user, no row, and a failure
 // to read the rights.
 #include "common/actioncodes.h"
-#include "data/firebird/connection.h"
-#include "data/sessao/permissao.h"
+#include "data/tdma/tdma.h"
 #include "framework/sessaojanelas.h"
 #include "framework/tfbase.h"
 #include "scriptedmessages.h"
@@ -86,28 +85,32 @@ class TestPermissao : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<fb::Connection> m_connection;
+    std::unique_ptr<TdmA> m_dm;
 
     void setRights(const QString &user, const QString &text)
     {
-        m_connection->execute(QStringLiteral("DELETE FROM PERMISSAO WHERE USUARIO = :U"), {user});
+        m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM PERMISSAO WHERE USUARIO = :U"), {user});
         if (!text.isNull())
-            m_connection->execute(QStringLiteral("INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES (:U, :P)"),
+            m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES (:U, :P)"),
                                   {user, text});
     }
 
-    void logIn(const QString &user, fb::Connection *connection = nullptr)
+    // The data module as logged in by `user` (connected as the administrator: the rights
+    // query reads the user's row, whoever runs it).
+    void logIn(const QString &user, TdmA *dm = nullptr)
     {
-        fb::Connection *c = connection ? connection : m_connection.get();
-        sessaoJanelas().configurarPermissao = [c, user](QObject *w) { ConfigurarPermissao(w, *c, user); };
+        TdmA *d = dm ? dm : m_dm.get();
+        d->Usuario = user;
+        sessaoJanelas().configurarPermissao = [d](QObject *w) { d->ConfigurarPermissao(w); };
     }
 
 private slots:
     void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>();
-        m_connection = std::make_unique<fb::Connection>(m_db->params());
-        m_connection->attach();
+        m_dm = std::make_unique<TdmA>();
+        m_dm->sqlcPrincipal.setParams(m_db->params());
+        m_dm->sqlcPrincipal.attach();
     }
 
     void cleanup()
@@ -210,9 +213,10 @@ private slots:
     void unreadableRightsFailClosed()
     {
         TestDatabase empty(TestDatabase::Schema::Empty);
-        fb::Connection c(empty.params());
-        c.attach();
-        logIn("JOAO", &c);
+        TdmA dm;
+        dm.sqlcPrincipal.setParams(empty.params());
+        dm.sqlcPrincipal.attach();
+        logIn("JOAO", &dm);
         ScriptedMessages boxes;
         TfProduto w;
         w.show();
@@ -222,7 +226,6 @@ private slots:
         QVERIFY(!enabled(&w, "aClonar"));
         QVERIFY(!w.PodeInserir());
         QVERIFY(enabled(&w, "aAplicar"));
-        c.detach();
     }
 };
 

@@ -1,8 +1,9 @@
 #include "data/sessao/login.h"
 
 #include "common/error.h"
-#include "data/firebird/connection.h"
-#include "data/firebird/error.h"
+#include "common/messages.h"
+#include "common/registry.h"
+#include "common/secret.h"
 
 namespace velto {
 
@@ -21,44 +22,25 @@ QString ReescreverFalhaLogin(const QString &mensagem, const QString &bancoDados)
     return mensagem;
 }
 
-namespace {
-
-int vendedorDoUsuario(fb::Connection &conexao, const QString &usuario)
+void VerificarExpurgo(bool expurgo, const QString &usuario)
 {
-    const fb::QueryResult r =
-        conexao.query(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :NOME"), {usuario});
-    if (r.isEmpty())
-        throw Error(usuario + QStringLiteral("\n\nVendedor não cadastrado"));
-    return r.value(QStringLiteral("ID")).toInt();
+    if (!expurgo)
+        return;
+    if (usuario != u"SYSDBA")
+        throw Error(QStringLiteral(
+            "Expurgo ativado.\n\nEntrar com usuário SYSDBA.\n\nDesativar expurgo: clique menu "
+            "arquivo, configurar sistema, clique de direita e expurgo"));
+    messages().show(Messages::Icon::Warning, QStringLiteral("Expurgo Ativado"),
+                    QStringLiteral("Saldo e estoque não será atualizado se deletar nota, chamada "
+                                   "encalhe e movimento.\n\nDesativar expurgo: clique menu "
+                                   "arquivo, configurar sistema, clique de direita e expurgo."),
+                    Messages::Ok);
 }
 
-} // namespace
-
-int Conectar(fb::Connection &conexao, const LoginValores &login)
+QByteArray ChaveEstacao()
 {
-    fb::ConnectionParams params = conexao.params();
-    // "host/port" is the client library's own way to name a server on another port.
-    const qsizetype slash = login.Servidor.indexOf(u'/');
-    bool portOk = false;
-    const int port = slash < 0 ? 0 : login.Servidor.mid(slash + 1).toInt(&portOk);
-    params.server = portOk ? login.Servidor.left(slash) : login.Servidor;
-    params.port = portOk ? port : 3050;
-    params.database = login.BancoDados;
-    params.user = login.Usuario;
-    params.password = login.Senha;
-    conexao.detach();
-    conexao.setParams(params);
-    QString mensagem;
-    try {
-        conexao.attach();
-        return vendedorDoUsuario(conexao, login.Usuario);
-    } catch (const fb::Error &e) {
-        mensagem = e.message();
-    } catch (const Error &e) {
-        mensagem = e.message();
-    }
-    conexao.detach();
-    throw Error(ReescreverFalhaLogin(mensagem, login.BancoDados));
+    RegistryKey key(ProgramKey);
+    return secret::workstationKey(key);
 }
 
 } // namespace velto

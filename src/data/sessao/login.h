@@ -1,30 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-namespace velto::fb {
-class Connection;
-}
-
-// The login's work on the database: connecting as the user typed and finding the user's
-// seller. Failures come out as velto::Error with the Portuguese text to show.
+// What the start asks of the database besides the data module's own work.
 namespace velto {
-
-struct LoginValores
-{
-    QString Servidor;     // as typed
-    QString BancoDados;   // alias or path on the server
-    QString Usuario;      // upper case
-    QString Senha;
-};
 
 // The text shown for a failure of the connection or the seller check: the server's message
 // behind a Portuguese first line naming what was not found; any other text unchanged.
 QString ReescreverFalhaLogin(const QString &mensagem, const QString &bancoDados);
 
-// Connects `conexao` with the login values and returns the ID of the VENDEDOR row whose
-// NOME is the user name. Throws velto::Error with the rewritten text on any failure, and
-// leaves the connection detached then.
-int Conectar(fb::Connection &conexao, const LoginValores &login);
+// The purge-mode rule of the start: with purge mode on only SYSDBA may go on (throws
+// velto::Error for anyone else); SYSDBA is warned through the message facade.
+void VerificarExpurgo(bool expurgo, const QString &usuario);
+
+// The workstation's key of the stored SMTP password ("Software\\Velto", value
+// "Seguranca/Chave"), created on first use.
+QByteArray ChaveEstacao();
 
 } // namespace velto

@@ -1,7 +1,6 @@
 #include "data/sessao/permissao.h"
 
 #include "common/actioncodes.h"
-#include "data/firebird/connection.h"
 
 #include <QObject>
 
@@ -27,14 +26,6 @@ void forEachCodedAction(QObject *janela, F f)
 
 } // namespace
 
-QString LerPermissao(fb::Connection &conexao, const QString &usuario)
-{
-    return conexao
-        .query(QStringLiteral("SELECT PERMITE FROM PERMISSAO WHERE USUARIO = :USUARIO"), {usuario})
-        .value(QStringLiteral("PERMITE"))
-        .toString();
-}
-
 void AplicarPermissao(QObject *janela, const QString &permite)
 {
     forEachCodedAction(janela, [&](QObject *action, int code) {
@@ -46,20 +37,6 @@ void AplicarPermissao(QObject *janela, const QString &permite)
 void NegarTodas(QObject *janela)
 {
     forEachCodedAction(janela, [](QObject *action, int) { codes::deny(action); });
-}
-
-void ConfigurarPermissao(QObject *janela, fb::Connection &conexao, const QString &usuario)
-{
-    if (usuario == u"SYSDBA")
-        return;
-    QString permite;
-    try {
-        permite = LerPermissao(conexao, usuario);
-    } catch (...) {
-        NegarTodas(janela);
-        throw;
-    }
-    AplicarPermissao(janela, permite);
 }
 
 } // namespace velto
