@@ -18,26 +18,24 @@ using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
 // Windows named as the program's, so their actions take their codes from the table.
+void addActions(TfBase *w, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        w->novaAcao(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
+}
+
 class TfProduto : public TfBase
 {
     Q_OBJECT
 public:
-    TfProduto()
-    {
-        for (const char *name : {"aFornecedor", "aAutor", "aClonar", "aAplicar"})
-            novaAcao(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
-    }
+    TfProduto() { addActions(this, {"aFornecedor", "aAutor", "aClonar", "aAplicar"}); }
 };
 
 class TfFornecedor : public TfBase
 {
     Q_OBJECT
 public:
-    TfFornecedor()
-    {
-        for (const char *name : {"aClonar", "aEtiqueta", "aExportar", "aRota"})
-            novaAcao(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
-    }
+    TfFornecedor() { addActions(this, {"aClonar", "aEtiqueta", "aExportar", "aRota"}); }
 };
 
 class TfPrincipal : public TfBase
