@@ -18,7 +18,7 @@ using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
 // Windows named as the program's, so their actions take their codes from the table.
-void addActions(TfBase *w, std::initializer_list<const char *> names)
+void addNamedActions(TfBase *w, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
         w->novaAcao(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
@@ -28,14 +28,14 @@ class TfProduto : public TfBase
 {
     Q_OBJECT
 public:
-    TfProduto() { addActions(this, {"aFornecedor", "aAutor", "aClonar", "aAplicar"}); }
+    TfProduto() { addNamedActions(this, {"aFornecedor", "aAutor", "aClonar", "aAplicar"}); }
 };
 
 class TfFornecedor : public TfBase
 {
     Q_OBJECT
 public:
-    TfFornecedor() { addActions(this, {"aClonar", "aEtiqueta", "aExportar", "aRota"}); }
+    TfFornecedor() { addNamedActions(this, {"aClonar", "aEtiqueta", "aExportar", "aRota"}); }
 };
 
 class TfPrincipal : public TfBase
