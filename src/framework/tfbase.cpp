@@ -1,6 +1,7 @@
 #include "framework/tfbase.h"
 
 #include "common/actioncodes.h"
+#include "data/dataset/dataset.h"
 #include "framework/controlstates.h"
 #include "framework/errorguard.h"
 #include "framework/sessaojanelas.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstring>
@@ -223,6 +225,11 @@ bool TfBase::PodeInserir() const { return !velto::codes::isDenied(aInsert); }
 bool TfBase::PodeAlterar() const { return !velto::codes::isDenied(aUpdate); }
 bool TfBase::PodeDeletar() const { return !velto::codes::isDenied(aDelete); }
 
+void TfBase::RestringirDataSet(velto::DataSet &cds) const
+{
+    cds.setAllowedChanges(PodeInserir(), PodeAlterar(), PodeDeletar());
+}
+
 void TfBase::FormKeyDown(QKeyEvent *event)
 {
     if (!isPlainEdit(QApplication::focusWidget()))
@@ -390,6 +397,11 @@ void TfBase::FormClose()
 
 void TfBase::showEvent(QShowEvent *event)
 {
+    if (!m_centered && !event->spontaneous()) {
+        m_centered = true;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
     QWidget::showEvent(event);
     if (!event->spontaneous())
         velto::guard([this] { FormShow(); });

@@ -13,6 +13,10 @@ class QKeyEvent;
 class QLineEdit;
 class QMenu;
 
+namespace velto {
+class DataSet;
+}
+
 // The base of every window: control states restored from the registry and the user's rights
 // applied at every show, states saved at every close (forgotten with Ctrl held), the shared
 // actions, the key handlers windows bind, the update handlers of actions and modal showing.
@@ -53,6 +57,8 @@ public:
     bool PodeInserir() const;
     bool PodeAlterar() const;
     bool PodeDeletar() const;
+    // The dataset refuses the changes the user is denied (and views over it disable them).
+    void RestringirDataSet(velto::DataSet &cds) const;
 
     // Key handlers. FormKeyDown: Enter and Down move to the next control, Up to the previous
     // one, while the focus is in a plain edit; the key still goes on. FormKeyPress: only
@@ -99,4 +105,5 @@ private:
     QEventLoop *m_loop = nullptr;
     int m_modalResult = mrNone;
     bool m_keyPreview = false;
+    bool m_centered = false;
 };

@@ -2,6 +2,7 @@
 // windows, menu headings, short texts, SYSDBA, a freshly created user, no row, and a failure
 // to read the rights.
 #include "common/actioncodes.h"
+#include "common/error.h"
 #include "data/tdma/tdma.h"
 #include "framework/sessaojanelas.h"
 #include "framework/tfbase.h"
@@ -205,6 +206,28 @@ private slots:
         w.AtualizarAcoes();
         QVERIFY(!aClonar->isEnabled());
         QVERIFY(!aAutor->isEnabled());
+    }
+
+    // The insert, update and delete rights are enforced by the window's dataset too.
+    void changeRightsRestrictTheDataSet()
+    {
+        setRights("JOAO", rights({571, 573}));
+        logIn("JOAO");
+        TfProduto w;
+        w.show();
+        QVERIFY(!w.PodeInserir() && w.PodeAlterar() && !w.PodeDeletar());
+        DataSet &cds = m_dm->cdsAssunto;
+        m_dm->Abrir(cds);
+        w.RestringirDataSet(cds);
+        QVERIFY(!cds.canInsert() && cds.canModify() && !cds.canDelete());
+        try {
+            cds.append();
+            QFAIL("a denied insert was accepted");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), "Inclusões não são permitidas");
+        }
+        cds.close();
+        setRights("JOAO", QString());
     }
 
     // Rights that cannot be read deny every coded action, and the failure is shown.
