@@ -45,7 +45,13 @@ velto_build() {
   if [ ! -f "$VELTO_BUILD/CMakeCache.txt" ]; then
     cmake -S "$VELTO_ROOT" -B "$VELTO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$VELTO_BUILD" -j "$jobs"
+  # After a merge brings new Q_OBJECT headers into an old build, moc output can go stale;
+  # one retry with fresh moc output mends it.
+  if ! cmake --build "$VELTO_BUILD" -j "$jobs"; then
+    say "Build failed: retrying with fresh moc output."
+    find "$VELTO_BUILD" -type d -name '*_autogen' -prune -exec rm -rf {} +
+    cmake --build "$VELTO_BUILD" -j "$jobs"
+  fi
 }
 
 velto_server_listening() {

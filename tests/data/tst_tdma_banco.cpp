@@ -3,9 +3,9 @@
 #include "data/firebird/error.h"
 #include "data/firebird/generators.h"
 #include "data/firebird/statement.h"
-#include "data/tdma/datamoduleui.h"
 #include "data/tdma/tdma.h"
 #include "schemafixture.h"
+#include "scriptedmessages.h"
 #include "testdatabase.h"
 
 #include <QRandomGenerator>
@@ -15,16 +15,6 @@ using namespace velto;
 using velto::test::TestDatabase;
 
 namespace {
-
-// Records what the data module would show.
-class UiGravada : public DataModuleUi
-{
-public:
-    QStringList caixas;       // "caption|text"
-    QList<bool> cursores;     // wait cursor on / off, in order
-    void information(const QString &caption, const QString &text) override { caixas << caption + QLatin1Char('|') + text; }
-    void setWaitCursor(bool on) override { cursores << on; }
-};
 
 QString erroDe(const std::function<void()> &f)
 {
@@ -46,7 +36,8 @@ class TestTdmABanco : public QObject
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TdmA> m_dm;
-    UiGravada m_ui;
+    std::unique_ptr<velto::test::ScriptedMessages> m_caixas;
+    QList<bool> m_cursores;   // the wait cursor shown and hidden, in order
 
     QVariant escalar(const QString &sql)
     {
@@ -79,12 +70,17 @@ private slots:
         m_dm->BancoDados = m_db->path();
         m_dm->Usuario = m_db->login().user.toUpper();
         m_dm->Senha = m_db->login().password;
-        m_dm->setUi(&m_ui);
+        m_dm->cursorEspera = [this](bool ativo) { m_cursores << ativo; };
         m_dm->Conectar();
-        m_ui = UiGravada();
+        m_caixas = std::make_unique<velto::test::ScriptedMessages>();
+        m_cursores.clear();
     }
 
-    void cleanup() { m_dm.reset(); }
+    void cleanup()
+    {
+        m_dm.reset();
+        m_caixas.reset();
+    }
 
     // Each design query runs against the schema, and every field has the type and size of
     // the column it reads.
@@ -131,6 +127,12 @@ private slots:
                 const bool propria = col.relation == t->nome;
                 QVERIFY2(propria == (c.def.kind == FieldKind::Data), qPrintable(onde));
             }
+            // and no column of the table is left without its field
+            for (const QString &coluna : colunas.keys()) {
+                const bool temCampo = std::any_of(t->campos.cbegin(), t->campos.cend(),
+                                                  [&](const dm::Campo &c) { return c.def.name == coluna; });
+                QVERIFY2(temCampo, qPrintable(t->nome + QLatin1Char('.') + coluna));
+            }
         }
         // and the datasets open on them
         for (DataSet *cds : {&m_dm->cdsNota, &m_dm->cdsEdicao, &m_dm->cdsNotaItem, &m_dm->cdsCEItem,
@@ -165,7 +167,7 @@ private slots:
         QCOMPARE(gerador->field(0).asInteger(), antes + 1);
 
         QCOMPARE(erroDe([&] { m_dm->Pesquisar(QStringLiteral("SELECT ID FROM HISTORICO WHERE ID = :ID"), {1, 2}); }),
-                 QStringLiteral("A consulta tem 1 parâmetro(s) e recebeu 2 valor(es)"));
+                 QStringLiteral("O comando tem 1 parâmetros e recebeu 2 valores."));
         QVERIFY(erroDe([&] { m_dm->Pesquisar(QStringLiteral("SELECT NADA FROM HISTORICO")); }).contains(QLatin1String("NADA")));
     }
 
@@ -173,7 +175,14 @@ private slots:
     {
         m_dm->Contar(QStringLiteral("SELECT COUNT(*) FROM HISTORICO WHERE ID <= 8"));
         m_dm->Contar(QStringLiteral("SELECT COUNT(*) FROM HISTORICO GROUP BY ID HAVING COUNT(*) > 1"));
-        QCOMPARE(m_ui.caixas, (QStringList{QStringLiteral("Total Registro|8"), QStringLiteral("Total Registro|0")}));
+        QCOMPARE(m_caixas->shown.size(), 2);
+        for (const auto &caixa : std::as_const(m_caixas->shown)) {
+            QCOMPARE(caixa.caption, QStringLiteral("Total Registro"));
+            QCOMPARE(caixa.icon, Messages::Icon::Information);
+            QCOMPARE(caixa.buttons, Messages::Buttons(Messages::Ok));
+        }
+        QCOMPARE(m_caixas->shown[0].text, QStringLiteral("8"));
+        QCOMPARE(m_caixas->shown[1].text, QStringLiteral("0"));
     }
 
     void pesquisaListsTheSavedSearchesOfAWindow()
@@ -191,12 +200,22 @@ private slots:
         QCOMPARE(lista[0].id, 502);
         QCOMPARE(lista[1].nome, QStringLiteral("Zeta"));
         QCOMPARE(lista[1].id, 501);
-        QCOMPARE(m_ui.cursores, (QList<bool>{true, false}));
+        QCOMPARE(m_cursores, (QList<bool>{true, false}));
 
         // a window without searches keeps what the list had
         m_dm->Pesquisa(QStringLiteral("Autor"), lista);
         QCOMPARE(lista.size(), 2);
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM PESQUISA WHERE ID > 500"));
+
+        // a failure still takes the wait cursor away
+        m_cursores.clear();
+        m_dm->sqlcPrincipal.detach();
+        fb::ConnectionParams errado = m_dm->parametrosConexao();
+        errado.password += QStringLiteral("x");
+        m_dm->sqlcPrincipal.setParams(errado);
+        QVERIFY(erroDe([&] { m_dm->Pesquisa(QStringLiteral("Assunto"), lista); }) != QLatin1String("(no error)"));
+        QCOMPARE(m_cursores, (QList<bool>{true, false}));
+        QCOMPARE(lista.size(), 2);
     }
 
     void forEachRunsInNaturalOrderAndRestores()
@@ -216,12 +235,12 @@ private slots:
         QCOMPARE(cds.indexFieldNames(), QStringLiteral("NOME"));
         QCOMPARE(cds.fieldByName(QStringLiteral("ID")).asInteger(), 603);
         QVERIFY(!cds.controlsDisabled());
-        QCOMPARE(m_ui.cursores, (QList<bool>{true, false}));
+        QCOMPARE(m_cursores, (QList<bool>{true, false}));
 
         // a failing step: the failure reaches the caller on the row that failed, with the
         // order, the views and the cursor given back
         vistos.clear();
-        m_ui.cursores.clear();
+        m_cursores.clear();
         const QString erro = erroDe([&] {
             m_dm->ForEach(cds, [&] {
                 vistos << cds.fieldByName(QStringLiteral("ID")).asInteger();
@@ -234,7 +253,7 @@ private slots:
         QCOMPARE(cds.indexFieldNames(), QStringLiteral("NOME"));
         QCOMPARE(cds.fieldByName(QStringLiteral("ID")).asInteger(), 602);
         QVERIFY(!cds.controlsDisabled());
-        QCOMPARE(m_ui.cursores, (QList<bool>{true, false}));
+        QCOMPARE(m_cursores, (QList<bool>{true, false}));
 
         // nothing to walk
         m_dm->dspGrupo.setSql(QStringLiteral("SELECT * FROM GRUPO WHERE ID < 0"));

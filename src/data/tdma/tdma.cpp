@@ -1,10 +1,9 @@
 #include "data/tdma/tdma.h"
 
+#include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/firebird/error.h"
-#include "data/firebird/namedparameters.h"
 #include "data/firebird/services.h"
-#include "data/tdma/datamoduleui.h"
 
 #include <QScopeGuard>
 
@@ -145,6 +144,12 @@ void TdmA::Aplicar(DataSet &cds)
     ligacao(cds).dsp->apply(cds);
 }
 
+void TdmA::esperar(bool ativo) const
+{
+    if (cursorEspera)
+        cursorEspera(ativo);
+}
+
 // ---- connection ----
 
 fb::ConnectionParams TdmA::parametrosConexao() const
@@ -173,12 +178,7 @@ std::unique_ptr<DataSet> TdmA::Pesquisar(const QString &SQL, const QVariantList 
 {
     Provider provider(sqlcPrincipal, SQL);
     provider.setReadOnly(true);
-    const QStringList nomes = fb::NamedParameters::parse(SQL).names;
-    if (!Parametro.isEmpty() && Parametro.size() != nomes.size())
-        throw DataError(QStringLiteral("A consulta tem %1 parâmetro(s) e recebeu %2 valor(es)")
-                            .arg(nomes.size()).arg(Parametro.size()));
-    for (int i = 0; i < Parametro.size(); ++i)
-        provider.setParam(nomes[i], Parametro[i]);
+    provider.setParamValues(Parametro);
     auto resultado = std::make_unique<DataSet>();
     provider.open(*resultado);
     return resultado;
@@ -188,18 +188,13 @@ void TdmA::Contar(const QString &Select)
 {
     const auto resultado = Pesquisar(Select);
     const qint64 total = resultado->isEmpty() || resultado->fieldCount() == 0 ? 0 : resultado->field(0).asInteger();
-    if (m_ui)
-        m_ui->information(QStringLiteral("Total Registro"), QString::number(total));
+    messages().information(QStringLiteral("Total Registro"), QString::number(total));
 }
 
 void TdmA::Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista)
 {
-    if (m_ui)
-        m_ui->setWaitCursor(true);
-    const auto restaurar = qScopeGuard([this] {
-        if (m_ui)
-            m_ui->setWaitCursor(false);
-    });
+    esperar(true);
+    const auto restaurar = qScopeGuard([this] { esperar(false); });
     const auto resultado = Pesquisar(
         QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"), {Janela});
     if (resultado->isEmpty())
@@ -220,15 +215,13 @@ void TdmA::ForEach(DataSet &cds, const std::function<void()> &Proc)
     const Bookmark atual = cds.bookmark();
 
     cds.disableControls();
-    if (m_ui)
-        m_ui->setWaitCursor(true);
+    esperar(true);
     const auto restaurar = qScopeGuard([&] {
         if (!indice.isEmpty())
             cds.setIndexName(indice);
         else
             cds.setIndexFieldNames(camposIndice);
-        if (m_ui)
-            m_ui->setWaitCursor(false);
+        esperar(false);
         cds.enableControls();
     });
     cds.setIndexName(QString());   // the natural order

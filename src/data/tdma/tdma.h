@@ -13,10 +13,6 @@
 #include <functional>
 #include <memory>
 
-namespace velto {
-class DataModuleUi;
-}
-
 // A saved search of a window as the search list shows it: its name, with its key attached.
 struct PesquisaSalva
 {
@@ -27,7 +23,8 @@ struct PesquisaSalva
 // The central data module: the one way the windows reach the database. It owns the connection,
 // one client dataset, provider and design query per table (cdsNota, dspNota, sqldsNota; none for
 // CONFIGURAR), the working sets, the login values and the settings, and the handlers that give
-// every dataset the same behaviour. No widgets: boxes and cursors go through DataModuleUi.
+// every dataset the same behaviour. No widgets: boxes go through the message facade, the wait
+// cursor through cursorEspera.
 class TdmA : public QObject
 {
     Q_OBJECT
@@ -69,8 +66,9 @@ public:
     QString NomePesquisa;
     int Item = 0;
 
-    // Where information boxes and the wait cursor go; not owned, may be null.
-    void setUi(velto::DataModuleUi *ui) { m_ui = ui; }
+    // Shows (true) and hides (false) the SQL-wait cursor around the longer operations; the
+    // program sets it, the data layer has no widgets. Nothing happens while it is empty.
+    std::function<void(bool)> cursorEspera;
 
     // ---- the connection ----
     velto::fb::Connection sqlcPrincipal;
@@ -206,8 +204,8 @@ private:
     void montar(velto::DataSet &cds, velto::Provider &dsp, const velto::dm::Tabela &sqlds);
     void montarRegras();
     const Ligacao &ligacao(const velto::DataSet &cds) const;
+    void esperar(bool ativo) const;
 
-    velto::DataModuleUi *m_ui = nullptr;
     QList<Ligacao> m_ligacoes;
 
     // Remembered by the item rules for the next item: release and recall dates (today at start).
