@@ -126,6 +126,7 @@ void DataSet::close()
         emit aboutToReset();
     attachStore(std::make_shared<RowStore>());
     m_order.clear();
+    m_positionsValid = false;
     m_buffer.clear();
     m_modified = false;
     m_pos = -1;
@@ -147,6 +148,7 @@ DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
     m_dataSet.attachStore(std::make_shared<RowStore>());
     m_dataSet.buildColumns();
     m_dataSet.m_order.clear();
+    m_dataSet.m_positionsValid = false;
     m_dataSet.m_buffer.clear();
     m_dataSet.m_modified = false;
 }
@@ -296,10 +298,17 @@ Bookmark DataSet::bookmark() const
 
 int DataSet::positionOf(Bookmark mark) const
 {
-    if (mark == NoBookmark)
+    if (mark == NoBookmark || mark >= m_store->slotCount())
         return -1;
-    const auto it = std::find(m_order.begin(), m_order.end(), mark);
-    return it == m_order.end() ? -1 : int(it - m_order.begin());
+    // rebuilt once after the order changed, so a run of look-ups costs one pass
+    if (!m_positionsValid) {
+        m_positions.assign(m_store->slotCount(), -1);
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            if (m_order[i] != PendingRow)
+                m_positions[m_order[i]] = int(i);
+        m_positionsValid = true;
+    }
+    return mark < m_positions.size() ? m_positions[mark] : -1;
 }
 
 Bookmark DataSet::rowAt(int pos) const
@@ -359,6 +368,7 @@ void DataSet::newRow(int pos)
     if (!quiet())
         emit rowAboutToBeInserted(pos);
     m_order.insert(m_order.begin() + pos, PendingRow);
+    m_positionsValid = false;
     m_buffer.assign(m_fields.size(), QVariant());
     m_pos = pos;
     m_bof = m_eof = false;
@@ -464,6 +474,7 @@ void DataSet::post()
         m_modified = false;
         // the new row takes its place in the order
         m_order[std::size_t(m_pos)] = row;
+        m_positionsValid = false;
         setState(DataSetState::Browse);
         if (!quiet())
             emit rowChanged(m_pos);
@@ -472,11 +483,13 @@ void DataSet::post()
             if (!quiet())
                 emit rowAboutToBeRemoved(m_pos);
             m_order.erase(m_order.begin() + m_pos);
+            m_positionsValid = false;
             if (!quiet()) {
                 emit rowRemoved(m_pos);
                 emit rowAboutToBeInserted(target);
             }
             m_order.insert(m_order.begin() + target, row);
+            m_positionsValid = false;
             m_pos = target;
             if (!quiet()) {
                 emit rowInserted(target);
@@ -501,6 +514,7 @@ void DataSet::cancel()
         if (!quiet())
             emit rowAboutToBeRemoved(pos);
         m_order.erase(m_order.begin() + pos);
+        m_positionsValid = false;
         m_pos = std::min(pos, int(m_order.size()) - 1);
         setState(DataSetState::Browse);
         if (!quiet()) {
@@ -915,10 +929,12 @@ void DataSet::resort(bool notifyViews)
     if (notifyViews && !quiet())
         emit aboutToReset();
     m_order.clear();
+    m_positionsValid = false;
     const RowId n = RowId(m_store->slotCount());
     for (RowId r = 0; r < n; ++r)
         if (m_store->isLive(r))
             m_order.push_back(r);
+    m_positionsValid = false;
     if (!m_activeIndex.fields.isEmpty()) {
         // resolve the index once, then compare columns directly
         struct Key { const Column *column; bool desc; bool ci; };
@@ -985,9 +1001,11 @@ void DataSet::cloneCursor(DataSet &source)
     m_readOnly = source.m_readOnly;
     attachStore(source.m_store);
     m_order.clear();
+    m_positionsValid = false;
     for (RowId r : source.m_order)
         if (r != PendingRow)
             m_order.push_back(r);
+    m_positionsValid = false;
     const int pos = positionOf(source.bookmark());
     m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
     m_bof = m_pos <= 0;
@@ -1045,6 +1063,7 @@ void DataSet::storeRowAdded(RowId row)
     if (!quiet())
         emit rowAboutToBeInserted(at);
     m_order.insert(m_order.begin() + at, row);
+    m_positionsValid = false;
     if (m_pos >= at)
         ++m_pos;
     if (m_pos < 0)
@@ -1062,6 +1081,7 @@ void DataSet::storeRowRemoved(RowId row)
     if (!quiet())
         emit rowAboutToBeRemoved(pos);
     m_order.erase(m_order.begin() + pos);
+    m_positionsValid = false;
     const bool wasCurrent = pos == m_pos;
     if (m_pos > pos || m_pos >= int(m_order.size()))
         --m_pos;

@@ -215,6 +215,8 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
+    mutable std::vector<int> m_positions;   // position of each row in m_order
+    mutable bool m_positionsValid = false;
     int m_pos = -1;
     bool m_bof = true;
     bool m_eof = true;

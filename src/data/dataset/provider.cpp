@@ -224,6 +224,10 @@ int Provider::apply(DataSet &dataSet)
             } else {
                 sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable, where.join(QStringLiteral(" AND ")));
             }
+            // by key, the key returned says the row was there, without a round trip more
+            const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
+            if (returnsKey)
+                sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             if (!sql.isEmpty()) {
                 fb::Statement &st = cache.get(sql);
                 int i = 0;
@@ -232,7 +236,8 @@ int Provider::apply(DataSet &dataSet)
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
                 st.execute(tr);
-                if (change.kind != ChangeKind::Insert && st.rowsAffected() != 1)
+                if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                               : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
                 if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
                     keyOfRow.emplace_back(change.row, st.returned().first());
