@@ -497,6 +497,69 @@ private slots:
         QCOMPARE(values(*w.ds, QStringLiteral("NOME")), QStringList(rows.size(), QStringLiteral("abacate")));
     }
 
+    void ctrlDeleteDeletesTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QList<int>>("left");
+
+        QTest::newRow("asked, OK") << true << int(Messages::Ok) << 1 << QList<int>{1, 3, 4, 5};
+        QTest::newRow("asked, Cancel") << true << int(Messages::Cancel) << 1 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("without the question") << false << int(Messages::Ok) << 0 << QList<int>{1, 3, 4, 5};
+    }
+
+    void ctrlDeleteDeletesTheCurrentRow()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QList<int>, left);
+        Window w;
+        w.grid->setConfirmDelete(confirm);
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {2}));
+        ScriptedMessages box;
+        box.answers = {Messages::Button(answer)};
+        QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.shown.size(), questions);
+        if (questions)
+            QCOMPARE(box.shown[0].text, QStringLiteral("Excluir registro?"));
+        QCOMPARE(walk(*w.ds), left);
+    }
+
+    void rowKeysInsertAppendAndCancel()
+    {
+        Window w;
+        w.grid->setCancelOnExit(true);
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.ds->last();
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        QTest::keyClick(w.grid, Qt::Key_Down);   // an untouched new row is not followed by another
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QCOMPARE(w.ds->rowCount(), rows.size() + 1);
+        QCOMPARE(w.ds->recNo(), int(rows.size()));
+
+        w.other->setFocus(Qt::TabFocusReason);   // leaving drops the untouched row
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(w.ds->rowCount(), rows.size());
+
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.ds->first();
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QCOMPARE(w.ds->recNo(), 0);
+        QTest::keyClick(w.grid, Qt::Key_Escape);
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));   // only the new row went
+
+        w.ds->first();
+        w.ds->edit();
+        w.ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudado"));
+        QTest::keyClick(w.grid, Qt::Key_Escape);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("banana"));
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
     void newFieldDefinitionsGetTheirColumns()
     {
         Window w;

@@ -1,7 +1,5 @@
 #include "framework/grid/gridmodel.h"
 
-#include "data/dataset/dataerror.h"
-
 namespace velto::grid {
 
 void GridModel::setCurrentCell(int row, int column)
@@ -29,36 +27,27 @@ void GridModel::titlesChanged()
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-QVariant GridModel::data(const QModelIndex &index, int role) const
+GridModel::GridModel(QObject *parent) : DataSetModel(parent)
 {
-    if (role != Qt::ForegroundRole && role != Qt::BackgroundRole && role != Qt::FontRole)
-        return DataSetModel::data(index, role);
-    Field *field = fieldAt(index.column());
-    DataSet *ds = dataSet();
-    if (!field || index.row() >= ds->rowCount())
-        return {};
-    CellStyle style;
-    const GridColumn column = m_columns.value(index.column());
-    if (column.color.isValid())
-        style.background = column.color;
-    if (index.row() == m_currentRow && index.column() != m_currentColumn)
-        style.background = CurrentRowColor;
-    DataSet::RowReader reader(*ds, index.row());
-    try {
-        if (const Field *erro = ds->findField(QStringLiteral("ERRO")); erro && !erro->asString().trimmed().isEmpty())
+    // the grid's colours first, the window's own last, so it can paint over them
+    setStyleHook([this](const DataSet &ds, const Field &field, CellStyle &style) {
+        const QColor colour = m_columns.value(field.index()).color;
+        if (colour.isValid())
+            style.background = colour;
+        if (m_drawingCurrentRow)
+            style.background = CurrentRowColor;
+        if (const Field *erro = ds.findField(QStringLiteral("ERRO")); erro && !erro->asString().trimmed().isEmpty())
             style.foreground = ErrorColor;
         if (m_windowStyle)
-            m_windowStyle(*ds, *field, style);
-    } catch (const DataError &) {
-        // a hook that cannot read the row leaves the grid's colours
-    }
-    if (role == Qt::ForegroundRole && style.foreground)
-        return *style.foreground;
-    if (role == Qt::BackgroundRole && style.background)
-        return *style.background;
-    if (role == Qt::FontRole && style.font)
-        return *style.font;
-    return {};
+            m_windowStyle(ds, field, style);
+    });
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    // the current row is light blue, except its selected cell
+    m_drawingCurrentRow = index.row() == m_currentRow && index.column() != m_currentColumn;
+    return DataSetModel::data(index, role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -33,7 +33,7 @@ public:
     static inline const QColor DescendingColor = QColor(Qt::red);
     static inline const QColor ErrorColor = QColor(Qt::red);
 
-    using DataSetModel::DataSetModel;
+    explicit GridModel(QObject *parent = nullptr);
 
     void setColumnSettings(const QHash<int, GridColumn> &byField) { m_columns = byField; }
     void setSortMarks(const SortMarks *marks) { m_marks = marks; }
@@ -53,6 +53,7 @@ private:
     StyleHook m_windowStyle;
     int m_currentRow = -1;
     int m_currentColumn = -1;
+    mutable bool m_drawingCurrentRow = false;
 };
 
 } // namespace grid

@@ -249,7 +249,32 @@ void TMDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (!event->isAutoRepeat())
         m_heldKeys.insert(event->key());
-    QTableView::keyPressEvent(event);
+    if (!rowKey(event))
+        QTableView::keyPressEvent(event);
+}
+
+bool TMDBGrid::rowKey(QKeyEvent *event)
+{
+    DataSet *ds = dataSet();
+    if (!ds || !ds->isActive() || state() == QAbstractItemView::EditingState)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool lastRow = ds->recNo() == ds->rowCount() - 1;
+    if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        if (!ds->isEmpty() && (!m_confirmDelete || messages().confirm(QStringLiteral("Confirmação"), QStringLiteral("Excluir registro?"))))
+            guarded([ds] { ds->deleteRecord(); });
+    } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+        guarded([ds] { ds->insert(); });
+    } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())) {
+        // a new row only after a real one: an untouched new row stays the last
+        if (!(ds->state() == DataSetState::Insert && !ds->isModified()))
+            guarded([ds] { ds->append(); });
+    } else if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->isEditing()) {
+        ds->cancel();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TMDBGrid::keyReleaseEvent(QKeyEvent *event)
@@ -442,6 +467,10 @@ void TMDBGrid::focusInEvent(QFocusEvent *event)
 void TMDBGrid::focusOutEvent(QFocusEvent *event)
 {
     m_heldKeys.clear();
+    DataSet *ds = dataSet();
+    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified()
+        && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        ds->cancel();
     QTableView::focusOutEvent(event);
 }
 

@@ -41,6 +41,12 @@ public:
     velto::grid::SortMark sortMark(const QString &fieldName) const { return m_marks.value(fieldName); }
     void clearSortMarks();   // a new search starts unsorted
 
+    // The usual data-grid keys: Ctrl+Delete deletes the current row (asking first unless
+    // switched off), Insert inserts a row, Down on the last row appends one, Esc cancels the
+    // row's edit; optionally an untouched new row is dropped when the grid loses the focus.
+    void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    void setCancelOnExit(bool cancel) { m_cancelOnExit = cancel; }
+
     // "fNota.dbgCadastro": the owning window's name and the grid's.
     QString layoutName() const;
 
@@ -73,6 +79,7 @@ private:
     void moveToPosition(int logical, int position);
     bool canChangeRows() const;
     template <typename Command> void guarded(Command command);
+    bool rowKey(QKeyEvent *event);
 
     velto::grid::GridModel *m_model;
     QList<velto::GridColumn> m_columns;
@@ -82,4 +89,6 @@ private:
     velto::grid::SortMarks m_marks;
     QSet<int> m_heldKeys;            // C, V and Esc, as the grid heard them
     Qt::KeyboardModifiers m_clickModifiers;
+    bool m_confirmDelete = true;
+    bool m_cancelOnExit = false;
 };
