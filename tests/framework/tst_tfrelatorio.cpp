@@ -1,12 +1,15 @@
 // The generic list report's dialog: its field list, the refusal without fields, and a run
 // through the report engine's preview over a register sorted and trimmed in its grid.
 #include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/connection.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/relatorio/tfrelatorio.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
 #include "reporting/reportrenderers.h"
 #include "scriptedmessages.h"
+#include "testdatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 
 using namespace velto;
 using velto::test::ScriptedMessages;
+using velto::test::TestDatabase;
 
 namespace {
 
@@ -67,6 +71,23 @@ void check(TfRelatorio &d, const QString &label)
     const QList<QListWidgetItem *> found = d.clbCampo->findItems(label, Qt::MatchExactly);
     QVERIFY(found.size() == 1);
     found[0]->setCheckState(Qt::Checked);
+}
+
+// Presses OK and returns the report the preview showed, as the ";"-separated renderer writes it.
+QStringList runToCsv(TfRelatorio &d)
+{
+    QStringList csv;
+    QTimer::singleShot(100, [&] {
+        auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+        QVERIFY(preview);
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        writeCsv(preview->document(), b);
+        csv = QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"));
+        preview->reject();
+    });
+    d.bOK->click();
+    return csv;
 }
 
 } // namespace
@@ -156,17 +177,7 @@ private slots:
         d.aMoverCima->trigger();   // Nome before Código
         d.show();
 
-        QStringList csv;
-        QTimer::singleShot(100, [&] {
-            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            QVERIFY(preview);
-            QBuffer b;
-            b.open(QIODevice::WriteOnly);
-            writeCsv(preview->document(), b);
-            csv = QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"));
-            preview->reject();
-        });
-        d.bOK->click();
+        const QStringList csv = runToCsv(d);
 
         QVERIFY(csv.size() > 9);
         QVERIFY(csv[0].startsWith(QStringLiteral("Banca Teste;")));   // the shop's header first
@@ -181,6 +192,42 @@ private slots:
                                 }));
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(ds->fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);   // left on the last row
+    }
+
+    // The supplier register as the program reads it from the database.
+    void printsARegisterReadFromTheDatabase()
+    {
+        TestDatabase db;
+        db.isql(QStringLiteral(
+            "INSERT INTO FORNECEDOR (CODIGO, NOME, CNPJ, CADASTRO, PAGAMENTO, DESCONTO) "
+            "VALUES (7, 'Zeta Distribuidora', '12345678000195', '2026-01-02', '2026-01-02', 12.3456);\n"
+            "INSERT INTO FORNECEDOR (CODIGO, NOME, CNPJ, CADASTRO, PAGAMENTO, DESCONTO) "
+            "VALUES (3, 'Alfa Revistas', '12345678909', '2026-03-04', '2026-03-04', 0.5);\n"
+            "COMMIT;\n"));
+        fb::Connection connection(db.params());
+        connection.attach();
+        Provider provider(connection, QStringLiteral("SELECT ID, CODIGO, NOME, CNPJ, CADASTRO, DESCONTO FROM FORNECEDOR ORDER BY NOME"));
+        DataSet ds(QStringLiteral("cdsFornecedor"));
+        provider.open(ds);
+        ds.fieldByName(QStringLiteral("CNPJ")).def().label = QStringLiteral("CNPJ/CPF");
+
+        TfRelatorio d;
+        d.cdsRelatorio = &ds;
+        d.setWindowTitle(QStringLiteral("Fornecedor"));
+        d.CarregarCampos();
+        QCOMPARE(entries(d), (QStringList{"ID", "CODIGO", "NOME", "CNPJ/CPF", "CADASTRO", "DESCONTO"}));
+        for (const QString &label : {QStringLiteral("NOME"), QStringLiteral("CODIGO"), QStringLiteral("CNPJ/CPF"),
+                                     QStringLiteral("CADASTRO"), QStringLiteral("DESCONTO")})
+            check(d, label);
+        d.show();
+        const QStringList csv = runToCsv(d);
+        QCOMPARE(csv.mid(4, 5), (QStringList{
+                                    "CODIGO;NOME;CNPJ/CPF;CADASTRO;DESCONTO;",
+                                    "3;Alfa Revistas;123.456.789-09;04/03/2026;0,50;",
+                                    "7;Zeta Distribuidora;12.345.678/0001-95;02/01/2026;12,35;",
+                                    "10;2;2;2;12,85;",
+                                    "",
+                                }));
     }
 };
 
