@@ -187,7 +187,7 @@ int main(int argc, char **argv)
             std::printf("\n");
     }
 
-    print("rows", Rows);
+    std::printf("rows: %d\n", Rows);
     print("fetch_floor_ms", median(floor));
     print("load_ms", median(load));
     print("load_vs_floor", median(load) / median(floor));

@@ -40,7 +40,11 @@ FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent) : QObject(parent), m
     m_updater = dataSet->addRecordUpdater([this] { writeAll(); });
     const auto refreshAll = [this] { refresh(); };
     connect(dataSet, &DataSet::currentChanged, this, refreshAll);
-    connect(dataSet, &DataSet::reset, this, refreshAll);
+    // a dataset whose fields were defined anew (imports) gets its controls linked again
+    connect(dataSet, &DataSet::reset, this, [this] {
+        resolveFields();
+        refresh();
+    });
     connect(dataSet, &DataSet::stateChanged, this, refreshAll);
     connect(dataSet, &DataSet::rowChanged, this, [this](int pos) {
         if (m_dataSet && pos == m_dataSet->recNo())
@@ -61,11 +65,11 @@ FieldBinder::~FieldBinder()
 void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({edit, &field, Kind::Line, {}, {}});
+    m_links.push_back({edit, fieldName, &field, Kind::Line, {}, {}});
     const QString &mask = field.def().editMask;
     edit->setInputMask(mask.isEmpty() ? QString() : masks::toInputMask(mask));
     edit->setReadOnly(field.isReadOnly() || field.isCalculated());
-    if (isTextType(field.type()) && field.size() > 0)
+    if (mask.isEmpty() && isTextType(field.type()) && field.size() > 0)
         edit->setMaxLength(field.size());
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, edit] {
@@ -82,7 +86,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
 void FieldBinder::bind(QComboBox *combo, const QString &fieldName)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({combo, &field, Kind::Combo, {}, {}});
+    m_links.push_back({combo, fieldName, &field, Kind::Combo, {}, {}});
     combo->installEventFilter(this);
     combo->setEnabled(!field.isReadOnly() && !field.isCalculated());
     connect(combo, &QComboBox::textActivated, this, [this, combo] {
@@ -104,7 +108,7 @@ void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString
                        const QString &uncheckedText)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({check, &field, Kind::Check, checkedText, uncheckedText});
+    m_links.push_back({check, fieldName, &field, Kind::Check, checkedText, uncheckedText});
     check->setEnabled(!field.isReadOnly() && !field.isCalculated());
     connect(check, &QCheckBox::clicked, this, [this, check] {
         if (Link *l = linkOf(check)) {
@@ -113,6 +117,15 @@ void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString
         }
     });
     show(m_links.back());
+}
+
+void FieldBinder::resolveFields()
+{
+    std::erase_if(m_links, [this](Link &l) {
+        l.field = m_dataSet ? m_dataSet->findField(l.fieldName) : nullptr;
+        l.dirty = false;
+        return !l.field || !l.widget;
+    });
 }
 
 QWidget *FieldBinder::controlFor(const Field *field) const

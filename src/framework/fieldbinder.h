@@ -47,7 +47,8 @@ private:
     struct Link
     {
         QPointer<QWidget> widget;
-        Field *field;
+        QString fieldName;
+        Field *field;   // found again by name whenever the dataset is rebuilt
         Kind kind;
         QString checkedText;
         QString uncheckedText;
@@ -60,6 +61,7 @@ private:
     bool commit(Link &link);       // false when refused (reported)
     void startEditing(Link &link);
     void writeAll();
+    void resolveFields();
 
     QPointer<DataSet> m_dataSet;
     std::vector<Link> m_links;

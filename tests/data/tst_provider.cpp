@@ -116,6 +116,13 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("PRECO")).type(), FieldType::Money);
         QCOMPARE(ds.fieldByName(QStringLiteral("PRECO")).asMoney(), Money::fromUnits(4));
 
+        // values by position fill the distinct names in order
+        provider->clearParams();
+        provider->setParamValues({3});
+        provider->open(ds);
+        QCOMPARE(ds.recordCount(), 1);
+        provider->setParamValues({2});
+
         // fields given in code bind by name; one the query lacks is an error
         DataSet declared;
         declared.addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace velto {
 
 // A growable array kept in fixed blocks: growing never copies what is stored and never
-// needs twice the memory for a moment, which matters for 100,000-row datasets.
+// needs twice the memory for a moment, which matters for 100,000-row datasets. The first
+// block grows from small, so the many one-row datasets stay small too.
 template <typename T, int Shift = 12>
 class ChunkedVector
 {
@@ -16,9 +16,12 @@ public:
 
     void push_back(const T &value)
     {
-        if ((m_size & (BlockSize - 1)) == 0 && (m_size >> Shift) == m_blocks.size())
-            m_blocks.push_back(std::make_unique<T[]>(BlockSize));
-        (*this)[m_size++] = value;
+        if (m_blocks.empty() || m_blocks.back().size() == BlockSize) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(m_blocks.size() == 1 ? 8 : BlockSize);
+        }
+        m_blocks.back().push_back(value);
+        ++m_size;
     }
     T &operator[](std::size_t i) { return m_blocks[i >> Shift][i & (BlockSize - 1)]; }
     const T &operator[](std::size_t i) const { return m_blocks[i >> Shift][i & (BlockSize - 1)]; }
@@ -28,10 +31,16 @@ public:
         m_blocks.clear();
         m_size = 0;
     }
-    std::size_t memoryBytes() const { return m_blocks.size() * BlockSize * sizeof(T); }
+    std::size_t memoryBytes() const
+    {
+        std::size_t n = m_blocks.capacity() * sizeof(std::vector<T>);
+        for (const auto &b : m_blocks)
+            n += b.capacity() * sizeof(T);
+        return n;
+    }
 
 private:
-    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::vector<std::vector<T>> m_blocks;
     std::size_t m_size = 0;
 };
 

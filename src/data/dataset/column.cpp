@@ -168,9 +168,13 @@ void Column::setText(RowId row, QByteArrayView utf8)
         m_blockSizes.push_back(length);
         block = m_blocks.size() - 1;
     } else {
-        if (m_fillBlock == kNoBlock || m_blockUsed + length > kTextBlock) {
-            m_blocks.push_back(std::make_unique<char[]>(kTextBlock));
-            m_blockSizes.push_back(kTextBlock);
+        if (m_fillBlock == kNoBlock || m_blockUsed + length > m_blockSizes[m_fillBlock]) {
+            // blocks double from small up to the full size, so small datasets stay small
+            std::size_t size = m_fillBlock == kNoBlock ? 256 : std::min(m_blockSizes[m_fillBlock] * 2, kTextBlock);
+            while (size < length)
+                size *= 2;
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_blockSizes.push_back(size);
             m_fillBlock = m_blocks.size() - 1;
             m_blockUsed = 0;
         }

@@ -137,9 +137,12 @@ public:
     // refusals (read-only providers, rights)
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-    void setAllowedChanges(bool insert, bool modify, bool remove);
+    void setAllowedChanges(bool insert, bool modify, bool remove);   // the user's rights
+    // Stored rows stay as they are (a provider that refuses modifications); new rows and
+    // deletions still go.
+    void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }
     bool canInsert() const { return !m_readOnly && m_allowInsert; }
-    bool canModify() const { return !m_readOnly && m_allowModify; }
+    bool canModify() const { return !m_readOnly && m_allowModify && m_modificationsAllowed; }
     bool canDelete() const { return !m_readOnly && m_allowDelete; }
 
     // hooks, in the order they run: new row (insert), before post, after post, before delete;
@@ -236,6 +239,7 @@ private:
     bool m_allowInsert = true;
     bool m_allowModify = true;
     bool m_allowDelete = true;
+    bool m_modificationsAllowed = true;
 
     // the row fields read while a view, an export or the calculate hook looks at one row
     mutable int m_readDepth = 0;

@@ -74,8 +74,14 @@ void Provider::open(DataSet &dataSet)
 {
     dataSet.close();
     fb::Statement statement(m_connection, m_sql);
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        statement.setValue(it.key(), it.value());
+    try {
+        if (!m_paramValues.isEmpty())
+            statement.setValues(m_paramValues);
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+            statement.setValue(it.key(), it.value());
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
     FetchSink sink(dataSet, updateTable());
     try {
         statement.fetch(sink);
@@ -89,7 +95,7 @@ void Provider::open(DataSet &dataSet)
         throw;
     }
     dataSet.setReadOnly(m_readOnly);
-    dataSet.setAllowedChanges(true, m_modificationsAllowed, true);
+    dataSet.setModificationsAllowed(m_modificationsAllowed);
 }
 
 std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet &dataSet, fb::Transaction &transaction,

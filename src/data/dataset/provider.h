@@ -49,7 +49,13 @@ public:
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
     void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
-    void clearParams() { m_params.clear(); }
+    // Values for the distinct parameter names in order of first appearance (instead of names).
+    void setParamValues(const QVariantList &values) { m_paramValues = values; }
+    void clearParams()
+    {
+        m_params.clear();
+        m_paramValues.clear();
+    }
     const QVariantMap &params() const { return m_params; }
 
     // The table written to: the query's first FROM table unless set.
@@ -84,6 +90,7 @@ private:
     QString m_sql;
     SqlQueryText m_text;
     QVariantMap m_params;
+    QVariantList m_paramValues;
     QString m_updateTable;
     QString m_keyField = QStringLiteral("ID");
     Locate m_locate = Locate::ByKey;

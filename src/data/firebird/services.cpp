@@ -21,7 +21,9 @@ quint32 littleEndian(const unsigned char *p, int bytes)
 class Reader
 {
 public:
+    // Reads the bytes in place: the answer must outlive the reader.
     explicit Reader(const QByteArray &data) : m_p(reinterpret_cast<const unsigned char *>(data.constData())), m_end(m_p + data.size()) {}
+    explicit Reader(QByteArray &&) = delete;
 
     bool atEnd() const { return m_p >= m_end || *m_p == isc_info_end; }
     unsigned char tag() { return *m_p++; }
@@ -90,7 +92,8 @@ void Services::run(Request &request, const LineCallback &output)
     // Its failure, if any, arrives as the status of these questions.
     const QByteArray lineItem(1, char(isc_info_svc_line));
     for (;;) {
-        Reader r(query(lineItem));
+        const QByteArray answer = query(lineItem);
+        Reader r(answer);
         if (r.atEnd() || r.tag() != isc_info_svc_line)
             break;
         const QByteArray line = r.bytes();
@@ -208,7 +211,8 @@ Services::ServerInfo Services::serverInfo()
     const unsigned char items[] = {isc_info_svc_svr_db_info, isc_info_svc_get_env, isc_info_svc_get_env_lock,
                                    isc_info_svc_get_env_msg, isc_info_svc_user_dbpath, isc_info_svc_server_version,
                                    isc_info_svc_implementation, isc_info_svc_version};
-    Reader r(query(QByteArray(reinterpret_cast<const char *>(items), sizeof items)));
+    const QByteArray answer = query(QByteArray(reinterpret_cast<const char *>(items), sizeof items));
+    Reader r(answer);
     ServerInfo info;
     while (!r.atEnd()) {
         switch (r.tag()) {
@@ -248,7 +252,8 @@ QStringList Services::users()
     QByteArray stream;
     const QByteArray item(1, char(isc_info_svc_get_users));
     for (;;) {
-        Reader r(query(item));
+        const QByteArray answer = query(item);
+        Reader r(answer);
         if (r.atEnd() || r.tag() != isc_info_svc_get_users)
             break;
         const QByteArray part = r.bytes();

@@ -1,0 +1,118 @@
+#include "data/dataset/dataset.h"
+
+#include "data/dataset/dataerror.h"
+
+#include <algorithm>
+
+namespace velto {
+
+// The change log: what is pending, undoing it, accepting it, and what providers read of it.
+
+RowState DataSet::rowState() const
+{
+    if (m_state == DataSetState::Insert)
+        return RowState::Inserted;
+    const Bookmark b = bookmark();
+    return b == NoBookmark ? RowState::Unchanged : m_store->state(b);
+}
+
+void DataSet::cancelUpdates()
+{
+    checkActive();
+    cancel();
+    RowStore &s = *m_store;
+    for (const auto &[row, order] : s.changeOrder) {
+        Q_UNUSED(order);
+        const RowState st = s.state(row);
+        if (st == RowState::Inserted) {
+            s.setState(row, RowState::Free);
+            continue;
+        }
+        const auto it = s.originals.find(row);
+        if (it != s.originals.end()) {
+            for (Column &c : s.columns)
+                c.copyCell(it->second, row);
+            s.setState(it->second, RowState::Free);
+            s.originals.erase(it);
+        }
+        s.setState(row, RowState::Unchanged);
+    }
+    s.changeOrder.clear();
+    for (DataSet *c : std::vector<DataSet *>(s.cursors))
+        c->storeReset();
+}
+
+void DataSet::mergeChangeLog()
+{
+    checkActive();
+    RowStore &s = *m_store;
+    for (const auto &[row, order] : s.changeOrder) {
+        Q_UNUSED(order);
+        const auto it = s.originals.find(row);
+        if (it != s.originals.end())
+            s.setState(it->second, RowState::Free);
+        s.setState(row, s.state(row) == RowState::Deleted ? RowState::Free : RowState::Unchanged);
+    }
+    s.originals.clear();
+    s.changeOrder.clear();
+}
+
+std::vector<PendingChange> DataSet::pendingChanges() const
+{
+    std::vector<std::pair<std::uint64_t, RowId>> ordered;
+    for (const auto &[row, order] : m_store->changeOrder)
+        ordered.emplace_back(order, row);
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<PendingChange> out;
+    for (const auto &[order, row] : ordered) {
+        Q_UNUSED(order);
+        const RowState st = m_store->state(row);
+        out.push_back({row, st == RowState::Inserted ? ChangeKind::Insert
+                            : st == RowState::Deleted ? ChangeKind::Delete
+                                                      : ChangeKind::Modify});
+    }
+    return out;
+}
+
+QVariant DataSet::rowValue(RowId row, int field) const
+{
+    return storedValue(row, field);
+}
+
+QVariant DataSet::rowOldValue(RowId row, int field) const
+{
+    if (m_store->state(row) == RowState::Inserted)
+        return {};
+    return storedValue(m_store->originalOf(row), field);
+}
+
+bool DataSet::rowFieldChanged(RowId row, int field) const
+{
+    const RowState st = m_store->state(row);
+    if (st == RowState::Inserted)
+        return true;
+    const RowId orig = m_store->originalOf(row);
+    if (orig == row)
+        return false;
+    const Column &c = m_store->columns[std::size_t(field)];
+    return !c.equal(row, orig);
+}
+
+void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values)
+{
+    for (const auto &[field, value] : values)
+        m_store->columns[std::size_t(field)].setValue(row, value);
+    if (onCalcFields)
+        calculate(row);
+    const int pos = positionOf(row);
+    if (pos >= 0 && !quiet())
+        emit rowChanged(pos);
+    broadcastChanged(row);
+}
+
+std::size_t DataSet::memoryBytes() const
+{
+    return m_store->memoryBytes() + m_order.capacity() * sizeof(RowId);
+}
+
+} // namespace velto
