@@ -5,6 +5,7 @@
 #include "data/firebird/connection.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/relatorio/tfrelatorio.h"
+#include "framework/sessaojanelas.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
 #include "reporting/reportrenderers.h"
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE(box.shown.size(), 1);
         QCOMPARE(box.shown[0].text, QStringLiteral("Selecione o campo"));
         QVERIFY(d.isVisible());
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.modalResult(), int(TfBase::mrNone));
         QCOMPARE(ds->recNo(), 0);
     }
 
@@ -190,8 +191,27 @@ private slots:
                                     "3;6;3;22,50;",
                                     "",
                                 }));
-        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.modalResult(), int(TfBase::mrOk));
         QCOMPARE(ds->fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);   // left on the last row
+    }
+
+    void staysOpenToRunAgainWithRetornarJanelaAnterior()
+    {
+        auto ds = makeRegister();
+        sessaoJanelas().retornarJanelaAnterior = [] { return true; };
+        TfRelatorio d;
+        d.cdsRelatorio = ds.get();
+        d.CarregarCampos();
+        check(d, QStringLiteral("Nome"));
+        d.show();
+        QCOMPARE(runToCsv(d).mid(4, 5), (QStringList{"Nome;", "Distribuidora Sul;", "Banca Norte;", "Central Revistas;", "3;"}));
+        QVERIFY(d.isVisible());
+        check(d, QStringLiteral("Código"));   // another run with one more column
+        QCOMPARE(runToCsv(d).mid(4, 2), (QStringList{"Código;Nome;", "1;Distribuidora Sul;"}));
+        QVERIFY(d.isVisible());
+        sessaoJanelas().retornarJanelaAnterior = {};
+        d.bCancelar->click();
+        QVERIFY(!d.isVisible());
     }
 
     // The supplier register as the program reads it from the database.

@@ -1,17 +1,18 @@
 #include "framework/grid/gridlayout.h"
 
+#include "common/registry.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 
 namespace velto::grid {
 
 namespace {
 
-QSettings layoutSettings()
+QString layoutKey()
 {
-    return QSettings(applicationTitle(), QStringLiteral("Grade"));
+    return QStringLiteral("Software\\") + applicationTitle() + QStringLiteral("\\Grade");
 }
 
 } // namespace
@@ -63,7 +64,7 @@ QString applicationTitle()
 
 std::optional<QString> readLayout(const QString &valueName)
 {
-    QSettings settings = layoutSettings();
+    RegistryKey settings(layoutKey());
     if (!settings.contains(valueName))
         return std::nullopt;
     return settings.value(valueName).toString();
@@ -71,13 +72,13 @@ std::optional<QString> readLayout(const QString &valueName)
 
 void writeLayout(const QString &valueName, const QString &value)
 {
-    QSettings settings = layoutSettings();
+    RegistryKey settings(layoutKey());
     settings.setValue(valueName, value);
 }
 
 void deleteLayout(const QString &valueName)
 {
-    QSettings settings = layoutSettings();
+    RegistryKey settings(layoutKey());
     settings.remove(valueName);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/messages.h"
+#include "framework/errorguard.h"
 #include "framework/grid/gridfill.h"
 #include "framework/grid/gridlayout.h"
 
@@ -46,7 +47,7 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
     connect(m_model, &DataSetModel::errorOccurred, this, [](const QString &message) {
-        messages().error(QCoreApplication::applicationName(), message);
+        showException(std::make_exception_ptr(Error(message)));
     });
 
     QHeaderView *titles = horizontalHeader();
@@ -224,17 +225,6 @@ bool TMDBGrid::canChangeRows() const
     return ds && ds->isActive() && ds->canModify();
 }
 
-template <typename Command>
-void TMDBGrid::guarded(Command command)
-{
-    // nothing may escape into the event loop: refusals are shown like every other error
-    try {
-        command();
-    } catch (const Error &e) {
-        messages().error(QCoreApplication::applicationName(), e.message());
-    }
-}
-
 // ---- title commands ----
 
 bool TMDBGrid::eventFilter(QObject *watched, QEvent *event)
@@ -262,13 +252,13 @@ bool TMDBGrid::rowKey(QKeyEvent *event)
     const bool lastRow = ds->recNo() == ds->rowCount() - 1;
     if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
         if (!ds->isEmpty() && (!m_confirmDelete || messages().confirm(QStringLiteral("Confirmação"), QStringLiteral("Excluir registro?"))))
-            guarded([ds] { ds->deleteRecord(); });
+            guard([ds] { ds->deleteRecord(); });
     } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-        guarded([ds] { ds->insert(); });
+        guard([ds] { ds->insert(); });
     } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())) {
         // a new row only after a real one: an untouched new row stays the last
         if (!(ds->state() == DataSetState::Insert && !ds->isModified()))
-            guarded([ds] { ds->append(); });
+            guard([ds] { ds->append(); });
     } else if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->isEditing()) {
         ds->cancel();
     } else {
@@ -342,7 +332,7 @@ void TMDBGrid::sortByTitle(int position, bool addToSort)
     DataSet *ds = dataSet();
     if (!field || !ds)
         return;
-    guarded([&] {
+    guard([&] {
         WaitCursor wait;
         QStringList columnFields;
         for (int logical : orderedLogicals())
@@ -370,7 +360,7 @@ void TMDBGrid::pasteColumn(int position)
     const QString title = m_model->headerData(logicalAt(source), Qt::Horizontal).toString();
     if (!askChange(target->displayLabel(), title))
         return;
-    guarded([&] {
+    guard([&] {
         WaitCursor wait;
         grid::writeColumn(*ds, *target, [from] { return grid::columnText(*from); });
     });
@@ -383,10 +373,11 @@ void TMDBGrid::fillColumn(int position)
     if (!target || !ds || !ds->isActive())
         return;
     QString text;
-    guarded([&] { text = grid::columnText(*target); });
+    if (!guard([&] { text = grid::columnText(*target); }))
+        return;
     if (!askChange(target->displayLabel(), text))
         return;
-    guarded([&] {
+    guard([&] {
         WaitCursor wait;
         grid::writeColumn(*ds, *target, [&text] { return text; });
     });

@@ -78,7 +78,6 @@ private:
     int defaultWidth(const velto::Field &field) const;
     void moveToPosition(int logical, int position);
     bool canChangeRows() const;
-    template <typename Command> void guarded(Command command);
     bool rowKey(QKeyEvent *event);
 
     velto::grid::GridModel *m_model;

@@ -1,42 +1,37 @@
 #include "framework/relatorio/tfrelatorio.h"
 
 #include "common/error.h"
-#include "common/messages.h"
 #include "data/dataset/dataset.h"
 #include "reporting/columnlistreport.h"
 #include "reporting/tdmr.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStyle>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace velto;
 
-TfRelatorio::TfRelatorio(QWidget *parent) : QDialog(parent, Qt::Tool)
+TfRelatorio::TfRelatorio(QWidget *parent) : TfDialogo(parent)
 {
-    setObjectName(QStringLiteral("fRelatorio"));
+    // a resizable tool window
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Relatório"));
-    setSizeGripEnabled(true);
 
     clbCampo = new QListWidget(this);
     clbCampo->setObjectName(QStringLiteral("clbCampo"));
 
-    aMoverCima = new QAction(QStringLiteral("Mover para cima"), this);
-    aMoverCima->setObjectName(QStringLiteral("aMoverCima"));
+    aMoverCima = novaAcao(QStringLiteral("aMoverCima"), QStringLiteral("Mover para cima"), {},
+                          [this] { aMoverCimaExecute(); });
     aMoverCima->setToolTip(QStringLiteral("Mover para cima"));
     aMoverCima->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    connect(aMoverCima, &QAction::triggered, this, &TfRelatorio::aMoverCimaExecute);
-    aMoverBaixo = new QAction(QStringLiteral("Mover para baixo"), this);
-    aMoverBaixo->setObjectName(QStringLiteral("aMoverBaixo"));
+    aMoverBaixo = novaAcao(QStringLiteral("aMoverBaixo"), QStringLiteral("Mover para baixo"), {},
+                           [this] { aMoverBaixoExecute(); });
     aMoverBaixo->setToolTip(QStringLiteral("Mover para baixo"));
     aMoverBaixo->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    connect(aMoverBaixo, &QAction::triggered, this, &TfRelatorio::aMoverBaixoExecute);
 
     sbtMoverCima = new QToolButton(this);
     sbtMoverCima->setObjectName(QStringLiteral("sbtMoverCima"));
@@ -47,17 +42,6 @@ TfRelatorio::TfRelatorio(QWidget *parent) : QDialog(parent, Qt::Tool)
     sbtMoverBaixo->setAutoRaise(true);
     sbtMoverBaixo->setDefaultAction(aMoverBaixo);
 
-    aOK = new QAction(QStringLiteral("OK"), this);
-    aOK->setObjectName(QStringLiteral("aOK"));
-    connect(aOK, &QAction::triggered, this, &TfRelatorio::aOKExecute);
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setObjectName(QStringLiteral("bOK"));
-    bOK->setDefault(true);
-    connect(bOK, &QPushButton::clicked, aOK, &QAction::trigger);
-    bCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    bCancelar->setObjectName(QStringLiteral("bCancelar"));
-    connect(bCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *moves = new QVBoxLayout;
     moves->addWidget(sbtMoverCima);
     moves->addWidget(sbtMoverBaixo);
@@ -65,14 +49,8 @@ TfRelatorio::TfRelatorio(QWidget *parent) : QDialog(parent, Qt::Tool)
     auto *body = new QHBoxLayout;
     body->addWidget(clbCampo, 1);
     body->addLayout(moves);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bCancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addLayout(buttons);
-    clbCampo->setFocus();
+    corpo()->addLayout(body, 1);
+    setFocusProxy(clbCampo);
 }
 
 TfRelatorio::~TfRelatorio() = default;
@@ -83,7 +61,7 @@ void TfRelatorio::Executar(DataSet &dataSet, const QString &caption)
     dialog.cdsRelatorio = &dataSet;
     dialog.setWindowTitle(caption);
     dialog.CarregarCampos();
-    dialog.exec();
+    dialog.ShowModal();
 }
 
 void TfRelatorio::CarregarCampos()
@@ -133,26 +111,20 @@ QList<int> TfRelatorio::checkedFields() const
 
 void TfRelatorio::aOKExecute()
 {
-    bOK->setFocus();
-    try {
-        const QList<int> fields = checkedFields();
-        if (fields.isEmpty())
-            throw Error(QStringLiteral("Selecione o campo"));
-        if (!cdsRelatorio)
-            return;
-        // the dataset is printed as it stands: neither opened nor closed here, no PDF offered
-        TdmRScope run;
-        m_report = std::make_unique<ColumnListReport>(*cdsRelatorio, fields);
-        struct Reset { std::unique_ptr<ColumnListReport> &r; ~Reset() { r.reset(); } } reset{m_report};
-        run->rvsRelatorio.title = windowTitle();
-        run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
-        run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
-        run->rvsRelatorio.execute();
-    } catch (const Error &e) {
-        messages().error(QCoreApplication::applicationName(), e.message());
+    TfDialogo::aOKExecute();
+    const QList<int> fields = checkedFields();
+    if (fields.isEmpty())
+        throw Error(QStringLiteral("Selecione o campo"));
+    if (!cdsRelatorio)
         return;
-    }
-    accept();
+    // the dataset is printed as it stands: neither opened nor closed here, no PDF offered
+    TdmRScope run;
+    m_report = std::make_unique<ColumnListReport>(*cdsRelatorio, fields);
+    struct Reset { std::unique_ptr<ColumnListReport> &report; ~Reset() { report.reset(); } } reset{m_report};
+    run->rvsRelatorio.title = windowTitle();
+    run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
+    run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
+    run->rvsRelatorio.execute();
 }
 
 void TfRelatorio::RelatorioPrintHeader(ReportCanvas &canvas)

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/tfdialogo.h"
 
 #include <memory>
 
-class QAction;
 class QListWidget;
-class QPushButton;
 class QToolButton;
 
 namespace velto {
@@ -17,13 +15,11 @@ class ReportCanvas;
 
 // The generic list report: the user checks the fields of a window's dataset to print and puts
 // them in order; OK prints them as a column list with totals through the report engine.
-class TfRelatorio : public QDialog
+class TfRelatorio : public TfDialogo
 {
     Q_OBJECT
 
 public:
-    static constexpr int HelpContext = 400;
-
     explicit TfRelatorio(QWidget *parent = nullptr);
     ~TfRelatorio() override;
 
@@ -38,14 +34,11 @@ public:
     QToolButton *sbtMoverBaixo;
     QAction *aMoverCima;
     QAction *aMoverBaixo;
-    QAction *aOK;
-    QPushButton *bOK;
-    QPushButton *bCancelar;
 
     void CarregarCampos();   // one unchecked entry per field of cdsRelatorio, the first selected
     void aMoverCimaExecute();
     void aMoverBaixoExecute();
-    void aOKExecute();
+    void aOKExecute() override;
     void RelatorioPrintHeader(velto::ReportCanvas &canvas);
     void RelatorioPrint(velto::ReportCanvas &canvas);
 
