@@ -380,11 +380,13 @@ private slots:
         w.click(QStringLiteral("ERRO"), {}, Qt::Key_Escape);
         const int codigo = w.grid->positionWidth(1);
         const int produto = w.grid->positionWidth(2);
+        w.click(QStringLiteral("PRECO"));   // re-sorting the rows keeps the columns as they are
+        QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
 
         w.click(QStringLiteral("CODIGO"), Qt::AltModifier);
         QCOMPARE(savedLayout(), QStringLiteral("0;NOME;%1;-1;1;CODIGO;%2;-1;2;PRODUTO_CODIGO;%3;-1;3;PRECO;77;-1;4;ERRO;55;0;")
                                     .arg(w.grid->positionWidth(0)).arg(codigo).arg(produto));
-        QVERIFY(!w.ds->findIndex(QStringLiteral("INDEX")));
+        QCOMPARE(w.ds->findIndex(QStringLiteral("INDEX"))->fields, QStringList{QStringLiteral("PRECO")});
 
         w.click(QStringLiteral("CODIGO"), Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(savedLayout(), QStringLiteral("<none>"));
