@@ -98,7 +98,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(field->alignment());
+        return int(field->alignment());
     case Qt::DisplayRole:
     case Qt::EditRole:
     case ValueRole:

@@ -69,6 +69,7 @@ private slots:
         QCOMPARE(model.data(model.index(2, 3)).toString(), QStringLiteral("3.703,70"));
         QCOMPARE(model.data(model.index(2, 3), Qt::EditRole).toString(), QStringLiteral("3703,7034"));
         QCOMPARE(model.data(model.index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
         QVERIFY(!model.data(model.index(0, 1), Qt::ForegroundRole).isValid());
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));   // read-only ID
         QVERIFY(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
