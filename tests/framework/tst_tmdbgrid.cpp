@@ -562,6 +562,26 @@ private slots:
         QCOMPARE(w.ds->changeCount(), 0);
     }
 
+    // A user without the update, insert or delete right is offered none of those changes.
+    void deniedRightsOfferNoChange()
+    {
+        Window w;
+        w.ds->setAllowedChanges(false, false, false);
+        ScriptedMessages box;
+        box.answers = {Messages::Ok, Messages::Ok};
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier | Qt::AltModifier);
+        QApplication::clipboard()->setText(QStringLiteral("0"));
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier, Qt::Key_V);
+        w.ds->last();
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(box.shown.isEmpty());
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
     void newFieldDefinitionsGetTheirColumns()
     {
         Window w;
