@@ -1,0 +1,85 @@
+#include "app/support.h"
+
+#include "common/formats.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+namespace velto {
+
+SupportSettings SupportSettings::load()
+{
+    const QSettings settings(QStringLiteral("Velto"), QStringLiteral("Velto"));
+    SupportSettings s;
+    s.email = settings.value(QStringLiteral("Suporte/Email"), s.email).toString();
+    s.site = settings.value(QStringLiteral("Suporte/Site"), s.site).toString();
+    return s;
+}
+
+const QStringList &supportShopColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("NOME_BANCA"), QStringLiteral("CONTATO"), QStringLiteral("ENDERECO"),
+        QStringLiteral("NUMERO"),     QStringLiteral("COMPLEMENTO"), QStringLiteral("BAIRRO"),
+        QStringLiteral("CIDADE"),     QStringLiteral("UF"),      QStringLiteral("CEP"),
+        QStringLiteral("FONE1"),      QStringLiteral("FONE2"),   QStringLiteral("FONE3"),
+        QStringLiteral("CNPJ"),       QStringLiteral("IE"),      QStringLiteral("EMAIL"),
+        QStringLiteral("SITE")};
+    return columns;
+}
+
+QString supportMessage(const QStringList &shop, QDate today, const QString &programVersion,
+                       const QString &databaseVersion, const std::optional<QString> &clipboardText)
+{
+    static const QStringList labels = {
+        QStringLiteral("Nome Banca: "), QStringLiteral("Contato: "), QStringLiteral("Endereço: "),
+        QStringLiteral("Número: "),     QStringLiteral("Complemento: "), QStringLiteral("Bairro: "),
+        QStringLiteral("Cidade: "),     QStringLiteral("UF: "),      QStringLiteral("CEP: "),
+        QStringLiteral("Fone1: "),      QStringLiteral("Fone2: "),   QStringLiteral("Fone3: "),
+        QStringLiteral("CNPJ: "),       QStringLiteral("IE: "),      QStringLiteral("Email: "),
+        QStringLiteral("Site: ")};
+    QStringList lines;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        lines.append(labels[i] + shop.value(i));
+    lines.append(QStringLiteral("Data: ") + formatDate(today));
+    lines.append(QStringLiteral("Versão Velto: ") + programVersion);
+    lines.append(QStringLiteral("Versão Banco Dados: ") + databaseVersion);
+    lines.append(QString(44, u'-'));
+    if (clipboardText)
+        lines.append(*clipboardText);
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString supportFailure(const QString &error)
+{
+    return error
+           + QStringLiteral("\n\n1. Esta conectado a internet?"
+                            "\n2. Configurou Servidor SMTP? (Arquivo/Configurar Sistema/Servidor SMTP)"
+                            "\n3. Email do remetente é do mesmo servidor SMTP? (Arquivo/Configurar Sistema/Email)");
+}
+
+void startRemoteSupport(const QString &tool)
+{
+    // The tools' Linux programs, as their makers name them, beside ours.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString &name : {tool, tool.toLower()}) {
+        const QFileInfo program(folder.filePath(name));
+        if (program.isFile() && program.isExecutable()) {
+            QProcess::startDetached(program.absoluteFilePath(), {}, folder.absolutePath());
+            return;
+        }
+    }
+}
+
+QString receiptPrinterPrompt()
+{
+    const QString home = QDir::homePath();
+    return QStringLiteral("Exemplo:\nLPT1\nLPT2\nLPT3\nCOM1\nCOM2\nCOM3\nUSB001\nUSB002\nUSB003\n"
+                          "/dev/usb/lp0\n/dev/ttyUSB0\n/mnt/servidor/Impressora/Bobina.txt\n")
+           + home + QStringLiteral("/Impressora/Bobina.txt\n\nImpressora Bobina: ");
+}
+
+} // namespace velto
