@@ -1,0 +1,335 @@
+#include "data/dataset/column.h"
+
+#include "common/money.h"
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fieldvalue.h"
+
+#include <QDate>
+#include <QStringEncoder>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstring>
+
+namespace velto {
+
+namespace {
+constexpr std::size_t kTextBlock = 64 * 1024;
+constexpr qint64 kMsPerDay = 86400000;
+
+enum class Storage { I32, I64, F64, U8, Text };
+
+Storage storageOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Date:
+    case FieldType::Time:
+        return Storage::I32;
+    case FieldType::LargeInt:
+    case FieldType::Money:
+    case FieldType::DateTime:
+        return Storage::I64;
+    case FieldType::Float:
+        return Storage::F64;
+    case FieldType::Boolean:
+        return Storage::U8;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        break;
+    }
+    return Storage::Text;
+}
+
+// Decodes one UTF-8 code point and advances i; malformed bytes count as themselves.
+char32_t nextCodePoint(QByteArrayView s, qsizetype &i)
+{
+    const auto b0 = static_cast<unsigned char>(s[i++]);
+    if (b0 < 0x80)
+        return b0;
+    int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
+    char32_t cp = b0 & (0x3F >> extra);
+    for (; extra > 0 && i < s.size(); --extra)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return cp;
+}
+
+char32_t fold(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+} // namespace
+
+int compareUtf8(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
+{
+    if (!caseInsensitive) {
+        const int n = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
+        if (n != 0)
+            return n < 0 ? -1 : 1;
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = fold(nextCodePoint(a, i));
+        const char32_t y = fold(nextCodePoint(b, j));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+Column::Column(FieldType type) : m_type(type) {}
+
+void Column::appendStorage()
+{
+    switch (storageOf(m_type)) {
+    case Storage::I32: m_i32.push_back(0); break;
+    case Storage::I64: m_i64.push_back(0); break;
+    case Storage::F64: m_f64.push_back(0); break;
+    case Storage::U8: m_u8.push_back(0); break;
+    case Storage::Text: m_textRef.push_back(0); break;
+    }
+}
+
+void Column::appendNull()
+{
+    m_nulls.push_back(1);
+    appendStorage();
+}
+
+void Column::setNull(RowId row)
+{
+    m_nulls[row] = 1;
+    if (storageOf(m_type) == Storage::Text)
+        m_textRef[row] = 0;
+}
+
+qint64 Column::intAt(RowId row) const
+{
+    switch (storageOf(m_type)) {
+    case Storage::I32: return m_i32[row];
+    case Storage::I64: return m_i64[row];
+    case Storage::U8: return m_u8[row];
+    case Storage::F64: return qint64(m_f64[row]);
+    case Storage::Text: break;
+    }
+    return 0;
+}
+
+void Column::setInt(RowId row, qint64 value)
+{
+    switch (storageOf(m_type)) {
+    case Storage::I32: m_i32[row] = qint32(value); break;
+    case Storage::I64: m_i64[row] = value; break;
+    case Storage::U8: m_u8[row] = value != 0; break;
+    case Storage::F64: m_f64[row] = double(value); break;
+    case Storage::Text: return;
+    }
+    m_nulls[row] = 0;
+}
+
+void Column::setFloat(RowId row, double value)
+{
+    m_f64[row] = value;
+    m_nulls[row] = 0;
+}
+
+QByteArrayView Column::textAt(RowId row) const
+{
+    const quint64 ref = m_textRef[row];
+    const std::size_t length = ref & 0xFFFFFF;
+    if (length == 0)
+        return {};
+    const std::size_t block = ref >> 40;
+    const std::size_t offset = (ref >> 24) & 0xFFFF;
+    return QByteArrayView(m_blocks[block].get() + offset, qsizetype(length));
+}
+
+void Column::setText(RowId row, QByteArrayView utf8)
+{
+    const auto length = std::size_t(utf8.size());
+    if (length > 0xFFFFFF)
+        throw DataError(QStringLiteral("Texto longo demais para o campo"));
+    m_nulls[row] = 0;
+    if (length == 0) {
+        m_textRef[row] = 0;
+        return;
+    }
+    std::size_t block;
+    std::size_t offset = 0;
+    if (length > kTextBlock / 4) {
+        // a long text gets a block of its own, so the shared blocks stay well filled
+        m_blocks.push_back(std::make_unique<char[]>(length));
+        m_blockSizes.push_back(length);
+        block = m_blocks.size() - 1;
+    } else {
+        if (m_fillBlock == kNoBlock || m_blockUsed + length > kTextBlock) {
+            m_blocks.push_back(std::make_unique<char[]>(kTextBlock));
+            m_blockSizes.push_back(kTextBlock);
+            m_fillBlock = m_blocks.size() - 1;
+            m_blockUsed = 0;
+        }
+        block = m_fillBlock;
+        offset = m_blockUsed;
+        m_blockUsed += length;
+    }
+    std::memcpy(m_blocks[block].get() + offset, utf8.data(), length);
+    m_textRef[row] = (quint64(block) << 40) | (quint64(offset) << 24) | quint64(length);
+}
+
+QVariant Column::value(RowId row) const
+{
+    if (isNull(row))
+        return {};
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: {
+        const QByteArrayView t = textAt(row);
+        return QString::fromUtf8(t.data(), t.size());
+    }
+    case FieldType::Integer: return QVariant(int(m_i32[row]));
+    case FieldType::LargeInt: return QVariant(qlonglong(m_i64[row]));
+    case FieldType::Boolean: return QVariant(m_u8[row] != 0);
+    case FieldType::Float: return QVariant(m_f64[row]);
+    case FieldType::Money: return QVariant::fromValue(Money::fromRaw(m_i64[row]));
+    case FieldType::Date: return QDate::fromJulianDay(m_i32[row]);
+    case FieldType::Time: return QTime::fromMSecsSinceStartOfDay(m_i32[row]);
+    case FieldType::DateTime: {
+        const qint64 v = m_i64[row];
+        return QDateTime(QDate::fromJulianDay(v / kMsPerDay),
+                         QTime::fromMSecsSinceStartOfDay(int(v % kMsPerDay)));
+    }
+    }
+    return {};
+}
+
+void Column::setValue(RowId row, const QVariant &value)
+{
+    const QVariant v = normalizeValue(value, m_type, QString());
+    if (v.isNull()) {
+        setNull(row);
+        return;
+    }
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: setText(row, v.toString().toUtf8()); break;
+    case FieldType::Integer:
+    case FieldType::LargeInt: setInt(row, v.toLongLong()); break;
+    case FieldType::Boolean: setInt(row, v.toBool() ? 1 : 0); break;
+    case FieldType::Float: setFloat(row, v.toDouble()); break;
+    case FieldType::Money: setInt(row, v.value<Money>().raw()); break;
+    case FieldType::Date: setInt(row, v.toDate().toJulianDay()); break;
+    case FieldType::Time: setInt(row, v.toTime().msecsSinceStartOfDay()); break;
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        setInt(row, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
+        break;
+    }
+    }
+}
+
+void Column::setFetched(RowId row, const QVariant &value)
+{
+    if (value.isNull()) {
+        setNull(row);
+        return;
+    }
+    const QMetaType type = value.metaType();
+    switch (storageOf(m_type)) {
+    case Storage::Text:
+        if (type.id() == QMetaType::QString) {
+            // encode into a reused buffer: no allocation per value
+            static thread_local QByteArray buffer;
+            const QString *s = static_cast<const QString *>(value.constData());
+            if (buffer.size() < s->size() * 3)
+                buffer.resize(s->size() * 3 + 64);
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char *end = encoder.appendToBuffer(buffer.data(), *s);
+            setText(row, QByteArrayView(buffer.constData(), end - buffer.constData()));
+            return;
+        }
+        break;
+    case Storage::I32:
+        if (m_type == FieldType::Integer && (type.id() == QMetaType::Int || type.id() == QMetaType::Short)) {
+            setInt(row, value.toInt());
+            return;
+        }
+        if (m_type == FieldType::Date && type.id() == QMetaType::QDate) {
+            setInt(row, static_cast<const QDate *>(value.constData())->toJulianDay());
+            return;
+        }
+        break;
+    case Storage::I64:
+        if (m_type == FieldType::Money && type == QMetaType::fromType<Money>()) {
+            setInt(row, static_cast<const Money *>(value.constData())->raw());
+            return;
+        }
+        if (m_type == FieldType::LargeInt && type.id() == QMetaType::LongLong) {
+            setInt(row, value.toLongLong());
+            return;
+        }
+        break;
+    case Storage::F64:
+        if (type.id() == QMetaType::Double) {
+            setFloat(row, value.toDouble());
+            return;
+        }
+        break;
+    case Storage::U8:
+        break;
+    }
+    setValue(row, value);
+}
+
+int Column::compare(RowId a, RowId b, bool caseInsensitive) const
+{
+    const bool na = isNull(a), nb = isNull(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (storageOf(m_type)) {
+    case Storage::Text: return compareUtf8(textAt(a), textAt(b), caseInsensitive);
+    case Storage::F64: {
+        const double x = m_f64[a], y = m_f64[b];
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    default: {
+        const qint64 x = intAt(a), y = intAt(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    }
+}
+
+void Column::copyCell(RowId from, RowId to)
+{
+    if (isNull(from)) {
+        setNull(to);
+        return;
+    }
+    switch (storageOf(m_type)) {
+    case Storage::Text: {
+        const QByteArray copy = textAt(from).toByteArray();   // a block may move while writing
+        setText(to, copy);
+        break;
+    }
+    case Storage::F64: setFloat(to, m_f64[from]); break;
+    default: setInt(to, intAt(from)); break;
+    }
+}
+
+std::size_t Column::memoryBytes() const
+{
+    std::size_t blocks = 0;
+    for (std::size_t s : m_blockSizes)
+        blocks += s;
+    return m_nulls.memoryBytes() + m_i32.memoryBytes() + m_i64.memoryBytes() + m_f64.memoryBytes()
+        + m_u8.memoryBytes() + m_textRef.memoryBytes() + blocks;
+}
+
+} // namespace velto

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/dataset/chunkedvector.h"
+#include "data/dataset/fieldtype.h"
+
+#include <QByteArrayView>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace velto {
+
+using RowId = std::uint32_t;
+
+// The values of one field for every stored row, kept in the narrowest native form (text as
+// UTF-8 in shared blocks), so a row costs about what its data weighs, not a QVariant per cell.
+class Column
+{
+public:
+    explicit Column(FieldType type);
+
+    FieldType type() const { return m_type; }
+    std::size_t size() const { return m_nulls.size(); }
+
+    void appendNull();
+    bool isNull(RowId row) const { return m_nulls[row] != 0; }
+    void setNull(RowId row);
+
+    // Integer, LargeInt, Boolean, Money (ten-thousandths), Date (Julian day), Time (ms of the
+    // day), DateTime (Julian day * 86400000 + ms of the day).
+    qint64 intAt(RowId row) const;
+    void setInt(RowId row, qint64 value);
+    double floatAt(RowId row) const { return m_f64[row]; }
+    void setFloat(RowId row, double value);
+    QByteArrayView textAt(RowId row) const;   // UTF-8, valid until the next write
+    void setText(RowId row, QByteArrayView utf8);
+
+    QVariant value(RowId row) const;
+    void setValue(RowId row, const QVariant &value);   // throws DataError when it does not convert
+    // The same for values fetched from the database: their usual types go straight in.
+    void setFetched(RowId row, const QVariant &value);
+
+    // Nulls first; text compared by code point, optionally folding case.
+    int compare(RowId a, RowId b, bool caseInsensitive) const;
+    bool equal(RowId a, RowId b) const { return compare(a, b, false) == 0; }
+    void copyCell(RowId from, RowId to);
+
+    std::size_t memoryBytes() const;
+
+private:
+    void appendStorage();
+
+    FieldType m_type;
+    ChunkedVector<std::uint8_t> m_nulls;
+    ChunkedVector<qint32> m_i32;
+    ChunkedVector<qint64> m_i64;
+    ChunkedVector<double> m_f64;
+    ChunkedVector<std::uint8_t> m_u8;
+    // text: per cell (block << 40 | offset << 24 | length) into m_blocks
+    ChunkedVector<quint64> m_textRef;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::size_t> m_blockSizes;
+    static constexpr std::size_t kNoBlock = std::size_t(-1);
+    std::size_t m_fillBlock = kNoBlock;
+    std::size_t m_blockUsed = 0;
+};
+
+int compareUtf8(QByteArrayView a, QByteArrayView b, bool caseInsensitive);
+
+} // namespace velto

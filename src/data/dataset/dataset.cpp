@@ -1,0 +1,1139 @@
+#include "data/dataset/dataset.h"
+
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fieldvalue.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+const QString kNotEditing = QStringLiteral("Conjunto de dados não está em modo de edição ou inserção");
+const QString kClosed = QStringLiteral("Operação não permitida em um conjunto de dados fechado");
+const QString kEmpty = QStringLiteral("Operação não permitida em um conjunto de dados vazio");
+const QString kReadOnly = QStringLiteral("Não é possível modificar um conjunto de dados somente leitura");
+} // namespace
+
+DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent)
+{
+    setObjectName(name);
+    attachStore(std::make_shared<RowStore>());
+}
+
+DataSet::~DataSet()
+{
+    detachStore();
+}
+
+// ---- fields ----
+
+Field &DataSet::addField(const FieldDef &def)
+{
+    if (isActive())
+        throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+    if (findField(def.name))
+        throw DataError(QStringLiteral("Campo '%1' duplicado").arg(def.name));
+    m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), def));
+    return *m_fields.back();
+}
+
+Field &DataSet::addField(const QString &name, FieldType type, int size, const QString &label)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.size = size;
+    def.label = label;
+    return addField(def);
+}
+
+void DataSet::clearFields()
+{
+    if (isActive())
+        throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
+    m_fields.clear();
+    m_indexes.clear();
+    m_indexName.clear();
+    m_indexFieldNames.clear();
+    m_activeIndex = IndexDef();
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    for (const auto &f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &DataSet::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+QList<FieldDef> DataSet::fieldDefs() const
+{
+    QList<FieldDef> defs;
+    for (const auto &f : m_fields)
+        defs << f->def();
+    return defs;
+}
+
+// ---- opening and closing ----
+
+void DataSet::buildColumns()
+{
+    m_store->columns.clear();
+    m_store->columns.reserve(m_fields.size());
+    for (const auto &f : m_fields)
+        m_store->columns.emplace_back(f->type());
+}
+
+void DataSet::attachStore(std::shared_ptr<RowStore> store)
+{
+    detachStore();
+    m_store = std::move(store);
+    m_store->cursors.push_back(this);
+}
+
+void DataSet::detachStore()
+{
+    if (!m_store)
+        return;
+    auto &c = m_store->cursors;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    m_store.reset();
+}
+
+void DataSet::createDataSet()
+{
+    if (m_fields.empty())
+        throw DataError(QStringLiteral("Conjunto de dados sem campos"));
+    if (isActive())
+        close();
+    Loader loader(*this);
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    if (!quiet())
+        emit aboutToReset();
+    attachStore(std::make_shared<RowStore>());
+    m_order.clear();
+    m_positionsValid = false;
+    m_buffer.clear();
+    m_modified = false;
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_state = DataSetState::Inactive;
+    if (!quiet()) {
+        emit reset();
+        emit stateChanged(m_state);
+    }
+}
+
+DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
+{
+    if (m_dataSet.m_fields.empty())
+        throw DataError(QStringLiteral("Conjunto de dados sem campos"));
+    if (!m_dataSet.quiet())
+        emit m_dataSet.aboutToReset();
+    m_dataSet.m_state = DataSetState::Inactive;
+    m_dataSet.attachStore(std::make_shared<RowStore>());
+    m_dataSet.buildColumns();
+    m_dataSet.m_order.clear();
+    m_dataSet.m_positionsValid = false;
+    m_dataSet.m_buffer.clear();
+    m_dataSet.m_modified = false;
+}
+
+DataSet::Loader::~Loader()
+{
+    DataSet &ds = m_dataSet;
+    const RowId n = RowId(ds.m_store->slotCount());
+    if (ds.onCalcFields) {
+        for (RowId r = 0; r < n; ++r) {
+            try {
+                ds.calculate(r);
+            } catch (...) {
+                // a calculate hook that fails leaves that row's calculated fields empty
+            }
+        }
+    }
+    ds.m_state = DataSetState::Browse;
+    ds.resort(false);
+    ds.m_pos = ds.m_order.empty() ? -1 : 0;
+    ds.m_bof = true;
+    ds.m_eof = ds.m_order.empty();
+    if (!ds.quiet()) {
+        emit ds.reset();
+        emit ds.stateChanged(ds.m_state);
+        emit ds.currentChanged(ds.m_pos);
+    }
+}
+
+// ---- cursor ----
+
+void DataSet::checkActive() const
+{
+    if (!isActive())
+        throw DataError(kClosed);
+}
+
+int DataSet::recordCount() const
+{
+    const int n = int(m_order.size());
+    return (m_state == DataSetState::Insert && m_pos >= 0 && m_order[std::size_t(m_pos)] == PendingRow) ? n - 1 : n;
+}
+
+void DataSet::moveTo(int pos)
+{
+    if (pos == m_pos)
+        return;
+    m_pos = pos;
+    if (!quiet())
+        emit currentChanged(m_pos);
+}
+
+void DataSet::first()
+{
+    checkActive();
+    checkBrowseMode();
+    moveTo(m_order.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_order.empty();
+}
+
+void DataSet::last()
+{
+    checkActive();
+    checkBrowseMode();
+    moveTo(int(m_order.size()) - 1);
+    m_eof = true;
+    m_bof = m_order.empty();
+}
+
+void DataSet::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_pos + 1 < int(m_order.size())) {
+        moveTo(m_pos + 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_pos > 0) {
+        moveTo(m_pos - 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::setRecNo(int pos)
+{
+    checkActive();
+    checkBrowseMode();
+    if (pos < 0 || pos >= int(m_order.size()))
+        return;
+    moveTo(pos);
+    m_bof = m_eof = false;
+}
+
+bool DataSet::locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive, bool partialKey)
+{
+    checkActive();
+    checkBrowseMode();
+    QList<Field *> fields;
+    for (const QString &n : IndexDef::splitNames(fieldNames))
+        fields << &fieldByName(n);
+    if (fields.size() != values.size())
+        throw DataError(QStringLiteral("Número de valores diferente do número de campos"));
+    QVariantList wanted;
+    for (int i = 0; i < fields.size(); ++i)
+        wanted << normalizeValue(values[i], fields[i]->type(), fields[i]->name());
+    const auto cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int pos = 0; pos < int(m_order.size()); ++pos) {
+        const RowId row = m_order[std::size_t(pos)];
+        bool match = true;
+        for (int i = 0; i < fields.size() && match; ++i) {
+            const QVariant v = storedValue(row, fields[i]->index());
+            if (isTextType(fields[i]->type()) && !v.isNull() && !wanted[i].isNull()) {
+                const QString a = v.toString(), b = wanted[i].toString();
+                match = partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            } else {
+                match = sameValue(v, wanted[i]);
+            }
+        }
+        if (match) {
+            moveTo(pos);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+Bookmark DataSet::bookmark() const
+{
+    if (m_pos < 0 || m_order[std::size_t(m_pos)] == PendingRow)
+        return NoBookmark;
+    return m_order[std::size_t(m_pos)];
+}
+
+int DataSet::positionOf(Bookmark mark) const
+{
+    if (mark == NoBookmark || mark >= m_store->slotCount())
+        return -1;
+    // rebuilt once after the order changed, so a run of look-ups costs one pass
+    if (!m_positionsValid) {
+        m_positions.assign(m_store->slotCount(), -1);
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            if (m_order[i] != PendingRow)
+                m_positions[m_order[i]] = int(i);
+        m_positionsValid = true;
+    }
+    return mark < m_positions.size() ? m_positions[mark] : -1;
+}
+
+Bookmark DataSet::rowAt(int pos) const
+{
+    if (pos < 0 || pos >= int(m_order.size()))
+        return NoBookmark;
+    return m_order[std::size_t(pos)];
+}
+
+bool DataSet::bookmarkValid(Bookmark mark) const
+{
+    return positionOf(mark) >= 0;
+}
+
+void DataSet::gotoBookmark(Bookmark mark)
+{
+    checkActive();
+    checkBrowseMode();
+    const int pos = positionOf(mark);
+    if (pos < 0)
+        throw DataError(QStringLiteral("Registro não encontrado"));
+    moveTo(pos);
+    m_bof = m_eof = false;
+}
+
+// ---- states ----
+
+void DataSet::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (!quiet())
+        emit stateChanged(state);
+}
+
+void DataSet::checkCanChange(bool allowed, const QString &refusal) const
+{
+    if (m_readOnly)
+        throw DataError(kReadOnly);
+    if (!allowed)
+        throw DataError(refusal);
+}
+
+void DataSet::setAllowedChanges(bool insert, bool modify, bool remove)
+{
+    m_allowInsert = insert;
+    m_allowModify = modify;
+    m_allowDelete = remove;
+}
+
+void DataSet::newRow(int pos)
+{
+    checkActive();
+    checkBrowseMode();
+    checkCanChange(m_allowInsert, QStringLiteral("Inclusões não são permitidas"));
+    if (!quiet())
+        emit rowAboutToBeInserted(pos);
+    m_order.insert(m_order.begin() + pos, PendingRow);
+    m_positionsValid = false;
+    m_buffer.assign(m_fields.size(), QVariant());
+    m_pos = pos;
+    m_bof = m_eof = false;
+    setState(DataSetState::Insert);
+    if (!quiet()) {
+        emit rowInserted(pos);
+        emit currentChanged(pos);
+    }
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+        calculateBuffer();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    // defaults alone do not make a row worth posting
+    m_modified = false;
+}
+
+void DataSet::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    newRow(m_pos < 0 ? 0 : m_pos);
+}
+
+void DataSet::append()
+{
+    checkActive();
+    checkBrowseMode();
+    newRow(int(m_order.size()));
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (m_order.empty()) {
+        append();
+        return;
+    }
+    checkCanChange(m_allowModify && m_modificationsAllowed, QStringLiteral("Modificações não são permitidas"));
+    const RowId row = m_order[std::size_t(m_pos)];
+    m_buffer.resize(m_fields.size());
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_buffer[i] = m_store->columns[i].value(row);
+    m_modified = false;
+    setState(DataSetState::Edit);
+}
+
+void DataSet::requireField(const Field &field) const
+{
+    const QVariant v = field.value();
+    if (v.isNull() || (isTextType(field.type()) && v.toString().isEmpty())) {
+        const_cast<Field &>(field).focusControl();
+        throw DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(field.displayLabel()));
+    }
+}
+
+void DataSet::writeBuffer(RowId row)
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_store->columns[i].setValue(row, m_buffer[i]);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (beforePost)
+        beforePost(*this);
+    for (const auto &f : m_fields)
+        if (f->isRequired() && !f->isCalculated())
+            requireField(*f);
+
+    RowId row;
+    if (m_state == DataSetState::Edit) {
+        row = m_order[std::size_t(m_pos)];
+        if (m_modified) {
+            if (m_store->state(row) == RowState::Unchanged) {
+                m_store->originals[row] = m_store->copyRow(row, RowState::Original);
+                m_store->setState(row, RowState::Modified);
+            }
+            m_store->logChange(row);
+            writeBuffer(row);
+        }
+        m_buffer.clear();
+        m_modified = false;
+        setState(DataSetState::Browse);
+        if (!quiet())
+            emit rowChanged(m_pos);
+        broadcastChanged(row);
+    } else {
+        row = m_store->appendRow();
+        writeBuffer(row);
+        m_store->setState(row, RowState::Inserted);
+        m_store->logChange(row);
+        m_buffer.clear();
+        m_modified = false;
+        // the new row takes its place in the order
+        m_order[std::size_t(m_pos)] = row;
+        m_positionsValid = false;
+        setState(DataSetState::Browse);
+        if (!quiet())
+            emit rowChanged(m_pos);
+        const int target = m_activeIndex.fields.isEmpty() ? m_pos : sortedPosition(row, m_pos);
+        if (target != m_pos) {
+            if (!quiet())
+                emit rowAboutToBeRemoved(m_pos);
+            m_order.erase(m_order.begin() + m_pos);
+            m_positionsValid = false;
+            if (!quiet()) {
+                emit rowRemoved(m_pos);
+                emit rowAboutToBeInserted(target);
+            }
+            m_order.insert(m_order.begin() + target, row);
+            m_positionsValid = false;
+            m_pos = target;
+            if (!quiet()) {
+                emit rowInserted(target);
+                emit currentChanged(target);
+            }
+        }
+        broadcastAdded(row);
+    }
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == DataSetState::Insert;
+    m_buffer.clear();
+    m_modified = false;
+    if (inserting && m_pos >= 0 && m_order[std::size_t(m_pos)] == PendingRow) {
+        const int pos = m_pos;
+        if (!quiet())
+            emit rowAboutToBeRemoved(pos);
+        m_order.erase(m_order.begin() + pos);
+        m_positionsValid = false;
+        m_pos = std::min(pos, int(m_order.size()) - 1);
+        setState(DataSetState::Browse);
+        if (!quiet()) {
+            emit rowRemoved(pos);
+            emit currentChanged(m_pos);
+        }
+    } else {
+        setState(DataSetState::Browse);
+        if (!quiet())
+            emit rowChanged(m_pos);
+    }
+    m_bof = m_pos <= 0;
+    m_eof = m_order.empty();
+}
+
+int DataSet::addRecordUpdater(std::function<void()> updater)
+{
+    m_updaters.emplace_back(m_nextUpdater, std::move(updater));
+    return m_nextUpdater++;
+}
+
+void DataSet::removeRecordUpdater(int id)
+{
+    std::erase_if(m_updaters, [id](const auto &u) { return u.first == id; });
+}
+
+void DataSet::updateRecord()
+{
+    if (!isEditing())
+        return;
+    for (const auto &[id, updater] : std::vector(m_updaters)) {
+        Q_UNUSED(id);
+        updater();
+    }
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::deleteRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (isEmpty())
+        throw DataError(kEmpty);
+    checkCanChange(m_allowDelete, QStringLiteral("Exclusões não são permitidas"));
+    if (beforeDelete)
+        beforeDelete(*this);
+    if (m_state == DataSetState::Edit) {
+        m_buffer.clear();
+        m_modified = false;
+        setState(DataSetState::Browse);
+    }
+    const RowId row = m_order[std::size_t(m_pos)];
+    switch (m_store->state(row)) {
+    case RowState::Inserted:
+        m_store->forget(row);
+        m_store->setState(row, RowState::Free);
+        break;
+    default:
+        m_store->setState(row, RowState::Deleted);
+        m_store->logChange(row);
+        break;
+    }
+    storeRowRemoved(row);
+    broadcastRemoved(row);
+}
+
+// ---- change log ----
+
+RowState DataSet::rowState() const
+{
+    if (m_state == DataSetState::Insert)
+        return RowState::Inserted;
+    const Bookmark b = bookmark();
+    return b == NoBookmark ? RowState::Unchanged : m_store->state(b);
+}
+
+void DataSet::cancelUpdates()
+{
+    checkActive();
+    cancel();
+    RowStore &s = *m_store;
+    for (const auto &[row, order] : s.changeOrder) {
+        Q_UNUSED(order);
+        const RowState st = s.state(row);
+        if (st == RowState::Inserted) {
+            s.setState(row, RowState::Free);
+            continue;
+        }
+        const auto it = s.originals.find(row);
+        if (it != s.originals.end()) {
+            for (Column &c : s.columns)
+                c.copyCell(it->second, row);
+            s.setState(it->second, RowState::Free);
+            s.originals.erase(it);
+        }
+        s.setState(row, RowState::Unchanged);
+    }
+    s.changeOrder.clear();
+    for (DataSet *c : std::vector<DataSet *>(s.cursors))
+        c->storeReset();
+}
+
+void DataSet::mergeChangeLog()
+{
+    checkActive();
+    RowStore &s = *m_store;
+    for (const auto &[row, order] : s.changeOrder) {
+        Q_UNUSED(order);
+        const auto it = s.originals.find(row);
+        if (it != s.originals.end())
+            s.setState(it->second, RowState::Free);
+        s.setState(row, s.state(row) == RowState::Deleted ? RowState::Free : RowState::Unchanged);
+    }
+    s.originals.clear();
+    s.changeOrder.clear();
+}
+
+std::vector<PendingChange> DataSet::pendingChanges() const
+{
+    std::vector<std::pair<std::uint64_t, RowId>> ordered;
+    for (const auto &[row, order] : m_store->changeOrder)
+        ordered.emplace_back(order, row);
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<PendingChange> out;
+    for (const auto &[order, row] : ordered) {
+        Q_UNUSED(order);
+        const RowState st = m_store->state(row);
+        out.push_back({row, st == RowState::Inserted ? ChangeKind::Insert
+                            : st == RowState::Deleted ? ChangeKind::Delete
+                                                      : ChangeKind::Modify});
+    }
+    return out;
+}
+
+QVariant DataSet::rowValue(RowId row, int field) const
+{
+    return storedValue(row, field);
+}
+
+QVariant DataSet::rowOldValue(RowId row, int field) const
+{
+    if (m_store->state(row) == RowState::Inserted)
+        return {};
+    return storedValue(m_store->originalOf(row), field);
+}
+
+bool DataSet::rowFieldChanged(RowId row, int field) const
+{
+    const RowState st = m_store->state(row);
+    if (st == RowState::Inserted)
+        return true;
+    const RowId orig = m_store->originalOf(row);
+    if (orig == row)
+        return false;
+    const Column &c = m_store->columns[std::size_t(field)];
+    return !c.equal(row, orig);
+}
+
+void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values)
+{
+    for (const auto &[field, value] : values)
+        m_store->columns[std::size_t(field)].setValue(row, value);
+    if (onCalcFields)
+        calculate(row);
+    const int pos = positionOf(row);
+    if (pos >= 0 && !quiet())
+        emit rowChanged(pos);
+    broadcastChanged(row);
+}
+
+std::size_t DataSet::memoryBytes() const
+{
+    return m_store->memoryBytes() + m_order.capacity() * sizeof(RowId);
+}
+
+// ---- values ----
+
+QVariant DataSet::storedValue(RowId row, int field) const
+{
+    return m_store->columns[std::size_t(field)].value(row);
+}
+
+QVariant DataSet::fieldValue(int field) const
+{
+    if (m_readDepth > 0) {
+        if (m_readNothing || (m_readBuffer && std::size_t(field) >= m_buffer.size()))
+            return {};
+        return m_readBuffer ? m_buffer[std::size_t(field)] : storedValue(m_readRow, field);
+    }
+    if (isEditing())
+        return std::size_t(field) < m_buffer.size() ? m_buffer[std::size_t(field)] : QVariant();
+    if (m_pos < 0 || m_state == DataSetState::Inactive)
+        return {};
+    return storedValue(m_order[std::size_t(m_pos)], field);
+}
+
+QVariant DataSet::fieldOldValue(int field) const
+{
+    if (m_state == DataSetState::Insert || m_pos < 0)
+        return {};
+    const RowId row = m_order[std::size_t(m_pos)];
+    if (row == PendingRow || m_store->state(row) == RowState::Inserted)
+        return {};
+    return storedValue(m_store->originalOf(row), field);
+}
+
+void DataSet::setFieldValue(int index, const QVariant &value)
+{
+    Field &f = field(index);
+    if (m_state == DataSetState::CalcFields) {
+        if (!f.isCalculated())
+            throw DataError(kNotEditing);
+        const QVariant v = normalizeValue(value, f.type(), f.name());
+        if (m_readBuffer)
+            m_buffer[std::size_t(index)] = v;
+        else
+            m_store->columns[std::size_t(index)].setValue(m_readRow, v);
+        return;
+    }
+    if (!isEditing())
+        throw DataError(kNotEditing);
+    QVariant v = normalizeValue(value, f.type(), f.name());
+    if (f.size() > 0 && isTextType(f.type()) && f.type() != FieldType::Memo && !v.isNull())
+        v = v.toString().left(f.size());
+    if (f.validate)
+        f.validate(f, v);
+    m_buffer[std::size_t(index)] = v;
+    if (!f.isCalculated())
+        m_modified = true;
+    if (f.changed)
+        f.changed(f);
+    if (!f.isCalculated())
+        calculateBuffer();
+    if (!quiet())
+        emit rowChanged(m_pos);
+}
+
+void DataSet::calculate(RowId row)
+{
+    if (!onCalcFields)
+        return;
+    const DataSetState saved = m_state;
+    ++m_readDepth;
+    const RowId savedRow = m_readRow;
+    const bool savedBuffer = m_readBuffer;
+    const bool savedNothing = m_readNothing;
+    m_readRow = row;
+    m_readBuffer = false;
+    m_readNothing = false;
+    m_state = DataSetState::CalcFields;
+    auto restore = qScopeGuard([&] {
+        m_state = saved;
+        m_readNothing = savedNothing;
+        m_readRow = savedRow;
+        m_readBuffer = savedBuffer;
+        --m_readDepth;
+    });
+    onCalcFields(*this);
+}
+
+void DataSet::calculateBuffer()
+{
+    if (!onCalcFields || !isEditing())
+        return;
+    const DataSetState saved = m_state;
+    ++m_readDepth;
+    const bool savedBuffer = m_readBuffer;
+    const bool savedNothing = m_readNothing;
+    m_readBuffer = true;
+    m_readNothing = false;
+    m_state = DataSetState::CalcFields;
+    auto restore = qScopeGuard([&] {
+        m_state = saved;
+        m_readNothing = savedNothing;
+        m_readBuffer = savedBuffer;
+        --m_readDepth;
+    });
+    onCalcFields(*this);
+}
+
+QVariant DataSet::valueAt(int pos, int field) const
+{
+    RowReader reader(*this, pos);
+    return fieldValue(field);
+}
+
+DataSet::RowReader::RowReader(const DataSet &dataSet, int pos)
+    : m_dataSet(dataSet), m_savedRow(dataSet.m_readRow), m_savedBuffer(dataSet.m_readBuffer),
+      m_savedNothing(dataSet.m_readNothing)
+{
+    const bool inRange = pos >= 0 && pos < int(dataSet.m_order.size());
+    const RowId row = inRange ? dataSet.m_order[std::size_t(pos)] : PendingRow;
+    // the row being edited is read from the edit buffer
+    dataSet.m_readBuffer = inRange && dataSet.isEditing() && pos == dataSet.m_pos;
+    dataSet.m_readNothing = !dataSet.m_readBuffer && row == PendingRow;
+    dataSet.m_readRow = row == PendingRow ? 0 : row;
+    ++dataSet.m_readDepth;
+}
+
+DataSet::RowReader::~RowReader()
+{
+    m_dataSet.m_readRow = m_savedRow;
+    m_dataSet.m_readBuffer = m_savedBuffer;
+    m_dataSet.m_readNothing = m_savedNothing;
+    --m_dataSet.m_readDepth;
+}
+
+// ---- order ----
+
+void DataSet::addIndex(const IndexDef &index)
+{
+    for (IndexDef &i : m_indexes) {
+        if (i.name.compare(index.name, Qt::CaseInsensitive) == 0) {
+            i = index;
+            if (m_indexName.compare(index.name, Qt::CaseInsensitive) == 0)
+                setIndexName(index.name);
+            return;
+        }
+    }
+    for (const QString &n : index.fields)
+        fieldByName(n);
+    m_indexes << index;
+}
+
+void DataSet::deleteIndex(const QString &name)
+{
+    for (int i = 0; i < m_indexes.size(); ++i) {
+        if (m_indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_indexes.removeAt(i);
+            if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
+                setIndexName(QString());
+            return;
+        }
+    }
+    throw DataError(QStringLiteral("Índice '%1' não encontrado").arg(name));
+}
+
+const IndexDef *DataSet::findIndex(const QString &name) const
+{
+    for (const IndexDef &i : m_indexes)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+void DataSet::setIndexName(const QString &name)
+{
+    if (name.isEmpty()) {
+        m_indexName.clear();
+        m_indexFieldNames.clear();
+        m_activeIndex = IndexDef();
+    } else {
+        const IndexDef *index = findIndex(name);
+        if (!index)
+            throw DataError(QStringLiteral("Índice '%1' não encontrado").arg(name));
+        m_activeIndex = *index;
+        m_indexName = index->name;
+        m_indexFieldNames.clear();
+    }
+    if (isActive())
+        resort(true);
+}
+
+void DataSet::setIndexFieldNames(const QString &names)
+{
+    IndexDef index;
+    index.fields = IndexDef::splitNames(names);
+    for (const QString &n : index.fields)
+        fieldByName(n);
+    m_activeIndex = index;
+    m_indexFieldNames = index.fields.join(QLatin1Char(';'));
+    m_indexName.clear();
+    if (isActive())
+        resort(true);
+}
+
+bool DataSet::lessThan(RowId a, RowId b) const
+{
+    const IndexDef &ix = m_activeIndex;
+    for (const QString &name : ix.fields) {
+        const Field *f = findField(name);
+        if (!f)
+            continue;
+        const bool ci = ix.caseInsensitive || ix.caseInsensitiveFields.contains(name, Qt::CaseInsensitive);
+        int c = m_store->columns[std::size_t(f->index())].compare(a, b, ci);
+        if (c == 0)
+            continue;
+        if (ix.descFields.contains(name, Qt::CaseInsensitive))
+            c = -c;
+        return c < 0;
+    }
+    return false;
+}
+
+void DataSet::resort(bool notifyViews)
+{
+    checkBrowseMode();
+    const Bookmark current = bookmark();
+    if (notifyViews && !quiet())
+        emit aboutToReset();
+    m_order.clear();
+    m_positionsValid = false;
+    const RowId n = RowId(m_store->slotCount());
+    for (RowId r = 0; r < n; ++r)
+        if (m_store->isLive(r))
+            m_order.push_back(r);
+    m_positionsValid = false;
+    if (!m_activeIndex.fields.isEmpty()) {
+        // resolve the index once, then compare columns directly
+        struct Key { const Column *column; bool desc; bool ci; };
+        std::vector<Key> keys;
+        for (const QString &name : m_activeIndex.fields) {
+            if (const Field *f = findField(name))
+                keys.push_back({&m_store->columns[std::size_t(f->index())],
+                                m_activeIndex.descFields.contains(name, Qt::CaseInsensitive),
+                                m_activeIndex.caseInsensitive
+                                    || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive)});
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [&keys](RowId a, RowId b) {
+            for (const Key &k : keys) {
+                const int c = k.column->compare(a, b, k.ci);
+                if (c != 0)
+                    return k.desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    const int pos = positionOf(current);
+    m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
+    m_bof = m_pos <= 0;
+    m_eof = m_order.empty();
+    if (notifyViews && !quiet()) {
+        emit reset();
+        emit currentChanged(m_pos);
+    }
+}
+
+int DataSet::sortedPosition(RowId row, int skipPos) const
+{
+    // position in the order without the entry at skipPos, after every row that does not sort
+    // after this one, so rows with equal keys keep their arrival order
+    const int n = int(m_order.size()) - (skipPos >= 0 ? 1 : 0);
+    const auto at = [&](int j) { return m_order[std::size_t(skipPos >= 0 && j >= skipPos ? j + 1 : j)]; };
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (lessThan(row, at(mid)))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// ---- clones ----
+
+void DataSet::cloneCursor(DataSet &source)
+{
+    source.checkActive();
+    close();
+    m_fields.clear();
+    for (const auto &f : source.m_fields) {
+        m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), f->def()));
+        m_fields.back()->originTable = f->originTable;
+        m_fields.back()->originColumn = f->originColumn;
+    }
+    m_indexes = source.m_indexes;
+    m_indexName = source.m_indexName;
+    m_indexFieldNames = source.m_indexFieldNames;
+    m_activeIndex = source.m_activeIndex;
+    m_readOnly = source.m_readOnly;
+    m_modificationsAllowed = source.m_modificationsAllowed;
+    attachStore(source.m_store);
+    m_order.clear();
+    m_positionsValid = false;
+    for (RowId r : source.m_order)
+        if (r != PendingRow)
+            m_order.push_back(r);
+    m_positionsValid = false;
+    const int pos = positionOf(source.bookmark());
+    m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
+    m_bof = m_pos <= 0;
+    m_eof = m_order.empty();
+    m_state = DataSetState::Browse;
+    if (!quiet()) {
+        emit reset();
+        emit stateChanged(m_state);
+        emit currentChanged(m_pos);
+    }
+}
+
+std::unique_ptr<DataSet> DataSet::clone() const
+{
+    auto c = std::make_unique<DataSet>(objectName());
+    c->cloneCursor(const_cast<DataSet &>(*this));
+    return c;
+}
+
+void DataSet::broadcastAdded(RowId row)
+{
+    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
+        if (c != this)
+            c->storeRowAdded(row);
+}
+
+void DataSet::broadcastRemoved(RowId row)
+{
+    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
+        if (c != this)
+            c->storeRowRemoved(row);
+}
+
+void DataSet::broadcastChanged(RowId row)
+{
+    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
+        if (c != this)
+            c->storeRowChanged(row);
+}
+
+void DataSet::storeRowAdded(RowId row)
+{
+    if (!isActive())
+        return;
+    if (onCalcFields)
+        calculate(row);
+    // a row this cursor is inserting is not part of the order yet
+    const int pending = (m_state == DataSetState::Insert) ? m_pos : -1;
+    int at = int(m_order.size());
+    if (!m_activeIndex.fields.isEmpty()) {
+        at = sortedPosition(row, pending);
+        if (pending >= 0 && at > pending)
+            ++at;
+    }
+    if (!quiet())
+        emit rowAboutToBeInserted(at);
+    m_order.insert(m_order.begin() + at, row);
+    m_positionsValid = false;
+    if (m_pos >= at)
+        ++m_pos;
+    if (m_pos < 0)
+        m_pos = 0;
+    m_eof = false;
+    if (!quiet())
+        emit rowInserted(at);
+}
+
+void DataSet::storeRowRemoved(RowId row)
+{
+    const int pos = positionOf(row);
+    if (pos < 0)
+        return;
+    if (!quiet())
+        emit rowAboutToBeRemoved(pos);
+    m_order.erase(m_order.begin() + pos);
+    m_positionsValid = false;
+    const bool wasCurrent = pos == m_pos;
+    if (m_pos > pos || m_pos >= int(m_order.size()))
+        --m_pos;
+    if (m_order.empty())
+        m_pos = -1;
+    m_eof = m_order.empty();
+    m_bof = m_order.empty();
+    if (!quiet()) {
+        emit rowRemoved(pos);
+        if (wasCurrent)
+            emit currentChanged(m_pos);
+    }
+}
+
+void DataSet::storeRowChanged(RowId row)
+{
+    // a clone has no hooks: the cursor that owns them keeps calculated values right
+    if (onCalcFields)
+        calculate(row);
+    const int pos = positionOf(row);
+    if (pos >= 0 && !quiet())
+        emit rowChanged(pos);
+}
+
+void DataSet::storeReset()
+{
+    if (isActive())
+        resort(true);
+}
+
+// ---- views ----
+
+void DataSet::disableControls()
+{
+    ++m_disabled;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disabled == 0)
+        return;
+    if (--m_disabled == 0)
+        notifyReset();
+}
+
+void DataSet::notifyReset()
+{
+    emit aboutToReset();
+    emit reset();
+    emit stateChanged(m_state);
+    emit currentChanged(m_pos);
+}
+
+} // namespace velto

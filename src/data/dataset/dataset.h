@@ -1,0 +1,273 @@
+#pragma once
+
+#include "data/dataset/field.h"
+#include "data/dataset/indexdef.h"
+#include "data/dataset/rowstore.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+enum class ChangeKind { Insert, Modify, Delete };
+
+using Bookmark = RowId;
+constexpr Bookmark NoBookmark = RowId(-1);
+
+struct PendingChange
+{
+    RowId row;
+    ChangeKind kind;
+};
+
+// An in-memory table: fields, rows with their current and original values, a change log,
+// an order (natural or by an index) and a cursor with the browse/edit/insert states.
+// Clone cursors share the rows and the change log but keep their own order and position.
+// Views listen to its signals; while controls are disabled they hear nothing, and one reset
+// follows when they are enabled again.
+class DataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Hook = std::function<void(DataSet &)>;
+
+    explicit DataSet(const QString &name = QString(), QObject *parent = nullptr);
+    ~DataSet() override;
+
+    QString name() const { return objectName(); }
+
+    // fields (changed only while closed)
+    Field &addField(const FieldDef &def);
+    Field &addField(const QString &name, FieldType type, int size = 0, const QString &label = QString());
+    void clearFields();
+    int fieldCount() const { return int(m_fields.size()); }
+    Field &field(int index) const { return *m_fields[std::size_t(index)]; }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const;   // throws "Campo '%1' não encontrado"
+    QList<FieldDef> fieldDefs() const;
+
+    // opening and closing
+    void createDataSet();    // open with no rows (fields given in code)
+    void close();            // drops rows and changes; clones keep theirs
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool isModified() const { return m_modified; }
+
+    // cursor over the current order
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;      // posted rows, deleted ones hidden
+    int rowCount() const { return int(m_order.size()); }   // as a view shows them (a new row included)
+    int recNo() const { return m_pos; }                  // 0-based position, -1 when none
+    void setRecNo(int pos);
+    bool locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive = false,
+                bool partialKey = false);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark mark) const;
+    void gotoBookmark(Bookmark mark);   // throws "Registro não encontrado"
+    int positionOf(Bookmark mark) const;
+    Bookmark rowAt(int pos) const;   // NoBookmark for a row not posted yet
+
+    // states
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();   // posts a modified row, cancels an untouched one
+    // Controls holding typed text not yet written register here; post and every move
+    // write it first, so nothing typed is lost or skipped by the checks.
+    int addRecordUpdater(std::function<void()> updater);
+    void removeRecordUpdater(int id);
+    void updateRecord();
+
+    // change log
+    int changeCount() const { return int(m_store->changeOrder.size()); }
+    RowState rowState() const;   // of the current row
+    void cancelUpdates();        // deleted rows return, inserted rows go, edits revert
+    void mergeChangeLog();       // the current values become the original ones
+
+    // order
+    void addIndex(const IndexDef &index);      // replaces one of the same name
+    void deleteIndex(const QString &name);
+    QList<IndexDef> indexDefs() const { return m_indexes; }
+    const IndexDef *findIndex(const QString &name) const;
+    void setIndexName(const QString &name);    // empty: natural order
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &names);   // "A;B": ascending, case-sensitive
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // clone cursors
+    void cloneCursor(DataSet &source);   // share source's rows, order and position
+    std::unique_ptr<DataSet> clone() const;
+
+    // views
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+    QVariant valueAt(int pos, int field) const;
+    // While one lives, the fields read the row at pos (views, exports, colour hooks).
+    class RowReader
+    {
+    public:
+        RowReader(const DataSet &dataSet, int pos);
+        ~RowReader();
+        RowReader(const RowReader &) = delete;
+        RowReader &operator=(const RowReader &) = delete;
+
+    private:
+        const DataSet &m_dataSet;
+        RowId m_savedRow;
+        bool m_savedBuffer;
+        bool m_savedNothing;
+    };
+
+    // refusals (read-only providers, rights)
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setAllowedChanges(bool insert, bool modify, bool remove);   // the user's rights
+    // Stored rows stay as they are (a provider that refuses modifications); new rows and
+    // deletions still go.
+    void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }
+    bool canInsert() const { return !m_readOnly && m_allowInsert; }
+    bool canModify() const { return !m_readOnly && m_allowModify && m_modificationsAllowed; }
+    bool canDelete() const { return !m_readOnly && m_allowDelete; }
+
+    // hooks, in the order they run: new row (insert), before post, after post, before delete;
+    // calculate runs whenever a row's calculated fields need values
+    Hook onNewRecord;
+    Hook beforePost;
+    Hook afterPost;
+    Hook beforeDelete;
+    Hook onCalcFields;
+
+    // for providers and data packets
+    class Loader;
+    std::vector<PendingChange> pendingChanges() const;   // in the order they were made
+    QVariant rowValue(RowId row, int field) const;
+    QVariant rowOldValue(RowId row, int field) const;
+    bool rowFieldChanged(RowId row, int field) const;
+    RowState rowStateOf(RowId row) const { return m_store->state(row); }
+    void refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values);   // not logged
+    std::size_t memoryBytes() const;
+
+    // fields call these
+    QVariant fieldValue(int field) const;
+    QVariant fieldOldValue(int field) const;
+    void setFieldValue(int field, const QVariant &value);
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowAboutToBeInserted(int pos);
+    void rowInserted(int pos);
+    void rowAboutToBeRemoved(int pos);
+    void rowRemoved(int pos);
+    void rowChanged(int pos);
+    void currentChanged(int pos);
+    void stateChanged(velto::DataSetState state);
+    void focusRequested(velto::Field *field);
+
+private:
+    friend class Field;
+    friend class Loader;
+    static constexpr RowId PendingRow = RowId(-1);
+
+    void checkActive() const;
+    void checkCanChange(bool allowed, const QString &refusal) const;
+    void setState(DataSetState state);
+    void moveTo(int pos);
+    void newRow(int pos);
+    void attachStore(std::shared_ptr<RowStore> store);
+    void detachStore();
+    void buildColumns();
+    void resort(bool notifyViews);
+    bool lessThan(RowId a, RowId b) const;
+    int sortedPosition(RowId row, int skipPos) const;
+    void calculate(RowId row);
+    void calculateBuffer();
+    void writeBuffer(RowId row);
+    void requireField(const Field &field) const;
+    QVariant storedValue(RowId row, int field) const;
+
+    // what other cursors on the same rows hear
+    void storeRowAdded(RowId row);
+    void storeRowRemoved(RowId row);
+    void storeRowChanged(RowId row);
+    void storeReset();
+    void broadcastAdded(RowId row);
+    void broadcastRemoved(RowId row);
+    void broadcastChanged(RowId row);
+
+    // view notifications, silent while controls are disabled
+    bool quiet() const { return m_disabled > 0; }
+    void notifyReset();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::shared_ptr<RowStore> m_store;
+    std::vector<RowId> m_order;
+    mutable std::vector<int> m_positions;   // position of each row in m_order
+    mutable bool m_positionsValid = false;
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<QVariant> m_buffer;
+    bool m_modified = false;
+
+    QList<IndexDef> m_indexes;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    IndexDef m_activeIndex;
+
+    int m_disabled = 0;
+    std::vector<std::pair<int, std::function<void()>>> m_updaters;
+    int m_nextUpdater = 1;
+    bool m_readOnly = false;
+    bool m_allowInsert = true;
+    bool m_allowModify = true;
+    bool m_allowDelete = true;
+    bool m_modificationsAllowed = true;
+
+    // the row fields read while a view, an export or the calculate hook looks at one row
+    mutable int m_readDepth = 0;
+    mutable RowId m_readRow = 0;
+    mutable bool m_readBuffer = false;
+    mutable bool m_readNothing = false;
+};
+
+// Fills a dataset with posted, unchanged rows in one go (a query's result, a data-packet
+// file). The fields must be defined; the rows replace what the dataset held.
+class DataSet::Loader
+{
+public:
+    explicit Loader(DataSet &dataSet);
+    ~Loader();   // finishes: calculated fields, order, browse state, one reset
+    Loader(const Loader &) = delete;
+    Loader &operator=(const Loader &) = delete;
+
+    void beginRow() { m_row = m_dataSet.m_store->appendRow(); }
+    Column &column(int field) { return m_dataSet.m_store->columns[std::size_t(field)]; }
+    RowId row() const { return m_row; }
+    void setValue(int field, const QVariant &value) { column(field).setValue(m_row, value); }
+
+private:
+    DataSet &m_dataSet;
+    RowId m_row = 0;
+};
+
+} // namespace velto
+
+Q_DECLARE_METATYPE(velto::DataSetState)

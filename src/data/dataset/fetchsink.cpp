@@ -1,0 +1,92 @@
+#include "data/dataset/fetchsink.h"
+
+#include "data/dataset/dataerror.h"
+
+namespace velto {
+
+FieldDef fieldDefFromColumn(const fb::Column &column, const QString &updateTable)
+{
+    FieldType type = FieldType::String;
+    int size = 0;
+    switch (column.type) {
+    case fb::ColumnType::SmallInt:
+    case fb::ColumnType::Integer: type = FieldType::Integer; break;
+    case fb::ColumnType::BigInt: type = FieldType::LargeInt; break;
+    case fb::ColumnType::Numeric: type = FieldType::Money; break;
+    case fb::ColumnType::Float:
+    case fb::ColumnType::Double: type = FieldType::Float; break;
+    case fb::ColumnType::Char: type = FieldType::FixedChar; size = column.size; break;
+    case fb::ColumnType::VarChar: type = FieldType::String; size = column.size; break;
+    case fb::ColumnType::Date: type = FieldType::Date; break;
+    case fb::ColumnType::Time: type = FieldType::Time; break;
+    case fb::ColumnType::Timestamp: type = FieldType::DateTime; break;
+    case fb::ColumnType::Boolean: type = FieldType::Boolean; break;
+    case fb::ColumnType::TextBlob:
+    case fb::ColumnType::Blob:
+    case fb::ColumnType::Null: type = FieldType::Memo; break;
+    }
+    FieldDef def(column.alias, type, size);
+    // a column of the updated table is written back under its own name; the rest is read only
+    const bool own = !column.name.isEmpty() && !updateTable.isEmpty()
+        && column.relation.compare(updateTable, Qt::CaseInsensitive) == 0;
+    def.kind = own ? FieldKind::Data : FieldKind::Joined;
+    def.updateName = own ? column.name : QString();
+    def.required = own && !column.nullable;
+    return def;
+}
+
+FetchSink::FetchSink(DataSet &dataSet, const QString &updateTable)
+    : m_dataSet(dataSet), m_updateTable(updateTable)
+{
+}
+
+void FetchSink::begin(const QList<fb::Column> &columns)
+{
+    if (m_dataSet.fieldCount() == 0) {
+        for (const fb::Column &c : columns)
+            m_dataSet.addField(fieldDefFromColumn(c, m_updateTable));
+    }
+    m_target.assign(std::size_t(columns.size()), -1);
+    std::vector<bool> found(std::size_t(m_dataSet.fieldCount()), false);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        Field *f = m_dataSet.findField(columns[i].alias);
+        if (!f || f->isCalculated())
+            continue;
+        m_target[std::size_t(i)] = f->index();
+        found[std::size_t(f->index())] = true;
+        f->originTable = columns[i].relation;
+        f->originColumn = columns[i].name;
+    }
+    for (int i = 0; i < m_dataSet.fieldCount(); ++i)
+        if (!found[std::size_t(i)] && !m_dataSet.field(i).isCalculated())
+            throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(m_dataSet.field(i).name()));
+    m_buffer.assign(std::size_t(columns.size()), QVariant());
+    m_loader.emplace(m_dataSet);
+}
+
+void FetchSink::store()
+{
+    m_loader->beginRow();
+    const RowId row = m_loader->row();
+    for (std::size_t i = 0; i < m_target.size(); ++i)
+        if (m_target[i] >= 0)
+            m_loader->column(m_target[i]).setFetched(row, m_buffer[i]);
+    m_pending = false;
+}
+
+std::span<QVariant> FetchSink::addRow()
+{
+    if (m_pending)
+        store();
+    m_pending = true;
+    return {m_buffer.data(), m_buffer.size()};
+}
+
+void FetchSink::end()
+{
+    if (m_pending)
+        store();
+    m_loader.reset();
+}
+
+} // namespace velto

@@ -1,0 +1,146 @@
+#include "data/dataset/field.h"
+
+#include "data/dataset/dataerror.h"
+#include "data/dataset/dataset.h"
+#include "data/dataset/fieldtext.h"
+
+namespace velto {
+
+Field::Field(DataSet *dataSet, int index, FieldDef def)
+    : m_dataSet(dataSet), m_index(index), m_def(std::move(def))
+{
+}
+
+int Field::displayWidth() const
+{
+    if (m_def.displayWidth > 0)
+        return m_def.displayWidth;
+    switch (m_def.type) {
+    case FieldType::String:
+    case FieldType::FixedChar: return std::max(m_def.size, 1);
+    case FieldType::Memo: return 30;
+    case FieldType::Boolean: return 5;
+    case FieldType::Date: return 10;
+    case FieldType::Time: return 8;
+    case FieldType::DateTime: return 19;
+    default: return 10;
+    }
+}
+
+Qt::Alignment Field::alignment() const
+{
+    if (m_def.alignment)
+        return m_def.alignment;
+    return isNumericType(m_def.type) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QVariant Field::value() const
+{
+    return m_dataSet->fieldValue(m_index);
+}
+
+QVariant Field::oldValue() const
+{
+    return m_dataSet->fieldOldValue(m_index);
+}
+
+QString Field::asString() const
+{
+    return defaultText(false);
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().raw() / Money::Scale;
+    return v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return double(v.value<Money>().raw()) / Money::Scale;
+    return v.toDouble();
+}
+
+Money Field::asMoney() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    if (m_def.type == FieldType::Float)
+        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
+    return Money::fromUnits(v.toLongLong());
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+QTime Field::asTime() const
+{
+    const QVariant v = value();
+    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+}
+
+QDateTime Field::asDateTime() const
+{
+    return value().toDateTime();
+}
+
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataSet->setFieldValue(m_index, value);
+}
+
+QString Field::defaultText(bool display) const
+{
+    // without an edit format, money is edited with every decimal it has
+    QString format = display ? m_def.displayFormat : m_def.editFormat;
+    if (!display && format.isEmpty() && m_def.type == FieldType::Money)
+        format = QStringLiteral("0.####");
+    return formatFieldValue(value(), m_def.type, format);
+}
+
+QString Field::displayText() const
+{
+    return getText ? getText(*this, true) : defaultText(true);
+}
+
+QString Field::editText() const
+{
+    return getText ? getText(*this, false) : defaultText(false);
+}
+
+void Field::setEditText(const QString &text)
+{
+    if (m_def.readOnly || m_def.kind == FieldKind::Calculated)
+        throw DataError(QStringLiteral("O campo '%1' não pode ser modificado").arg(displayLabel()));
+    if (setText)
+        setText(*this, text);
+    else
+        setDefaultText(text);
+}
+
+void Field::setDefaultText(const QString &text)
+{
+    setValue(parseFieldText(text, m_def.type));
+}
+
+void Field::focusControl()
+{
+    emit m_dataSet->focusRequested(this);
+}
+
+} // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace velto {
+
+enum class FieldType {
+    String,     // text of at most size characters
+    FixedChar,  // text of exactly size characters (flags)
+    Memo,       // long text
+    Integer,    // 32-bit
+    LargeInt,   // 64-bit
+    Boolean,
+    Float,
+    Money,      // velto::Money, four decimals
+    Date,
+    Time,
+    DateTime,
+};
+
+// Data fields come from the update table and are written back; joined fields come from the
+// query but are never written; calculated fields exist only on the client.
+enum class FieldKind { Data, Joined, Calculated };
+
+bool isTextType(FieldType type);
+bool isNumericType(FieldType type);
+QString fieldTypeName(FieldType type);               // stable names used in data-packet files
+bool fieldTypeFromName(const QString &name, FieldType *type);
+
+} // namespace velto

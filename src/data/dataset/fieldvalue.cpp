@@ -1,0 +1,112 @@
+#include "data/dataset/fieldvalue.h"
+
+#include "common/money.h"
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fieldtext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+
+namespace velto {
+
+namespace {
+[[noreturn]] void refuse(const QVariant &value, FieldType type)
+{
+    refuseFieldText(value.toString(), type);
+}
+
+bool isText(const QVariant &v)
+{
+    return v.metaType().id() == QMetaType::QString;
+}
+} // namespace
+
+QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    // text given to a non-text field goes through the field's text rules
+    if (isText(value) && !isTextType(type))
+        return parseFieldText(value.toString(), type);
+    bool ok = true;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return formatFieldValue(value, type, QString());
+        return value.toString();
+    case FieldType::Integer: {
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok || v < INT_MIN || v > INT_MAX)
+            refuse(value, type);
+        return QVariant(int(v));
+    }
+    case FieldType::LargeInt: {
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok)
+            refuse(value, type);
+        return QVariant(v);
+    }
+    case FieldType::Boolean:
+        if (!value.canConvert<bool>())
+            refuse(value, type);
+        return QVariant(value.toBool());
+    case FieldType::Float: {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return QVariant(double(value.value<Money>().raw()) / Money::Scale);
+        const double v = value.toDouble(&ok);
+        if (!ok)
+            refuse(value, type);
+        return QVariant(v);
+    }
+    case FieldType::Money: {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value;
+        const int id = value.metaType().id();
+        if (id == QMetaType::Double || id == QMetaType::Float) {
+            const double d = value.toDouble();
+            if (!std::isfinite(d))
+                refuse(value, type);
+            return QVariant::fromValue(Money::fromRaw(std::llround(d * Money::Scale)));
+        }
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok)
+            refuse(value, type);
+        return QVariant::fromValue(Money::fromUnits(v));
+    }
+    case FieldType::Date:
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (!value.toDate().isValid())
+            refuse(value, type);
+        return value.toDate();
+    case FieldType::Time:
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().time();
+        if (!value.toTime().isValid())
+            refuse(value, type);
+        return value.toTime();
+    case FieldType::DateTime:
+        if (value.metaType().id() == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (!value.toDateTime().isValid())
+            refuse(value, type);
+        return value.toDateTime();
+    }
+    return value;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.metaType() == QMetaType::fromType<Money>() && b.metaType() == QMetaType::fromType<Money>())
+        return a.value<Money>() == b.value<Money>();
+    return a == b;
+}
+
+} // namespace velto

@@ -1,0 +1,310 @@
+#include "data/dataset/provider.h"
+
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fetchsink.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+
+#include <QHash>
+
+#include <memory>
+#include <unordered_map>
+
+namespace velto {
+
+namespace {
+const QString kNotFound = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+
+QString writtenName(const Field &f)
+{
+    return f.def().updateName.isEmpty() ? f.name() : f.def().updateName;
+}
+
+// Statements of one apply, prepared once per distinct text.
+class StatementCache
+{
+public:
+    explicit StatementCache(fb::Connection &connection) : m_connection(connection) {}
+    fb::Statement &get(const QString &sql)
+    {
+        auto &slot = m_statements[sql];
+        if (!slot)
+            slot = std::make_unique<fb::Statement>(m_connection, sql);
+        return *slot;
+    }
+
+private:
+    fb::Connection &m_connection;
+    std::unordered_map<QString, std::unique_ptr<fb::Statement>> m_statements;
+};
+} // namespace
+
+QVariant UpdateRecord::value(const QString &field) const
+{
+    if (m_kind == ChangeKind::Delete)
+        return {};
+    return m_dataSet.rowValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
+QVariant UpdateRecord::oldValue(const QString &field) const
+{
+    return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
+Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
+{
+    setSql(sql);
+}
+
+void Provider::setSql(const QString &sql)
+{
+    m_sql = sql;
+    m_text = SqlQueryText::parse(sql);
+}
+
+QString Provider::updateTable() const
+{
+    return m_updateTable.isEmpty() ? m_text.table : m_updateTable;
+}
+
+void Provider::open(DataSet &dataSet)
+{
+    dataSet.close();
+    fb::Statement statement(m_connection, m_sql);
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        statement.setValue(it.key(), it.value());
+    FetchSink sink(dataSet, updateTable());
+    try {
+        statement.fetch(sink);
+    } catch (const fb::Error &e) {
+        sink.abandon();
+        dataSet.close();
+        throw DataError(e.message());
+    } catch (...) {
+        sink.abandon();
+        dataSet.close();
+        throw;
+    }
+    dataSet.setReadOnly(m_readOnly);
+    dataSet.setModificationsAllowed(m_modificationsAllowed);
+}
+
+std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet &dataSet, fb::Transaction &transaction,
+                                                                         const QVariantList &keys)
+{
+    std::vector<std::pair<QVariant, RowValues>> out;
+    if (m_text.selectBase.isEmpty() || m_text.hasParameters || keys.isEmpty())
+        return out;
+    const Field *key = dataSet.findField(m_keyField);
+    if (!key)
+        return out;
+    const QString column = m_text.alias.isEmpty() ? quoteIdentifier(writtenName(*key))
+                                                  : m_text.alias + QLatin1Char('.') + quoteIdentifier(writtenName(*key));
+    // rows in batches, keys as parameters of one prepared statement per batch size
+    constexpr int kBatch = 200;
+    StatementCache cache(m_connection);
+    for (qsizetype start = 0; start < keys.size(); start += kBatch) {
+        const qsizetype n = std::min<qsizetype>(kBatch, keys.size() - start);
+        QStringList marks;
+        for (qsizetype i = 0; i < n; ++i)
+            marks << QStringLiteral(":K%1").arg(i);
+        fb::Statement &st = cache.get(m_text.selectBase + QStringLiteral(" WHERE ") + column
+                                      + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (qsizetype i = 0; i < n; ++i)
+            st.setValue(int(i), keys[start + i]);
+        fb::QueryResult result;
+        st.fetch(transaction, result);
+        QList<int> target;
+        int keyColumn = -1;
+        for (const fb::Column &c : result.columns) {
+            const Field *f = dataSet.findField(c.alias);
+            target << (f && !f->isCalculated() ? f->index() : -1);
+            if (f == key)
+                keyColumn = int(target.size() - 1);
+        }
+        if (keyColumn < 0)
+            return {};
+        for (const QVariantList &row : std::as_const(result.rows)) {
+            RowValues values;
+            for (int c = 0; c < target.size(); ++c)
+                if (target[c] >= 0)
+                    values.emplace_back(target[c], row[c]);
+            out.emplace_back(row[keyColumn], std::move(values));
+        }
+    }
+    return out;
+}
+
+int Provider::apply(DataSet &dataSet)
+{
+    dataSet.checkBrowseMode();
+    const std::vector<PendingChange> changes = dataSet.pendingChanges();
+    if (changes.empty())
+        return 0;
+    if (m_readOnly)
+        throw DataError(QStringLiteral("Não é possível aplicar alterações a um conjunto de dados somente leitura"));
+    const QString table = updateTable();
+    if (table.isEmpty())
+        throw DataError(QStringLiteral("Não foi possível identificar a tabela a atualizar"));
+
+    // the table's own columns, in field order
+    std::vector<const Field *> own;
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        if (dataSet.field(i).kind() == FieldKind::Data)
+            own.push_back(&dataSet.field(i));
+    const Field *key = dataSet.findField(m_keyField);
+    if (m_locate == Locate::ByKey && (!key || key->kind() != FieldKind::Data))
+        throw DataError(QStringLiteral("Campo chave '%1' não encontrado").arg(m_keyField));
+    const QString quotedTable = quoteIdentifier(table);
+
+    std::size_t failed = 0;   // index of the change being written
+    std::vector<std::pair<QVariant, RowValues>> refreshed;
+    std::vector<std::pair<RowId, QVariant>> keyOfRow;
+    const auto work = [&](fb::Transaction &tr) {
+        StatementCache cache(m_connection);
+        refreshed.clear();
+        keyOfRow.clear();
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            failed = c;
+            const PendingChange &change = changes[c];
+            const UpdateRecord record(dataSet, change.row, change.kind);
+            if (beforeUpdateRecord)
+                beforeUpdateRecord(record, tr);
+
+            // where the row stands: by its key, or by every original value (null-safe)
+            QStringList where;
+            QVariantList whereValues;
+            if (change.kind != ChangeKind::Insert) {
+                if (m_locate == Locate::ByKey) {
+                    const QVariant old = dataSet.rowOldValue(change.row, key->index());
+                    if (old.isNull())
+                        throw DataError(kNotFound);
+                    where << quoteIdentifier(writtenName(*key)) + QStringLiteral(" = :W0");
+                    whereValues << old;
+                } else {
+                    for (const Field *f : own) {
+                        if (f->type() == FieldType::Memo)
+                            continue;
+                        const QVariant old = dataSet.rowOldValue(change.row, f->index());
+                        if (old.isNull()) {
+                            where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" IS NULL");
+                        } else {
+                            where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :W%1").arg(whereValues.size());
+                            whereValues << old;
+                        }
+                    }
+                }
+            }
+
+            QString sql;
+            QVariantList values;
+            if (change.kind == ChangeKind::Insert) {
+                QStringList names, marks;
+                for (const Field *f : own) {
+                    names << quoteIdentifier(writtenName(*f));
+                    marks << QStringLiteral(":V%1").arg(values.size());
+                    values << dataSet.rowValue(change.row, f->index());
+                }
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                if (key && key->kind() == FieldKind::Data)
+                    sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
+            } else if (change.kind == ChangeKind::Modify) {
+                QStringList sets;
+                for (const Field *f : own) {
+                    if (!dataSet.rowFieldChanged(change.row, f->index()))
+                        continue;
+                    sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(values.size());
+                    values << dataSet.rowValue(change.row, f->index());
+                }
+                if (!sets.isEmpty())
+                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+            } else {
+                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable, where.join(QStringLiteral(" AND ")));
+            }
+            // by key, the key returned says the row was there, without a round trip more
+            const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
+            if (returnsKey)
+                sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
+            if (!sql.isEmpty()) {
+                fb::Statement &st = cache.get(sql);
+                int i = 0;
+                for (const QVariant &v : std::as_const(values))
+                    st.setValue(i++, v);
+                for (const QVariant &v : std::as_const(whereValues))
+                    st.setValue(i++, v);
+                st.execute(tr);
+                if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                               : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
+                    throw DataError(kNotFound);
+                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
+                    keyOfRow.emplace_back(change.row, st.returned().first());
+            }
+            if (change.kind == ChangeKind::Modify && key)
+                keyOfRow.emplace_back(change.row, dataSet.rowValue(change.row, key->index()));
+        }
+        failed = changes.size();
+        // read the written rows back before committing: a failure here fails nothing
+        QVariantList keys;
+        for (const auto &[row, k] : keyOfRow)
+            if (!k.isNull())
+                keys << k;
+        try {
+            refreshed = readBack(dataSet, tr, keys);
+        } catch (const fb::Error &) {
+            refreshed.clear();
+        }
+    };
+
+    QString message;
+    try {
+        fb::runUnitOfWork(m_connection, work);
+    } catch (const fb::Error &e) {
+        message = e.message();
+    } catch (const DataError &e) {
+        message = e.message();
+    }
+    if (!message.isEmpty()) {
+        const PendingChange &change = changes[std::min(failed, changes.size() - 1)];
+        const UpdateRecord record(dataSet, change.row, change.kind);
+        if (!reconcileError)
+            throw DataError(message);
+        reconcileError(record, message);
+        return 1;
+    }
+
+    dataSet.mergeChangeLog();
+    QHash<QString, RowId> rowOfKey;
+    for (const auto &[row, k] : keyOfRow)
+        rowOfKey.insert(k.toString(), row);
+    for (const auto &[k, values] : refreshed) {
+        const auto it = rowOfKey.constFind(k.toString());
+        if (it != rowOfKey.constEnd())
+            dataSet.refreshRow(it.value(), values);
+    }
+    return 0;
+}
+
+void Provider::refreshRow(DataSet &dataSet)
+{
+    const Bookmark row = dataSet.bookmark();
+    const Field *key = dataSet.findField(m_keyField);
+    if (row == NoBookmark || !key)
+        return;
+    if (dataSet.rowStateOf(row) != RowState::Unchanged)
+        throw DataError(QStringLiteral("Aplique as alterações antes de atualizar o registro"));
+    fb::Transaction tr(m_connection);
+    std::vector<std::pair<QVariant, RowValues>> values;
+    try {
+        values = readBack(dataSet, tr, {dataSet.rowValue(row, key->index())});
+        tr.commit();
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
+    if (!values.empty())
+        dataSet.refreshRow(row, values.front().second);
+}
+
+} // namespace velto

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/dataset/dataset.h"
+#include "data/dataset/sqlquerytext.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace velto {
+
+namespace fb {
+class Connection;
+class Error;
+class Transaction;
+} // namespace fb
+
+// One changed row as the apply sees it, for the before-update hook and the reconcile hook.
+class UpdateRecord
+{
+public:
+    UpdateRecord(DataSet &dataSet, RowId row, ChangeKind kind) : m_dataSet(dataSet), m_row(row), m_kind(kind) {}
+    DataSet &dataSet() const { return m_dataSet; }
+    RowId row() const { return m_row; }
+    ChangeKind kind() const { return m_kind; }
+    QVariant value(const QString &field) const;      // current (null for a deleted row's new value)
+    QVariant oldValue(const QString &field) const;   // before the change (null for an insert)
+
+private:
+    DataSet &m_dataSet;
+    RowId m_row;
+    ChangeKind m_kind;
+};
+
+// Reads a query into a dataset and writes the dataset's change log back to the query's first
+// table, in one transaction: INSERT of the table's own columns, UPDATE of only the changed
+// ones, DELETE, each row found by its key (or, for free SQL, by all its original values).
+// On the first failure everything is rolled back and every change stays pending; on success
+// the change log is merged and the written rows are read back (values the server filled,
+// joined columns) without counting as changes.
+class Provider
+{
+public:
+    enum class Locate { ByKey, ByAllValues };
+
+    explicit Provider(fb::Connection &connection, const QString &sql = QString());
+
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    void setParam(const QString &name, const QVariant &value) { m_params[name] = value; }
+    void clearParams() { m_params.clear(); }
+    const QVariantMap &params() const { return m_params; }
+
+    // The table written to: the query's first FROM table unless set.
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    QString updateTable() const;
+    void setKeyField(const QString &name) { m_keyField = name; }
+    void setLocate(Locate locate) { m_locate = locate; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }                // nothing is written
+    void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }   // stored rows stay as they are
+
+    // Runs in the apply's transaction before each row is written; may write other tables
+    // through the transaction. Throwing fails the apply like a server error.
+    std::function<void(const UpdateRecord &, fb::Transaction &)> beforeUpdateRecord;
+    // Called once, after the rollback, with the row that failed and the server's text.
+    // Without it the failure is thrown as a DataError.
+    std::function<void(const UpdateRecord &, const QString &message)> reconcileError;
+
+    // Runs the query into the dataset. A dataset without fields gets one per column; one with
+    // fields takes the columns of the same names (every data and joined field must be there).
+    void open(DataSet &dataSet);
+    // Writes the change log; returns the number of rows that failed (0 or 1).
+    int apply(DataSet &dataSet);
+    // Reads the current row again from the database. A row with pending changes is refused.
+    void refreshRow(DataSet &dataSet);
+
+private:
+    using RowValues = std::vector<std::pair<int, QVariant>>;
+    std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,
+                                                         const QVariantList &keys);
+
+    fb::Connection &m_connection;
+    QString m_sql;
+    SqlQueryText m_text;
+    QVariantMap m_params;
+    QString m_updateTable;
+    QString m_keyField = QStringLiteral("ID");
+    Locate m_locate = Locate::ByKey;
+    bool m_readOnly = false;
+    bool m_modificationsAllowed = true;
+};
+
+} // namespace velto

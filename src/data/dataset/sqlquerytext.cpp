@@ -1,0 +1,162 @@
+#include "data/dataset/sqlquerytext.h"
+
+#include <QList>
+
+namespace velto {
+
+namespace {
+struct Token
+{
+    QString text;      // a word upper-cased unless quoted
+    qsizetype start;
+    int depth;
+    bool quoted;
+    bool parameter;
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+QList<Token> tokenize(const QString &sql)
+{
+    QList<Token> out;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n) {
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            const qsizetype start = i++;
+            QString name;
+            while (i < n) {
+                if (sql[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('"')) {
+                        name += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql[i++];
+            }
+            ++i;
+            out.append({name, start, depth, true, false});
+        } else if (c == QLatin1Char(':') && i + 1 < n && isWordChar(sql[i + 1])) {
+            const qsizetype start = i++;
+            while (i < n && isWordChar(sql[i]))
+                ++i;
+            out.append({sql.mid(start, i - start), start, depth, false, true});
+        } else if (isWordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordChar(sql[i]))
+                ++i;
+            out.append({sql.mid(start, i - start).toUpper(), start, depth, false, false});
+        } else {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            else
+                out.append({QString(c), i, depth, false, false});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isKeyword(const Token &t, const char *word)
+{
+    return !t.quoted && t.text == QLatin1String(word);
+}
+} // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+SqlQueryText SqlQueryText::parse(const QString &sql)
+{
+    SqlQueryText out;
+    const QList<Token> tokens = tokenize(sql);
+    if (tokens.isEmpty() || !isKeyword(tokens.first(), "SELECT"))
+        return out;
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].depth == 0 && isKeyword(tokens[i], "FROM")) {
+            from = i;
+            break;
+        }
+    }
+    if (from < 0 || from + 1 >= tokens.size())
+        return out;
+    const Token &table = tokens[from + 1];
+    if (table.parameter || (!table.quoted && !isWordChar(table.text.front())))
+        return out;
+    out.table = table.text;
+    out.alias = table.text;
+    static const QStringList notAlias{QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+                                      QStringLiteral("INNER"), QStringLiteral("FULL"), QStringLiteral("WHERE"),
+                                      QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("PLAN"),
+                                      QStringLiteral("ROWS"), QStringLiteral("UNION"), QStringLiteral("CROSS"),
+                                      QStringLiteral("NATURAL"), QStringLiteral("FETCH"), QStringLiteral("OFFSET"),
+                                      QStringLiteral("HAVING"), QStringLiteral("FOR"), QStringLiteral("WITH")};
+    qsizetype next = from + 2;
+    if (next < tokens.size() && isKeyword(tokens[next], "AS"))
+        ++next;
+    if (next < tokens.size() && tokens[next].depth == 0 && !tokens[next].parameter
+        && (tokens[next].quoted || (isWordChar(tokens[next].text.front()) && !notAlias.contains(tokens[next].text)))) {
+        out.alias = tokens[next].text;
+    }
+    // the read-back text ends where the row selection starts
+    qsizetype cut = sql.size();
+    for (qsizetype i = from; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.depth != 0 || t.quoted)
+            continue;
+        if (t.text == QLatin1String("UNION") || t.text == QLatin1String(";"))
+            return out;
+        if (t.text == QLatin1String("WHERE") || t.text == QLatin1String("GROUP") || t.text == QLatin1String("ORDER")
+            || t.text == QLatin1String("PLAN") || t.text == QLatin1String("ROWS") || t.text == QLatin1String("HAVING")
+            || t.text == QLatin1String("FETCH") || t.text == QLatin1String("OFFSET")) {
+            cut = t.start;
+            break;
+        }
+    }
+    // a GROUP BY or HAVING makes rows that are no table rows
+    for (const Token &t : tokens)
+        if (t.depth == 0 && (isKeyword(t, "GROUP") || isKeyword(t, "HAVING") || isKeyword(t, "DISTINCT")))
+            return out;
+    out.selectBase = sql.left(cut).trimmed();
+    for (const Token &t : tokens)
+        if (t.parameter && t.start < cut)
+            out.hasParameters = true;
+    return out;
+}
+
+} // namespace velto

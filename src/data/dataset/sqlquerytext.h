@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace velto {
+
+// What the provider needs to know of a SELECT text: the first table after its top-level FROM
+// (the table changes are written to) with its alias, and the text before its top-level
+// WHERE / GROUP BY / ORDER BY / PLAN / ROWS, to read single rows back by key. Strings,
+// quoted names, comments and sub-queries are skipped.
+struct SqlQueryText
+{
+    QString table;        // as the server knows it: unquoted names upper-cased
+    QString alias;        // the alias, or the table name when there is none
+    QString selectBase;   // empty when rows cannot be read back (not a plain SELECT, UNION...)
+    bool hasParameters = false;   // ":NAME" in selectBase
+
+    static SqlQueryText parse(const QString &sql);
+};
+
+QString quoteIdentifier(const QString &name);
+
+} // namespace velto

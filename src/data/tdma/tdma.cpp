@@ -1,0 +1,285 @@
+#include "data/tdma/tdma.h"
+
+#include "data/dataset/dataerror.h"
+#include "data/firebird/error.h"
+#include "data/firebird/namedparameters.h"
+#include "data/firebird/services.h"
+#include "data/tdma/datamoduleui.h"
+
+#include <QScopeGuard>
+
+using namespace velto;
+
+TdmA *dmA = nullptr;
+
+namespace {
+// The server's failures reach the error box like every other failure, with the server's text.
+template<typename F>
+auto doServidor(F &&f)
+{
+    try {
+        return f();
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
+}
+
+QString nomeConjunto(const QString &tabela)   // "NOTA_ITEM" -> "NotaItem"
+{
+    QString nome;
+    for (const QString &parte : tabela.split(QLatin1Char('_')))
+        nome += parte.length() <= 2 ? parte : parte.left(1) + parte.mid(1).toLower();
+    return nome;
+}
+} // namespace
+
+TdmA::TdmA(QObject *parent)
+    : QObject(parent),
+      sqldsPermissao(dm::tabelaPermissao()), sqldsPesquisa(dm::tabelaPesquisa()),
+      sqldsAssunto(dm::tabelaSimples(QStringLiteral("ASSUNTO"))),
+      sqldsAutor(dm::tabelaSimples(QStringLiteral("AUTOR"))),
+      sqldsEditora(dm::tabelaSimples(QStringLiteral("EDITORA"))),
+      sqldsGrupo(dm::tabelaSimples(QStringLiteral("GRUPO"))),
+      sqldsHistorico(dm::tabelaSimples(QStringLiteral("HISTORICO"))),
+      sqldsFornecedor(dm::tabelaPessoa(QStringLiteral("FORNECEDOR"))),
+      sqldsCliente(dm::tabelaPessoa(QStringLiteral("CLIENTE"))),
+      sqldsVendedor(dm::tabelaPessoa(QStringLiteral("VENDEDOR"))),
+      sqldsProduto(dm::tabelaProduto()), sqldsEdicao(dm::tabelaEdicao()),
+      sqldsNota(dm::tabelaNota()), sqldsCE(dm::tabelaCE()),
+      sqldsNotaItem(dm::tabelaNotaItem()), sqldsCEItem(dm::tabelaCEItem()),
+      sqldsMovimento(dm::tabelaMovimento()), sqldsEncomenda(dm::tabelaEncomenda()),
+      dspPermissao(sqlcPrincipal), dspPesquisa(sqlcPrincipal),
+      dspAssunto(sqlcPrincipal), dspAutor(sqlcPrincipal), dspEditora(sqlcPrincipal),
+      dspGrupo(sqlcPrincipal), dspHistorico(sqlcPrincipal),
+      dspFornecedor(sqlcPrincipal), dspCliente(sqlcPrincipal), dspVendedor(sqlcPrincipal),
+      dspProduto(sqlcPrincipal), dspEdicao(sqlcPrincipal),
+      dspNota(sqlcPrincipal), dspCE(sqlcPrincipal), dspNotaItem(sqlcPrincipal), dspCEItem(sqlcPrincipal),
+      dspMovimento(sqlcPrincipal), dspEncomenda(sqlcPrincipal),
+      dspGenerico(sqlcPrincipal, QStringLiteral("SELECT * FROM GENERICO WHERE ID = 0")),
+      dspRelatorio(sqlcPrincipal), dspImportar(sqlcPrincipal),
+      Lancamento(QDate::currentDate()), Recolhimento(QDate::currentDate())
+{
+    montar(cdsPermissao, dspPermissao, sqldsPermissao);
+    montar(cdsPesquisa, dspPesquisa, sqldsPesquisa);
+    montar(cdsAssunto, dspAssunto, sqldsAssunto);
+    montar(cdsAutor, dspAutor, sqldsAutor);
+    montar(cdsEditora, dspEditora, sqldsEditora);
+    montar(cdsGrupo, dspGrupo, sqldsGrupo);
+    montar(cdsHistorico, dspHistorico, sqldsHistorico);
+    montar(cdsFornecedor, dspFornecedor, sqldsFornecedor);
+    montar(cdsCliente, dspCliente, sqldsCliente);
+    montar(cdsVendedor, dspVendedor, sqldsVendedor);
+    montar(cdsProduto, dspProduto, sqldsProduto);
+    montar(cdsEdicao, dspEdicao, sqldsEdicao);
+    montar(cdsNota, dspNota, sqldsNota);
+    montar(cdsCE, dspCE, sqldsCE);
+    montar(cdsNotaItem, dspNotaItem, sqldsNotaItem);
+    montar(cdsCEItem, dspCEItem, sqldsCEItem);
+    montar(cdsMovimento, dspMovimento, sqldsMovimento);
+    montar(cdsEncomenda, dspEncomenda, sqldsEncomenda);
+
+    cdsGenerico.setObjectName(QStringLiteral("cdsGenerico"));
+    cdsRelatorio.setObjectName(QStringLiteral("cdsRelatorio"));
+    cdsImportar.setObjectName(QStringLiteral("cdsImportar"));
+    dspRelatorio.setReadOnly(true);
+    dspImportar.setReadOnly(true);
+    m_ligacoes << Ligacao{&cdsGenerico, &dspGenerico, nullptr}
+               << Ligacao{&cdsRelatorio, &dspRelatorio, nullptr}
+               << Ligacao{&cdsImportar, &dspImportar, nullptr};
+
+    montarRegras();
+    dmA = this;
+}
+
+TdmA::~TdmA()
+{
+    if (dmA == this)
+        dmA = nullptr;
+}
+
+void TdmA::montar(DataSet &cds, Provider &dsp, const dm::Tabela &sqlds)
+{
+    cds.setObjectName(QStringLiteral("cds") + nomeConjunto(sqlds.nome));
+    dm::definirCampos(cds, sqlds.campos);
+    dsp.setSql(sqlds.sql());
+    dsp.setUpdateTable(sqlds.nome);
+    m_ligacoes << Ligacao{&cds, &dsp, &sqlds};
+}
+
+const TdmA::Ligacao &TdmA::ligacao(const DataSet &cds) const
+{
+    for (const Ligacao &l : m_ligacoes)
+        if (l.cds == &cds)
+            return l;
+    throw DataError(QStringLiteral("Conjunto de dados '%1' não pertence ao módulo de dados").arg(cds.name()));
+}
+
+Provider &TdmA::provedor(DataSet &cds)
+{
+    return *ligacao(cds).dsp;
+}
+
+DataSet *TdmA::conjunto(const QString &nome) const
+{
+    for (const Ligacao &l : m_ligacoes)
+        if (l.cds->name().compare(nome, Qt::CaseInsensitive) == 0)
+            return l.cds;
+    return nullptr;
+}
+
+void TdmA::Abrir(DataSet &cds)
+{
+    const Ligacao &l = ligacao(cds);
+    if (!l.sqlds) {
+        // a working set takes the columns of whatever query it is given
+        cds.close();
+        cds.clearFields();
+    }
+    l.dsp->open(cds);
+}
+
+void TdmA::Aplicar(DataSet &cds)
+{
+    ligacao(cds).dsp->apply(cds);
+}
+
+// ---- connection ----
+
+fb::ConnectionParams TdmA::parametrosConexao() const
+{
+    fb::ConnectionParams p;
+    const qsizetype barra = Servidor.indexOf(QLatin1Char('/'));
+    p.server = barra < 0 ? Servidor : Servidor.left(barra);
+    if (barra >= 0)
+        p.port = Servidor.mid(barra + 1).toInt();
+    p.database = BancoDados;
+    p.user = Usuario;
+    p.password = Senha;
+    return p;
+}
+
+void TdmA::Conectar()
+{
+    sqlcPrincipal.detach();
+    sqlcPrincipal.setParams(parametrosConexao());
+    doServidor([this] { sqlcPrincipal.attach(); });
+}
+
+// ---- query operations ----
+
+std::unique_ptr<DataSet> TdmA::Pesquisar(const QString &SQL, const QVariantList &Parametro)
+{
+    Provider provider(sqlcPrincipal, SQL);
+    provider.setReadOnly(true);
+    const QStringList nomes = fb::NamedParameters::parse(SQL).names;
+    if (!Parametro.isEmpty() && Parametro.size() != nomes.size())
+        throw DataError(QStringLiteral("A consulta tem %1 parâmetro(s) e recebeu %2 valor(es)")
+                            .arg(nomes.size()).arg(Parametro.size()));
+    for (int i = 0; i < Parametro.size(); ++i)
+        provider.setParam(nomes[i], Parametro[i]);
+    auto resultado = std::make_unique<DataSet>();
+    provider.open(*resultado);
+    return resultado;
+}
+
+void TdmA::Contar(const QString &Select)
+{
+    const auto resultado = Pesquisar(Select);
+    const qint64 total = resultado->isEmpty() || resultado->fieldCount() == 0 ? 0 : resultado->field(0).asInteger();
+    if (m_ui)
+        m_ui->information(QStringLiteral("Total Registro"), QString::number(total));
+}
+
+void TdmA::Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista)
+{
+    if (m_ui)
+        m_ui->setWaitCursor(true);
+    const auto restaurar = qScopeGuard([this] {
+        if (m_ui)
+            m_ui->setWaitCursor(false);
+    });
+    const auto resultado = Pesquisar(
+        QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"), {Janela});
+    if (resultado->isEmpty())
+        return;
+    Lista.clear();
+    Field &id = resultado->fieldByName(QStringLiteral("ID"));
+    Field &nome = resultado->fieldByName(QStringLiteral("NOME"));
+    for (resultado->first(); !resultado->eof(); resultado->next())
+        Lista << PesquisaSalva{nome.asString(), int(id.asInteger())};
+}
+
+void TdmA::ForEach(DataSet &cds, const std::function<void()> &Proc)
+{
+    const QString indice = cds.indexName();
+    const QString camposIndice = cds.indexFieldNames();
+    const Field *id = cds.findField(QStringLiteral("ID"));
+    const QVariant idAtual = id ? id->value() : QVariant();
+    const Bookmark atual = cds.bookmark();
+
+    cds.disableControls();
+    if (m_ui)
+        m_ui->setWaitCursor(true);
+    const auto restaurar = qScopeGuard([&] {
+        if (!indice.isEmpty())
+            cds.setIndexName(indice);
+        else
+            cds.setIndexFieldNames(camposIndice);
+        if (m_ui)
+            m_ui->setWaitCursor(false);
+        cds.enableControls();
+    });
+    cds.setIndexName(QString());   // the natural order
+    for (cds.first(); !cds.eof(); cds.next())
+        Proc();
+    if (id && !idAtual.isNull())
+        cds.locate(QStringLiteral("ID"), {idAtual});
+    else if (cds.bookmarkValid(atual))
+        cds.gotoBookmark(atual);
+}
+
+int TdmA::ConexaoAtiva()
+{
+    const fb::QueryResult r = doServidor([this] {
+        return sqlcPrincipal.query(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+    });
+    return r.rows.isEmpty() ? 0 : r.rows.first().first().toInt();
+}
+
+void TdmA::ValidarCampos(DataSet &DataSet)
+{
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        Field &f = DataSet.field(i);
+        if (!f.isRequired() || f.isCalculated())
+            continue;
+        const QVariant v = f.value();
+        if (v.isNull() || (isTextType(f.type()) && v.toString().isEmpty())) {
+            f.focusControl();
+            throw DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel()));
+        }
+    }
+}
+
+// ---- server users ----
+
+void TdmA::PesquisarUsuario(QStringList &Lista)
+{
+    const QStringList usuarios = doServidor([this] { return fb::Services(parametrosConexao()).users(); });
+    Lista.clear();
+    Lista << usuarios;
+}
+
+void TdmA::UsuarioInserir(const QString &sUsuario, const QString &sSenha)
+{
+    doServidor([&] { fb::Services(parametrosConexao()).addUser(sUsuario, sSenha); });
+}
+
+void TdmA::UsuarioAlterarSenha(const QString &sUsuario, const QString &sSenha)
+{
+    doServidor([&] { fb::Services(parametrosConexao()).changePassword(sUsuario, sSenha); });
+}
+
+void TdmA::UsuarioDeletar(const QString &sUsuario)
+{
+    doServidor([&] { fb::Services(parametrosConexao()).deleteUser(sUsuario); });
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/connection.h"
+#include "data/tdma/tabelas.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace velto {
+class DataModuleUi;
+}
+
+// A saved search of a window as the search list shows it: its name, with its key attached.
+struct PesquisaSalva
+{
+    QString nome;
+    int id = 0;
+};
+
+// The central data module: the one way the windows reach the database. It owns the connection,
+// one client dataset, provider and design query per table (cdsNota, dspNota, sqldsNota; none for
+// CONFIGURAR), the working sets, the login values and the settings, and the handlers that give
+// every dataset the same behaviour. No widgets: boxes and cursors go through DataModuleUi.
+class TdmA : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmA(QObject *parent = nullptr);
+    ~TdmA() override;
+
+    // ---- login (set once by the login) ----
+    QString Servidor;      // as typed: name or address, optionally "/port"
+    QString BancoDados;    // alias or path on the server
+    QString Usuario;       // upper case
+    QString Senha;
+    int VendedorID = 0;    // the seller whose NOME is Usuario
+
+    // ---- settings of the CONFIGURAR row (loaded at start, written by the settings window) ----
+    QString NomeBanca;
+    QString Email;
+    QString ServidorSMTP;
+    QString ServidorSMTPLogin;
+    QString ServidorSMTPSenha;
+    QString Porta;          // text; senders take 587 when it is not a number
+    QString SSL;            // empty: no TLS
+    QString PastaNota;
+    QString PastaCE;
+    QString PastaDocumentos;
+    QString PastaCapa;
+    bool FecharNota = false;
+    bool FecharCE = false;
+    bool Expurgo = false;
+    int VersaoBancoDados = 0;
+
+    // ---- report options and font (main window), saved search last edited, last item ----
+    QString FonteNome;
+    int FonteTamanho = 0;
+    bool LinhaSeparadora = false;
+    bool ConfigurarImpressao = false;
+    bool RetornarJanelaAnterior = false;
+    QString NomePesquisa;
+    int Item = 0;
+
+    // Where information boxes and the wait cursor go; not owned, may be null.
+    void setUi(velto::DataModuleUi *ui) { m_ui = ui; }
+
+    // ---- the connection ----
+    velto::fb::Connection sqlcPrincipal;
+    // Server ("name" or "name/port"), database, user and password of the login.
+    velto::fb::ConnectionParams parametrosConexao() const;
+    void Conectar();   // attaches sqlcPrincipal with the login values
+
+    // ---- query operations ----
+    // Every row of one statement in a temporary dataset of the caller's; the values fill the
+    // statement's distinct parameters in order of first appearance.
+    std::unique_ptr<velto::DataSet> Pesquisar(const QString &SQL, const QVariantList &Parametro = {});
+    void Contar(const QString &Select);                                // box "Total Registro"
+    void Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista);    // saved searches of a window
+    void ForEach(velto::DataSet &cds, const std::function<void()> &Proc);
+    int ConexaoAtiva();                                                // user attachments, this one included
+    void ValidarCampos(velto::DataSet &DataSet);
+
+    // ---- the server's users (permissions window), as the logged user ----
+    void PesquisarUsuario(QStringList &Lista);
+    void UsuarioInserir(const QString &sUsuario, const QString &sSenha);
+    void UsuarioAlterarSenha(const QString &sUsuario, const QString &sSenha);
+    void UsuarioDeletar(const QString &sUsuario);
+
+    // ---- a dataset and its provider ----
+    // The provider of one of the module's datasets (dspNota for cdsNota).
+    velto::Provider &provedor(velto::DataSet &cds);
+    // The dataset called so ("cdsNota"); null when there is none.
+    velto::DataSet *conjunto(const QString &nome) const;
+    // Runs the provider's query into the dataset. The working sets without fields of their own
+    // take the columns of each new query.
+    void Abrir(velto::DataSet &cds);
+    // Writes the pending changes; a refused row raises its Portuguese message and every change
+    // stays pending.
+    void Aplicar(velto::DataSet &cds);
+
+    // ---- shared handlers ----
+    void cdsFornecedorBeforePost(velto::DataSet &DataSet);
+    [[noreturn]] static void cdsFornecedorReconcileError(const velto::UpdateRecord &Registro, const QString &Mensagem);
+    static void cdsFornecedorATIVOSetText(velto::Field &Sender, const QString &Text);
+    static void cdsHistoricoCREDITO_DEBITOSetText(velto::Field &Sender, const QString &Text);
+    static QString cdsFornecedorTIPO_ARQUIVOGetText(const velto::Field &Sender, bool DisplayText);
+    static void cdsFornecedorTIPO_ARQUIVOSetText(velto::Field &Sender, const QString &Text);
+    static QString cdsFornecedorCNPJGetText(const velto::Field &Sender, bool DisplayText);
+    static void cdsFornecedorCNPJSetText(velto::Field &Sender, const QString &Text);
+    static QString cdsFornecedorFONE1GetText(const velto::Field &Sender, bool DisplayText);
+    static void cdsFornecedorFONE1SetText(velto::Field &Sender, const QString &Text);
+    static QString cdsEdicaoTIPO_RECOLHIMENTOGetText(const velto::Field &Sender, bool DisplayText);
+    static void cdsEdicaoTIPO_RECOLHIMENTOSetText(velto::Field &Sender, const QString &Text);
+
+    // new rows (after the declared defaults)
+    static void cdsFornecedorNewRecord(velto::DataSet &DataSet);
+    static void cdsPermissaoNewRecord(velto::DataSet &DataSet);
+    static void cdsClienteNewRecord(velto::DataSet &DataSet);   // also cdsVendedor
+    static void cdsEdicaoNewRecord(velto::DataSet &DataSet);
+    static void cdsNotaNewRecord(velto::DataSet &DataSet);
+    static void cdsCENewRecord(velto::DataSet &DataSet);
+    static void cdsEncomendaNewRecord(velto::DataSet &DataSet);
+
+    // calculated fields
+    static void cdsEdicaoCalcFields(velto::DataSet &DataSet);
+    static void cdsNotaItemCalcFields(velto::DataSet &DataSet);
+    static void cdsCEItemCalcFields(velto::DataSet &DataSet);
+    static void cdsMovimentoCalcFields(velto::DataSet &DataSet);
+
+    // The invoice-item and return-call-item rules (new row from the last item, keys and codes
+    // before the post, the immediate apply after it, the provider's write of the joined invoice,
+    // product and edition). Bound to cdsNotaItem, cdsCEItem and dspNotaItem; empty until those
+    // rules are written, the required-field check aside.
+    void cdsNotaItemNewRecord(velto::DataSet &DataSet);
+    void cdsNotaItemBeforePost(velto::DataSet &DataSet);
+    void cdsNotaItemAfterPost(velto::DataSet &DataSet);
+    void dspNotaItemBeforeUpdateRecord(const velto::UpdateRecord &Registro, velto::fb::Transaction &Transacao);
+    void cdsCEItemNewRecord(velto::DataSet &DataSet);
+    void cdsCEItemBeforePost(velto::DataSet &DataSet);
+    void cdsCEItemAfterPost(velto::DataSet &DataSet);
+
+    // ---- one query, provider and client dataset per table ----
+    // sqldsX is the table's design query (select list and joins, condition) with its fields;
+    // dspX holds the query text a window sets and writes the changes back; cdsX is what the
+    // windows edit.
+    const velto::dm::Tabela sqldsPermissao, sqldsPesquisa;
+    const velto::dm::Tabela sqldsAssunto, sqldsAutor, sqldsEditora, sqldsGrupo, sqldsHistorico;
+    const velto::dm::Tabela sqldsFornecedor, sqldsCliente, sqldsVendedor;
+    const velto::dm::Tabela sqldsProduto, sqldsEdicao;
+    const velto::dm::Tabela sqldsNota, sqldsCE, sqldsNotaItem, sqldsCEItem;
+    const velto::dm::Tabela sqldsMovimento, sqldsEncomenda;
+
+    velto::Provider dspPermissao, dspPesquisa;
+    velto::Provider dspAssunto, dspAutor, dspEditora, dspGrupo, dspHistorico;
+    velto::Provider dspFornecedor, dspCliente, dspVendedor;
+    velto::Provider dspProduto, dspEdicao;
+    velto::Provider dspNota, dspCE, dspNotaItem, dspCEItem;
+    velto::Provider dspMovimento, dspEncomenda;
+
+    velto::DataSet cdsPermissao, cdsPesquisa;
+    velto::DataSet cdsAssunto, cdsAutor, cdsEditora, cdsGrupo, cdsHistorico;
+    velto::DataSet cdsFornecedor, cdsCliente, cdsVendedor;
+    velto::DataSet cdsProduto, cdsEdicao;
+    velto::DataSet cdsNota, cdsCE, cdsNotaItem, cdsCEItem;
+    velto::DataSet cdsMovimento, cdsEncomenda;
+
+    // ---- working sets of no table ----
+    // Saved queries run free-form: written back to the first table of whatever query is set.
+    velto::Provider dspGenerico;
+    velto::DataSet cdsGenerico;
+    // Rows of the report dialogs, labels and edition statement: never written.
+    velto::Provider dspRelatorio;
+    velto::DataSet cdsRelatorio;
+    // Staging rows of every import, fields defined by each import: never written.
+    velto::Provider dspImportar;
+    velto::DataSet cdsImportar;
+
+private:
+    struct Ligacao
+    {
+        velto::DataSet *cds;
+        velto::Provider *dsp;
+        const velto::dm::Tabela *sqlds;   // null for the working sets
+    };
+
+    void montar(velto::DataSet &cds, velto::Provider &dsp, const velto::dm::Tabela &sqlds);
+    void montarRegras();
+    const Ligacao &ligacao(const velto::DataSet &cds) const;
+
+    velto::DataModuleUi *m_ui = nullptr;
+    QList<Ligacao> m_ligacoes;
+
+    // Remembered by the item rules for the next item: release and recall dates (today at start).
+    QDate Lancamento;
+    QDate Recolhimento;
+};
+
+// The one data module, set while it lives.
+extern TdmA *dmA;

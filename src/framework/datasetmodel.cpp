@@ -1,0 +1,203 @@
+#include "framework/datasetmodel.h"
+
+#include "data/dataset/dataerror.h"
+
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+
+namespace velto {
+
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(DataSet *dataSet)
+{
+    beginResetModel();
+    if (m_dataSet)
+        m_dataSet->disconnect(this);
+    m_dataSet = dataSet;
+    m_rows = dataSet ? dataSet->rowCount() : 0;
+    m_columns = dataSet ? dataSet->fieldCount() : 0;
+    endResetModel();
+    if (!dataSet)
+        return;
+    connect(dataSet, &DataSet::aboutToReset, this, &DataSetModel::beginReset);
+    connect(dataSet, &DataSet::reset, this, &DataSetModel::endReset);
+    connect(dataSet, &DataSet::rowAboutToBeInserted, this, [this](int pos) {
+        beginInsertRows(QModelIndex(), pos, pos);
+    });
+    connect(dataSet, &DataSet::rowInserted, this, [this](int) {
+        ++m_rows;
+        endInsertRows();
+    });
+    connect(dataSet, &DataSet::rowAboutToBeRemoved, this, [this](int pos) {
+        beginRemoveRows(QModelIndex(), pos, pos);
+    });
+    connect(dataSet, &DataSet::rowRemoved, this, [this](int) {
+        --m_rows;
+        endRemoveRows();
+    });
+    connect(dataSet, &DataSet::rowChanged, this, &DataSetModel::rowDataChanged);
+    connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
+}
+
+void DataSetModel::beginReset()
+{
+    if (!m_resetting) {
+        beginResetModel();
+        m_resetting = true;
+    }
+}
+
+void DataSetModel::endReset()
+{
+    // a reset may come without its announcement (controls enabled in between)
+    if (!m_resetting)
+        beginResetModel();
+    m_rows = m_dataSet ? m_dataSet->rowCount() : 0;
+    m_columns = m_dataSet ? m_dataSet->fieldCount() : 0;
+    m_resetting = false;
+    endResetModel();
+    if (m_dataSet)
+        followCursor(m_dataSet->recNo());
+}
+
+void DataSetModel::rowDataChanged(int pos)
+{
+    if (pos >= 0 && pos < m_rows && m_columns > 0)
+        emit dataChanged(index(pos, 0), index(pos, m_columns - 1));
+}
+
+Field *DataSetModel::fieldAt(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= m_dataSet->fieldCount() || column >= m_columns)
+        return nullptr;
+    return &m_dataSet->field(column);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    Field *field = fieldAt(index.column());
+    if (!field || index.row() >= m_dataSet->rowCount() || m_resetting)
+        return {};
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(field->alignment());
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case ValueRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::FontRole:
+        break;
+    default:
+        return {};
+    }
+    DataSet::RowReader reader(*m_dataSet, index.row());
+    try {
+        switch (role) {
+        case Qt::DisplayRole: return field->displayText();
+        case Qt::EditRole: return field->editText();
+        case ValueRole: return field->value();
+        default: break;
+        }
+        if (!m_style)
+            return {};
+        CellStyle style;
+        m_style(*m_dataSet, *field, style);
+        if (role == Qt::ForegroundRole && style.foreground)
+            return *style.foreground;
+        if (role == Qt::BackgroundRole && style.background)
+            return *style.background;
+        if (role == Qt::FontRole && style.font)
+            return *style.font;
+    } catch (const DataError &) {
+        // a hook that cannot show a value shows nothing
+    }
+    return {};
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    Field *field = fieldAt(index.column());
+    if (!field || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    try {
+        if (m_dataSet->recNo() != index.row())
+            m_dataSet->setRecNo(index.row());
+        if (field->editText() == value.toString() && !m_dataSet->isEditing())
+            return true;   // nothing typed, nothing to start
+        m_dataSet->edit();
+        field->setEditText(value.toString());
+        return true;
+    } catch (const DataError &e) {
+        emit errorOccurred(e.message());
+        return false;
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Field *field = fieldAt(section);
+    return field ? QVariant(field->displayLabel()) : QVariant();
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Field *field = fieldAt(index.column());
+    if (!field)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const bool newRow = m_dataSet->state() == DataSetState::Insert && index.row() == m_dataSet->recNo();
+    const bool rowWritable = newRow || m_dataSet->canModify() || (m_dataSet->isEmpty() && m_dataSet->canInsert());
+    if (rowWritable && !field->isReadOnly() && !field->isCalculated())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void DataSetModel::bindSelection(QItemSelectionModel *selection)
+{
+    if (m_selection)
+        m_selection->disconnect(this);
+    m_selection = selection;
+    if (!selection)
+        return;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_syncing || !m_dataSet || !current.isValid() || current.row() == m_dataSet->recNo())
+            return;
+        QScopedValueRollback guard(m_syncing, true);
+        try {
+            m_dataSet->setRecNo(current.row());
+        } catch (const DataError &e) {
+            followCursor(m_dataSet->recNo());
+            emit errorOccurred(e.message());
+        }
+    });
+    followCursor(m_dataSet ? m_dataSet->recNo() : -1);
+}
+
+void DataSetModel::followCursor(int pos)
+{
+    if (!m_selection || m_resetting || pos < 0 || pos >= m_rows)
+        return;
+    // the view follows the cursor; a refused move leaves the view on the dataset's row
+    const QModelIndex current = m_selection->currentIndex();
+    if (current.isValid() && current.row() == pos)
+        return;
+    QScopedValueRollback guard(m_syncing, true);
+    m_selection->setCurrentIndex(index(pos, current.isValid() ? current.column() : 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace velto

@@ -1,0 +1,253 @@
+#include "framework/fieldbinder.h"
+
+#include "common/masks.h"
+#include "data/dataset/dataerror.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+namespace velto {
+
+namespace {
+bool editMaskKeepsLiterals(const QString &editMask)
+{
+    const QStringList parts = editMask.split(QLatin1Char(';'));
+    return parts.size() < 2 || parts[1] != QLatin1String("0");
+}
+
+// the typed characters of a masked text, its literals dropped
+QString withoutLiterals(const QString &text, const QString &editMask)
+{
+    const QString mask = editMask.section(QLatin1Char(';'), 0, 0);
+    QString out;
+    int m = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++m) {
+        while (m < mask.size() && QStringLiteral("<>!").contains(mask[m]))
+            ++m;
+        const bool literal = m >= mask.size() || !QStringLiteral("09#LlAaCc").contains(mask[m]);
+        if (!literal)
+            out += text[i];
+    }
+    return out.trimmed();
+}
+} // namespace
+
+FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent) : QObject(parent), m_dataSet(dataSet)
+{
+    m_updater = dataSet->addRecordUpdater([this] { writeAll(); });
+    const auto refreshAll = [this] { refresh(); };
+    connect(dataSet, &DataSet::currentChanged, this, refreshAll);
+    connect(dataSet, &DataSet::reset, this, refreshAll);
+    connect(dataSet, &DataSet::stateChanged, this, refreshAll);
+    connect(dataSet, &DataSet::rowChanged, this, [this](int pos) {
+        if (m_dataSet && pos == m_dataSet->recNo())
+            refresh();
+    });
+    connect(dataSet, &DataSet::focusRequested, this, [this](Field *field) {
+        if (QWidget *w = controlFor(field))
+            w->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+FieldBinder::~FieldBinder()
+{
+    if (m_dataSet)
+        m_dataSet->removeRecordUpdater(m_updater);
+}
+
+void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    m_links.push_back({edit, &field, Kind::Line, {}, {}});
+    const QString &mask = field.def().editMask;
+    edit->setInputMask(mask.isEmpty() ? QString() : masks::toInputMask(mask));
+    edit->setReadOnly(field.isReadOnly() || field.isCalculated());
+    if (isTextType(field.type()) && field.size() > 0)
+        edit->setMaxLength(field.size());
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (Link *l = linkOf(edit))
+            startEditing(*l);
+    });
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+        if (Link *l = linkOf(edit))
+            commit(*l);
+    });
+    show(m_links.back());
+}
+
+void FieldBinder::bind(QComboBox *combo, const QString &fieldName)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    m_links.push_back({combo, &field, Kind::Combo, {}, {}});
+    combo->installEventFilter(this);
+    combo->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    connect(combo, &QComboBox::textActivated, this, [this, combo] {
+        if (Link *l = linkOf(combo)) {
+            startEditing(*l);
+            commit(*l);
+        }
+    });
+    if (combo->isEditable()) {
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, combo] {
+            if (Link *l = linkOf(combo))
+                startEditing(*l);
+        });
+    }
+    show(m_links.back());
+}
+
+void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString &checkedText,
+                       const QString &uncheckedText)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    m_links.push_back({check, &field, Kind::Check, checkedText, uncheckedText});
+    check->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    connect(check, &QCheckBox::clicked, this, [this, check] {
+        if (Link *l = linkOf(check)) {
+            startEditing(*l);
+            commit(*l);
+        }
+    });
+    show(m_links.back());
+}
+
+QWidget *FieldBinder::controlFor(const Field *field) const
+{
+    for (const Link &l : m_links)
+        if (l.field == field && l.widget)
+            return l.widget;
+    return nullptr;
+}
+
+FieldBinder::Link *FieldBinder::linkOf(const QObject *widget)
+{
+    for (Link &l : m_links)
+        if (l.widget == widget)
+            return &l;
+    return nullptr;
+}
+
+void FieldBinder::refresh()
+{
+    for (Link &l : m_links)
+        if (!l.dirty)
+            show(l);
+}
+
+void FieldBinder::show(Link &link)
+{
+    if (!link.widget || !m_dataSet)
+        return;
+    QScopedValueRollback guard(m_showing, true);
+    const bool active = m_dataSet->isActive() && m_dataSet->rowCount() > 0;
+    // an edit being typed into shows the edit text, otherwise the display text
+    const QString text = !active ? QString()
+        : link.widget->hasFocus() ? link.field->editText() : link.field->displayText();
+    switch (link.kind) {
+    case Kind::Line:
+        static_cast<QLineEdit *>(link.widget.data())->setText(text);
+        break;
+    case Kind::Combo: {
+        auto *combo = static_cast<QComboBox *>(link.widget.data());
+        const int i = combo->findText(text);
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(i);
+        break;
+    }
+    case Kind::Check:
+        static_cast<QCheckBox *>(link.widget.data())->setChecked(active && link.field->editText() == link.checkedText);
+        break;
+    }
+}
+
+void FieldBinder::startEditing(Link &link)
+{
+    if (m_showing || !m_dataSet)
+        return;
+    // dirty first: starting the edit refreshes the other controls, not this one
+    link.dirty = true;
+    try {
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+    } catch (const DataError &e) {
+        link.dirty = false;
+        show(link);
+        emit errorOccurred(e.message());
+    }
+}
+
+void FieldBinder::write(Link &link)
+{
+    if (!link.dirty || !link.widget)
+        return;
+    QString text;
+    switch (link.kind) {
+    case Kind::Line: {
+        auto *edit = static_cast<QLineEdit *>(link.widget.data());
+        text = edit->text();
+        const QString &mask = link.field->def().editMask;
+        if (!mask.isEmpty() && !editMaskKeepsLiterals(mask))
+            text = withoutLiterals(edit->displayText(), mask);
+        break;
+    }
+    case Kind::Combo:
+        text = static_cast<QComboBox *>(link.widget.data())->currentText();
+        break;
+    case Kind::Check:
+        text = static_cast<QCheckBox *>(link.widget.data())->isChecked() ? link.checkedText : link.uncheckedText;
+        break;
+    }
+    link.field->setEditText(text);
+    link.dirty = false;
+}
+
+bool FieldBinder::commit(Link &link)
+{
+    try {
+        write(link);
+        show(link);
+        return true;
+    } catch (const DataError &e) {
+        if (link.widget)
+            link.widget->setFocus(Qt::OtherFocusReason);
+        emit errorOccurred(e.message());
+        return false;
+    }
+}
+
+void FieldBinder::writeAll()
+{
+    // a refusal stops the post or the move that asked for it
+    for (Link &l : m_links) {
+        if (!l.dirty)
+            continue;
+        try {
+            write(l);
+        } catch (const DataError &) {
+            if (l.widget)
+                l.widget->setFocus(Qt::OtherFocusReason);
+            throw;
+        }
+    }
+}
+
+bool FieldBinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
+        if (Link *l = linkOf(watched)) {
+            if (event->type() == QEvent::FocusOut && l->dirty)
+                commit(*l);
+            else if (!l->dirty)
+                show(*l);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace velto

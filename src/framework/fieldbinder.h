@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/dataset/dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace velto {
+
+// Links plain, masked and combo edits and check boxes to fields of a dataset's current row:
+// they show the field's text, typing starts editing, and what was typed goes through the
+// field's set-text hook when the control is left, when the row is posted or when the cursor
+// moves. A field that must be completed gets its control focused.
+class FieldBinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FieldBinder(DataSet *dataSet, QObject *parent = nullptr);
+    ~FieldBinder() override;
+
+    // A line edit takes the field's edit mask, when it has one, as its input mask.
+    void bind(QLineEdit *edit, const QString &fieldName);
+    void bind(QComboBox *combo, const QString &fieldName);
+    void bind(QCheckBox *check, const QString &fieldName, const QString &checkedText = QStringLiteral("S"),
+              const QString &uncheckedText = QStringLiteral("N"));
+
+    QWidget *controlFor(const Field *field) const;
+    void refresh();   // every control shows the current row again
+
+signals:
+    void errorOccurred(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Kind { Line, Combo, Check };
+    struct Link
+    {
+        QPointer<QWidget> widget;
+        Field *field;
+        Kind kind;
+        QString checkedText;
+        QString uncheckedText;
+        bool dirty = false;
+    };
+
+    Link *linkOf(const QObject *widget);
+    void show(Link &link);
+    void write(Link &link);        // throws DataError
+    bool commit(Link &link);       // false when refused (reported)
+    void startEditing(Link &link);
+    void writeAll();
+
+    QPointer<DataSet> m_dataSet;
+    std::vector<Link> m_links;
+    int m_updater = 0;
+    bool m_showing = false;
+};
+
+} // namespace velto

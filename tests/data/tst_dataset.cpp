@@ -1,0 +1,466 @@
+#include "data/dataset/dataerror.h"
+#include "data/dataset/dataset.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace velto;
+
+Q_DECLARE_METATYPE(velto::IndexDef)
+
+namespace {
+
+// A small register: ID, CODIGO, NOME(20), PRECO money, and a calculated DOBRO = 2 * PRECO.
+std::unique_ptr<DataSet> makeRegister()
+{
+    auto ds = std::make_unique<DataSet>(QStringLiteral("cdsTeste"));
+    ds->addField(FieldDef(QStringLiteral("ID"), FieldType::Integer).asRequired().asServerFilled());
+    ds->addField(QStringLiteral("CODIGO"), FieldType::Integer, 0, QStringLiteral("Código"));
+    ds->addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 20, QStringLiteral("Nome")).asRequired());
+    ds->addField(QStringLiteral("PRECO"), FieldType::Money, 0, QStringLiteral("Preço"));
+    ds->addField(FieldDef(QStringLiteral("DOBRO"), FieldType::Money).asCalculated());
+    ds->onCalcFields = [](DataSet &d) {
+        d.fieldByName(QStringLiteral("DOBRO")).setValue(QVariant::fromValue(d.fieldByName(QStringLiteral("PRECO")).asMoney() * 2));
+    };
+    ds->createDataSet();
+    return ds;
+}
+
+void addRow(DataSet &ds, int id, int codigo, const QString &nome, qint64 precoRaw = 0)
+{
+    ds.append();
+    ds.fieldByName(QStringLiteral("ID")).setValue(id);
+    ds.fieldByName(QStringLiteral("CODIGO")).setValue(codigo);
+    ds.fieldByName(QStringLiteral("NOME")).setValue(nome);
+    ds.fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromRaw(precoRaw)));
+    ds.post();
+}
+
+QStringList names(DataSet &ds)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.fieldByName(QStringLiteral("NOME")).asString();
+    return out;
+}
+
+} // namespace
+
+class TestDataSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hooksRunInOrderThroughInsertPostDelete()
+    {
+        auto ds = makeRegister();
+        QStringList calls;
+        ds->onNewRecord = [&](DataSet &d) {
+            calls << QStringLiteral("new");
+            d.fieldByName(QStringLiteral("CODIGO")).setValue(99);
+        };
+        ds->beforePost = [&](DataSet &) { calls << QStringLiteral("beforePost"); };
+        ds->afterPost = [&](DataSet &) { calls << QStringLiteral("afterPost"); };
+        ds->beforeDelete = [&](DataSet &) { calls << QStringLiteral("beforeDelete"); };
+
+        ds->insert();
+        QCOMPARE(ds->state(), DataSetState::Insert);
+        QCOMPARE(ds->fieldByName(QStringLiteral("CODIGO")).asInteger(), 99);
+        QVERIFY(!ds->isModified());   // defaults alone
+        ds->fieldByName(QStringLiteral("ID")).setValue(1);
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana"));
+        ds->post();
+        QCOMPARE(ds->state(), DataSetState::Browse);
+        ds->deleteRecord();
+        QCOMPARE(calls, (QStringList{QStringLiteral("new"), QStringLiteral("beforePost"),
+                                     QStringLiteral("afterPost"), QStringLiteral("beforeDelete")}));
+    }
+
+    void failingBeforePostKeepsTheRowBeingEdited()
+    {
+        auto ds = makeRegister();
+        ds->beforePost = [](DataSet &) { throw DataError(QStringLiteral("recusado")); };
+        ds->append();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("X"));
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->post());
+        QCOMPARE(ds->state(), DataSetState::Insert);
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("X"));
+        QCOMPARE(ds->changeCount(), 0);
+    }
+
+    void requiredFieldNamesItsLabelAndAsksForFocus()
+    {
+        auto ds = makeRegister();
+        QSignalSpy focus(ds.get(), &DataSet::focusRequested);
+        ds->append();
+        ds->fieldByName(QStringLiteral("ID")).setValue(1);
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QString());
+        try {
+            ds->post();
+            QFAIL("posted without NOME");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QStringLiteral("O campo 'Nome' deve ter um valor"));
+        }
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(focus.at(0).at(0).value<Field *>(), &ds->fieldByName(QStringLiteral("NOME")));
+    }
+
+    void untouchedNewRowIsDroppedWhenLeaving()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        ds->onNewRecord = [](DataSet &d) { d.fieldByName(QStringLiteral("CODIGO")).setValue(5); };
+        ds->append();
+        ds->first();   // nothing typed: cancelled, not posted
+        QCOMPARE(ds->recordCount(), 1);
+        QCOMPARE(ds->changeCount(), 1);
+    }
+
+    void calculatedFieldsFollowEveryChange()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"), 12345);
+        Field &dobro = ds->fieldByName(QStringLiteral("DOBRO"));
+        QCOMPARE(dobro.asMoney(), Money::fromRaw(24690));
+        ds->edit();
+        ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromUnits(1)));
+        QCOMPARE(dobro.asMoney(), Money::fromUnits(2));   // while editing
+        ds->cancel();
+        QCOMPARE(dobro.asMoney(), Money::fromRaw(24690));
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("fora de edição")));
+    }
+
+    void changeLogThroughInsertEditDeleteAndCancel()
+    {
+        auto ds = makeRegister();
+        {
+            DataSet::Loader load(*ds);
+            for (int i = 1; i <= 3; ++i) {
+                load.beginRow();
+                load.setValue(0, i);
+                load.setValue(1, i * 10);
+                load.setValue(2, QStringLiteral("Linha %1").arg(i));
+            }
+        }
+        QCOMPARE(ds->changeCount(), 0);
+        addRow(*ds, 4, 40, QStringLiteral("Nova"));                     // inserted
+        QVERIFY(ds->locate(QStringLiteral("ID"), {1}));
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudou"));
+        ds->post();                                                     // modified
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudou de novo"));
+        ds->post();                                                     // still one change
+        QVERIFY(ds->locate(QStringLiteral("ID"), {2}));
+        ds->deleteRecord();                                             // deleted, hidden
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(ds->changeCount(), 3);
+
+        const auto changes = ds->pendingChanges();
+        QCOMPARE(changes.size(), std::size_t(3));
+        QCOMPARE(changes[0].kind, ChangeKind::Insert);
+        QCOMPARE(changes[1].kind, ChangeKind::Modify);
+        QCOMPARE(changes[2].kind, ChangeKind::Delete);
+        const int nome = ds->fieldByName(QStringLiteral("NOME")).index();
+        QCOMPARE(ds->rowOldValue(changes[1].row, nome).toString(), QStringLiteral("Linha 1"));
+        QCOMPARE(ds->rowValue(changes[1].row, nome).toString(), QStringLiteral("Mudou de novo"));
+        QVERIFY(ds->rowFieldChanged(changes[1].row, nome));
+        QVERIFY(!ds->rowFieldChanged(changes[1].row, ds->fieldByName(QStringLiteral("CODIGO")).index()));
+
+        ds->cancelUpdates();
+        QCOMPARE(ds->changeCount(), 0);
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Linha 1"), QStringLiteral("Linha 2"), QStringLiteral("Linha 3")}));
+    }
+
+    void deletingAnInsertedRowLeavesNothingToApply()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        ds->deleteRecord();
+        QCOMPARE(ds->changeCount(), 0);
+        QVERIFY(ds->isEmpty());
+    }
+
+    void mergeAcceptsCurrentValues()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        addRow(*ds, 2, 2, QStringLiteral("Bia"));
+        ds->deleteRecord();
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana Maria"));
+        ds->post();
+        ds->mergeChangeLog();
+        QCOMPARE(ds->changeCount(), 0);
+        QCOMPARE(ds->rowState(), RowState::Unchanged);
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).oldValue().toString(), QStringLiteral("Ana Maria"));
+        ds->cancelUpdates();   // nothing left to undo
+        QCOMPARE(names(*ds), QStringList{QStringLiteral("Ana Maria")});
+    }
+
+    void sortsBySeveralFields_data()
+    {
+        QTest::addColumn<IndexDef>("index");
+        QTest::addColumn<QStringList>("expected");
+        // rows: (CODIGO, NOME) = (2,"bia") (1,"Bia") (2,"ana") (1,"Ana") (3,"beto") (null,"Caio")
+        IndexDef cs;
+        cs.fields = QStringList{QStringLiteral("NOME")};
+        QTest::newRow("case-sensitive: capitals first")
+            << cs << QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("ana"), QStringLiteral("beto"), QStringLiteral("bia")};
+        IndexDef ci;
+        ci.fields = QStringList{QStringLiteral("NOME"), QStringLiteral("CODIGO")};
+        ci.caseInsensitiveFields = QStringList{QStringLiteral("NOME")};
+        QTest::newRow("case-insensitive, ties by code")
+            << ci << QStringList{QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("beto"), QStringLiteral("Bia"), QStringLiteral("bia"), QStringLiteral("Caio")};
+        IndexDef desc;
+        desc.fields = QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME")};
+        desc.descFields = QStringList{QStringLiteral("CODIGO")};
+        desc.caseInsensitive = true;
+        QTest::newRow("code descending, nulls last, name ascending")
+            << desc << QStringList{QStringLiteral("beto"), QStringLiteral("ana"), QStringLiteral("bia"), QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")};
+        IndexDef both;
+        both.fields = QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME")};
+        both.descFields = QStringList{QStringLiteral("NOME")};
+        both.caseInsensitiveFields = QStringList{QStringLiteral("NOME")};
+        QTest::newRow("code ascending (nulls first), name descending")
+            << both << QStringList{QStringLiteral("Caio"), QStringLiteral("Bia"), QStringLiteral("Ana"), QStringLiteral("bia"), QStringLiteral("ana"), QStringLiteral("beto")};
+    }
+
+    void sortsBySeveralFields()
+    {
+        QFETCH(IndexDef, index);
+        QFETCH(QStringList, expected);
+        auto ds = makeRegister();
+        const QList<QPair<QVariant, QString>> rows{{2, QStringLiteral("bia")}, {1, QStringLiteral("Bia")},
+                                                   {2, QStringLiteral("ana")}, {1, QStringLiteral("Ana")},
+                                                   {3, QStringLiteral("beto")}, {QVariant(), QStringLiteral("Caio")}};
+        int id = 0;
+        for (const auto &[codigo, nome] : rows) {
+            ds->append();
+            ds->fieldByName(QStringLiteral("ID")).setValue(++id);
+            ds->fieldByName(QStringLiteral("CODIGO")).setValue(codigo);
+            ds->fieldByName(QStringLiteral("NOME")).setValue(nome);
+            ds->post();
+        }
+        index.name = QStringLiteral("INDEX");
+        ds->addIndex(index);
+        ds->setIndexName(QStringLiteral("INDEX"));
+        QCOMPARE(names(*ds), expected);
+
+        // the order holds for rows posted afterwards too
+        addRow(*ds, 7, 0, QStringLiteral("AAA"));
+        ds->setIndexName(QStringLiteral("INDEX"));
+        const QStringList resorted = names(*ds);
+        ds->setIndexName(QStringLiteral("INDEX"));
+        QCOMPARE(names(*ds), resorted);
+
+        ds->setIndexName(QString());   // natural order: as they came
+        QCOMPARE(names(*ds).first(), QStringLiteral("bia"));
+    }
+
+    void postedRowTakesItsSortedPlace()
+    {
+        auto ds = makeRegister();
+        ds->setIndexFieldNames(QStringLiteral("NOME"));
+        addRow(*ds, 1, 1, QStringLiteral("Carla"));
+        addRow(*ds, 2, 2, QStringLiteral("Ana"));
+        addRow(*ds, 3, 3, QStringLiteral("Bruno"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Bruno"));   // current follows it
+        QCOMPARE(ds->recNo(), 1);
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno"), QStringLiteral("Carla")}));
+    }
+
+    void bookmarksSurviveResortsAndEdits()
+    {
+        auto ds = makeRegister();
+        for (int i = 0; i < 50; ++i)
+            addRow(*ds, i + 1, 50 - i, QStringLiteral("N%1").arg(i % 7));
+        ds->mergeChangeLog();
+        QVERIFY(ds->locate(QStringLiteral("ID"), {17}));
+        const Bookmark mark = ds->bookmark();
+        ds->setIndexFieldNames(QStringLiteral("CODIGO"));
+        ds->first();
+        ds->setIndexFieldNames(QStringLiteral("NOME;ID"));
+        ds->last();
+        ds->gotoBookmark(mark);
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 17);
+        // re-sorting keeps the current row current
+        ds->setIndexFieldNames(QStringLiteral("CODIGO"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 17);
+
+        ds->deleteRecord();
+        QVERIFY(!ds->bookmarkValid(mark));
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->gotoBookmark(mark));
+        ds->cancelUpdates();
+        QVERIFY(ds->bookmarkValid(mark));
+    }
+
+    void cloneCursorsShareRowsButNotPosition()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        addRow(*ds, 2, 2, QStringLiteral("Bia"));
+        addRow(*ds, 3, 3, QStringLiteral("Caio"));
+        ds->mergeChangeLog();
+        ds->first();
+        ds->next();
+        auto clone = ds->clone();
+        QCOMPARE(clone->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Bia"));   // positioned like its source
+        clone->setIndexFieldNames(QStringLiteral("NOME"));
+        clone->last();
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Bia"));
+
+        // a change through the clone is a change of the shared rows and change log
+        clone->edit();
+        clone->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Aaron"));
+        clone->post();
+        QCOMPARE(clone->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Aaron"));
+        QCOMPARE(ds->changeCount(), 1);
+        ds->last();
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Aaron"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("DOBRO")).asMoney(), Money());
+
+        addRow(*ds, 4, 4, QStringLiteral("Beto"));
+        QCOMPARE(names(*clone), (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto"), QStringLiteral("Bia"), QStringLiteral("Aaron")}));
+        ds->first();
+        ds->deleteRecord();   // Ana
+        QCOMPARE(clone->recordCount(), 3);
+        ds->cancelUpdates();
+        QCOMPARE(clone->recordCount(), 3);   // Ana back, Beto gone
+        QVERIFY(clone->locate(QStringLiteral("NOME"), {QStringLiteral("Ana")}));
+        QVERIFY(clone->locate(QStringLiteral("NOME"), {QStringLiteral("Bia")}));
+        QCOMPARE(ds->changeCount(), 0);
+    }
+
+    void textHooksRunOnEveryWrite()
+    {
+        auto ds = makeRegister();
+        Field &nome = ds->fieldByName(QStringLiteral("NOME"));
+        nome.setText = [](Field &f, const QString &text) {
+            const QString up = text.toUpper();
+            if (up == QLatin1String("S") || up == QLatin1String("N"))
+                f.setValue(up);
+        };
+        nome.getText = [](const Field &f, bool display) { return display ? QStringLiteral("<%1>").arg(f.asString()) : f.asString(); };
+        ds->append();
+        ds->fieldByName(QStringLiteral("ID")).setValue(1);
+        nome.setEditText(QStringLiteral("s"));
+        nome.setEditText(QStringLiteral("x"));   // refused by the hook: unchanged
+        QCOMPARE(nome.asString(), QStringLiteral("S"));
+        QCOMPARE(nome.displayText(), QStringLiteral("<S>"));
+        QCOMPARE(nome.editText(), QStringLiteral("S"));
+
+        Field &codigo = ds->fieldByName(QStringLiteral("CODIGO"));
+        try {
+            codigo.setEditText(QStringLiteral("12a"));
+            QFAIL("accepted a non-number");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'12a' não é um valor inteiro válido"));
+        }
+        codigo.def().readOnly = true;
+        QVERIFY_THROWS_EXCEPTION(DataError, codigo.setEditText(QStringLiteral("3")));
+    }
+
+    void defaultTextFollowsTheProgramsFormats_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("money with thousands") << int(FieldType::Money) << QStringLiteral(",##0.00") << QStringLiteral("1.234,5") << QStringLiteral("1.234,50");
+        QTest::newRow("money keeps four decimals") << int(FieldType::Money) << QStringLiteral("0.0000") << QStringLiteral("-0,0001") << QStringLiteral("-0,0001");
+        QTest::newRow("money rounds only the text") << int(FieldType::Money) << QStringLiteral(",##0.00") << QStringLiteral("10,005") << QStringLiteral("10,01");
+        QTest::newRow("date") << int(FieldType::Date) << QString() << QStringLiteral("05/03/2024") << QStringLiteral("05/03/2024");
+        QTest::newRow("blank date mask is null") << int(FieldType::Date) << QString() << QStringLiteral("  /  /    ") << QString();
+        QTest::newRow("time") << int(FieldType::Time) << QString() << QStringLiteral("13:05:09") << QStringLiteral("13:05:09");
+        QTest::newRow("float") << int(FieldType::Float) << QStringLiteral(",##0.000") << QStringLiteral("1234,5") << QStringLiteral("1.234,500");
+    }
+
+    void defaultTextFollowsTheProgramsFormats()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        DataSet ds;
+        Field &f = ds.addField(FieldDef(QStringLiteral("V"), FieldType(type)).withDisplayFormat(format));
+        ds.createDataSet();
+        ds.append();
+        f.setEditText(typed);
+        QCOMPARE(f.displayText(), shown);
+    }
+
+    void textLongerThanTheFieldIsCut()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Um nome bem mais longo que vinte"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Um nome bem mais lon"));
+    }
+
+    void refusalsOfReadOnlyAndDeniedChanges()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        ds->setAllowedChanges(true, false, true);
+        try {
+            ds->edit();
+            QFAIL("edit allowed");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Modificações não são permitidas"));
+        }
+        addRow(*ds, 2, 2, QStringLiteral("Bia"));   // inserting still works
+        ds->deleteRecord();
+        ds->setReadOnly(true);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->append());
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->deleteRecord());
+    }
+
+    void controlsDisabledSilenceViewsUntilOneReset()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        QSignalSpy changed(ds.get(), &DataSet::rowChanged);
+        QSignalSpy current(ds.get(), &DataSet::currentChanged);
+        QSignalSpy resets(ds.get(), &DataSet::reset);
+        ds->disableControls();
+        for (int i = 2; i < 20; ++i)
+            addRow(*ds, i, i, QStringLiteral("N"));
+        for (ds->first(); !ds->eof(); ds->next()) {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("CODIGO")).setValue(0);
+            ds->post();
+        }
+        QVERIFY(ds->controlsDisabled());
+        QCOMPARE(changed.size() + current.size() + resets.size(), 0);
+        ds->enableControls();
+        QCOMPARE(resets.size(), 1);
+    }
+
+    void walkingAndLocating()
+    {
+        auto ds = makeRegister();
+        QVERIFY(ds->isEmpty());
+        ds->first();
+        QVERIFY(ds->eof() && ds->bof());
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->deleteRecord());
+        addRow(*ds, 1, 10, QStringLiteral("Maria José"));
+        addRow(*ds, 2, 20, QStringLiteral("José"));
+        ds->last();
+        QVERIFY(ds->eof());
+        ds->next();
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 2);
+        ds->prior();
+        ds->prior();
+        QVERIFY(ds->bof());
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 1);
+        QVERIFY(ds->locate(QStringLiteral("NOME"), {QStringLiteral("josé")}, true));
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 2);
+        QVERIFY(ds->locate(QStringLiteral("NOME;CODIGO"), {QStringLiteral("Maria"), QStringLiteral("10")}, false, true));
+        QVERIFY(!ds->locate(QStringLiteral("ID"), {3}));
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"

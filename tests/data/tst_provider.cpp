@@ -1,0 +1,315 @@
+#include "data/dataset/dataerror.h"
+#include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+namespace {
+
+const char *kSchema = R"(
+CREATE TABLE GRUPO (ID INTEGER NOT NULL CONSTRAINT PK_GRUPO PRIMARY KEY, NOME VARCHAR(30));
+CREATE SEQUENCE SEQ_CODIGO;
+CREATE TABLE PRODUTO (
+  ID INTEGER NOT NULL CONSTRAINT PK_PRODUTO PRIMARY KEY,
+  CODIGO INTEGER,
+  NOME VARCHAR(30) NOT NULL,
+  PRECO NUMERIC(18,4),
+  GRUPO_ID INTEGER CONSTRAINT FK_PRODUTO_GRUPO REFERENCES GRUPO(ID),
+  OBS VARCHAR(30));
+SET TERM ^ ;
+CREATE TRIGGER PRODUTO_BI FOR PRODUTO BEFORE INSERT AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = 1000 + NEXT VALUE FOR SEQ_CODIGO;
+END^
+SET TERM ; ^
+CREATE TABLE HOOK_LOG (PRODUTO_ID INTEGER, ACAO VARCHAR(10));
+CREATE TABLE LIVRE (A INTEGER, B VARCHAR(10), C NUMERIC(18,4), D DATE);
+INSERT INTO GRUPO VALUES (1, 'Revistas');
+INSERT INTO GRUPO VALUES (2, 'Jornais');
+INSERT INTO PRODUTO VALUES (1, 1, 'Veja', 12.5, 1, 'primeira');
+INSERT INTO PRODUTO VALUES (2, 2, 'Folha', 4.0, 2, NULL);
+INSERT INTO PRODUTO VALUES (3, 3, 'Época', 11.9, 1, NULL);
+INSERT INTO LIVRE VALUES (1, 'x', NULL, '2024-01-01');
+INSERT INTO LIVRE VALUES (1, 'y', NULL, '2024-01-01');
+INSERT INTO LIVRE VALUES (2, NULL, 3.5, NULL);
+COMMIT;
+)";
+
+const QString kQuery = QStringLiteral(
+    "SELECT P.ID, P.CODIGO, P.NOME, P.PRECO, P.GRUPO_ID, G.NOME AS GRUPO_NOME, P.OBS "
+    "FROM PRODUTO P LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+
+QVariant scalar(fb::Connection &c, const QString &sql, const QVariantList &values = {})
+{
+    const fb::QueryResult r = c.query(sql, values);
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+} // namespace
+
+class TestProvider : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<fb::Connection> m_conn;
+    std::unique_ptr<fb::Connection> m_other;   // another workstation
+
+    struct Reconcile
+    {
+        int calls = 0;
+        ChangeKind kind = ChangeKind::Insert;
+        QString message;
+        QVariant id;
+    };
+
+    std::unique_ptr<Provider> makeProvider(Reconcile *reconcile, const QString &where = QStringLiteral("ORDER BY P.ID"))
+    {
+        auto p = std::make_unique<Provider>(*m_conn, kQuery + where);
+        p->reconcileError = [reconcile](const UpdateRecord &r, const QString &message) {
+            ++reconcile->calls;
+            reconcile->kind = r.kind();
+            reconcile->message = message;
+            reconcile->id = r.kind() == ChangeKind::Delete ? r.oldValue(QStringLiteral("ID")) : r.value(QStringLiteral("ID"));
+        };
+        return p;
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Schema::Empty);
+        m_db->isql(QString::fromUtf8(kSchema));
+        m_conn = std::make_unique<fb::Connection>(m_db->params());
+        m_conn->attach();
+        m_other = std::make_unique<fb::Connection>(m_db->params());
+        m_other->attach();
+    }
+
+    void cleanup()
+    {
+        m_other.reset();
+        m_conn.reset();
+        m_db.reset();
+    }
+
+    void opensWithFieldsFromTheQueryOrGivenInCode()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec, QStringLiteral("WHERE P.CODIGO >= :CODIGO ORDER BY P.NOME"));
+        provider->setParam(QStringLiteral("CODIGO"), 2);
+        DataSet ds;
+        provider->open(ds);
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Folha"));   // the server's order
+        QCOMPARE(ds.fieldByName(QStringLiteral("NOME")).kind(), FieldKind::Data);
+        QVERIFY(ds.fieldByName(QStringLiteral("NOME")).isRequired());
+        QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).kind(), FieldKind::Joined);
+        QCOMPARE(ds.fieldByName(QStringLiteral("PRECO")).type(), FieldType::Money);
+        QCOMPARE(ds.fieldByName(QStringLiteral("PRECO")).asMoney(), Money::fromUnits(4));
+
+        // fields given in code bind by name; one the query lacks is an error
+        DataSet declared;
+        declared.addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
+        declared.addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 30));
+        declared.addField(FieldDef(QStringLiteral("ESTOQUE"), FieldType::Integer).asCalculated());
+        provider->open(declared);
+        QCOMPARE(declared.recordCount(), 2);
+        declared.close();
+        declared.addField(FieldDef(QStringLiteral("FALTA"), FieldType::Integer));
+        try {
+            provider->open(declared);
+            QFAIL("opened without FALTA");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Campo 'FALTA' não encontrado"));
+        }
+        QVERIFY(!declared.isActive());
+    }
+
+    void onlyChangedColumnsAreWritten()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        // another workstation changes another column of the same row meanwhile
+        m_other->execute(QStringLiteral("UPDATE PRODUTO SET OBS = 'da outra' WHERE ID = 1"));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("PRECO")).setEditText(QStringLiteral("13,75"));
+        ds.post();
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT OBS FROM PRODUTO WHERE ID = 1")).toString(), QStringLiteral("da outra"));
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT PRECO FROM PRODUTO WHERE ID = 1")).value<Money>(), Money::fromRaw(137500));
+        // the written row is read back: the other column now shows the stored value
+        QCOMPARE(ds.fieldByName(QStringLiteral("OBS")).asString(), QStringLiteral("da outra"));
+        QCOMPARE(ds.rowState(), RowState::Unchanged);
+    }
+
+    void insertGetsTheCodeAndJoinedColumnsTheServerFilled()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        ds.setIndexFieldNames(QStringLiteral("NOME"));
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID")).setValue(10);
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Quatro Rodas"));
+        ds.fieldByName(QStringLiteral("GRUPO_ID")).setValue(2);
+        ds.post();
+        const Bookmark mark = ds.bookmark();
+        QVERIFY(ds.fieldByName(QStringLiteral("CODIGO")).isNull());
+        QCOMPARE(provider->apply(ds), 0);
+        ds.gotoBookmark(mark);
+        QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 1001);
+        QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(), QStringLiteral("Jornais"));
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 10")).toString(), QStringLiteral("Quatro Rodas"));
+    }
+
+    void failingRowRollsBackEverythingAndKeepsItPending()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        provider->beforeUpdateRecord = [this](const UpdateRecord &r, fb::Transaction &tr) {
+            fb::Statement st(*m_conn, QStringLiteral("INSERT INTO HOOK_LOG (PRODUTO_ID, ACAO) VALUES (:ID, :ACAO)"));
+            st.setValue(QStringLiteral("ID"), r.kind() == ChangeKind::Delete ? r.oldValue(QStringLiteral("ID")) : r.value(QStringLiteral("ID")));
+            st.setValue(QStringLiteral("ACAO"), QString::number(int(r.kind())));
+            st.execute(tr);
+        };
+        DataSet ds;
+        provider->open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {2}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Folha de S. Paulo"));
+        ds.post();
+        QVERIFY(ds.locate(QStringLiteral("ID"), {3}));
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID")).setValue(20);
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Sem grupo"));
+        ds.fieldByName(QStringLiteral("GRUPO_ID")).setValue(999);   // the server refuses it
+        ds.post();
+
+        QCOMPARE(provider->apply(ds), 1);
+        QCOMPARE(rec.calls, 1);
+        QCOMPARE(rec.kind, ChangeKind::Insert);
+        QCOMPARE(rec.id.toInt(), 20);
+        QVERIFY2(rec.message.contains(QStringLiteral("FK_PRODUTO_GRUPO")), qPrintable(rec.message));
+        // nothing reached the database, the hook's rows neither; every change still pending
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 2")).toString(), QStringLiteral("Folha"));
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).toInt(), 3);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM HOOK_LOG")).toInt(), 0);
+        QCOMPARE(ds.changeCount(), 3);
+
+        // mended, the same changes go through, the hook's writes with them
+        QVERIFY(ds.locate(QStringLiteral("ID"), {20}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("GRUPO_ID")).setValue(1);
+        ds.post();
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 2")).toString(), QStringLiteral("Folha de S. Paulo"));
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE ID = 3")).toInt(), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM HOOK_LOG")).toInt(), 3);
+    }
+
+    void rowGoneFromTheDatabaseIsReported()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        m_other->execute(QStringLiteral("DELETE FROM PRODUTO WHERE ID = 1"));
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova"));
+        ds.post();
+        QCOMPARE(provider->apply(ds), 1);
+        QCOMPARE(rec.message, QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
+        QCOMPARE(ds.changeCount(), 1);
+
+        // without a reconcile hook the failure is thrown, never silent
+        provider->reconcileError = nullptr;
+        QVERIFY_THROWS_EXCEPTION(DataError, provider->apply(ds));
+    }
+
+    void freeSqlFindsRowsByAllOriginalValues()
+    {
+        Provider provider(*m_conn, QStringLiteral("SELECT A, B, C, D FROM LIVRE ORDER BY A, B"));
+        provider.setLocate(Provider::Locate::ByAllValues);
+        DataSet ds;
+        provider.open(ds);
+        QCOMPARE(ds.fieldByName(QStringLiteral("B")).kind(), FieldKind::Data);
+        // (1,'x') and (1,'y') differ only in B; C is null in both
+        QVERIFY(ds.locate(QStringLiteral("B"), {QStringLiteral("y")}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("C")).setValue(QVariant::fromValue(Money::fromUnits(5)));
+        ds.post();
+        ds.last();   // (2, null, 3.5, null)
+        ds.deleteRecord();
+        QCOMPARE(provider.apply(ds), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT C FROM LIVRE WHERE B = 'y'")).value<Money>(), Money::fromUnits(5));
+        QVERIFY(scalar(*m_other, QStringLiteral("SELECT C FROM LIVRE WHERE B = 'x'")).isNull());
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM LIVRE")).toInt(), 2);
+    }
+
+    void readOnlyAndEditDisabledProviders()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        provider->setReadOnly(true);
+        DataSet ds;
+        provider->open(ds);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.append());
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.edit());
+
+        provider->setReadOnly(false);
+        provider->setModificationsAllowed(false);
+        provider->open(ds);
+        try {
+            ds.edit();
+            QFAIL("a stored row was put into edit");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Modificações não são permitidas"));
+        }
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID")).setValue(30);
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova"));
+        ds.post();
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).toInt(), 3);
+    }
+
+    void refreshReadsTheCurrentRowAgain()
+    {
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {2}));
+        m_other->execute(QStringLiteral("UPDATE PRODUTO SET NOME = 'Folha Nova', GRUPO_ID = 1 WHERE ID = 2"));
+        provider->refreshRow(ds);
+        QCOMPARE(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Folha Nova"));
+        QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(), QStringLiteral("Revistas"));
+        QCOMPARE(ds.changeCount(), 0);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("x"));
+        ds.post();
+        QVERIFY_THROWS_EXCEPTION(DataError, provider->refreshRow(ds));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProvider)
+#include "tst_provider.moc"
