@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "common/system.h"
+#include "data/tdma/tdma.h"
 #include "framework/ilvelto.h"
 #include "reporting/bobina/bobinatxt.h"
 
@@ -26,15 +27,12 @@ using velto::principal::ActionSpec;
 
 QPointer<TfPrincipal> fPrincipal;
 
-// Until the base window and the data module arrive.
+// Until the base window arrives.
 namespace velto {
 namespace {
-QString principalCaption() { return QStringLiteral("Velto"); }
 void restaurarEstados(QWidget *) {}
 void salvarEstados(QWidget *) {}
 void aplicarPermissoes(QWidget *) {}
-void enviarSuporte() {}
-QString textoSobre() { return QStringLiteral("Versão Velto: ") + programVersion(); }
 } // namespace
 } // namespace velto
 
@@ -325,7 +323,7 @@ void TfPrincipal::aRustDeskExecute()
 
 void TfPrincipal::aSuporteExecute()
 {
-    velto::enviarSuporte();
+    velto::enviarSuporte(velto::SupportSettings::load().email);
 }
 
 void TfPrincipal::aSiteExecute()
@@ -335,5 +333,5 @@ void TfPrincipal::aSiteExecute()
 
 void TfPrincipal::aSobreExecute()
 {
-    velto::messages().information(QStringLiteral("Sobre Velto"), velto::textoSobre());
+    velto::messages().information(QStringLiteral("Velto"), velto::textoSobre());
 }

@@ -1,6 +1,7 @@
 #include "app/reportchoices.h"
 
 #include "common/messages.h"
+#include "data/tdma/tdma.h"
 #include "reporting/reportenvironment.h"
 
 #include <QPrintDialog>
@@ -31,11 +32,21 @@ FonteRelatorio fonteSalva()
     return fonte;
 }
 
-void lerFonteRelatorio()
+namespace {
+void usarFonte(const FonteRelatorio &fonte)
 {
-    const FonteRelatorio fonte = fonteSalva();
+    if (dmA) {
+        dmA->FonteNome = fonte.nome;
+        dmA->FonteTamanho = fonte.tamanho;
+    }
     reportEnvironment().fonteNome = fonte.nome;
     reportEnvironment().fonteTamanho = fonte.tamanho;
+}
+} // namespace
+
+void lerFonteRelatorio()
+{
+    usarFonte(fonteSalva());
 }
 
 FonteRelatorio fonteRelatorio()
@@ -45,8 +56,7 @@ FonteRelatorio fonteRelatorio()
 
 void salvarFonteRelatorio(const FonteRelatorio &fonte)
 {
-    reportEnvironment().fonteNome = fonte.nome;
-    reportEnvironment().fonteTamanho = fonte.tamanho;
+    usarFonte(fonte);
     QSettings settings = fontSettings();
     settings.setValue(QStringLiteral("Nome"), fonte.nome);
     settings.setValue(QStringLiteral("Tamanho"), fonte.tamanho);
@@ -54,9 +64,12 @@ void salvarFonteRelatorio(const FonteRelatorio &fonte)
 
 void copiarOpcoesRelatorio(bool configurarImpressao, bool linhaSeparadora, bool retornarJanelaAnterior)
 {
+    if (dmA) {
+        dmA->ConfigurarImpressao = configurarImpressao;
+        dmA->LinhaSeparadora = linhaSeparadora;
+        dmA->RetornarJanelaAnterior = retornarJanelaAnterior;
+    }
     reportEnvironment().configurarImpressao = configurarImpressao;
-    Q_UNUSED(linhaSeparadora)
-    Q_UNUSED(retornarJanelaAnterior)
 }
 
 void configurarImpressora(QWidget *parent)

@@ -1,11 +1,19 @@
 #include "app/support.h"
 
+#include "common/email.h"
+#include "common/error.h"
 #include "common/formats.h"
+#include "common/messages.h"
+#include "common/system.h"
+#include "data/tdma/tdma.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 
 namespace velto {
@@ -59,6 +67,53 @@ QString supportFailure(const QString &error)
            + QStringLiteral("\n\n1. Esta conectado a internet?"
                             "\n2. Configurou Servidor SMTP? (Arquivo/Configurar Sistema/Servidor SMTP)"
                             "\n3. Email do remetente é do mesmo servidor SMTP? (Arquivo/Configurar Sistema/Email)");
+}
+
+void enviarSuporte(const QString &recipient)
+{
+    QString sql = QStringLiteral("SELECT ") + supportShopColumns().join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM CONFIGURAR WHERE ID = 1");
+    QStringList shop;
+    {
+        const std::unique_ptr<DataSet> cds = dmA->Pesquisar(sql);
+        for (const QString &column : supportShopColumns())
+            shop.append(cds->isEmpty() ? QString() : cds->fieldByName(column).asString());
+    }
+    std::optional<QString> clipboardText;
+    if (const QMimeData *data = QApplication::clipboard()->mimeData(); data && data->hasText())
+        clipboardText = data->text();
+    const QString message = supportMessage(shop, QDate::currentDate(), programVersion(),
+                                           QString::number(dmA->VersaoBancoDados), clipboardText);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        EnviarEmail(dmA->NomeBanca, dmA->Email, dmA->ServidorSMTP, dmA->ServidorSMTPLogin,
+                    dmA->ServidorSMTPSenha, dmA->SSL, recipient, QStringLiteral("Suporte Velto"),
+                    message, QString(), smtpPort(dmA->Porta));
+    } catch (const Error &e) {
+        messages().information(QStringLiteral("Email"), supportFailure(e.message()));
+        return;
+    } catch (const std::exception &e) {
+        messages().information(QStringLiteral("Email"), supportFailure(QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    messages().information(QStringLiteral("Email"), QStringLiteral("Enviou email para o suporte."));
+}
+
+QString textoSobre()
+{
+    return QStringLiteral("Versão Velto: ") + programVersion()
+           + QStringLiteral("\nVersão Banco Dados: ")
+           + (dmA ? QString::number(dmA->VersaoBancoDados) : QString());
+}
+
+QString principalCaption()
+{
+    if (!dmA)
+        return QStringLiteral("Velto");
+    return QStringList{QStringLiteral("Velto"), dmA->NomeBanca, dmA->Servidor, dmA->BancoDados,
+                       dmA->Usuario}
+        .join(QStringLiteral("  "));
 }
 
 void startRemoteSupport(const QString &tool)

@@ -30,6 +30,17 @@ QString supportMessage(const QStringList &shop, QDate today, const QString &prog
 // What the user reads when the support message could not be sent.
 QString supportFailure(const QString &error);
 
+// Sends the support message from the shop's settings row and the clipboard to `recipient`
+// with the data module's mail settings, and tells the user how it went. A failing query
+// raises; a failed send is explained.
+void enviarSuporte(const QString &recipient);
+
+// The About box's text: the program's and the database's versions.
+QString textoSobre();
+
+// The main window's caption: the program, the shop, the server, the database and the user.
+QString principalCaption();
+
 // Starts a remote-support tool ("AnyDesk", "RustDesk") found in the program's folder, with no
 // arguments; does nothing when it is not there.
 void startRemoteSupport(const QString &tool);
