@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/system.h"
+#include "framework/tfbase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,13 +18,8 @@ QString helpFile()
 
 int helpContextOf(const QWidget *window)
 {
-    for (const QWidget *w = window; w; w = w->parentWidget()) {
-        const int context = w->property("HelpContext").toInt();
-        if (context > 0)
-            return context;
-        if (w->isWindow())
-            break;
-    }
+    if (const auto *base = qobject_cast<const TfBase *>(window))
+        return base->HelpContext();
     return 1;
 }
 

@@ -5,20 +5,18 @@
 #include "app/principalactions.h"
 #include "app/reportchoices.h"
 #include "app/support.h"
-#include "common/error.h"
+#include "common/actioncodes.h"
 #include "common/messages.h"
 #include "common/system.h"
-#include "data/tdma/tdma.h"
+#include "framework/errorguard.h"
 #include "framework/ilvelto.h"
 #include "reporting/bobina/bobinatxt.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,21 +25,10 @@ using velto::principal::ActionSpec;
 
 QPointer<TfPrincipal> fPrincipal;
 
-// Until the base window arrives.
-namespace velto {
-namespace {
-void restaurarEstados(QWidget *) {}
-void salvarEstados(QWidget *) {}
-void aplicarPermissoes(QWidget *) {}
-} // namespace
-} // namespace velto
-
 TfPrincipal::TfPrincipal(velto::WindowRegistry windows, QWidget *parent)
-    : QWidget(parent), m_windows(std::move(windows))
+    : TfBase(parent), m_windows(std::move(windows))
 {
     setObjectName(QStringLiteral("fPrincipal"));
-    setWindowTitle(QStringLiteral("Velto"));
-    setProperty("HelpContext", 1);
     buildActions();
     buildMenus();
     buildToolBar();
@@ -50,7 +37,7 @@ TfPrincipal::TfPrincipal(velto::WindowRegistry windows, QWidget *parent)
     QList<QAction *> commands;
     for (const ActionSpec &spec : velto::principal::actions())
         commands.append(m_actions.value(spec.name));
-    m_shortcuts = new velto::MainShortcuts(this, commands, [](QWidget *window) {
+    new velto::MainShortcuts(this, commands, [](QWidget *window) {
         velto::openHelp(velto::helpContextOf(window));
     });
     FormCreate();
@@ -73,7 +60,6 @@ void TfPrincipal::buildActions()
         a->setShortcut(spec.shortcut);
         a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
         a->setStatusTip(spec.hint);
-        a->setProperty("Tag", spec.tag);
         a->setProperty("MenuItem", spec.menuItem);
         if (spec.image >= 0)
             a->setIcon(ilVelto(spec.image));
@@ -99,7 +85,6 @@ void TfPrincipal::buildMenus()
             // The menu's own action is the heading: its right governs the whole menu.
             QAction *heading = menu->menuAction();
             heading->setObjectName(spec.name);
-            heading->setProperty("Tag", spec.tag);
             heading->setStatusTip(spec.hint);
             heading->setEnabled(false);   // enabled when the window is shown
             m_actions.insert(spec.name, heading);
@@ -139,50 +124,33 @@ void TfPrincipal::buildToolBar()
 
 void TfPrincipal::bindHandlers()
 {
-    QSet<QString> bound;
-    const auto bind = [this, &bound](const char *name, void (TfPrincipal::*handler)()) {
-        QAction *a = m_actions.value(QString::fromUtf8(name));
-        bound.insert(a->objectName());
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    QHash<QString, std::function<void()>> handlers = {
+        {QStringLiteral("aConfigurarImpressao"), [this] { aConfigurarImpressaoExecute(); }},
+        {QStringLiteral("aConfigurarImpressaoBobina"), [this] { aConfigurarImpressaoBobinaExecute(); }},
+        {QStringLiteral("aFonte"), [this] { aFonteExecute(); }},
+        {QStringLiteral("aSair"), [this] { aSairExecute(); }},
+        {QStringLiteral("aRelatorioConfigurarImpressao"), [this] { copyReportOptions(); }},
+        {QStringLiteral("aRelatorioLinhaSeparadora"), [this] { copyReportOptions(); }},
+        {QStringLiteral("aRelatorioRetornarJanelaAnterior"), [this] { copyReportOptions(); }},
+        {QStringLiteral("aAjudaVelto"), [this] { aAjudaVeltoExecute(); }},
+        {QStringLiteral("aAnyDesk"), [] { velto::startRemoteSupport(QStringLiteral("AnyDesk")); }},
+        {QStringLiteral("aRustDesk"), [] { velto::startRemoteSupport(QStringLiteral("RustDesk")); }},
+        {QStringLiteral("aSuporte"), [this] { aSuporteExecute(); }},
+        {QStringLiteral("aSite"), [this] { aSiteExecute(); }},
+        {QStringLiteral("aSobre"), [this] { aSobreExecute(); }},
     };
-    bind("aConfigurarImpressao", &TfPrincipal::aConfigurarImpressaoExecute);
-    bind("aConfigurarImpressaoBobina", &TfPrincipal::aConfigurarImpressaoBobinaExecute);
-    bind("aFonte", &TfPrincipal::aFonteExecute);
-    bind("aSair", &TfPrincipal::aSairExecute);
-    bind("aRelatorioConfigurarImpressao", &TfPrincipal::aRelatorioOpcaoExecute);
-    bind("aRelatorioLinhaSeparadora", &TfPrincipal::aRelatorioOpcaoExecute);
-    bind("aRelatorioRetornarJanelaAnterior", &TfPrincipal::aRelatorioOpcaoExecute);
-    bind("aAjudaVelto", &TfPrincipal::aAjudaVeltoExecute);
-    bind("aAnyDesk", &TfPrincipal::aAnyDeskExecute);
-    bind("aRustDesk", &TfPrincipal::aRustDeskExecute);
-    bind("aSuporte", &TfPrincipal::aSuporteExecute);
-    bind("aSite", &TfPrincipal::aSiteExecute);
-    bind("aSobre", &TfPrincipal::aSobreExecute);
-
-    // Every other command opens its window; one without a window stays disabled.
     for (const ActionSpec &spec : velto::principal::actions()) {
-        if (spec.kind != ActionSpec::Kind::Command)
+        if (spec.kind == ActionSpec::Kind::Heading)
             continue;
         QAction *a = m_actions.value(spec.name);
-        if (bound.contains(spec.name))
-            continue;
-        if (!m_windows.contains(spec.name)) {
-            a->setEnabled(false);
-            continue;
+        if (const auto handler = handlers.constFind(spec.name); handler != handlers.cend()) {
+            velto::onTriggered(a, *handler);
+        } else if (m_windows.contains(spec.name)) {
+            const QString name = spec.name;
+            velto::onTriggered(a, [this, name] { abrirJanela(name); });
+        } else {
+            a->setEnabled(false);   // its window is not part of the program yet
         }
-        const QString name = spec.name;
-        connect(a, &QAction::triggered, this, [this, name] { guarded([this, name] { abrirJanela(name); }); });
-    }
-}
-
-void TfPrincipal::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const velto::Error &e) {
-        velto::messages().error(QStringLiteral("Erro"), e.message());
-    } catch (const std::exception &e) {
-        velto::messages().error(QStringLiteral("Erro"), QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -201,30 +169,52 @@ void TfPrincipal::FormShow()
             m_actions.value(spec.name)->setEnabled(true);
     m_toolBar->setEnabled(true);
 
-    velto::restaurarEstados(this);
-    velto::aplicarPermissoes(this);
-    disableDeniedMenus();
-
-    velto::copiarOpcoesRelatorio(m_actions.value(QStringLiteral("aRelatorioConfigurarImpressao"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioLinhaSeparadora"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
+    // The states and rights; what they could not do is shown after the rest is done.
+    std::exception_ptr failure;
+    try {
+        TfBase::FormShow();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    closeDeniedMenus();
+    copyReportOptions();
     // From now on the user may resize the window.
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-// A denied heading closes its whole menu: its commands, their keys and tool buttons included.
-void TfPrincipal::disableDeniedMenus()
+// A denied heading closes its whole menu: its commands, their keys and tool buttons included,
+// also those that carry no code of their own.
+void TfPrincipal::closeDeniedMenus()
 {
-    QAction *heading = nullptr;
+    bool closed = false;
     for (const ActionSpec &spec : velto::principal::actions()) {
         QAction *a = m_actions.value(spec.name);
-        if (spec.kind == ActionSpec::Kind::Heading)
-            heading = a;
-        else if (heading && !heading->isEnabled())
+        if (spec.kind == ActionSpec::Kind::Heading) {
+            closed = velto::codes::isDenied(a);
+        } else if (closed) {
+            velto::codes::deny(a);
             a->setEnabled(false);
+        }
     }
+    manterNegadas();
+}
+
+void TfPrincipal::copyReportOptions()
+{
+    velto::copiarOpcoesRelatorio(m_actions.value(QStringLiteral("aRelatorioConfigurarImpressao"))->isChecked(),
+                                 m_actions.value(QStringLiteral("aRelatorioLinhaSeparadora"))->isChecked(),
+                                 m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
+}
+
+void TfPrincipal::FormClose()
+{
+    TfBase::FormClose();
+    // Ends the program; windows still open go with the main window, unasked.
+    QCoreApplication::exit(0);
 }
 
 void TfPrincipal::FormActivate()
@@ -237,24 +227,9 @@ void TfPrincipal::FormDeactivate()
     m_actions.value(QStringLiteral("aSair"))->setShortcut(QKeySequence());
 }
 
-void TfPrincipal::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
-void TfPrincipal::closeEvent(QCloseEvent *event)
-{
-    velto::salvarEstados(this);
-    event->accept();
-    // Ends the program; windows still open go with the main window, unasked.
-    QCoreApplication::exit(0);
-}
-
 void TfPrincipal::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    TfBase::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             FormActivate();
@@ -276,9 +251,9 @@ void TfPrincipal::aConfigurarImpressaoExecute()
 
 void TfPrincipal::aConfigurarImpressaoBobinaExecute()
 {
-    const QString caption = QStringLiteral("Configurar Impressão Bobina");
     const std::optional<QString> typed =
-        velto::messages().input(caption, velto::receiptPrinterPrompt(), BobinaTxt::savedDestination());
+        velto::messages().input(QStringLiteral("Configurar Impressão Bobina"),
+                                velto::receiptPrinterPrompt(), BobinaTxt::savedDestination());
     if (typed)
         BobinaTxt::saveDestination(*typed);
 }
@@ -299,26 +274,9 @@ void TfPrincipal::aSairExecute()
     close();
 }
 
-void TfPrincipal::aRelatorioOpcaoExecute()
-{
-    velto::copiarOpcoesRelatorio(m_actions.value(QStringLiteral("aRelatorioConfigurarImpressao"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioLinhaSeparadora"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
-}
-
 void TfPrincipal::aAjudaVeltoExecute()
 {
     velto::openHelp(1);
-}
-
-void TfPrincipal::aAnyDeskExecute()
-{
-    velto::startRemoteSupport(QStringLiteral("AnyDesk"));
-}
-
-void TfPrincipal::aRustDeskExecute()
-{
-    velto::startRemoteSupport(QStringLiteral("RustDesk"));
 }
 
 void TfPrincipal::aSuporteExecute()

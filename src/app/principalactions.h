@@ -6,7 +6,8 @@
 
 namespace velto::principal {
 
-// One command of the main window, as its menus and tool bar show it.
+// One command of the main window, as its menus and tool bar show it. Its right code comes
+// from the program's table of codes when the window is shown.
 struct ActionSpec
 {
     enum class Kind {
@@ -19,7 +20,6 @@ struct ActionSpec
     QString name;            // aNota
     QString caption;
     QKeySequence shortcut;
-    int tag;                 // right code; 0 when no right governs it
     QString hint;
     int image;               // index in ilVelto; -1 for none
     QString menuItem;        // miNota

@@ -1,29 +1,28 @@
 #include "app/reportchoices.h"
 
 #include "common/messages.h"
+#include "common/registry.h"
 #include "data/tdma/tdma.h"
 #include "reporting/reportenvironment.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
 
 namespace velto {
 
 namespace {
 
-// "Software\Velto\Fonte": organization Velto, the key's last part as the application.
-QSettings fontSettings()
+RegistryKey fontSettings()
 {
-    return QSettings(QStringLiteral("Velto"), QStringLiteral("Fonte"));
+    return RegistryKey(QStringLiteral("Software\\Velto\\Fonte"));
 }
 
 } // namespace
 
 FonteRelatorio fonteSalva()
 {
-    const QSettings settings = fontSettings();
+    const RegistryKey settings = fontSettings();
     FonteRelatorio fonte;
     if (settings.contains(QStringLiteral("Nome")))
         fonte.nome = settings.value(QStringLiteral("Nome")).toString();
@@ -57,7 +56,7 @@ FonteRelatorio fonteRelatorio()
 void salvarFonteRelatorio(const FonteRelatorio &fonte)
 {
     usarFonte(fonte);
-    QSettings settings = fontSettings();
+    RegistryKey settings = fontSettings();
     settings.setValue(QStringLiteral("Nome"), fonte.nome);
     settings.setValue(QStringLiteral("Tamanho"), fonte.tamanho);
 }

@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/messages.h"
+#include "common/registry.h"
 #include "common/system.h"
 #include "data/tdma/tdma.h"
 
@@ -14,13 +15,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSettings>
 
 namespace velto {
 
 SupportSettings SupportSettings::load()
 {
-    const QSettings settings(QStringLiteral("Velto"), QStringLiteral("Velto"));
+    const RegistryKey settings(ProgramKey);
     SupportSettings s;
     s.email = settings.value(QStringLiteral("Suporte/Email"), s.email).toString();
     s.site = settings.value(QStringLiteral("Suporte/Site"), s.site).toString();

@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "common/error.h"
+#include "framework/tfbase.h"
 
 #include <QAction>
 #include <QDialog>
@@ -59,6 +60,10 @@ struct ModalWindow
 void showModally(QWidget *window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (auto *base = qobject_cast<TfBase *>(window)) {
+        base->ShowModal();
+        return;
+    }
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         dialog->exec();
         return;

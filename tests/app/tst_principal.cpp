@@ -2,8 +2,13 @@
 // destination, help and the support e-mail.
 #include "app/principal.h"
 #include "app/support.h"
+#include "framework/tfbase.h"
 #include "common/system.h"
+#include "common/actioncodes.h"
 #include "common/network_settings.h"
+#include "common/registry.h"
+#include "data/sessao/permissao.h"
+#include "framework/sessaojanelas.h"
 #include "data/tdma/tdma.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
@@ -71,6 +76,9 @@ private slots:
     void receiptPrinterDestination_data();
     void receiptPrinterDestination();
     void reportOptionsCopiedWhenToggled();
+    void reportOptionsKeptWithTheWindowsStates();
+    void deniedHeadingClosesItsWholeMenu_data();
+    void deniedHeadingClosesItsWholeMenu();
     void aboutShowsBothVersions();
     void helpSaysWhenTheFileIsMissing();
 
@@ -120,6 +128,7 @@ void TestPrincipal::init()
 
 void TestPrincipal::cleanup()
 {
+    velto::sessaoJanelas() = velto::SessaoJanelas{};
     m_dm.reset();
 }
 
@@ -166,7 +175,7 @@ void TestPrincipal::reportFontChosenIsKeptAndReadBack()
         QCOMPARE(m_dm->FonteNome, family);
         QCOMPARE(velto::reportEnvironment().fonteNome, family);
     }
-    const QSettings stored(QStringLiteral("Velto"), QStringLiteral("Fonte"));
+    const velto::RegistryKey stored(QStringLiteral("Software\\Velto\\Fonte"));
     QCOMPARE(stored.value("Nome").toString(), family);
     QCOMPARE(stored.value("Tamanho").toInt(), 14);
 
@@ -186,7 +195,7 @@ void TestPrincipal::reportFontDialogCancelledChangesNothing()
     principal.action("aFonte")->trigger();
     QCOMPARE(m_dm->FonteNome, QStringLiteral("Arial"));
     QCOMPARE(m_dm->FonteTamanho, 9);
-    QVERIFY(QSettings(QStringLiteral("Velto"), QStringLiteral("Fonte")).allKeys().isEmpty());
+    QVERIFY(!velto::RegistryKey(QStringLiteral("Software\\Velto\\Fonte")).exists());
 }
 
 void TestPrincipal::receiptPrinterDestination_data()
@@ -217,7 +226,7 @@ void TestPrincipal::receiptPrinterDestination()
     QVERIFY(box.prompts[0].startsWith(QStringLiteral("Configurar Impressão Bobina|Exemplo:\nLPT1\n")));
     QVERIFY(box.prompts[0].endsWith(QStringLiteral("\n\nImpressora Bobina: ")));
     QCOMPARE(BobinaTxt::savedDestination(), expected);
-    const QSettings settings(QStringLiteral("Velto"), QStringLiteral("Impressora"));
+    const velto::RegistryKey settings(QStringLiteral("Software\\Velto\\Impressora"));
     QCOMPARE(settings.contains("Bobina"), !stored.isEmpty() || typed.has_value());
 }
 
@@ -238,6 +247,70 @@ void TestPrincipal::reportOptionsCopiedWhenToggled()
     principal.action("aRelatorioRetornarJanelaAnterior")->trigger();
     QCOMPARE(m_dm->RetornarJanelaAnterior, false);
     QCOMPARE(principal.action("aRelatorioRetornarJanelaAnterior")->isChecked(), false);
+}
+
+void TestPrincipal::reportOptionsKeptWithTheWindowsStates()
+{
+    {
+        TfPrincipal principal{WindowRegistry{}};
+        principal.show();
+        principal.action("aRelatorioLinhaSeparadora")->trigger();
+        principal.action("aRelatorioRetornarJanelaAnterior")->trigger();
+        principal.close();
+    }
+    QCOMPARE(velto::RegistryKey(QStringLiteral("Software\\Velto\\fPrincipal")).value("aRelatorioLinhaSeparadora").toInt(), 1);
+
+    // The next start has them again, in the window and in the data module.
+    m_dm->LinhaSeparadora = false;
+    m_dm->RetornarJanelaAnterior = true;
+    TfPrincipal again{WindowRegistry{}};
+    again.show();
+    QVERIFY(again.action("aRelatorioLinhaSeparadora")->isChecked());
+    QVERIFY(!again.action("aRelatorioRetornarJanelaAnterior")->isChecked());
+    QVERIFY(!again.action("aRelatorioConfigurarImpressao")->isChecked());
+    QCOMPARE(m_dm->LinhaSeparadora, true);
+    QCOMPARE(m_dm->RetornarJanelaAnterior, false);
+    QCOMPARE(m_dm->ConfigurarImpressao, false);
+}
+
+void TestPrincipal::deniedHeadingClosesItsWholeMenu_data()
+{
+    QTest::addColumn<int>("denied");
+    QTest::addColumn<QStringList>("closed");
+    QTest::addColumn<QStringList>("open");
+    // Commands without a code of their own go with their menu.
+    QTest::newRow("Arquivo") << 100
+                             << QStringList{"aArquivo", "aFonte", "aConfigurarImpressaoBobina", "aSair"}
+                             << QStringList{"aCadastro", "aSobre", "aRelatorioLinhaSeparadora"};
+    QTest::newRow("Ajuda") << 900 << QStringList{"aAjuda", "aAnyDesk", "aRustDesk", "aSobre", "aSuporte"}
+                           << QStringList{"aArquivo", "aFonte"};
+    QTest::newRow("one command") << 180 << QStringList{"aFonte"}
+                                 << QStringList{"aArquivo", "aConfigurarImpressaoBobina", "aSair"};
+}
+
+void TestPrincipal::deniedHeadingClosesItsWholeMenu()
+{
+    QFETCH(int, denied);
+    QFETCH(QStringList, closed);
+    QFETCH(QStringList, open);
+    QString permite(1000, u'S');
+    permite[denied - 1] = u'N';
+    m_db->isql(QStringLiteral("DELETE FROM PERMISSAO; INSERT INTO PERMISSAO (ID, USUARIO, PERMITE) "
+                              "VALUES (1, 'FULANO', '%1');").arg(permite));
+    TdmA &dm = *m_dm;
+    velto::sessaoJanelas().configurarPermissao = [&dm](QObject *janela) {
+        velto::ConfigurarPermissao(janela, dm.sqlcPrincipal, QStringLiteral("FULANO"));
+    };
+    TfPrincipal principal{WindowRegistry{}};
+    principal.show();
+    for (const QString &name : closed)
+        QVERIFY2(!principal.action(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : open)
+        QVERIFY2(principal.action(name)->isEnabled(), qPrintable(name));
+
+    // Nothing brings them back: not the command's own use, not a new show.
+    principal.action(closed.last())->setEnabled(true);
+    QVERIFY(!principal.action(closed.last())->isEnabled());
 }
 
 void TestPrincipal::aboutShowsBothVersions()
@@ -262,7 +335,7 @@ void TestPrincipal::helpSaysWhenTheFileIsMissing()
     QVERIFY(box.shown[0].text.endsWith(QCoreApplication::applicationDirPath() + QStringLiteral("/Velto.chm")));
 
     // F1 in any window asks for the help too.
-    QWidget other;
+    TfBase other;
     other.show();
     QTest::keyClick(&other, Qt::Key_F1);
     QCOMPARE(box.shown.size(), 2);
@@ -302,7 +375,7 @@ void TestPrincipal::supportEmailSent()
     m_dm->Porta = QString::number(server.port());
     m_dm->ServidorSMTPLogin = QStringLiteral("login");
     m_dm->ServidorSMTPSenha = QStringLiteral("segredo");
-    QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).setValue("Suporte/Email", "ajuda@velto.test");
+    velto::RegistryKey(velto::ProgramKey).setValue("Suporte/Email", "ajuda@velto.test");
     // An image on the clipboard is left out.
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
