@@ -13,6 +13,7 @@
 #include "reporting/bobina/bobinatxt.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
 #include <QMenu>
@@ -210,11 +211,25 @@ void TfPrincipal::copyReportOptions()
                                  m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
 }
 
+void TfPrincipal::closeEvent(QCloseEvent *event)
+{
+    // The windows still open close first, each with its own close handling, so nothing
+    // pending in them is lost; one that stays open keeps the program running.
+    const QList<QWidget *> owned = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *window : owned) {
+        if (window->isWindow() && window->isVisible() && !window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    TfBase::closeEvent(event);
+}
+
 void TfPrincipal::FormClose()
 {
     TfBase::FormClose();
-    // Ends the program; windows still open go with the main window, unasked.
-    QCoreApplication::exit(0);
+    // Ends the program once the event loop gets back to it.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TfPrincipal::FormActivate()

@@ -29,6 +29,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -81,4 +81,10 @@ void openWindow(const WindowRegistry::Entry &entry, QWidget *mainWindow);
 // The windows of the program's commands.
 WindowRegistry windowCatalog();
 
+// The edition statement: an edition register made by `createEdicao` is shown as a picker;
+// when the current row of dmA's cdsEdicao then has a code, the register's own statement
+// command runs, otherwise "Não selecionou edição".
+void addEditionStatement(WindowRegistry &r, WindowRegistry::Factory createEdicao);
+bool edicaoEscolhida();
+
 } // namespace velto

@@ -79,6 +79,7 @@ private slots:
     void reportOptionsKeptWithTheWindowsStates();
     void deniedHeadingClosesItsWholeMenu_data();
     void deniedHeadingClosesItsWholeMenu();
+    void editionStatementWithoutAnEdition();
     void aboutShowsBothVersions();
     void helpSaysWhenTheFileIsMissing();
 
@@ -311,6 +312,37 @@ void TestPrincipal::deniedHeadingClosesItsWholeMenu()
     // Nothing brings them back: not the command's own use, not a new show.
     principal.action(closed.last())->setEnabled(true);
     QVERIFY(!principal.action(closed.last())->isEnabled());
+}
+
+void TestPrincipal::editionStatementWithoutAnEdition()
+{
+    ScriptedMessages box;
+    int reports = 0;
+    QPointer<TfBase> picker;
+    QWidget *owner = reinterpret_cast<QWidget *>(1);
+    WindowRegistry windows;
+    velto::addEditionStatement(windows, [&](QWidget *o) -> QWidget * {
+        owner = o;
+        // Stands for the edition register: the user searches, finds nothing and closes it.
+        picker = new TfBase;
+        auto *report = new QAction(picker);
+        report->setObjectName(QStringLiteral("aRelatorioExtratoEdicao"));
+        QObject::connect(report, &QAction::triggered, [&] { ++reports; });
+        QTimer::singleShot(0, picker, [this, p = picker] {
+            m_dm->Abrir(m_dm->cdsEdicao);
+            p->close();
+        });
+        return picker;
+    });
+    TfPrincipal principal(windows);
+    principal.show();
+    principal.action("aRelatorioExtratoEdicao")->trigger();
+    QCOMPARE(owner, nullptr);   // the picker has no owner
+    QVERIFY(m_dm->cdsEdicao.isEmpty());
+    QCOMPARE(reports, 0);
+    QCOMPARE(box.shown.size(), 1);
+    QCOMPARE(box.shown[0].text, QStringLiteral("Não selecionou edição"));
+    QVERIFY(!picker);
 }
 
 void TestPrincipal::aboutShowsBothVersions()

@@ -59,6 +59,19 @@ public:
     }
     ~JanelaTeste() override { --alive; }
 
+    bool refuseClose = false;   // as a register with changes the user keeps
+    int closings = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closings;
+        if (refuseClose)
+            event->ignore();
+    }
+
+public:
+
     EditTeste *edit = nullptr;
     QAction *own = nullptr;
     int ownRuns = 0;
@@ -104,6 +117,8 @@ private slots:
     void windowsOwnKeyWins();
     void noMainKeyWhileModalWindowIsOpen();
     void deniedMainCommandLeavesTheKeyAlone();
+    void altF4LeavesOnlyWhileTheMainWindowIsActive();
+    void closingClosesTheOpenWindowsFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -364,6 +379,43 @@ void TestPrincipalWindows::deniedMainCommandLeavesTheKeyAlone()
     QVERIFY(activate(m_cliente));
     QTest::keyClick(m_cliente->edit, Qt::Key_F5);
     QVERIFY(!m_fornecedor);
+}
+
+void TestPrincipalWindows::altF4LeavesOnlyWhileTheMainWindowIsActive()
+{
+    WindowRegistry windows;
+    windows.addModeless(QStringLiteral("aCliente"), m_cliente);
+    TfPrincipal principal(windows);
+    QVERIFY(activate(&principal));
+    QCOMPARE(principal.action("aSair")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    principal.action("aCliente")->trigger();
+    QVERIFY(activate(m_cliente));
+    // Alt+F4 is then the other window's, closing that window and not the program.
+    QVERIFY(principal.action("aSair")->shortcut().isEmpty());
+    QTest::keyClick(m_cliente->edit, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(principal.isVisible());
+}
+
+void TestPrincipalWindows::closingClosesTheOpenWindowsFirst()
+{
+    WindowRegistry windows;
+    windows.addModeless(QStringLiteral("aCliente"), m_cliente);
+    windows.addModeless(QStringLiteral("aFornecedor"), m_fornecedor);
+    TfPrincipal principal(windows);
+    principal.show();
+    principal.action("aCliente")->trigger();
+    principal.action("aFornecedor")->trigger();
+
+    // A window that keeps itself open keeps the program open.
+    m_fornecedor->refuseClose = true;
+    QVERIFY(!principal.close());
+    QVERIFY(principal.isVisible());
+    QVERIFY(m_fornecedor->isVisible());
+
+    m_fornecedor->refuseClose = false;
+    QVERIFY(principal.close());
+    QTRY_VERIFY(!m_cliente);
+    QTRY_VERIFY(!m_fornecedor);
 }
 
 QTEST_MAIN(TestPrincipalWindows)
