@@ -206,9 +206,11 @@ void TfPrincipal::closeDeniedMenus()
 
 void TfPrincipal::copyReportOptions()
 {
-    velto::copiarOpcoesRelatorio(m_actions.value(QStringLiteral("aRelatorioConfigurarImpressao"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioLinhaSeparadora"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
+    const auto on = [this](const char *name) {
+        return m_actions.value(QString::fromLatin1(name))->isChecked();
+    };
+    velto::copiarOpcoesRelatorio(on("aRelatorioConfigurarImpressao"), on("aRelatorioLinhaSeparadora"),
+                                 on("aRelatorioRetornarJanelaAnterior"));
 }
 
 void TfPrincipal::closeEvent(QCloseEvent *event)
