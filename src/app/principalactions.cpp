@@ -4,23 +4,23 @@ namespace velto::principal {
 
 namespace {
 
-using K = ActionSpec::Kind;
+using K = ActionDef::Kind;
 
-ActionSpec heading(const char *name, const char *caption, const char *hint,
+ActionDef heading(const char *name, const char *caption, const char *hint,
                    const char *menuItem)
 {
     return {K::Heading, QString::fromUtf8(name), QString::fromUtf8(caption), {},
             QString::fromUtf8(hint), -1, QString::fromUtf8(menuItem)};
 }
 
-ActionSpec command(const char *name, const char *caption, QKeySequence shortcut,
+ActionDef command(const char *name, const char *caption, QKeySequence shortcut,
                    const char *hint, int image, const char *menuItem, bool separatorBefore = false)
 {
     return {K::Command, QString::fromUtf8(name), QString::fromUtf8(caption), shortcut,
             QString::fromUtf8(hint), image, QString::fromUtf8(menuItem), separatorBefore};
 }
 
-ActionSpec option(const char *name, const char *caption, const char *hint,
+ActionDef option(const char *name, const char *caption, const char *hint,
                   const char *menuItem, bool separatorBefore, bool checked)
 {
     return {K::Option, QString::fromUtf8(name), QString::fromUtf8(caption), {},
@@ -31,9 +31,9 @@ QKeySequence keys(QKeyCombination combination) { return QKeySequence(combination
 
 } // namespace
 
-const QList<ActionSpec> &actions()
+const QList<ActionDef> &actions()
 {
-    static const QList<ActionSpec> table = {
+    static const QList<ActionDef> table = {
         heading("aArquivo", "Arquivo", "", "miArquivo"),
         command("aConfigurarSistema", "Configurar Sistema...", keys(Qt::CTRL | Qt::Key_S),
                 "Configurar Sistema", 22, "miConfigurarSistema"),
@@ -116,10 +116,10 @@ const QList<ActionSpec> &actions()
     return table;
 }
 
-const QList<ToolButtonSpec> &toolBar()
+const QList<ToolButtonDef> &toolBar()
 {
-    static const QList<ToolButtonSpec> buttons = [] {
-        QList<ToolButtonSpec> list;
+    static const QList<ToolButtonDef> buttons = [] {
+        QList<ToolButtonDef> list;
         int separators = 0;
         const char *order[] = {
             "aNota", "aNotaItem", nullptr, "aCE", "aCEItem", nullptr, "aVenda", "aCliente",
