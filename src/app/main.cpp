@@ -1,15 +1,73 @@
+#include "app/inicio.h"
+#include "app/loginini.h"
+#include "common/formats.h"
+#include "common/network_settings.h"
+#include "common/registry.h"
+#include "data/tdma/tdma.h"
+#include "framework/dicas.h"
+#include "framework/errorguard.h"
+#include "framework/interfacedados.h"
+#include "framework/sessaojanelas.h"
+#include "reporting/qtmessages.h"
+#include "reporting/reportenvironment.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
+namespace {
+
+// What the reports read of the settings.
+void preencherAmbienteRelatorios(const TdmA &dm)
+{
+    velto::ReportEnvironment &r = velto::reportEnvironment();
+    r.nomeBanca = dm.NomeBanca;
+    r.pastaDocumentos = dm.PastaDocumentos;
+    r.email = dm.Email;
+    r.servidorSMTP = dm.ServidorSMTP;
+    r.servidorSMTPLogin = dm.ServidorSMTPLogin;
+    r.servidorSMTPSenha = dm.ServidorSMTPSenha;
+    r.ssl = dm.SSL;
+    r.porta = dm.Porta;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    velto::applyProcessFormats();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velto"));
     QApplication::setOrganizationName(QStringLiteral("Velto"));
+    // The login closes before the main window exists.
+    QApplication::setQuitOnLastWindowClosed(false);
+    velto::QtMessages boxes;
+    velto::setMessages(&boxes);
+    velto::configurarDicas();
+    velto::setNetworkSettings(velto::NetworkSettings::load(velto::RegistryKey(velto::ProgramKey)));
 
+    velto::InterfaceDados interfaceDados;
+    TdmA dm;
+    dm.setUi(&interfaceDados);
+    std::optional<velto::Inicio> inicio;
+    try {
+        inicio = velto::Iniciar(dm, velto::ArquivoIni());
+    } catch (...) {
+        velto::showException(std::current_exception());
+        return 1;
+    }
+    if (!inicio)
+        return 0;
+
+    velto::setDicas(inicio->dicas);
+    preencherAmbienteRelatorios(dm);
+    velto::sessaoJanelas().configurarPermissao = [](QObject *janela) { dmA->ConfigurarPermissao(janela); };
+    velto::sessaoJanelas().retornarJanelaAnterior = [] { return dmA->RetornarJanelaAnterior; };
+
+    // Stands in for the main window until it is built.
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velto"));
     window.resize(1024, 700);
     window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }
