@@ -1,5 +1,6 @@
 #include "app/inicio.h"
 #include "app/loginini.h"
+#include "app/principal.h"
 #include "common/formats.h"
 #include "common/network_settings.h"
 #include "common/registry.h"
@@ -12,7 +13,8 @@
 #include "reporting/reportenvironment.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
 
 namespace {
 
@@ -63,11 +65,15 @@ int main(int argc, char *argv[])
     velto::sessaoJanelas().configurarPermissao = [](QObject *janela) { dmA->ConfigurarPermissao(janela); };
     velto::sessaoJanelas().retornarJanelaAnterior = [] { return dmA->RetornarJanelaAnterior; };
 
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velto"));
-    window.resize(1024, 700);
-    window.show();
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The main window ends the program when it closes; the windows it owns go with it.
+    std::unique_ptr<TfPrincipal> principal;
+    try {
+        principal = std::make_unique<TfPrincipal>();
+    } catch (...) {
+        velto::showException(std::current_exception());
+        return 1;
+    }
+    fPrincipal = principal.get();
+    principal->show();
     return app.exec();
 }

@@ -85,6 +85,9 @@ protected:
     virtual void FormShow();
     virtual void FormClose();
     void setModalResultQuietly(int result) { m_modalResult = result; }   // never closes
+    // Keeps every denied action of the window disabled from now on (the show does it for the
+    // rights; a window that denies more afterwards calls it again).
+    void manterNegadas();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -98,7 +101,6 @@ private:
     };
 
     void atribuirCodigos();
-    void manterNegadas();
     bool ehDaJanela(QObject *watched) const;
 
     QList<Update> m_updates;
