@@ -7,7 +7,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/dicas.h"
 #include "framework/errorguard.h"
-#include "framework/interfacedados.h"
+#include "framework/cursorespera.h"
 #include "framework/sessaojanelas.h"
 #include "reporting/qtmessages.h"
 #include "reporting/reportenvironment.h"
@@ -47,9 +47,8 @@ int main(int argc, char *argv[])
     velto::configurarDicas();
     velto::setNetworkSettings(velto::NetworkSettings::load(velto::RegistryKey(velto::ProgramKey)));
 
-    velto::InterfaceDados interfaceDados;
     TdmA dm;
-    dm.setUi(&interfaceDados);
+    dm.cursorEspera = velto::cursorEspera;
     std::optional<velto::Inicio> inicio;
     try {
         inicio = velto::Iniciar(dm, velto::ArquivoIni());

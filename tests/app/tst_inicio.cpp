@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("missing file path")
             << "" << "/tmp/velto-nao-existe.fdb" << false
             << "Banco de dados não encontrado.\n/tmp/velto-nao-existe.fdb\n\n" << "Error while trying to open file";
+        QTest::newRow("missing file, server and path")
+            << "" << "127.0.0.1:/tmp/velto-nao-existe.fdb" << false
+            << "Banco de dados não encontrado.\n/tmp/velto-nao-existe.fdb\n\n" << "Error while trying to open file";
         QTest::newRow("missing alias")
             << "" << "VELTO_NAO_EXISTE" << false
             << "Banco de dados não encontrado.\nVELTO_NAO_EXISTE\n\n" << "Error while trying to open file";
@@ -121,6 +124,17 @@ private slots:
         const QString text = failureOf(typed);
         QVERIFY2(text.startsWith(firstLines), qPrintable(text));
         QVERIFY2(text.mid(firstLines.size()).contains(serverText), qPrintable(text));
+    }
+
+    // A database typed as "server:path" is reached on that server.
+    void databaseNamingItsServer()
+    {
+        LoginValores typed = admin();
+        typed.BancoDados = QStringLiteral("127.0.0.1:") + m_db->path();
+        VELTO_NO_THROW(iniciar(typed));
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(m_dm->BancoDados, typed.BancoDados);
+        m_dm->sqlcPrincipal.detach();
     }
 
     // A user typed in lower case is the upper-case user; without a seller of that name the

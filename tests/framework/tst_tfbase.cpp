@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/registry.h"
 #include "data/firebird/error.h"
+#include "framework/dicas.h"
 #include "framework/errorguard.h"
 #include "framework/sessaojanelas.h"
 #include "framework/tfdialogo.h"
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -376,6 +379,28 @@ private slots:
             QCOMPARE(boxes.shown[0].icon, Messages::Icon::Error);
             QCOMPARE(boxes.shown[0].text, shown);
         }
+    }
+
+    // The settings' hint switch holds for every window.
+    void hintSwitch()
+    {
+        configurarDicas();
+        TfOpcoes w;
+        w.eNome->setToolTip("Nome do cliente");
+        show(w);
+        const auto hover = [&] {
+            QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), w.eNome->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(w.eNome, &e);
+        };
+        setDicas(false);
+        hover();
+        QVERIFY(!QToolTip::isVisible());
+        setDicas(true);
+        hover();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), "Nome do cliente");
+        setDicas(false);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void codesAndHelpFromTheTable()

@@ -8,7 +8,26 @@
 #include "data/sessao/login.h"
 #include "data/sessao/permissao.h"
 
+#include <QRegularExpression>
+
 using namespace velto;
+
+namespace {
+
+// The connection of the login. A database typed as "server:path" names its own server, as
+// the client library's connection strings do; a drive letter ("C:\\...") is not a server.
+fb::ConnectionParams parametrosLogin(fb::ConnectionParams p)
+{
+    static const QRegularExpression servidorECaminho(QStringLiteral("^([^:/\\\\]{2,}):(.+)$"));
+    const QRegularExpressionMatch m = servidorECaminho.match(p.database);
+    if (m.hasMatch()) {
+        p.server = m.captured(1);
+        p.database = m.captured(2);
+    }
+    return p;
+}
+
+} // namespace
 
 void TdmA::Entrar(const QString &servidor, const QString &bancoDados, const QString &usuario,
                   const QString &senha)
@@ -19,7 +38,9 @@ void TdmA::Entrar(const QString &servidor, const QString &bancoDados, const QStr
     Senha = senha;
     QString mensagem;
     try {
-        Conectar();
+        sqlcPrincipal.detach();
+        sqlcPrincipal.setParams(parametrosLogin(parametrosConexao()));
+        sqlcPrincipal.attach();
         const auto vendedor =
             Pesquisar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :NOME"), {Usuario});
         if (vendedor->isEmpty())
