@@ -1,7 +1,8 @@
 // The data grid over 100,000 rows of an edition-like register: setting the dataset (model
 // reset and column setup), scrolling from top to bottom a page at a time with every page
 // painted, sorting by one title click and adding a second column with Shift, and filling a
-// column. Figures are the median of three runs, in milliseconds.
+// column. Figures are the median of three runs, in milliseconds; "sort_two_columns" is a
+// plain click followed by a Shift click.
 
 #include "common/money.h"
 #include "data/dataset/dataset.h"
@@ -116,6 +117,15 @@ int main(int argc, char **argv)
         if (ds->findIndex(QStringLiteral("INDEX")))
             ds->deleteIndex(QStringLiteral("INDEX"));
     };
+    // the dataset's own sort alone, without the grid, for comparison
+    std::printf("dataset_sort_one_column_ms: %.1f\n", timed(unsorted, [&] {
+        IndexDef index;
+        index.name = QStringLiteral("INDEX");
+        index.fields = QStringList{QStringLiteral("PRODUTO_NOME")};
+        index.caseInsensitive = true;
+        ds->addIndex(index);
+        ds->setIndexName(index.name);
+    }));
     std::printf("sort_one_column_ms: %.1f\n", timed(unsorted, [&] {
         grid.sortByTitle(nome, false);
         grid.viewport()->repaint();

@@ -380,11 +380,13 @@ private slots:
         w.click(QStringLiteral("ERRO"), {}, Qt::Key_Escape);
         const int codigo = w.grid->positionWidth(1);
         const int produto = w.grid->positionWidth(2);
+        w.click(QStringLiteral("PRECO"));   // re-sorting the rows keeps the columns as they are
+        QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
 
         w.click(QStringLiteral("CODIGO"), Qt::AltModifier);
         QCOMPARE(savedLayout(), QStringLiteral("0;NOME;%1;-1;1;CODIGO;%2;-1;2;PRODUTO_CODIGO;%3;-1;3;PRECO;77;-1;4;ERRO;55;0;")
                                     .arg(w.grid->positionWidth(0)).arg(codigo).arg(produto));
-        QVERIFY(!w.ds->findIndex(QStringLiteral("INDEX")));
+        QCOMPARE(w.ds->findIndex(QStringLiteral("INDEX"))->fields, QStringList{QStringLiteral("PRECO")});
 
         w.click(QStringLiteral("CODIGO"), Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(savedLayout(), QStringLiteral("<none>"));
@@ -557,6 +559,26 @@ private slots:
         w.ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudado"));
         QTest::keyClick(w.grid, Qt::Key_Escape);
         QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("banana"));
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
+    // A user without the update, insert or delete right is offered none of those changes.
+    void deniedRightsOfferNoChange()
+    {
+        Window w;
+        w.ds->setAllowedChanges(false, false, false);
+        ScriptedMessages box;
+        box.answers = {Messages::Ok, Messages::Ok};
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier | Qt::AltModifier);
+        QApplication::clipboard()->setText(QStringLiteral("0"));
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier, Qt::Key_V);
+        w.ds->last();
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(box.shown.isEmpty());
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(w.ds->changeCount(), 0);
     }
 

@@ -26,6 +26,8 @@ void sortByTitle(DataSet &dataSet, const QString &field, bool addToSort, const Q
 {
     if (!dataSet.isActive())
         return;
+    // a row being edited is posted first: a refusal leaves the order and the titles as they were
+    dataSet.checkBrowseMode();
     QuietViews quiet(dataSet);
 
     QStringList sortList;

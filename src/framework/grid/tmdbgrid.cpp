@@ -250,14 +250,16 @@ bool TMDBGrid::rowKey(QKeyEvent *event)
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool lastRow = ds->recNo() == ds->rowCount() - 1;
+    // a change the user has no right to is not offered: the key does nothing
     if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
-        if (!ds->isEmpty() && (!m_confirmDelete || messages().confirm(QStringLiteral("Confirmação"), QStringLiteral("Excluir registro?"))))
+        if (ds->canDelete() && !ds->isEmpty() && (!m_confirmDelete || messages().confirm(QStringLiteral("Confirmação"), QStringLiteral("Excluir registro?"))))
             guard([ds] { ds->deleteRecord(); });
     } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-        guard([ds] { ds->insert(); });
+        if (ds->canInsert())
+            guard([ds] { ds->insert(); });
     } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())) {
         // a new row only after a real one: an untouched new row stays the last
-        if (!(ds->state() == DataSetState::Insert && !ds->isModified()))
+        if (ds->canInsert() && !(ds->state() == DataSetState::Insert && !ds->isModified()))
             guard([ds] { ds->append(); });
     } else if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->isEditing()) {
         ds->cancel();
@@ -355,7 +357,7 @@ void TMDBGrid::pasteColumn(int position)
     // a number that names no column of this grid is no column to copy
     Field *from = ok ? fieldAtPosition(source) : nullptr;
     DataSet *ds = dataSet();
-    if (!from || !target || !ds || !ds->isActive())
+    if (!from || !target || !canChangeRows())
         return;
     const QString title = m_model->headerData(logicalAt(source), Qt::Horizontal).toString();
     if (!askChange(target->displayLabel(), title))
@@ -370,7 +372,7 @@ void TMDBGrid::fillColumn(int position)
 {
     Field *target = fieldAtPosition(position);
     DataSet *ds = dataSet();
-    if (!target || !ds || !ds->isActive())
+    if (!target || !canChangeRows())
         return;
     QString text;
     if (!guard([&] { text = grid::columnText(*target); }))
