@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using velto::principal::ActionSpec;
+using velto::principal::ActionDef;
 
 QPointer<TfPrincipal> fPrincipal;
 
@@ -36,8 +36,8 @@ TfPrincipal::TfPrincipal(velto::WindowRegistry windows, QWidget *parent)
     bindHandlers();
 
     QList<QAction *> commands;
-    for (const ActionSpec &spec : velto::principal::actions())
-        commands.append(m_actions.value(spec.name));
+    for (const ActionDef &def : velto::principal::actions())
+        commands.append(m_actions.value(def.name));
     new velto::MainShortcuts(this, commands, [](QWidget *window) {
         velto::openHelp(velto::helpContextOf(window));
     });
@@ -53,22 +53,22 @@ QAction *TfPrincipal::action(const QString &name) const
 
 void TfPrincipal::buildActions()
 {
-    for (const ActionSpec &spec : velto::principal::actions()) {
-        if (spec.kind == ActionSpec::Kind::Heading)
+    for (const ActionDef &def : velto::principal::actions()) {
+        if (def.kind == ActionDef::Kind::Heading)
             continue;   // the menus' own actions, made with the menus
-        auto *a = new QAction(spec.caption, this);
-        a->setObjectName(spec.name);
-        a->setShortcut(spec.shortcut);
-        a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
-        a->setStatusTip(spec.hint);
-        a->setProperty("MenuItem", spec.menuItem);
-        if (spec.image >= 0)
-            a->setIcon(ilVelto(spec.image));
-        if (spec.kind == ActionSpec::Kind::Option) {
+        auto *a = new QAction(def.caption, this);
+        a->setObjectName(def.name);
+        a->setShortcut(def.shortcut);
+        a->setToolTip(def.hint.isEmpty() ? def.caption : def.hint);
+        a->setStatusTip(def.hint);
+        a->setProperty("MenuItem", def.menuItem);
+        if (def.image >= 0)
+            a->setIcon(ilVelto(def.image));
+        if (def.kind == ActionDef::Kind::Option) {
             a->setCheckable(true);
-            a->setChecked(spec.checkedByDefault);
+            a->setChecked(def.checkedByDefault);
         }
-        m_actions.insert(spec.name, a);
+        m_actions.insert(def.name, a);
     }
 }
 
@@ -79,21 +79,21 @@ void TfPrincipal::buildMenus()
     m_menuBar->setNativeMenuBar(false);
     QMenu *menu = nullptr;
     int separators = 0;
-    for (const ActionSpec &spec : velto::principal::actions()) {
-        if (spec.kind == ActionSpec::Kind::Heading) {
-            menu = m_menuBar->addMenu(spec.caption);
-            menu->setObjectName(spec.menuItem);
+    for (const ActionDef &def : velto::principal::actions()) {
+        if (def.kind == ActionDef::Kind::Heading) {
+            menu = m_menuBar->addMenu(def.caption);
+            menu->setObjectName(def.menuItem);
             // The menu's own action is the heading: its right governs the whole menu.
             QAction *heading = menu->menuAction();
-            heading->setObjectName(spec.name);
-            heading->setStatusTip(spec.hint);
+            heading->setObjectName(def.name);
+            heading->setStatusTip(def.hint);
             heading->setEnabled(false);   // enabled when the window is shown
-            m_actions.insert(spec.name, heading);
+            m_actions.insert(def.name, heading);
             continue;
         }
-        if (spec.separatorBefore)
+        if (def.separatorBefore)
             menu->addSeparator()->setObjectName(QStringLiteral("N%1").arg(++separators));
-        menu->addAction(m_actions.value(spec.name));
+        menu->addAction(m_actions.value(def.name));
     }
 }
 
@@ -140,14 +140,14 @@ void TfPrincipal::bindHandlers()
         {QStringLiteral("aSite"), [this] { aSiteExecute(); }},
         {QStringLiteral("aSobre"), [this] { aSobreExecute(); }},
     };
-    for (const ActionSpec &spec : velto::principal::actions()) {
-        if (spec.kind == ActionSpec::Kind::Heading)
+    for (const ActionDef &def : velto::principal::actions()) {
+        if (def.kind == ActionDef::Kind::Heading)
             continue;
-        QAction *a = m_actions.value(spec.name);
-        if (const auto handler = handlers.constFind(spec.name); handler != handlers.cend()) {
+        QAction *a = m_actions.value(def.name);
+        if (const auto handler = handlers.constFind(def.name); handler != handlers.cend()) {
             velto::onTriggered(a, *handler);
-        } else if (m_windows.contains(spec.name)) {
-            const QString name = spec.name;
+        } else if (m_windows.contains(def.name)) {
+            const QString name = def.name;
             velto::onTriggered(a, [this, name] { abrirJanela(name); });
         } else {
             a->setEnabled(false);   // its window is not part of the program yet
@@ -165,9 +165,9 @@ void TfPrincipal::FormCreate()
 
 void TfPrincipal::FormShow()
 {
-    for (const ActionSpec &spec : velto::principal::actions())
-        if (spec.kind == ActionSpec::Kind::Heading)
-            m_actions.value(spec.name)->setEnabled(true);
+    for (const ActionDef &def : velto::principal::actions())
+        if (def.kind == ActionDef::Kind::Heading)
+            m_actions.value(def.name)->setEnabled(true);
     m_toolBar->setEnabled(true);
 
     // The states and rights; what they could not do is shown after the rest is done.
@@ -192,9 +192,9 @@ void TfPrincipal::FormShow()
 void TfPrincipal::closeDeniedMenus()
 {
     bool closed = false;
-    for (const ActionSpec &spec : velto::principal::actions()) {
-        QAction *a = m_actions.value(spec.name);
-        if (spec.kind == ActionSpec::Kind::Heading) {
+    for (const ActionDef &def : velto::principal::actions()) {
+        QAction *a = m_actions.value(def.name);
+        if (def.kind == ActionDef::Kind::Heading) {
             closed = velto::codes::isDenied(a);
         } else if (closed) {
             velto::codes::deny(a);
@@ -206,9 +206,11 @@ void TfPrincipal::closeDeniedMenus()
 
 void TfPrincipal::copyReportOptions()
 {
-    velto::copiarOpcoesRelatorio(m_actions.value(QStringLiteral("aRelatorioConfigurarImpressao"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioLinhaSeparadora"))->isChecked(),
-                                 m_actions.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->isChecked());
+    const auto on = [this](const char *name) {
+        return m_actions.value(QString::fromLatin1(name))->isChecked();
+    };
+    velto::copiarOpcoesRelatorio(on("aRelatorioConfigurarImpressao"), on("aRelatorioLinhaSeparadora"),
+                                 on("aRelatorioRetornarJanelaAnterior"));
 }
 
 void TfPrincipal::closeEvent(QCloseEvent *event)

@@ -4,23 +4,23 @@ namespace velto::principal {
 
 namespace {
 
-using K = ActionSpec::Kind;
+using K = ActionDef::Kind;
 
-ActionSpec heading(const char *name, const char *caption, const char *hint,
+ActionDef heading(const char *name, const char *caption, const char *hint,
                    const char *menuItem)
 {
     return {K::Heading, QString::fromUtf8(name), QString::fromUtf8(caption), {},
             QString::fromUtf8(hint), -1, QString::fromUtf8(menuItem)};
 }
 
-ActionSpec command(const char *name, const char *caption, QKeySequence shortcut,
+ActionDef command(const char *name, const char *caption, QKeySequence shortcut,
                    const char *hint, int image, const char *menuItem, bool separatorBefore = false)
 {
     return {K::Command, QString::fromUtf8(name), QString::fromUtf8(caption), shortcut,
             QString::fromUtf8(hint), image, QString::fromUtf8(menuItem), separatorBefore};
 }
 
-ActionSpec option(const char *name, const char *caption, const char *hint,
+ActionDef option(const char *name, const char *caption, const char *hint,
                   const char *menuItem, bool separatorBefore, bool checked)
 {
     return {K::Option, QString::fromUtf8(name), QString::fromUtf8(caption), {},
@@ -31,12 +31,14 @@ QKeySequence keys(QKeyCombination combination) { return QKeySequence(combination
 
 } // namespace
 
-const QList<ActionSpec> &actions()
+const QList<ActionDef> &actions()
 {
-    static const QList<ActionSpec> table = {
+    static const QList<ActionDef> table = {
         heading("aArquivo", "Arquivo", "", "miArquivo"),
-        command("aConfigurarSistema", "Configurar Sistema...", keys(Qt::CTRL | Qt::Key_S), "Configurar Sistema", 22, "miConfigurarSistema"),
-        command("aConfigurarImpressao", "Configurar Impressão...", keys(Qt::CTRL | Qt::Key_I), "Configurar Impressão", 19, "miConfigurarImpressao"),
+        command("aConfigurarSistema", "Configurar Sistema...", keys(Qt::CTRL | Qt::Key_S),
+                "Configurar Sistema", 22, "miConfigurarSistema"),
+        command("aConfigurarImpressao", "Configurar Impressão...", keys(Qt::CTRL | Qt::Key_I),
+                "Configurar Impressão", 19, "miConfigurarImpressao"),
         command("aConfigurarImpressaoBobina", "Configurar Impressão Bobina...",
                 keys(Qt::CTRL | Qt::Key_B), "Configurar Impressão Bobina", 19,
                 "miConfigurarImpressaoBobina"),
@@ -52,20 +54,28 @@ const QList<ActionSpec> &actions()
                 "miNotaItem"),
 
         heading("aEncalhe", "Encalhe", "", "miEncalhe"),
-        command("aCE", "Chamada Encalhe...", keys(QKeyCombination(Qt::Key_F12)), "Chamada Encalhe", 16, "miCE"),
-        command("aCEItem", "Chamada Encalhe Item...", keys(Qt::CTRL | Qt::Key_F12), "Chamada Encalhe Item", 17, "miCEItem"),
+        command("aCE", "Chamada Encalhe...", keys(QKeyCombination(Qt::Key_F12)),
+                "Chamada Encalhe", 16, "miCE"),
+        command("aCEItem", "Chamada Encalhe Item...", keys(Qt::CTRL | Qt::Key_F12),
+                "Chamada Encalhe Item", 17, "miCEItem"),
 
         heading("aCadastro", "Cadastro", "", "miCadastro"),
         command("aVenda", "Venda...", keys(QKeyCombination(Qt::Key_F2)), "Venda", 15, "miVenda"),
-        command("aCliente", "Cliente...", keys(QKeyCombination(Qt::Key_F3)), "Cliente", 8, "miPonto"),
-        command("aVendedor", "Vendedor...", keys(QKeyCombination(Qt::Key_F4)), "Vendedor", 20, "miPerfil"),
+        command("aCliente", "Cliente...", keys(QKeyCombination(Qt::Key_F3)),
+                "Cliente", 8, "miPonto"),
+        command("aVendedor", "Vendedor...", keys(QKeyCombination(Qt::Key_F4)),
+                "Vendedor", 20, "miPerfil"),
         command("aFornecedor", "Fornecedor...", keys(QKeyCombination(Qt::Key_F5)), "Fornecedor", 6,
                 "miFornecedor"),
-        command("aProduto", "Produto...", keys(QKeyCombination(Qt::Key_F6)), "Produto", 7, "miProduto"),
-        command("aEdicao", "Edição...", keys(QKeyCombination(Qt::Key_F7)), "Edição", 12, "miEdicao"),
+        command("aProduto", "Produto...", keys(QKeyCombination(Qt::Key_F6)),
+                "Produto", 7, "miProduto"),
+        command("aEdicao", "Edição...", keys(QKeyCombination(Qt::Key_F7)),
+                "Edição", 12, "miEdicao"),
         command("aAutor", "Autor...", keys(QKeyCombination(Qt::Key_F8)), "Autor", 24, "miAgenda"),
-        command("aPesquisa", "Pesquisa...", keys(QKeyCombination(Qt::Key_F9)), "Pesquisa", 3, "miPesquisa"),
-        command("aAssunto", "Assunto...", keys(QKeyCombination(Qt::Key_F10)), "Assunto", 11, "miAssunto"),
+        command("aPesquisa", "Pesquisa...", keys(QKeyCombination(Qt::Key_F9)),
+                "Pesquisa", 3, "miPesquisa"),
+        command("aAssunto", "Assunto...", keys(QKeyCombination(Qt::Key_F10)),
+                "Assunto", 11, "miAssunto"),
         command("aEditora", "Editora...", keys(Qt::CTRL | Qt::Key_E), "Editora", 36,
                 "miAuditoria"),
         command("aGrupo", "Grupo...", keys(Qt::CTRL | Qt::Key_G), "Grupo", 44, "miGrupo"),
@@ -79,12 +89,15 @@ const QList<ActionSpec> &actions()
                 "miGenerico"),
 
         heading("aRelatorio", "Relatório", "", "miRelatorio"),
-        command("aRelatorioExtratoCliente", "Extrato Cliente...", keys(Qt::SHIFT | Qt::Key_F3), "Relatório Extrato Cliente", 33, "miRelatorioExtratoCliente"),
-        command("aRelatorioExtratoEdicao", "Extrato Edição...", keys(Qt::SHIFT | Qt::Key_F7), "Relatório Extrato Edição", 37, "miRelatorioExtratoEdicao"),
+        command("aRelatorioExtratoCliente", "Extrato Cliente...", keys(Qt::SHIFT | Qt::Key_F3),
+                "Relatório Extrato Cliente", 33, "miRelatorioExtratoCliente"),
+        command("aRelatorioExtratoEdicao", "Extrato Edição...", keys(Qt::SHIFT | Qt::Key_F7),
+                "Relatório Extrato Edição", 37, "miRelatorioExtratoEdicao"),
         command("aRelatorioTotalMovimento", "Total Movimento...",
                 keys(Qt::CTRL | Qt::ALT | Qt::Key_M), "Relatório Total Movimento", 38,
                 "miRelatorioTotalMovimento"),
-        command("aRelatorioCE", "Chamada Encalhe...", keys(Qt::SHIFT | Qt::Key_F12), "Relatório Chamada Encalhe", 39, "miRelatorioCE"),
+        command("aRelatorioCE", "Chamada Encalhe...", keys(Qt::SHIFT | Qt::Key_F12),
+                "Relatório Chamada Encalhe", 39, "miRelatorioCE"),
         option("aRelatorioConfigurarImpressao", "Configurar Impressão",
                "Relatório Configurar Impressão", "miRelatorioConfigurarImpressao", true, false),
         option("aRelatorioLinhaSeparadora", "Linha Separadora", "Linha Separadora",
@@ -103,10 +116,10 @@ const QList<ActionSpec> &actions()
     return table;
 }
 
-const QList<ToolButtonSpec> &toolBar()
+const QList<ToolButtonDef> &toolBar()
 {
-    static const QList<ToolButtonSpec> buttons = [] {
-        QList<ToolButtonSpec> list;
+    static const QList<ToolButtonDef> buttons = [] {
+        QList<ToolButtonDef> list;
         int separators = 0;
         const char *order[] = {
             "aNota", "aNotaItem", nullptr, "aCE", "aCEItem", nullptr, "aVenda", "aCliente",

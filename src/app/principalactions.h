@@ -8,7 +8,7 @@ namespace velto::principal {
 
 // One command of the main window, as its menus and tool bar show it. Its right code comes
 // from the program's table of codes when the window is shown.
-struct ActionSpec
+struct ActionDef
 {
     enum class Kind {
         Heading,    // a menu heading: carries the right code of its whole menu
@@ -28,15 +28,15 @@ struct ActionSpec
 };
 
 // Every command in menu order: each heading followed by the commands of its menu.
-const QList<ActionSpec> &actions();
+const QList<ActionDef> &actions();
 
 // The tool bar from left to right: command names, and the names of the separators
 // ("tbSeparator1"...).
-struct ToolButtonSpec
+struct ToolButtonDef
 {
     QString action;          // empty for a separator
     QString name;            // tbNota, tbSeparator1
 };
-const QList<ToolButtonSpec> &toolBar();
+const QList<ToolButtonDef> &toolBar();
 
 } // namespace velto::principal

@@ -23,6 +23,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMimeData>
+#include <QPrinterInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +81,7 @@ private slots:
     void deniedHeadingClosesItsWholeMenu_data();
     void deniedHeadingClosesItsWholeMenu();
     void editionStatementWithoutAnEdition();
+    void printerSetupWithoutPrinter();
     void aboutShowsBothVersions();
     void helpSaysWhenTheFileIsMissing();
 
@@ -343,6 +345,18 @@ void TestPrincipal::editionStatementWithoutAnEdition()
     QCOMPARE(box.shown.size(), 1);
     QCOMPARE(box.shown[0].text, QStringLiteral("Não selecionou edição"));
     QVERIFY(!picker);
+}
+
+void TestPrincipal::printerSetupWithoutPrinter()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed here");
+    ScriptedMessages box;
+    TfPrincipal principal{WindowRegistry{}};
+    principal.action("aConfigurarImpressao")->trigger();
+    QCOMPARE(box.shown.size(), 1);
+    QCOMPARE(box.shown[0].text, QStringLiteral("Não tem impressora instalada."));
+    QVERIFY(velto::reportEnvironment().impressora.isEmpty());
 }
 
 void TestPrincipal::aboutShowsBothVersions()
