@@ -30,7 +30,7 @@ bool TfCadastro::ehAlvo(const ReferenciaCadastro &r) const
 {
     if (!m_cds)
         return false;
-    const QWidget *foco = QApplication::focusWidget();
+    const QWidget *foco = focusWidget();
     for (const QString &nome : r.alvos) {
         const Field *campo = m_cds->findField(nome);
         if (campo && m_binder && foco && m_binder->controlFor(campo) == foco)
@@ -62,7 +62,7 @@ bool TfCadastro::colarFiltro(const ReferenciaCadastro &r)
 {
     const DataSet &origem = *r.origem;
     for (QLineEdit *e : r.filtros) {
-        if (e != QApplication::focusWidget())
+        if (e != focusWidget())
             continue;
         if (origem.isActive() && !origem.isEmpty())
             e->setText(origem.fieldByName(QStringLiteral("CODIGO")).asString());
@@ -77,11 +77,11 @@ void TfCadastro::consultar(const ReferenciaCadastro &r)
     const bool alvo = ehAlvo(r);
     QLineEdit *filtro = nullptr;
     for (QLineEdit *e : r.filtros)
-        if (e == QApplication::focusWidget())
+        if (e == focusWidget())
             filtro = e;
 
     int codigo = 0;
-    if (m_cds && m_cds->isActive() && !m_cds->isEmpty() && !r.campoCodigo.isEmpty())
+    if (m_cds && m_cds->isActive() && (m_cds->isEditing() || !m_cds->isEmpty()) && !r.campoCodigo.isEmpty())
         codigo = int(m_cds->fieldByName(r.campoCodigo).asInteger());
     Consultar(r.criar(), codigo);
 
