@@ -195,6 +195,22 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);   // left on the last row
     }
 
+    // Shift held while the totals are printed: money totals with four decimals.
+    void shiftHeldGivesFourDecimalTotals()
+    {
+        auto ds = makeRegister();
+        TfRelatorio d;
+        d.cdsRelatorio = ds.get();
+        d.CarregarCampos();
+        check(d, QStringLiteral("Desconto"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyPress(d.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        const QStringList csv = runToCsv(d);
+        QTest::keyRelease(d.windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(csv.mid(5, 4), (QStringList{"12,50;", "0,00;", "10,00;", "22,5000;"}));
+    }
+
     void staysOpenToRunAgainWithRetornarJanelaAnterior()
     {
         auto ds = makeRegister();
