@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "data/tdma/tdma.h"
+#include "registers/tfassunto.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -14,6 +15,7 @@ namespace velto {
 WindowRegistry windowCatalog()
 {
     WindowRegistry r;
+    r.addModeless(QStringLiteral("aAssunto"), fAssunto);
     return r;
 }
 
