@@ -301,9 +301,9 @@ void TestPrincipal::deniedHeadingClosesItsWholeMenu()
     m_db->isql(QStringLiteral("DELETE FROM PERMISSAO; INSERT INTO PERMISSAO (ID, USUARIO, PERMITE) "
                               "VALUES (1, 'FULANO', '%1');").arg(permite));
     TdmA &dm = *m_dm;
-    velto::sessaoJanelas().configurarPermissao = [&dm](QObject *janela) {
-        velto::ConfigurarPermissao(janela, dm.sqlcPrincipal, QStringLiteral("FULANO"));
-    };
+    const QString usuario = std::exchange(dm.Usuario, QStringLiteral("FULANO"));
+    const auto restaurar = qScopeGuard([&dm, usuario] { dm.Usuario = usuario; });
+    velto::sessaoJanelas().configurarPermissao = [&dm](QObject *janela) { dm.ConfigurarPermissao(janela); };
     TfPrincipal principal{WindowRegistry{}};
     principal.show();
     for (const QString &name : closed)
