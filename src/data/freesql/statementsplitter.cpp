@@ -6,17 +6,17 @@ namespace velto {
 
 namespace {
 
-// True when the piece holds something besides blanks and comments.
-bool hasCode(const QString &piece)
+// True when the fragment holds something besides blanks and comments.
+bool hasCode(const QString &fragment)
 {
     qsizetype i = 0;
-    while (i < piece.size()) {
-        if (piece[i].isSpace()) {
+    while (i < fragment.size()) {
+        if (fragment[i].isSpace()) {
             ++i;
             continue;
         }
-        const qsizetype skip = fb::literalOrCommentLength(piece, i);
-        const bool comment = skip > 0 && (piece[i] == u'-' || piece[i] == u'/');
+        const qsizetype skip = fb::literalOrCommentLength(fragment, i);
+        const bool comment = skip > 0 && (fragment[i] == u'-' || fragment[i] == u'/');
         if (!comment)
             return true;
         i += skip;
@@ -30,9 +30,9 @@ QStringList splitStatements(const QString &script)
 {
     QStringList statements;
     auto add = [&](qsizetype from, qsizetype to) {
-        const QString piece = script.mid(from, to - from).trimmed();
-        if (hasCode(piece))
-            statements.append(piece);
+        const QString fragment = script.mid(from, to - from).trimmed();
+        if (hasCode(fragment))
+            statements.append(fragment);
     };
     qsizetype start = 0;
     qsizetype i = 0;
