@@ -88,7 +88,7 @@ private slots:
                                       << QStringList{"UPDATE A SET X = 1 -- not; here", "X"};
         QTest::newRow("block comment") << "/* a; b */ UPDATE A SET X = 1;X"
                                        << QStringList{"/* a; b */ UPDATE A SET X = 1", "X"};
-        QTest::newRow("empty and comment-only pieces") << "X;; ;\n-- the end;\n/* ; */"
+        QTest::newRow("empty and comment-only statements") << "X;; ;\n-- the end;\n/* ; */"
                                                        << QStringList{"X"};
         QTest::newRow("blank") << " \n " << QStringList{};
     }
