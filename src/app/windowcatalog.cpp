@@ -2,6 +2,8 @@
 
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
+#include "framework/tfgenerico.h"
+#include "framework/tfpesquisa.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -16,6 +18,10 @@ WindowRegistry windowCatalog()
 {
     WindowRegistry r;
     r.addModeless(QStringLiteral("aAssunto"), fAssunto);
+    r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
+    r.addModeless(QStringLiteral("aGenerico"), fGenerico);
+    // every register's F9 edits the saved searches in a modal instance of their own
+    TfCadastro::FabricaPesquisa() = [] { return new TfPesquisa(nullptr); };
     return r;
 }
 

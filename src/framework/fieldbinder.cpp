@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopedValueRollback>
 
 namespace velto {
@@ -104,6 +105,19 @@ void FieldBinder::bind(QComboBox *combo, const QString &fieldName)
     show(m_links.back());
 }
 
+void FieldBinder::bind(QPlainTextEdit *memo, const QString &fieldName)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    m_links.push_back({memo, fieldName, &field, Kind::Memo, {}, {}});
+    memo->setReadOnly(field.isReadOnly() || field.isCalculated());
+    memo->installEventFilter(this);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+        if (Link *l = linkOf(memo))
+            startEditing(*l);
+    });
+    show(m_links.back());
+}
+
 void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString &checkedText,
                        const QString &uncheckedText)
 {
@@ -176,6 +190,9 @@ void FieldBinder::show(Link &link)
     case Kind::Check:
         static_cast<QCheckBox *>(link.widget.data())->setChecked(active && link.field->editText() == link.checkedText);
         break;
+    case Kind::Memo:
+        static_cast<QPlainTextEdit *>(link.widget.data())->setPlainText(text);
+        break;
     }
 }
 
@@ -214,6 +231,9 @@ void FieldBinder::write(Link &link)
         break;
     case Kind::Check:
         text = static_cast<QCheckBox *>(link.widget.data())->isChecked() ? link.checkedText : link.uncheckedText;
+        break;
+    case Kind::Memo:
+        text = static_cast<QPlainTextEdit *>(link.widget.data())->toPlainText();
         break;
     }
     link.field->setEditText(text);

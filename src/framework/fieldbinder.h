@@ -11,11 +11,12 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace velto {
 
-// Links plain, masked and combo edits and check boxes to fields of a dataset's current row:
+// Links plain, masked and combo edits, memos and check boxes to fields of a dataset's current row:
 // they show the field's text, typing starts editing, and what was typed goes through the
 // field's set-text hook when the control is left, when the row is posted or when the cursor
 // moves. A field that must be completed gets its control focused.
@@ -30,6 +31,8 @@ public:
     // A line edit takes the field's edit mask, when it has one, as its input mask.
     void bind(QLineEdit *edit, const QString &fieldName);
     void bind(QComboBox *combo, const QString &fieldName);
+    // A memo: multi-line text, written when it is left.
+    void bind(QPlainTextEdit *memo, const QString &fieldName);
     void bind(QCheckBox *check, const QString &fieldName, const QString &checkedText = QStringLiteral("S"),
               const QString &uncheckedText = QStringLiteral("N"));
 
@@ -43,7 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Kind { Line, Combo, Check };
+    enum class Kind { Line, Combo, Check, Memo };
     struct Link
     {
         QPointer<QWidget> widget;

@@ -5,6 +5,7 @@
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
+#include "data/freesql/savedsearchtext.h"
 #include "data/tdma/tdma.h"
 #include "framework/cursorespera.h"
 #include "framework/datasetnavigator.h"
@@ -455,9 +456,7 @@ bool TfCadastro::aPesquisarUpdate() const
 
 QString TfCadastro::ComandoPersonalizado(const QString &sql) const
 {
-    if (sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("EXECUTE BLOCK")))
-        return sql;
-    return SelectTodos + sql;
+    return personalizedCommand(SelectTodos, sql);
 }
 
 QString TfCadastro::MontarComando(QVariantMap &parametros) const

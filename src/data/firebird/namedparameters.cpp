@@ -16,8 +16,9 @@ bool isNameChar(QChar c)
     return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
 }
 
-// Length of the string literal, quoted name or comment starting at i, or 0 when none starts there.
-qsizetype skippable(const QString &s, qsizetype i)
+} // namespace
+
+qsizetype literalOrCommentLength(const QString &s, qsizetype i)
 {
     const qsizetype n = s.size();
     const QChar c = s[i];
@@ -57,6 +58,8 @@ qsizetype skippable(const QString &s, qsizetype i)
     return 0;
 }
 
+namespace {
+
 // The first words of the text, comments skipped, upper-cased.
 QString leadingWords(const QString &s, int count)
 {
@@ -67,7 +70,7 @@ QString leadingWords(const QString &s, int count)
             ++i;
             continue;
         }
-        if (const qsizetype skip = skippable(s, i); skip > 0 && s[i] != u'\'' && s[i] != u'"') {
+        if (const qsizetype skip = literalOrCommentLength(s, i); skip > 0 && s[i] != u'\'' && s[i] != u'"') {
             i += skip;
             continue;
         }
@@ -103,7 +106,7 @@ NamedParameters NamedParameters::parse(const QString &sql)
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
-        if (const qsizetype skip = skippable(sql, i); skip > 0) {
+        if (const qsizetype skip = literalOrCommentLength(sql, i); skip > 0) {
             result.sql += QStringView(sql).mid(i, skip);
             i += skip;
         } else if (sql[i] == u':' && i + 1 < n && isNameStart(sql[i + 1])) {

@@ -21,4 +21,8 @@ struct NamedParameters
     static NamedParameters parse(const QString &sql);
 };
 
+// Length of the string literal (also q'...'), quoted identifier or comment that starts at i,
+// or 0 when none starts there; an unclosed one runs to the end of the text.
+qsizetype literalOrCommentLength(const QString &sql, qsizetype i);
+
 } // namespace velto::fb

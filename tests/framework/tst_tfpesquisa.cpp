@@ -1,0 +1,224 @@
+#include "data/dataset/dataset.h"
+#include "data/tdma/tdma.h"
+#include "framework/tfgenerico.h"
+#include "framework/tfpesquisa.h"
+#include "scriptedmessages.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace velto;
+using velto::test::ScriptedMessages;
+using velto::test::TestDatabase;
+
+// The saved-search register and the saved-query window over a real database.
+class TestTfPesquisa : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmA> m_dm;
+
+    QVariant escalar(const QString &sql)
+    {
+        const fb::QueryResult r = m_dm->sqlcPrincipal.query(sql);
+        return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+    }
+
+    void salvar(const QString &nome, const QString &janela, const QString &sql)
+    {
+        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES (?, ?, ?)"),
+                                    {nome, janela, sql});
+    }
+
+    static QStringList itens(QComboBox *combo)
+    {
+        QStringList nomes;
+        for (int i = 0; i < combo->count(); ++i)
+            nomes << combo->itemText(i);
+        return nomes;
+    }
+
+    // Fills the saved-search list as its first drop-down does and chooses one by name.
+    static void escolher(TfCadastro &janela, const QString &nome)
+    {
+        janela.cbPersonalizada->showPopup();
+        janela.cbPersonalizada->hidePopup();
+        janela.rbPersonalizada->setChecked(true);
+        janela.cbPersonalizada->setCurrentIndex(janela.cbPersonalizada->findText(nome));
+        QVERIFY(janela.cbPersonalizada->currentIndex() >= 0);
+    }
+
+    // Runs an action as a click does: only when its update handler enables it.
+    static void disparar(TfBase &janela, QAction *acao)
+    {
+        janela.AtualizarAcoes();
+        QVERIFY2(acao->isEnabled(), qPrintable(acao->objectName()));
+        acao->trigger();
+    }
+
+    static QString mostrado(const ScriptedMessages &caixas)
+    {
+        QStringList textos;
+        for (const auto &s : caixas.shown)
+            textos << s.caption + u':' + s.text;
+        return textos.join(u'\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        m_dm = std::make_unique<TdmA>();
+        m_dm->sqlcPrincipal.setParams(m_db->params());
+        m_dm->sqlcPrincipal.attach();
+    }
+
+    void cleanupTestCase()
+    {
+        m_dm.reset();
+        m_db.reset();
+    }
+
+    void init()
+    {
+        m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM PESQUISA"));
+        m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE ASSUNTO SET NOME = 'Diversos' WHERE ID = 1"));
+        m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM ASSUNTO WHERE ID > 1"));
+        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (2, 2, 'Esporte')"));
+        m_dm->NomePesquisa.clear();
+    }
+
+    // Kept through the register, listed by name, and run from a register's Personalizada:
+    // a condition is appended to the register's query, a whole SELECT replaces it.
+    void savedSearchKeptListedAndRun()
+    {
+        ScriptedMessages caixas;
+        TfPesquisa janela;
+        janela.show();
+        DataSet &cds = m_dm->cdsPesquisa;
+        QVERIFY(cds.isActive());
+        const auto novo = [&](const QString &nome, const QString &sql) {
+            cds.append();
+            cds.fieldByName(QStringLiteral("NOME")).setValue(nome);
+            cds.fieldByName(QStringLiteral("JANELA")).setValue(QStringLiteral("Pesquisa"));
+            cds.fieldByName(QStringLiteral("SQL")).setValue(sql);
+            cds.post();
+        };
+        novo(QStringLiteral("Zeta"), QStringLiteral("WHERE NOME = 'Alfa'"));
+        novo(QStringLiteral("Alfa"), QStringLiteral("SELECT ID, CODIGO, NOME, JANELA, SQL FROM PESQUISA WHERE NOME = 'Zeta'"));
+        disparar(janela, janela.aAplicar);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM PESQUISA WHERE JANELA = 'Pesquisa'")).toInt(), 2);
+
+        escolher(janela, QStringLiteral("Zeta"));
+        QCOMPARE(itens(janela.cbPersonalizada), (QStringList{"Alfa", "Zeta"}));
+        disparar(janela, janela.aPesquisar);
+        QCOMPARE(cds.recordCount(), 1);
+        QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Alfa"));
+        QCOMPARE(janela.pcCadastro->currentWidget(), janela.tsLista);
+
+        escolher(janela, QStringLiteral("Alfa"));
+        disparar(janela, janela.aPesquisar);
+        QCOMPARE(cds.recordCount(), 1);
+        QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Zeta"));
+        QVERIFY2(caixas.shown.isEmpty(), qPrintable(mostrado(caixas)));
+
+        // the search current on closing is the one the F9 callers select
+        janela.close();
+        QCOMPARE(m_dm->NomePesquisa, QStringLiteral("Zeta"));
+        QVERIFY(!cds.isActive());
+    }
+
+    void windowFilterAndPresetCode()
+    {
+        salvar(QStringLiteral("Um"), QStringLiteral("Assunto"), QStringLiteral("WHERE ID = 1"));
+        salvar(QStringLiteral("Dois"), QStringLiteral("Genérico"), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        const int codigoDois = escalar(QStringLiteral("SELECT CODIGO FROM PESQUISA WHERE NOME = 'Dois'")).toInt();
+
+        ScriptedMessages caixas;
+        {
+            TfPesquisa janela;
+            janela.show();
+            janela.cbJanela->setCurrentIndex(janela.cbJanela->findText(QStringLiteral("Assunto")));
+            disparar(janela, janela.aPesquisar);
+            QCOMPARE(m_dm->cdsPesquisa.recordCount(), 1);
+            QCOMPARE(m_dm->cdsPesquisa.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Um"));
+            janela.close();
+        }
+        TfPesquisa janela;
+        janela.Codigo = codigoDois;
+        janela.show();
+        QCOMPARE(m_dm->cdsPesquisa.recordCount(), 1);
+        QCOMPARE(m_dm->cdsPesquisa.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Dois"));
+        janela.close();
+    }
+
+    void genericScriptRunsAndCounts()
+    {
+        salvar(QStringLiteral("Script"), QStringLiteral("Genérico"),
+               QStringLiteral("UPDATE ASSUNTO SET NOME = 'a;b' WHERE ID = 1; -- first; of two\n"
+                              "UPDATE ASSUNTO SET NOME = 'c' WHERE ID = 2"));
+        ScriptedMessages caixas;
+        TfGenerico janela;
+        janela.show();
+        escolher(janela, QStringLiteral("Script"));
+        disparar(janela, janela.aPesquisar);
+        QCOMPARE(mostrado(caixas), QStringLiteral("Registro:2"));
+        QCOMPARE(escalar(QStringLiteral("SELECT LIST(NOME, '|') FROM (SELECT NOME FROM ASSUNTO ORDER BY ID)")).toString(),
+                 QStringLiteral("a;b|c"));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Script\n")));
+        janela.close();
+    }
+
+    void genericFailureRollsBackAndShowsServerText()
+    {
+        salvar(QStringLiteral("Falha"), QStringLiteral("Genérico"),
+               QStringLiteral("UPDATE ASSUNTO SET NOME = 'mudou';\n"
+                              "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (2, 9, 'x');\n"
+                              "DELETE FROM ASSUNTO WHERE ID = 2;"));
+        ScriptedMessages caixas;
+        TfGenerico janela;
+        janela.show();
+        escolher(janela, QStringLiteral("Falha"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+        disparar(janela, janela.aPesquisar);
+        QVERIFY2(mostrado(caixas).contains(QLatin1String("PK_ASSUNTO")), qPrintable(mostrado(caixas)));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = 'mudou'")).toInt(), 0);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO")).toInt(), 2);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+        janela.close();
+    }
+
+    void genericQueryEditedAndApplied()
+    {
+        salvar(QStringLiteral("Lista"), QStringLiteral("Genérico"),
+               QStringLiteral("SELECT CODIGO, NOME FROM ASSUNTO ORDER BY CODIGO"));
+        ScriptedMessages caixas;
+        TfGenerico janela;
+        janela.show();
+        escolher(janela, QStringLiteral("Lista"));
+        disparar(janela, janela.aPesquisar);
+        DataSet &cds = m_dm->cdsGenerico;
+        QCOMPARE(janela.pcCadastro->currentWidget(), janela.tsLista);
+        QCOMPARE(cds.recordCount(), 2);
+        cds.last();
+        cds.edit();
+        cds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Futebol"));
+        disparar(janela, janela.aAplicar);
+        QVERIFY2(caixas.shown.isEmpty(), qPrintable(mostrado(caixas)));
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 2")).toString(), QStringLiteral("Futebol"));
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 1")).toString(), QStringLiteral("Diversos"));
+        janela.close();
+        QVERIFY(!cds.isActive());
+    }
+};
+
+QTEST_MAIN(TestTfPesquisa)
+#include "tst_tfpesquisa.moc"
