@@ -2,6 +2,10 @@
 
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfeditora.h"
+#include "registers/tfgrupo.h"
+#include "registers/tfhistorico.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 
@@ -18,6 +22,10 @@ WindowRegistry windowCatalog()
 {
     WindowRegistry r;
     r.addModeless(QStringLiteral("aAssunto"), fAssunto);
+    r.addModeless(QStringLiteral("aGrupo"), fGrupo);
+    r.addModeless(QStringLiteral("aHistorico"), fHistorico);
+    r.addModeless(QStringLiteral("aEditora"), fEditora);
+    r.addModeless(QStringLiteral("aAutor"), fAutor);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     // every register's F9 edits the saved searches in a modal instance of their own

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "framework/tfcadastro.h"
+#include "registers/tfcadastrosimples.h"
 
 #include <QPointer>
 
-class QLineEdit;
-
-// The subjects register: code and name over TdmA's cdsAssunto.
-class TfAssunto : public TfCadastro
+// The subjects register over TdmA's cdsAssunto.
+class TfAssunto : public TfCadastroSimples
 {
     Q_OBJECT
 
 public:
     explicit TfAssunto(QWidget *parent = nullptr);
-
-    QLineEdit *dbeCodigo;
-    QLineEdit *dbeNome;
 };
 
 // The modeless instance the main window opens; null while none is open.

@@ -3,6 +3,10 @@
 #include "app/windowregistry.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfeditora.h"
+#include "registers/tfgrupo.h"
+#include "registers/tfhistorico.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -24,31 +28,47 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
     }
 
-    void assuntoOpensOnceAndGoesOnClose()
+    void opensOnceAndGoesOnClose_data()
     {
+        QTest::addColumn<QString>("comando");
+        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor"})
+            QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
+    }
+
+    void opensOnceAndGoesOnClose()
+    {
+        QFETCH(QString, comando);
         test::TestDatabase db;
         TdmA dm;
         dm.sqlcPrincipal.setParams(db.params());
         dm.sqlcPrincipal.attach();
         test::ScriptedMessages caixas;
         QWidget principal;
+        const QHash<QString, std::pair<QWidget *(*)(), DataSet *>> globais{
+            {"aAssunto", {[]() -> QWidget * { return fAssunto; }, &dm.cdsAssunto}},
+            {"aGrupo", {[]() -> QWidget * { return fGrupo; }, &dm.cdsGrupo}},
+            {"aHistorico", {[]() -> QWidget * { return fHistorico; }, &dm.cdsHistorico}},
+            {"aEditora", {[]() -> QWidget * { return fEditora; }, &dm.cdsEditora}},
+            {"aAutor", {[]() -> QWidget * { return fAutor; }, &dm.cdsAutor}},
+        };
+        const auto [global, cds] = globais.value(comando);
 
         const WindowRegistry catalogo = windowCatalog();
-        const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aAssunto"));
+        const WindowRegistry::Entry *entrada = catalogo.find(comando);
         QVERIFY(entrada);
         openWindow(*entrada, &principal);
-        QPointer<TfAssunto> primeira = fAssunto.data();
+        QPointer<TfCadastro> primeira = qobject_cast<TfCadastro *>(global());
         QVERIFY(primeira && primeira->isVisible());
-        QCOMPARE(primeira->dsCadastro(), &dm.cdsAssunto);
-        QVERIFY(dm.cdsAssunto.isActive() && dm.cdsAssunto.isEmpty());   // opened on no row
+        QCOMPARE(primeira->dsCadastro(), cds);
+        QVERIFY(cds->isActive() && cds->isEmpty());   // opened on no row
         openWindow(*entrada, &principal);
-        QCOMPARE(fAssunto.data(), primeira.data());
+        QCOMPARE(global(), primeira.data());
 
         primeira->close();
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!primeira);
-        QVERIFY(!fAssunto);
+        QVERIFY(!global());
     }
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "registers/tfcadastrosimples.h"
+
+#include <QPointer>
+
+// The authors register over TdmA's cdsAutor.
+class TfAutor : public TfCadastroSimples
+{
+    Q_OBJECT
+
+public:
+    explicit TfAutor(QWidget *parent = nullptr);
+};
+
+// The modeless instance the main window opens; null while none is open.
+extern QPointer<TfAutor> fAutor;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "registers/tfcadastrosimples.h"
+
+#include <QPointer>
+
+class QComboBox;
+
+// The movement-kinds register over TdmA's cdsHistorico; each kind is a credit or a debit.
+class TfHistorico : public TfCadastroSimples
+{
+    Q_OBJECT
+
+public:
+    explicit TfHistorico(QWidget *parent = nullptr);
+
+    QComboBox *dbcbCreditoDebito;
+};
+
+// The modeless instance the main window opens; null while none is open.
+extern QPointer<TfHistorico> fHistorico;
