@@ -22,19 +22,26 @@ void DataSetModel::setDataSet(DataSet *dataSet)
         return;
     connect(dataSet, &DataSet::aboutToReset, this, &DataSetModel::beginReset);
     connect(dataSet, &DataSet::reset, this, &DataSetModel::endReset);
+    // While rows come and go the view moves its current row by itself; that move must not
+    // reach the dataset, which is in the middle of the change (a cancelled new row would be
+    // cancelled twice and a real row removed in its place).
     connect(dataSet, &DataSet::rowAboutToBeInserted, this, [this](int pos) {
+        m_changingRows = true;
         beginInsertRows(QModelIndex(), pos, pos);
     });
     connect(dataSet, &DataSet::rowInserted, this, [this](int) {
         ++m_rows;
         endInsertRows();
+        m_changingRows = false;
     });
     connect(dataSet, &DataSet::rowAboutToBeRemoved, this, [this](int pos) {
+        m_changingRows = true;
         beginRemoveRows(QModelIndex(), pos, pos);
     });
     connect(dataSet, &DataSet::rowRemoved, this, [this](int) {
         --m_rows;
         endRemoveRows();
+        m_changingRows = false;
     });
     connect(dataSet, &DataSet::rowChanged, this, &DataSetModel::rowDataChanged);
     connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
@@ -174,7 +181,7 @@ void DataSetModel::bindSelection(QItemSelectionModel *selection)
     if (!selection)
         return;
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_syncing || !m_dataSet || !current.isValid() || current.row() == m_dataSet->recNo())
+        if (m_syncing || m_changingRows || !m_dataSet || !current.isValid() || current.row() == m_dataSet->recNo())
             return;
         QScopedValueRollback guard(m_syncing, true);
         try {

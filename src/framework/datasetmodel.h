@@ -66,6 +66,7 @@ private:
     int m_columns = 0;
     bool m_resetting = false;
     bool m_syncing = false;
+    bool m_changingRows = false;
 };
 
 } // namespace velto

@@ -1,18 +1,19 @@
 #include "reporting/reportenvironment.h"
 
+#include "common/registry.h"
+
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
 
 namespace velto {
 
 namespace {
-const QString kDotMatrixKey = QStringLiteral("Impressora/Matricial");
+const QString kDotMatrixValue = QStringLiteral("Matricial");
 
-QSettings workstationSettings()
+RegistryKey printerSettings()
 {
-    return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"));
+    return RegistryKey(QStringLiteral("Software\\Velto\\Impressora"));
 }
 } // namespace
 
@@ -24,12 +25,12 @@ ReportEnvironment &reportEnvironment()
 
 bool dotMatrixPrinter()
 {
-    return workstationSettings().value(kDotMatrixKey, false).toBool();
+    return printerSettings().value(kDotMatrixValue, false).toBool();
 }
 
 void setDotMatrixPrinter(bool on)
 {
-    workstationSettings().setValue(kDotMatrixKey, on);
+    printerSettings().setValue(kDotMatrixValue, on);
 }
 
 QMarginsF printerUnprintableArea()

@@ -27,6 +27,7 @@ struct ReportEnvironment
     QString fonteNome = QStringLiteral("Arial");
     int fonteTamanho = 9;
     bool configurarImpressao = false;   // show "Opções de Saída" before a run
+    QString impressora;                 // printer chosen in the printer setup; empty: the default
     QString pastaDocumentos;            // PDF folder, ending with a separator
     // Mail settings of the shop.
     QString email, servidorSMTP, servidorSMTPLogin, servidorSMTPSenha, ssl, porta;

@@ -1,6 +1,7 @@
 #include "reporting/reportsetupdialog.h"
 
 #include "common/messages.h"
+#include "reporting/reportenvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +146,8 @@ void ReportSetupDialog::updateEnabled()
 void ReportSetupDialog::configurePrinter()
 {
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    if (!reportEnvironment().impressora.isEmpty())
+        printer.setPrinterName(reportEnvironment().impressora);
     QPageSetupDialog dialog(&printer, this);
     dialog.exec();
 }

@@ -1,5 +1,7 @@
 #include "reporting/reportsystem.h"
 
+#include "reporting/reportenvironment.h"
+
 #include "reporting/reportpreview.h"
 #include "reporting/reportsetupdialog.h"
 #include "reporting/reportstatus.h"
@@ -53,6 +55,8 @@ void ReportSystem::deliver(const std::shared_ptr<ReportDocument> &document, cons
     }
     case ReportOutput::Destination::Printer: {
         QPrinter printer(QPrinter::HighResolution);
+        if (!reportEnvironment().impressora.isEmpty())
+            printer.setPrinterName(reportEnvironment().impressora);
         printer.setDocName(title);
         printer.setCopyCount(out.copies);
         printer.setCollateCopies(out.collate);

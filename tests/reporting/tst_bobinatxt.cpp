@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSettings>
+#include "common/registry.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -447,7 +448,7 @@ private slots:
     // With no "Bobina" value the text goes to LPT1, here the first USB printer.
     void settingsDestination()
     {
-        QSettings(QStringLiteral("Velto"), QStringLiteral("Impressora")).remove("Bobina");
+        velto::RegistryKey(QStringLiteral("Software\\Velto\\Impressora")).remove("Bobina");
         QCOMPARE(BobinaTxt::savedDestination(), QString());
         if (!QFile::exists("/dev/usb/lp0")) {
             try {
@@ -462,7 +463,7 @@ private slots:
 
         const QString file = path("from-settings.txt");
         BobinaTxt::saveDestination(file);
-        QCOMPARE(QSettings(QStringLiteral("Velto"), QStringLiteral("Impressora")).value("Bobina").toString(), file);
+        QCOMPARE(velto::RegistryKey(QStringLiteral("Software\\Velto\\Impressora")).value("Bobina").toString(), file);
         {
             BobinaTxt bobina(Framing::Plain);
             bobina.text("ok");

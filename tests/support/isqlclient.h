@@ -43,6 +43,7 @@ public:
     ServerUser &operator=(const ServerUser &) = delete;
 
     const QString &name() const { return m_name; }
+    const QString &password() const { return m_password; }
     QString isql(const QString &script) const { return isqlAs(m_db, m_name, m_password, script); }
 
 private:

@@ -86,6 +86,18 @@ public:
     int ConexaoAtiva();                                                // user attachments, this one included
     void ValidarCampos(velto::DataSet &DataSet);
 
+    // ---- start and rights (data/tdma/sessao.cpp) ----
+    // The login: keeps the values (user upper-cased), connects and finds the user's seller.
+    // Any failure is raised with its Portuguese text and leaves the connection detached.
+    void Entrar(const QString &servidor, const QString &bancoDados, const QString &usuario,
+                const QString &senha);
+    // Loads the CONFIGURAR row into the settings fields (a missing row: empty texts, false
+    // flags, version 0); returns the hint switch DICAS, which belongs to the application.
+    bool LerConfiguracao();
+    // Disables for good every action of `Form` whose code the logged user is denied; SYSDBA is
+    // exempt. Rights that cannot be read deny every coded action, and the failure goes on.
+    void ConfigurarPermissao(QObject *Form);
+
     // ---- the server's users (permissions window), as the logged user ----
     void PesquisarUsuario(QStringList &Lista);
     void UsuarioInserir(const QString &sUsuario, const QString &sSenha);

@@ -4,12 +4,12 @@
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/masks.h"
+#include "common/registry.h"
 #include "common/routines_text.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -23,11 +23,9 @@ const QByteArray PrinterMode("\x1d\xf9\x20\x00", 4);
 const QByteArray Cut("\x1b\x6d", 2);
 const QString DefaultDestination = QStringLiteral("LPT1");
 
-// Registry key "Software\Velto\Impressora": organization Velto, the key's last part as the
-// application, so the Windows registry path is the same and Linux gets Velto/Impressora.conf.
-QSettings printerSettings()
+velto::RegistryKey printerSettings()
 {
-    return QSettings(QStringLiteral("Velto"), QStringLiteral("Impressora"));
+    return velto::RegistryKey(QStringLiteral("Software\\Velto\\Impressora"));
 }
 const QString BobinaValue = QStringLiteral("Bobina");
 

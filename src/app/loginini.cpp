@@ -1,0 +1,33 @@
+#include "app/loginini.h"
+
+#include "common/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+// Outside any namespace, as the resource system wants it.
+static void carregarPadroes()
+{
+    Q_INIT_RESOURCE(padroes);
+}
+
+namespace velto {
+
+LoginValores LerLoginIni(const QString &arquivo)
+{
+    carregarPadroes();
+    const QString padroes = QStringLiteral(":/velto/padroes/login.ini");
+    const auto ler = [&](const QString &chave) {
+        return LerIni(arquivo, QStringLiteral("FB"), chave,
+                      LerIni(padroes, QStringLiteral("FB"), chave, QString()));
+    };
+    return {ler(QStringLiteral("Server")), ler(QStringLiteral("Database")),
+            ler(QStringLiteral("User")), ler(QStringLiteral("Password"))};
+}
+
+QString ArquivoIni()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Velto.ini"));
+}
+
+} // namespace velto

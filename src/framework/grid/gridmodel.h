@@ -1,0 +1,60 @@
+#pragma once
+
+#include "framework/datasetmodel.h"
+#include "framework/grid/gridsort.h"
+
+#include <QColor>
+#include <QHash>
+
+namespace velto {
+
+// A column a window gives its grid: the field shown, and what the window sets on it.
+struct GridColumn
+{
+    QString fieldName;
+    QString title;         // the field's display label when empty
+    int width = 0;         // pixels; 0 picks one from the field
+    bool readOnly = false;
+    QColor color;          // cell background; none when invalid
+};
+
+namespace grid {
+
+// The grid's view of a dataset: the window's titles and read-only columns, the sort marks
+// as title colours, and the row colours (text red where ERRO is not blank, the current row on
+// light blue), with the window's own cell style applied last so it can paint over.
+class GridModel : public DataSetModel
+{
+    Q_OBJECT
+
+public:
+    static inline const QColor CurrentRowColor = QColor(0xAD, 0xD8, 0xE6);
+    static inline const QColor AscendingColor = QColor(Qt::blue);
+    static inline const QColor DescendingColor = QColor(Qt::red);
+    static inline const QColor ErrorColor = QColor(Qt::red);
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    void setColumnSettings(const QHash<int, GridColumn> &byField) { m_columns = byField; }
+    void setSortMarks(const SortMarks *marks) { m_marks = marks; }
+    void setWindowStyle(StyleHook hook) { m_windowStyle = std::move(hook); }
+    void setCurrentCell(int row, int column);
+    void titlesChanged();
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    void updateRow(int row);
+
+    QHash<int, GridColumn> m_columns;
+    const SortMarks *m_marks = nullptr;
+    StyleHook m_windowStyle;
+    int m_currentRow = -1;
+    int m_currentColumn = -1;
+    mutable bool m_drawingCurrentRow = false;
+};
+
+} // namespace grid
+} // namespace velto

@@ -1,0 +1,483 @@
+#include "framework/grid/tmdbgrid.h"
+
+#include "common/error.h"
+#include "common/messages.h"
+#include "framework/errorguard.h"
+#include "framework/grid/gridfill.h"
+#include "framework/grid/gridlayout.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+using namespace velto;
+using velto::grid::SortMark;
+
+namespace {
+
+// The hourglass while a command walks or sorts every row.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString changeQuestion(const QString &column, const QString &value)
+{
+    return QStringLiteral("Alterar a coluna ") + column + QStringLiteral(" = ") + value
+           + QStringLiteral(" em todas as linhas.\r\rContinuar?");
+}
+
+bool askChange(const QString &column, const QString &value)
+{
+    return messages().confirm(QStringLiteral("Alterar Todos"), changeQuestion(column, value));
+}
+
+} // namespace
+
+TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::GridModel(this))
+{
+    m_model->setSortMarks(&m_marks);
+    setModel(m_model);
+    m_model->bindSelection(selectionModel());
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
+    connect(m_model, &DataSetModel::errorOccurred, this, [](const QString &message) {
+        showException(std::make_exception_ptr(Error(message)));
+    });
+
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setContextMenuPolicy(Qt::CustomContextMenu);
+    // a title click sorts or runs a command; it never selects the column
+    disconnect(titles, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(titles, &QHeaderView::sectionEntered, this, nullptr);
+    titles->viewport()->installEventFilter(this);
+    connect(titles, &QHeaderView::sectionClicked, this, &TMDBGrid::titleClicked);
+    connect(titles, &QHeaderView::customContextMenuRequested, this, &TMDBGrid::titleMenu);
+
+    // one row height for every row keeps scrolling through many rows cheap
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+}
+
+void TMDBGrid::setDataSet(DataSet *dataSet)
+{
+    m_model->setDataSet(dataSet);
+    m_fieldNames.clear();
+    setupColumns();
+}
+
+DataSet *TMDBGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
+
+void TMDBGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_columns = columns;
+    setupColumns();
+}
+
+void TMDBGrid::setCellStyle(DataSetModel::StyleHook hook)
+{
+    m_model->setWindowStyle(std::move(hook));
+    viewport()->update();
+}
+
+void TMDBGrid::modelWasReset()
+{
+    // new field definitions (an import, another query) need their columns again
+    QStringList names;
+    if (DataSet *ds = dataSet())
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            names << ds->field(i).name();
+    if (names != m_fieldNames)
+        setupColumns();
+}
+
+void TMDBGrid::setupColumns()
+{
+    DataSet *ds = dataSet();
+    QHeaderView *titles = horizontalHeader();
+    m_columnFields.clear();
+    m_hiddenWidths.clear();
+    m_marks.clear();
+    m_fieldNames.clear();
+    QHash<int, GridColumn> settings;
+    if (ds) {
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            m_fieldNames << ds->field(i).name();
+        if (m_columns.isEmpty()) {
+            for (int i = 0; i < ds->fieldCount(); ++i)
+                if (ds->field(i).isVisible())
+                    m_columnFields << i;
+        } else {
+            for (const GridColumn &c : m_columns) {
+                const Field *f = ds->findField(c.fieldName);
+                if (f && !m_columnFields.contains(f->index())) {
+                    m_columnFields << f->index();
+                    settings.insert(f->index(), c);
+                }
+            }
+        }
+    }
+    m_model->setColumnSettings(settings);
+    const int sections = titles->count();
+    QList<int> order = m_columnFields;
+    for (int i = 0; i < sections; ++i)
+        if (!order.contains(i))
+            order << i;
+    for (int visual = 0; visual < order.size(); ++visual) {
+        const int logical = order[visual];
+        titles->moveSection(titles->visualIndex(logical), visual);
+        const bool column = m_columnFields.contains(logical);
+        titles->setSectionHidden(logical, !column);
+        if (column) {
+            const int width = settings.value(logical).width;
+            titles->resizeSection(logical, width > 0 ? width : defaultWidth(ds->field(logical)));
+        }
+    }
+    m_model->titlesChanged();
+}
+
+int TMDBGrid::defaultWidth(const Field &field) const
+{
+    // the field's width in digits, at most fifty, or its title when that is wider
+    const QFontMetrics metrics = fontMetrics();
+    const int digits = std::min(field.displayWidth(), 50) * metrics.horizontalAdvance(QLatin1Char('0'));
+    return std::max(digits, metrics.horizontalAdvance(m_model->headerData(field.index(), Qt::Horizontal).toString())) + 8;
+}
+
+QList<int> TMDBGrid::orderedLogicals() const
+{
+    QList<int> order = m_columnFields;
+    const QHeaderView *titles = horizontalHeader();
+    std::sort(order.begin(), order.end(), [titles](int a, int b) { return titles->visualIndex(a) < titles->visualIndex(b); });
+    return order;
+}
+
+int TMDBGrid::logicalAt(int position) const
+{
+    const QList<int> order = orderedLogicals();
+    return position >= 0 && position < order.size() ? order[position] : -1;
+}
+
+Field *TMDBGrid::fieldAtPosition(int position) const
+{
+    const int logical = logicalAt(position);
+    return logical >= 0 ? m_model->fieldAt(logical) : nullptr;
+}
+
+int TMDBGrid::positionOfField(const QString &fieldName) const
+{
+    const QList<int> order = orderedLogicals();
+    for (int p = 0; p < order.size(); ++p)
+        if (Field *f = m_model->fieldAt(order[p]); f && f->name() == fieldName)
+            return p;
+    return -1;
+}
+
+bool TMDBGrid::isPositionHidden(int position) const
+{
+    const int logical = logicalAt(position);
+    return logical < 0 || horizontalHeader()->isSectionHidden(logical);
+}
+
+int TMDBGrid::positionWidth(int position) const
+{
+    const int logical = logicalAt(position);
+    if (logical < 0)
+        return 0;
+    if (horizontalHeader()->isSectionHidden(logical))
+        return m_hiddenWidths.value(logical, defaultWidth(*m_model->fieldAt(logical)));
+    return horizontalHeader()->sectionSize(logical);
+}
+
+Field *TMDBGrid::selectedField() const
+{
+    return m_model->fieldAt(currentIndex().column());
+}
+
+void TMDBGrid::clearSortMarks()
+{
+    m_marks.clear();
+    m_model->titlesChanged();
+}
+
+QString TMDBGrid::layoutName() const
+{
+    return window()->objectName() + QLatin1Char('.') + objectName();
+}
+
+bool TMDBGrid::canChangeRows() const
+{
+    const DataSet *ds = dataSet();
+    return ds && ds->isActive() && ds->canModify();
+}
+
+// ---- title commands ----
+
+bool TMDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        m_clickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    return QTableView::eventFilter(watched, event);
+}
+
+void TMDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        m_heldKeys.insert(event->key());
+    if (!rowKey(event))
+        QTableView::keyPressEvent(event);
+}
+
+bool TMDBGrid::rowKey(QKeyEvent *event)
+{
+    DataSet *ds = dataSet();
+    if (!ds || !ds->isActive() || state() == QAbstractItemView::EditingState)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool lastRow = ds->recNo() == ds->rowCount() - 1;
+    // a change the user has no right to is not offered: the key does nothing
+    if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        if (ds->canDelete() && !ds->isEmpty() && (!m_confirmDelete || messages().confirm(QStringLiteral("Confirmação"), QStringLiteral("Excluir registro?"))))
+            guard([ds] { ds->deleteRecord(); });
+    } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+        if (ds->canInsert())
+            guard([ds] { ds->insert(); });
+    } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())) {
+        // a new row only after a real one: an untouched new row stays the last
+        if (ds->canInsert() && !(ds->state() == DataSetState::Insert && !ds->isModified()))
+            guard([ds] { ds->append(); });
+    } else if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->isEditing()) {
+        ds->cancel();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TMDBGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        m_heldKeys.remove(event->key());
+    QTableView::keyReleaseEvent(event);
+}
+
+void TMDBGrid::titleClicked(int logical)
+{
+    // a click first drops a selection of several rows, keeping the current cell
+    if (selectionModel()->selectedIndexes().size() > 1)
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    const int position = orderedLogicals().indexOf(logical);
+    if (position < 0)
+        return;
+    const Qt::KeyboardModifiers mods = m_clickModifiers;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    if (ctrl && m_heldKeys.contains(Qt::Key_C))
+        copyColumnPosition(position);
+    else if (ctrl && m_heldKeys.contains(Qt::Key_V))
+        pasteColumn(position);
+    else if (ctrl && alt)
+        fillColumn(position);
+    else if (m_heldKeys.contains(Qt::Key_Escape))
+        hideColumnAt(position);
+    else if (alt)
+        SalvarColunas();
+    else if (ctrl)
+        ApagarColunas();
+    else
+        sortByTitle(position, mods & Qt::ShiftModifier);
+}
+
+void TMDBGrid::titleMenu(const QPoint &at)
+{
+    const int position = orderedLogicals().indexOf(horizontalHeader()->logicalIndexAt(at));
+    if (position < 0)
+        return;
+    bool pasteable = false;
+    const int source = QApplication::clipboard()->text().trimmed().toInt(&pasteable);
+    pasteable = pasteable && source >= 0 && source < gridColumnCount();
+
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Ordenar"), this, [=, this] { sortByTitle(position, false); });
+    menu.addAction(QStringLiteral("Acrescentar à ordenação"), this, [=, this] { sortByTitle(position, true); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Copiar posição da coluna"), this, [=, this] { copyColumnPosition(position); });
+    menu.addAction(QStringLiteral("Colar coluna copiada"), this, [=, this] { pasteColumn(position); })
+        ->setEnabled(pasteable && canChangeRows());
+    menu.addAction(QStringLiteral("Preencher com o valor da linha atual"), this, [=, this] { fillColumn(position); })
+        ->setEnabled(canChangeRows());
+    menu.addAction(QStringLiteral("Ocultar coluna"), this, [=, this] { hideColumnAt(position); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Salvar colunas"), this, &TMDBGrid::SalvarColunas);
+    menu.addAction(QStringLiteral("Apagar colunas salvas"), this, &TMDBGrid::ApagarColunas);
+    menu.exec(horizontalHeader()->viewport()->mapToGlobal(at));
+}
+
+void TMDBGrid::sortByTitle(int position, bool addToSort)
+{
+    const Field *field = fieldAtPosition(position);
+    DataSet *ds = dataSet();
+    if (!field || !ds)
+        return;
+    guard([&] {
+        WaitCursor wait;
+        QStringList columnFields;
+        for (int logical : orderedLogicals())
+            columnFields << m_model->fieldAt(logical)->name();
+        grid::sortByTitle(*ds, field->name(), addToSort, columnFields, m_marks);
+    });
+    m_model->titlesChanged();
+}
+
+void TMDBGrid::copyColumnPosition(int position)
+{
+    QApplication::clipboard()->setText(QString::number(position));
+}
+
+void TMDBGrid::pasteColumn(int position)
+{
+    bool ok = false;
+    const int source = QApplication::clipboard()->text().trimmed().toInt(&ok);
+    Field *target = fieldAtPosition(position);
+    // a number that names no column of this grid is no column to copy
+    Field *from = ok ? fieldAtPosition(source) : nullptr;
+    DataSet *ds = dataSet();
+    if (!from || !target || !canChangeRows())
+        return;
+    const QString title = m_model->headerData(logicalAt(source), Qt::Horizontal).toString();
+    if (!askChange(target->displayLabel(), title))
+        return;
+    guard([&] {
+        WaitCursor wait;
+        grid::writeColumn(*ds, *target, [from] { return grid::columnText(*from); });
+    });
+}
+
+void TMDBGrid::fillColumn(int position)
+{
+    Field *target = fieldAtPosition(position);
+    DataSet *ds = dataSet();
+    if (!target || !canChangeRows())
+        return;
+    QString text;
+    if (!guard([&] { text = grid::columnText(*target); }))
+        return;
+    if (!askChange(target->displayLabel(), text))
+        return;
+    guard([&] {
+        WaitCursor wait;
+        grid::writeColumn(*ds, *target, [&text] { return text; });
+    });
+}
+
+void TMDBGrid::hideColumnAt(int position)
+{
+    const int logical = logicalAt(position);
+    if (logical < 0 || horizontalHeader()->isSectionHidden(logical))
+        return;
+    m_hiddenWidths.insert(logical, horizontalHeader()->sectionSize(logical));
+    horizontalHeader()->hideSection(logical);
+}
+
+// ---- saved layout ----
+
+void TMDBGrid::SalvarColunas()
+{
+    QList<grid::ColumnLayout> layout;
+    const QList<int> order = orderedLogicals();
+    for (int p = 0; p < order.size(); ++p)
+        layout.append({p, m_model->fieldAt(order[p])->name(), positionWidth(p), !isPositionHidden(p)});
+    grid::writeLayout(layoutName(), grid::formatLayout(layout));
+}
+
+void TMDBGrid::ApagarColunas()
+{
+    grid::deleteLayout(layoutName());
+}
+
+void TMDBGrid::CarregarColunas()
+{
+    const std::optional<QString> value = grid::readLayout(layoutName());
+    if (!value || value->isEmpty())
+        return;
+    const grid::ParsedLayout parsed = grid::parseLayout(*value, gridColumnCount());
+    QHeaderView *titles = horizontalHeader();
+    for (const grid::ColumnLayout &saved : parsed.groups) {
+        const int position = positionOfField(saved.fieldName);
+        if (position < 0)
+            continue;   // a column this grid no longer has
+        const int logical = logicalAt(position);
+        if (saved.width > 0) {
+            titles->resizeSection(logical, saved.width);
+            if (titles->isSectionHidden(logical))
+                m_hiddenWidths.insert(logical, saved.width);
+        }
+        if (saved.visible && titles->isSectionHidden(logical)) {
+            titles->showSection(logical);
+            m_hiddenWidths.remove(logical);
+        } else if (!saved.visible && !titles->isSectionHidden(logical)) {
+            hideColumnAt(position);
+        }
+        moveToPosition(logical, std::clamp(saved.position, 0, gridColumnCount() - 1));
+    }
+    if (!parsed.complete)
+        ApagarColunas();
+}
+
+void TMDBGrid::moveToPosition(int logical, int position)
+{
+    QHeaderView *titles = horizontalHeader();
+    const int target = logicalAt(position);
+    if (target >= 0 && target != logical)
+        titles->moveSection(titles->visualIndex(logical), titles->visualIndex(target));
+}
+
+// ---- focus and current row ----
+
+void TMDBGrid::focusInEvent(QFocusEvent *event)
+{
+    // entering the grid, not the window coming back or a menu closing
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        CarregarColunas();
+    QTableView::focusInEvent(event);
+}
+
+void TMDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    m_heldKeys.clear();
+    DataSet *ds = dataSet();
+    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified()
+        && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        ds->cancel();
+    QTableView::focusOutEvent(event);
+}
+
+void TMDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // the cursor stays on a column the user can see
+    if (current.isValid() && horizontalHeader()->isSectionHidden(current.column())) {
+        for (int logical : orderedLogicals()) {
+            if (!horizontalHeader()->isSectionHidden(logical)) {
+                setCurrentIndex(current.siblingAtColumn(logical));
+                return;
+            }
+        }
+    }
+    m_model->setCurrentCell(current.row(), current.column());
+}

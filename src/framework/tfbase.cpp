@@ -1,0 +1,418 @@
+#include "framework/tfbase.h"
+
+#include "common/actioncodes.h"
+#include "data/dataset/dataset.h"
+#include "framework/controlstates.h"
+#include "framework/errorguard.h"
+#include "framework/sessaojanelas.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstring>
+
+namespace velto {
+
+SessaoJanelas &sessaoJanelas()
+{
+    static SessaoJanelas sessao;
+    return sessao;
+}
+
+} // namespace velto
+
+namespace {
+
+constexpr const char *FormKeyDownProperty = "veltoFormKeyDown";
+constexpr const char *DigitsProperty = "veltoSomenteDigitos";
+constexpr const char *WatchedProperty = "veltoNegadaVigiada";
+
+QList<QPointer<TfBase>> &liveWindows()
+{
+    static QList<QPointer<TfBase>> windows;
+    return windows;
+}
+
+// Runs the update handlers of every window once after the events that can change what an
+// action may do (keys, clicks, focus, shows), coalesced into one pass per turn of the loop.
+class ActionUpdater : public QObject
+{
+public:
+    static ActionUpdater &instance()
+    {
+        static ActionUpdater *updater = [] {
+            auto *u = new ActionUpdater;
+            u->setParent(qApp);
+            qApp->installEventFilter(u);
+            return u;
+        }();
+        return *updater;
+    }
+
+    void request()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            const auto windows = liveWindows();
+            for (const QPointer<TfBase> &w : windows)
+                if (w && w->isVisible())
+                    w->AtualizarAcoes();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::FocusIn:
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+            request();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool m_pending = false;
+};
+
+// The edits the move keys act in: plain and data edits, not the edit inside a combo or spin box.
+bool isPlainEdit(const QWidget *w)
+{
+    if (!w || std::strcmp(w->metaObject()->className(), "QLineEdit") != 0)
+        return false;
+    const QWidget *parent = w->parentWidget();
+    return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
+}
+
+// Keys the digit filter lets through: digits, backspace, and the keys that only move or
+// confirm (they type nothing into the edit).
+bool digitFilterPasses(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    if (text.isEmpty())
+        return true;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
+TfBase::TfBase(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    const auto action = [this](const char *name, const QString &caption) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1StringView(name));
+        return a;
+    };
+    aColar = action("aColar", QStringLiteral("Colar"));
+    aColar->setToolTip(QStringLiteral("Colar"));
+    aColar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    addAction(aColar);
+    aCEP = action("aCEP", QStringLiteral("..."));
+    aCEP->setToolTip(QStringLiteral("Consulta CEP no site dos Correios"));
+    aRota = action("aRota", QStringLiteral("Rota"));
+    aRota->setToolTip(QStringLiteral("Rota"));
+    aInsert = action("aInsert", QStringLiteral("aInsert"));
+    aUpdate = action("aUpdate", QStringLiteral("aUpdate"));
+    aDelete = action("aDelete", QStringLiteral("aDelete"));
+    // Commands without a handler here do nothing, so they start disabled until a window
+    // binds one.
+    for (QAction *a : {aColar, aCEP, aRota})
+        a->setEnabled(false);
+
+    pmBase = new QMenu(this);
+    pmBase->setObjectName(QStringLiteral("pmBase"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!pmBase->isEmpty())
+            pmBase->popup(mapToGlobal(pos));
+    });
+
+    liveWindows().append(this);
+    ActionUpdater::instance();
+}
+
+TfBase::~TfBase()
+{
+    liveWindows().removeAll(this);
+    liveWindows().removeAll(nullptr);
+    if (m_loop)
+        m_loop->quit();
+}
+
+QAction *TfBase::novaAcao(const QString &name, const QString &caption, const QKeySequence &shortcut,
+                          std::function<void()> handler)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        addAction(a);
+    }
+    if (handler)
+        onExecute(a, std::move(handler));
+    return a;
+}
+
+void TfBase::onExecute(QAction *action, std::function<void()> handler)
+{
+    velto::onTriggered(action, std::move(handler));
+    if (!velto::codes::isDenied(action))
+        action->setEnabled(true);
+}
+
+void TfBase::onUpdate(QAction *action, std::function<bool()> enabled)
+{
+    m_updates.append({action, std::move(enabled)});
+}
+
+void TfBase::AtualizarAcoes()
+{
+    for (const Update &u : std::as_const(m_updates)) {
+        if (!u.action || velto::codes::isDenied(u.action))
+            continue;
+        bool on = false;
+        try {
+            on = u.enabled();
+        } catch (...) {
+            on = false;   // a handler that cannot decide leaves its action off
+        }
+        u.action->setEnabled(on);
+    }
+}
+
+void TfBase::SolicitarAtualizacao()
+{
+    ActionUpdater::instance().request();
+}
+
+bool TfBase::PodeInserir() const { return !velto::codes::isDenied(aInsert); }
+bool TfBase::PodeAlterar() const { return !velto::codes::isDenied(aUpdate); }
+bool TfBase::PodeDeletar() const { return !velto::codes::isDenied(aDelete); }
+
+void TfBase::RestringirDataSet(velto::DataSet &cds) const
+{
+    cds.setAllowedChanges(PodeInserir(), PodeAlterar(), PodeDeletar());
+}
+
+void TfBase::FormKeyDown(QKeyEvent *event)
+{
+    if (!isPlainEdit(QApplication::focusWidget()))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        focusNextPrevChild(true);
+        break;
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfBase::LigarFormKeyDown()
+{
+    if (!m_keyPreview)
+        qApp->installEventFilter(this);
+    m_keyPreview = true;
+}
+
+void TfBase::LigarFormKeyDown(QWidget *edit)
+{
+    edit->setProperty(FormKeyDownProperty, true);
+    edit->installEventFilter(this);
+}
+
+void TfBase::LigarFormKeyPress(QLineEdit *edit)
+{
+    edit->setProperty(DigitsProperty, true);
+    edit->installEventFilter(this);
+    // Text that arrives without a key (the edit's own paste command) is held to digits too.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+bool TfBase::ehDaJanela(QObject *watched) const
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    return w && w->window() == this;
+}
+
+bool TfBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    // A key an edit ignores travels on to its parents; it is handled once, where it was typed.
+    const bool typedHere = watched == QApplication::focusWidget();
+    if (typedHere && watched->property(DigitsProperty).toBool() && !digitFilterPasses(key))
+        return true;
+    if (typedHere && ((m_keyPreview && ehDaJanela(watched)) || watched->property(FormKeyDownProperty).toBool()))
+        FormKeyDown(key);
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TfBase::NomeJanela() const
+{
+    if (!objectName().isEmpty())
+        return objectName();
+    QString name = QString::fromLatin1(metaObject()->className());
+    if (name.startsWith(u'T'))
+        name.remove(0, 1);
+    return name;
+}
+
+int TfBase::HelpContext() const
+{
+    return velto::codes::helpContext(QString::fromLatin1(metaObject()->className()));
+}
+
+int TfBase::ShowModal()
+{
+    m_modalResult = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    m_loop = &loop;
+    if (isVisible())
+        loop.exec();
+    m_loop = nullptr;
+    return m_modalResult;
+}
+
+void TfBase::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_loop)
+        close();
+}
+
+void TfBase::RestaurarControles()
+{
+    velto::restoreControls(this, NomeJanela());
+}
+
+void TfBase::SalvarControles()
+{
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
+        velto::forgetControls(NomeJanela());
+    else
+        velto::saveControls(this, NomeJanela());
+}
+
+void TfBase::atribuirCodigos()
+{
+    if (objectName().isEmpty())
+        setObjectName(NomeJanela());
+    const QString window = QString::fromLatin1(metaObject()->className());
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *a : actions) {
+        if (a->property("Tag").isValid() || a->objectName().isEmpty())
+            continue;
+        if (const int code = velto::codes::actionCode(window, a->objectName()))
+            velto::codes::setTag(a, code);
+    }
+}
+
+// Whatever enables a denied action later (a handler's own code), it goes straight back off.
+void TfBase::manterNegadas()
+{
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *a : actions) {
+        if (!velto::codes::isDenied(a) || a->property(WatchedProperty).toBool())
+            continue;
+        a->setProperty(WatchedProperty, true);
+        connect(a, &QAction::changed, a, [a] {
+            if (a->isEnabled())
+                a->setEnabled(false);
+        });
+    }
+}
+
+void TfBase::FormShow()
+{
+    atribuirCodigos();
+    std::exception_ptr failure;
+    try {
+        RestaurarControles();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The rights apply even when the states could not be restored.
+    if (const auto &rights = velto::sessaoJanelas().configurarPermissao) {
+        try {
+            rights(this);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    manterNegadas();
+    AtualizarAcoes();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TfBase::FormClose()
+{
+    SalvarControles();
+}
+
+void TfBase::showEvent(QShowEvent *event)
+{
+    if (!m_centered && !event->spontaneous()) {
+        m_centered = true;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        velto::guard([this] { FormShow(); });
+}
+
+void TfBase::closeEvent(QCloseEvent *event)
+{
+    velto::guard([this] { FormClose(); });
+    if (m_modalResult == mrNone)
+        m_modalResult = mrCancel;
+    if (m_loop)
+        m_loop->quit();
+    event->accept();
+}

@@ -1,0 +1,605 @@
+// The data grid over a real dataset and real widgets: title clicks with their keys, the
+// column commands, the saved layouts and the row colours.
+#include "data/dataset/dataerror.h"
+#include "data/dataset/dataset.h"
+#include "framework/grid/gridlayout.h"
+#include "framework/grid/tmdbgrid.h"
+#include "scriptedmessages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace velto;
+using velto::grid::SortMark;
+using velto::test::ScriptedMessages;
+
+namespace {
+
+struct Row
+{
+    int id;
+    int codigo;
+    QString nome;
+    int produtoCodigo;
+    qint64 precoRaw;
+    QString erro;
+};
+
+// A small register: the names mix case and repeat, the codes tie, so every sort shows.
+const QList<Row> rows = {
+    {1, 30, QStringLiteral("banana"), 2, 15000, QString()},
+    {2, 10, QStringLiteral("Abacaxi"), 1, 123456, QStringLiteral("   ")},
+    {3, 20, QStringLiteral("cereja"), 2, 99900, QStringLiteral("Código inválido")},
+    {4, 10, QStringLiteral("Damasco"), 1, 5, QString()},
+    {5, 20, QStringLiteral("abacate"), 1, 10000, QString()},
+};
+
+std::unique_ptr<DataSet> makeRegister()
+{
+    auto ds = std::make_unique<DataSet>(QStringLiteral("cdsProduto"));
+    ds->addField(FieldDef(QStringLiteral("ID"), FieldType::Integer).asHidden());
+    ds->addField(FieldDef(QStringLiteral("CODIGO"), FieldType::Integer, 0, QStringLiteral("Código")));
+    ds->addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 30, QStringLiteral("Nome")));
+    ds->addField(FieldDef(QStringLiteral("PRODUTO_CODIGO"), FieldType::Integer, 0, QStringLiteral("Produto")));
+    ds->addField(FieldDef(QStringLiteral("PRECO"), FieldType::Money, 0, QStringLiteral("Preço"))
+                     .withDisplayFormat(QStringLiteral(",##0.00")).withEditFormat(QStringLiteral("0.00")));
+    ds->addField(FieldDef(QStringLiteral("ERRO"), FieldType::String, 40, QStringLiteral("Erro")));
+    ds->createDataSet();
+    for (const Row &r : rows) {
+        ds->append();
+        ds->field(0).setValue(r.id);
+        ds->field(1).setValue(r.codigo);
+        ds->field(2).setValue(r.nome);
+        ds->field(3).setValue(r.produtoCodigo);
+        ds->field(4).setValue(QVariant::fromValue(Money::fromRaw(r.precoRaw)));
+        ds->field(5).setValue(r.erro.isNull() ? QVariant() : QVariant(r.erro));
+        ds->post();
+    }
+    ds->mergeChangeLog();
+    ds->first();
+    return ds;
+}
+
+// Every row of a walk over the dataset, as its IDs.
+QList<int> walk(DataSet &ds)
+{
+    QList<int> ids;
+    for (ds.first(); !ds.eof(); ds.next())
+        ids << int(ds.fieldByName(QStringLiteral("ID")).asInteger());
+    return ids;
+}
+
+// Every row's value as text; money as its exact ten-thousandths.
+QStringList values(DataSet &ds, const QString &field)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const Field &f = ds.fieldByName(field);
+        out << (f.type() == FieldType::Money ? QString::number(f.asMoney().raw()) : f.editText());
+    }
+    return out;
+}
+
+// A window "fTeste" holding the grid "dbgCadastro" over a fresh register.
+struct Window
+{
+    Window()
+    {
+        window.setObjectName(QStringLiteral("fTeste"));
+        other = new QLineEdit(&window);
+        grid = new TMDBGrid(&window);
+        grid->setObjectName(QStringLiteral("dbgCadastro"));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(grid);
+        window.resize(900, 400);
+        grid->setDataSet(ds.get());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    void click(const QString &field, Qt::KeyboardModifiers mods = {}, Qt::Key held = Qt::Key_unknown)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int logical = ds->fieldByName(field).index();
+        const QPoint at(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, titles->height() / 2);
+        if (held != Qt::Key_unknown)
+            QTest::keyPress(grid, held, mods);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, mods, at);
+        if (held != Qt::Key_unknown)
+            QTest::keyRelease(grid, held, mods);
+    }
+
+    QColor titleColour(const QString &field) const
+    {
+        return grid->model()->headerData(ds->fieldByName(field).index(), Qt::Horizontal, Qt::ForegroundRole).value<QColor>();
+    }
+
+    QStringList columnOrder() const
+    {
+        QStringList names;
+        for (int p = 0; p < grid->gridColumnCount(); ++p)
+            names << grid->fieldAtPosition(p)->name();
+        return names;
+    }
+
+    std::unique_ptr<DataSet> ds = makeRegister();
+    QWidget window;
+    QLineEdit *other;
+    TMDBGrid *grid;
+};
+
+const QString LayoutName = QStringLiteral("fTeste.dbgCadastro");
+
+QString savedLayout()
+{
+    return grid::readLayout(LayoutName).value_or(QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class TestTMDBGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() { grid::deleteLayout(LayoutName); }
+
+    void titleClicksSortThroughTheDataSet_data()
+    {
+        QTest::addColumn<QStringList>("clicks");   // "+" before a field: Shift held
+        QTest::addColumn<QList<int>>("order");
+        QTest::addColumn<QStringList>("marks");   // field=A|D of every marked title
+
+        QTest::newRow("one click, ascending, case folded")
+            << QStringList{"NOME"} << QList<int>{5, 2, 1, 3, 4} << QStringList{"NOME=A"};
+        QTest::newRow("two clicks, descending")
+            << QStringList{"NOME", "NOME"} << QList<int>{4, 3, 1, 2, 5} << QStringList{"NOME=D"};
+        QTest::newRow("three clicks, ascending again")
+            << QStringList{"NOME", "NOME", "NOME"} << QList<int>{5, 2, 1, 3, 4} << QStringList{"NOME=A"};
+        QTest::newRow("another title starts over")
+            << QStringList{"NOME", "CODIGO"} << QList<int>{2, 4, 3, 5, 1} << QStringList{"CODIGO=A"};
+        QTest::newRow("shift adds a column ascending")
+            << QStringList{"CODIGO", "+NOME"} << QList<int>{2, 4, 5, 3, 1} << QStringList{"CODIGO=A", "NOME=A"};
+        QTest::newRow("shift again turns it descending")
+            << QStringList{"CODIGO", "+NOME", "+NOME"} << QList<int>{4, 2, 3, 5, 1} << QStringList{"CODIGO=A", "NOME=D"};
+        QTest::newRow("a third shift back ascending, the first keeps its direction")
+            << QStringList{"CODIGO", "CODIGO", "+NOME", "+NOME", "+NOME"} << QList<int>{1, 5, 3, 2, 4}
+            << QStringList{"CODIGO=D", "NOME=A"};
+        QTest::newRow("shift before any sort is a plain click")
+            << QStringList{"+NOME"} << QList<int>{5, 2, 1, 3, 4} << QStringList{"NOME=A"};
+        QTest::newRow("CODIGO told apart from PRODUTO_CODIGO")
+            << QStringList{"PRODUTO_CODIGO", "+CODIGO"} << QList<int>{2, 4, 5, 3, 1}
+            << QStringList{"PRODUTO_CODIGO=A", "CODIGO=A"};
+    }
+
+    void titleClicksSortThroughTheDataSet()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<int>, order);
+        QFETCH(QStringList, marks);
+        Window w;
+        for (const QString &c : clicks)
+            w.click(c.startsWith('+') ? c.mid(1) : c, c.startsWith('+') ? Qt::ShiftModifier : Qt::NoModifier);
+
+        // the order is the dataset's own: every later walk, a clone's included, sees it
+        QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
+        QCOMPARE(walk(*w.ds), order);
+        auto copy = w.ds->clone();
+        QCOMPARE(walk(*copy), order);
+        for (int row = 0; row < order.size(); ++row)
+            QCOMPARE(w.grid->model()->index(row, 0).data().toInt(), order[row]);
+
+        QStringList shown;
+        for (const QString &f : QStringList{"CODIGO", "NOME", "PRODUTO_CODIGO", "PRECO"}) {
+            const QColor c = w.titleColour(f);
+            if (c == QColor(Qt::blue))
+                shown << f + "=A";
+            else if (c == QColor(Qt::red))
+                shown << f + "=D";
+            else
+                QVERIFY2(!c.isValid(), qPrintable(f));
+        }
+        std::sort(shown.begin(), shown.end());
+        std::sort(marks.begin(), marks.end());
+        QCOMPARE(shown, marks);
+    }
+
+    void sortingLeavesAClosedDataSetAlone()
+    {
+        Window w;
+        w.ds->close();
+        w.click(QStringLiteral("NOME"));
+        QVERIFY(!w.ds->findIndex(QStringLiteral("INDEX")));
+        QVERIFY(!w.titleColour(QStringLiteral("NOME")).isValid());
+    }
+
+    void fillColumnWritesTheCurrentValueInEveryRow_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("currentId");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("written");
+
+        QTest::newRow("text")
+            << "NOME" << 3 << "Alterar a coluna Nome = cereja em todas as linhas.\r\rContinuar?" << "cereja";
+        // an edit format of two decimals must not cut the value written
+        QTest::newRow("money keeps four decimals")
+            << "PRECO" << 2 << "Alterar a coluna Preço = 12,3456 em todas as linhas.\r\rContinuar?" << "123456";
+        QTest::newRow("empty value")
+            << "ERRO" << 1 << "Alterar a coluna Erro =  em todas as linhas.\r\rContinuar?" << "";
+    }
+
+    void fillColumnWritesTheCurrentValueInEveryRow()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, currentId);
+        QFETCH(QString, question);
+        QFETCH(QString, written);
+        Window w;
+        w.click(field);   // sorted by the very column filled: no row may be skipped
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {currentId}));
+
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        w.click(field, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown[0].caption, QStringLiteral("Alterar Todos"));
+        QCOMPARE(box.shown[0].text, question);
+        QCOMPARE(box.shown[0].icon, Messages::Icon::Question);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("ID")).asInteger(), currentId);   // back on the user's row
+        QCOMPARE(values(*w.ds, field), QStringList(rows.size(), written));
+        QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
+    }
+
+    void cancelledQuestionChangesNothing()
+    {
+        Window w;
+        ScriptedMessages box;
+        box.answers = {Messages::Cancel};
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
+    void copyColumnFromTheClipboardPosition_data()
+    {
+        QTest::addColumn<QString>("clipboard");   // empty: Ctrl+C on the source title
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("expected");   // empty: nothing asked, nothing changed
+
+        QTest::newRow("codes into product codes")
+            << "" << "CODIGO" << "PRODUTO_CODIGO"
+            << "Alterar a coluna Produto = Código em todas as linhas.\r\rContinuar?"
+            << QStringList{"30", "10", "20", "10", "20"};
+        QTest::newRow("money with four decimals into text")
+            << "" << "PRECO" << "NOME"
+            << "Alterar a coluna Nome = Preço em todas as linhas.\r\rContinuar?"
+            << QStringList{"1,5", "12,3456", "9,99", "0,0005", "1"};
+        QTest::newRow("clipboard without a number") << "abc" << "" << "NOME" << "" << QStringList{};
+        QTest::newRow("position past the last column") << "7" << "" << "NOME" << "" << QStringList{};
+        QTest::newRow("negative position") << "-1" << "" << "NOME" << "" << QStringList{};
+    }
+
+    void copyColumnFromTheClipboardPosition()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, question);
+        QFETCH(QStringList, expected);
+        Window w;
+        QApplication::clipboard()->clear();
+        if (clipboard.isEmpty()) {
+            w.click(source, Qt::ControlModifier, Qt::Key_C);
+            QCOMPARE(QApplication::clipboard()->text(), QString::number(w.grid->positionOfField(source)));
+        } else {
+            QApplication::clipboard()->setText(clipboard);
+        }
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        const QStringList before = values(*w.ds, target);
+        w.click(target, Qt::ControlModifier, Qt::Key_V);
+        if (expected.isEmpty()) {
+            QVERIFY(box.shown.isEmpty());
+            QCOMPARE(values(*w.ds, target), before);
+            return;
+        }
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown[0].text, question);
+        QCOMPARE(values(*w.ds, target), expected);
+    }
+
+    void refusedValueLeavesItsRowUnchanged()
+    {
+        Window w;
+        w.ds->beforePost = [](DataSet &d) {
+            if (d.fieldByName(QStringLiteral("ID")).asInteger() == 3)
+                throw DataError(QStringLiteral("Nome recusado"));
+        };
+        w.click(QStringLiteral("CODIGO"));
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {4}));
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier | Qt::AltModifier);
+
+        QCOMPARE(box.shown.size(), 2);
+        QCOMPARE(box.shown[1].icon, Messages::Icon::Error);
+        QCOMPARE(box.shown[1].text, QStringLiteral("Nome recusado"));
+        // the rows before the refused one (in their natural order) changed, it and the later ones did not
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("ID")).asInteger(), 3);   // the user sees the refused row
+        w.ds->setIndexName(QString());
+        QCOMPARE(values(*w.ds, QStringLiteral("NOME")),
+                 (QStringList{"Damasco", "Damasco", "cereja", "Damasco", "abacate"}));
+        QCOMPARE(w.ds->changeCount(), 2);
+    }
+
+    void hiddenColumnComesBackOnlyFromASavedLayout()
+    {
+        Window w;
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.click(QStringLiteral("NOME"), {}, Qt::Key_Escape);
+        const int nome = w.grid->positionOfField(QStringLiteral("NOME"));
+        QVERIFY(w.grid->isPositionHidden(nome));
+        QVERIFY(!w.ds->findIndex(QStringLiteral("INDEX")));   // the click only hid it
+
+        // nothing saved: leaving and entering again keeps it hidden
+        w.other->setFocus(Qt::TabFocusReason);
+        w.grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(w.grid->isPositionHidden(nome));
+
+        grid::writeLayout(LayoutName, QStringLiteral("0;CODIGO;64;-1;1;NOME;200;-1;2;PRODUTO_CODIGO;64;-1;3;PRECO;64;-1;4;ERRO;64;-1;"));
+        w.other->setFocus(Qt::TabFocusReason);
+        w.grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(!w.grid->isPositionHidden(nome));
+        QCOMPARE(w.grid->positionWidth(nome), 200);
+    }
+
+    void layoutSavedAndForgotten()
+    {
+        Window w;
+        w.grid->horizontalHeader()->moveSection(w.grid->horizontalHeader()->visualIndex(w.ds->fieldByName("NOME").index()), 0);
+        w.grid->horizontalHeader()->resizeSection(w.ds->fieldByName("PRECO").index(), 77);
+        w.grid->horizontalHeader()->resizeSection(w.ds->fieldByName("ERRO").index(), 55);
+        w.click(QStringLiteral("ERRO"), {}, Qt::Key_Escape);
+        const int codigo = w.grid->positionWidth(1);
+        const int produto = w.grid->positionWidth(2);
+        w.click(QStringLiteral("PRECO"));   // re-sorting the rows keeps the columns as they are
+        QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
+
+        w.click(QStringLiteral("CODIGO"), Qt::AltModifier);
+        QCOMPARE(savedLayout(), QStringLiteral("0;NOME;%1;-1;1;CODIGO;%2;-1;2;PRODUTO_CODIGO;%3;-1;3;PRECO;77;-1;4;ERRO;55;0;")
+                                    .arg(w.grid->positionWidth(0)).arg(codigo).arg(produto));
+        QCOMPARE(w.ds->findIndex(QStringLiteral("INDEX"))->fields, QStringList{QStringLiteral("PRECO")});
+
+        w.click(QStringLiteral("CODIGO"), Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(savedLayout(), QStringLiteral("<none>"));
+    }
+
+    void layoutLoadedWhenTheGridTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<int>("nomeWidth");
+        QTest::addColumn<bool>("kept");
+
+        const QStringList natural{"CODIGO", "NOME", "PRODUTO_CODIGO", "PRECO", "ERRO"};
+        QTest::newRow("whole layout")
+            << "0;PRECO;90;-1;1;NOME;150;0;2;CODIGO;40;-1;3;ERRO;64;-1;4;PRODUTO_CODIGO;64;0;"
+            << QStringList{"PRECO", "NOME", "CODIGO", "ERRO", "PRODUTO_CODIGO"} << QStringList{"NOME", "PRODUTO_CODIGO"}
+            << 150 << true;
+        // saved when the grid had four columns; now it has five: the four are applied, then it goes
+        QTest::newRow("grid has a column more")
+            << "0;NOME;150;-1;1;CODIGO;40;-1;2;PRECO;90;-1;3;PRODUTO_CODIGO;64;0;"
+            << QStringList{"NOME", "CODIGO", "PRECO", "PRODUTO_CODIGO", "ERRO"} << QStringList{"PRODUTO_CODIGO"}
+            << 150 << false;
+        QTest::newRow("a field the grid no longer has is skipped")
+            << "0;SUMIU;10;-1;1;NOME;150;-1;2;CODIGO;64;-1;3;PRODUTO_CODIGO;64;-1;4;PRECO;64;-1;"
+            << QStringList{"NOME", "CODIGO", "PRODUTO_CODIGO", "ERRO", "PRECO"} << QStringList{} << 150 << true;
+        QTest::newRow("unreadable number: applied up to it, then deleted")
+            << "0;NOME;150;-1;1;CODIGO;x;-1;2;PRECO;90;-1;3;PRODUTO_CODIGO;64;0;4;ERRO;64;-1;"
+            << QStringList{"NOME", "CODIGO", "PRODUTO_CODIGO", "PRECO", "ERRO"} << QStringList{} << 150 << false;
+        QTest::newRow("empty value changes nothing") << "" << natural << QStringList{} << -1 << true;
+    }
+
+    void layoutLoadedWhenTheGridTakesTheFocus()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, hidden);
+        QFETCH(int, nomeWidth);
+        QFETCH(bool, kept);
+        Window w;
+        const int designWidth = w.grid->positionWidth(1);
+        grid::writeLayout(LayoutName, saved);
+        w.grid->setFocus(Qt::TabFocusReason);
+
+        QCOMPARE(w.columnOrder(), order);
+        QStringList hiddenNow;
+        for (int p = 0; p < w.grid->gridColumnCount(); ++p)
+            if (w.grid->isPositionHidden(p))
+                hiddenNow << w.grid->fieldAtPosition(p)->name();
+        QCOMPARE(hiddenNow, hidden);
+        QCOMPARE(w.grid->positionWidth(w.grid->positionOfField(QStringLiteral("NOME"))), nomeWidth < 0 ? designWidth : nomeWidth);
+        QCOMPARE(savedLayout(), kept ? saved : QStringLiteral("<none>"));
+    }
+
+    void rowColours()
+    {
+        Window w;
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        const int codigo = w.ds->fieldByName(QStringLiteral("CODIGO")).index();
+        QAbstractItemModel *m = w.grid->model();
+        w.grid->setCurrentIndex(m->index(0, nome));
+        QCOMPARE(w.ds->recNo(), 0);
+
+        // only a non-blank ERRO is red; blanks are no error
+        QCOMPARE(m->index(2, nome).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!m->index(1, nome).data(Qt::ForegroundRole).isValid());
+        QVERIFY(!m->index(0, nome).data(Qt::ForegroundRole).isValid());
+        // the current row on light blue, but not its selected cell
+        QCOMPARE(m->index(0, codigo).data(Qt::BackgroundRole).value<QColor>(), QColor(0xAD, 0xD8, 0xE6));
+        QVERIFY(!m->index(0, nome).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!m->index(1, codigo).data(Qt::BackgroundRole).isValid());
+
+        // the cursor moves the colour along
+        w.ds->next();
+        QCOMPARE(m->index(1, codigo).data(Qt::BackgroundRole).value<QColor>(), QColor(0xAD, 0xD8, 0xE6));
+        QVERIFY(!m->index(0, codigo).data(Qt::BackgroundRole).isValid());
+
+        // the window's own drawing comes last and may paint over
+        w.grid->setCellStyle([](const DataSet &d, const Field &f, DataSetModel::CellStyle &s) {
+            if (f.name() == QLatin1String("CODIGO") && d.fieldByName(QStringLiteral("ID")).asInteger() == 2)
+                s.background = QColor(Qt::green);
+        });
+        QCOMPARE(m->index(1, codigo).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+    }
+
+    void titleMenuGivesTheSameCommands()
+    {
+        Window w;
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {5}));
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        QStringList captions;
+        QTimer::singleShot(50, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    captions << a->text();
+            for (QAction *a : menu->actions())
+                if (a->text() == QLatin1String("Preencher com o valor da linha atual"))
+                    a->trigger();
+            menu->close();
+        });
+        QHeaderView *titles = w.grid->horizontalHeader();
+        const int logical = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        emit titles->customContextMenuRequested(QPoint(titles->sectionViewportPosition(logical) + 5, 5));
+        QCOMPARE(captions, (QStringList{"Ordenar", "Acrescentar à ordenação", "Copiar posição da coluna",
+                                        "Colar coluna copiada", "Preencher com o valor da linha atual",
+                                        "Ocultar coluna", "Salvar colunas", "Apagar colunas salvas"}));
+        QCOMPARE(values(*w.ds, QStringLiteral("NOME")), QStringList(rows.size(), QStringLiteral("abacate")));
+    }
+
+    void ctrlDeleteDeletesTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QList<int>>("left");
+
+        QTest::newRow("asked, OK") << true << int(Messages::Ok) << 1 << QList<int>{1, 3, 4, 5};
+        QTest::newRow("asked, Cancel") << true << int(Messages::Cancel) << 1 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("without the question") << false << int(Messages::Ok) << 0 << QList<int>{1, 3, 4, 5};
+    }
+
+    void ctrlDeleteDeletesTheCurrentRow()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(QList<int>, left);
+        Window w;
+        w.grid->setConfirmDelete(confirm);
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {2}));
+        ScriptedMessages box;
+        box.answers = {Messages::Button(answer)};
+        QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.shown.size(), questions);
+        if (questions)
+            QCOMPARE(box.shown[0].text, QStringLiteral("Excluir registro?"));
+        QCOMPARE(walk(*w.ds), left);
+    }
+
+    void rowKeysInsertAppendAndCancel()
+    {
+        Window w;
+        w.grid->setCancelOnExit(true);
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.ds->last();
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        QTest::keyClick(w.grid, Qt::Key_Down);   // an untouched new row is not followed by another
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QCOMPARE(w.ds->rowCount(), rows.size() + 1);
+        QCOMPARE(w.ds->recNo(), int(rows.size()));
+
+        w.other->setFocus(Qt::TabFocusReason);   // leaving drops the untouched row
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(w.ds->rowCount(), rows.size());
+
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.ds->first();
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QCOMPARE(w.ds->recNo(), 0);
+        QTest::keyClick(w.grid, Qt::Key_Escape);
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));   // only the new row went
+
+        w.ds->first();
+        w.ds->edit();
+        w.ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudado"));
+        QTest::keyClick(w.grid, Qt::Key_Escape);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("banana"));
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
+    // A user without the update, insert or delete right is offered none of those changes.
+    void deniedRightsOfferNoChange()
+    {
+        Window w;
+        w.ds->setAllowedChanges(false, false, false);
+        ScriptedMessages box;
+        box.answers = {Messages::Ok, Messages::Ok};
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier | Qt::AltModifier);
+        QApplication::clipboard()->setText(QStringLiteral("0"));
+        w.click(QStringLiteral("NOME"), Qt::ControlModifier, Qt::Key_V);
+        w.ds->last();
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        QTest::keyClick(w.grid, Qt::Key_Insert);
+        QTest::keyClick(w.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(box.shown.isEmpty());
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(w.ds->changeCount(), 0);
+    }
+
+    void newFieldDefinitionsGetTheirColumns()
+    {
+        Window w;
+        w.click(QStringLiteral("NOME"), {}, Qt::Key_Escape);
+        w.click(QStringLiteral("NOME"));
+        w.ds->close();
+        w.ds->clearFields();
+        w.ds->addField(FieldDef(QStringLiteral("LINHA"), FieldType::Integer));
+        w.ds->addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 10));
+        w.ds->createDataSet();
+        QCOMPARE(w.columnOrder(), (QStringList{"LINHA", "NOME"}));
+        QVERIFY(!w.grid->isPositionHidden(1));
+        QVERIFY(!w.titleColour(QStringLiteral("NOME")).isValid());
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+QTEST_MAIN(TestTMDBGrid)
+#include "tst_tmdbgrid.moc"
