@@ -112,6 +112,7 @@ TfCadastro::TfCadastro(QWidget *parent)
 
     montarPesquisa();
     montarAcoes();
+    montarDialogosArquivo();
 
     // The navigator's delete asks like the grid's; its refresh reloads the current row only.
     dbnCadastro->confirmDelete = [] {
@@ -607,7 +608,3 @@ void TfCadastro::aRelatorioExecute()
     if (m_cds)
         TfRelatorio::Executar(*m_cds, windowTitle());
 }
-
-void TfCadastro::aExportarExecute() {}
-
-void TfCadastro::aImportarExecute() {}

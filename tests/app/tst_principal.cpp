@@ -300,9 +300,9 @@ void TestPrincipal::deniedHeadingClosesItsWholeMenu()
     permite[denied - 1] = u'N';
     m_db->isql(QStringLiteral("DELETE FROM PERMISSAO; INSERT INTO PERMISSAO (ID, USUARIO, PERMITE) "
                               "VALUES (1, 'FULANO', '%1');").arg(permite));
-    TdmA &dm = *m_dm;
-    velto::sessaoJanelas().configurarPermissao = [&dm](QObject *janela) {
-        velto::ConfigurarPermissao(janela, dm.sqlcPrincipal, QStringLiteral("FULANO"));
+    // the rights of FULANO's row, as the data module applies them to each window shown
+    velto::sessaoJanelas().configurarPermissao = [permite](QObject *janela) {
+        velto::AplicarPermissao(janela, permite);
     };
     TfPrincipal principal{WindowRegistry{}};
     principal.show();
