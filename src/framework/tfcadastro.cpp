@@ -113,6 +113,7 @@ TfCadastro::TfCadastro(QWidget *parent)
 
     montarPesquisa();
     montarAcoes();
+    montarDialogosArquivo();
 
     // The navigator's delete asks like the grid's; its refresh reloads the current row only.
     dbnCadastro->confirmDelete = [] {
@@ -606,7 +607,3 @@ void TfCadastro::aRelatorioExecute()
     if (m_cds)
         TfRelatorio::Executar(*m_cds, windowTitle());
 }
-
-void TfCadastro::aExportarExecute() {}
-
-void TfCadastro::aImportarExecute() {}

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QFileDialog;
 class QFormLayout;
 class QGridLayout;
 class QLabel;
@@ -100,6 +101,10 @@ public:
     QToolButton *sbtPesquisa;
     QPushButton *bContar;
 
+    // The export's save dialog and the import's open dialog.
+    QFileDialog *sdCadastro;
+    QFileDialog *odCadastro;
+
     QAction *aClonar;
     QAction *aImportar;
     QAction *aExportar;
@@ -142,7 +147,9 @@ public:
     // The paste (Ctrl+F2): the current row of the first register whose target has the focus,
     // without opening it; bound once the window has references.
     virtual void aColarExecute();
-    // Export and import of the register's rows (hooks; empty here).
+    // Export of the listed rows in one of the save dialog's first four file types (a window
+    // that adds a fifth handles it after calling this), and import of a ";"-separated text
+    // through the preview TfImportar into new rows of the register, pending until applied.
     virtual void aExportarExecute();
     virtual void aImportarExecute();
     // Whether a search can run now.
@@ -183,6 +190,7 @@ protected:
 private:
     void montarPesquisa();
     void montarAcoes();
+    void montarDialogosArquivo();
     void limparFiltros();
     void carregarPersonalizadas();
     void abrir(const QString &sql, const QVariantMap &parametros);

@@ -97,6 +97,9 @@ public:
     int changeCount() const { return int(m_store->changeOrder.size()); }
     RowState rowState() const;   // of the current row
     void cancelUpdates();        // deleted rows return, inserted rows go, edits revert
+    // The current row's pending change undone: an inserted row goes, an edited one gets its
+    // original values back. No hook runs and no right is asked: nothing reaches the database.
+    void revertRecord();
     void mergeChangeLog();       // the current values become the original ones
 
     // order

@@ -42,6 +42,40 @@ void DataSet::cancelUpdates()
         c->storeReset();
 }
 
+void DataSet::revertRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_pos < 0)
+        return;
+    RowStore &s = *m_store;
+    const RowId row = m_order[std::size_t(m_pos)];
+    switch (s.state(row)) {
+    case RowState::Inserted:
+        s.forget(row);
+        s.setState(row, RowState::Free);
+        storeRowRemoved(row);
+        broadcastRemoved(row);
+        break;
+    case RowState::Modified: {
+        const RowId original = s.originalOf(row);
+        for (Column &c : s.columns)
+            c.copyCell(original, row);
+        s.forget(row);
+        s.setState(row, RowState::Unchanged);
+        storeRowChanged(row);
+        broadcastChanged(row);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void DataSet::mergeChangeLog()
 {
     checkActive();
