@@ -579,7 +579,7 @@ void TfCadastro::aClonarExecute()
     QList<std::pair<int, QVariant>> copia;
     for (int i = 0; i < m_cds->fieldCount(); ++i) {
         const Field &f = m_cds->field(i);
-        if (f.isCalculated() || f.isReadOnly() || f.def().serverFilled)
+        if (!f.isUserData())
             continue;
         copia.append({i, f.value()});
     }

@@ -50,7 +50,7 @@ QString textoDoValor(const QVariant &v, FieldType tipo)
 
 bool importado(const Field &campo)
 {
-    return campo.kind() != FieldKind::Calculated && !campo.isReadOnly() && !campo.def().serverFilled;
+    return campo.isUserData();
 }
 
 void preparar(const DataSet &cadastro, DataSet &importar)

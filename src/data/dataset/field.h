@@ -78,6 +78,8 @@ public:
     bool isReadOnly() const { return m_def.readOnly; }
     bool isVisible() const { return m_def.visible; }
     bool isCalculated() const { return m_def.kind == FieldKind::Calculated; }
+    // A value the user gives (typed, cloned, imported), not one computed or filled by the database.
+    bool isUserData() const { return !isCalculated() && !m_def.readOnly && !m_def.serverFilled; }
     int index() const { return m_index; }
     DataSet *dataSet() const { return m_dataSet; }
 
