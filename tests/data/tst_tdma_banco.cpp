@@ -202,10 +202,11 @@ private slots:
         QCOMPARE(lista[1].id, 501);
         QCOMPARE(m_cursores, (QList<bool>{true, false}));
 
-        // a window without searches keeps what the list had
-        m_dm->Pesquisa(QStringLiteral("Autor"), lista);
-        QCOMPARE(lista.size(), 2);
+        // once a window's last search is deleted, its list offers none
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM PESQUISA WHERE ID > 500"));
+        m_dm->Pesquisa(QStringLiteral("Assunto"), lista);
+        QVERIFY(lista.isEmpty());
+        lista = {{QStringLiteral("antiga"), 1}, {QStringLiteral("outra"), 2}};
 
         // a failure still takes the wait cursor away
         m_cursores.clear();

@@ -352,6 +352,32 @@ private slots:
         m_dm->ValidarCampos(ds);
         QCOMPARE(ds.state(), DataSetState::Insert);
     }
+
+    // What a register window builds its picks and pastes from: each reference names the
+    // register dataset it reads and columns that exist on both sides, and its typed columns
+    // carry the lookup.
+    void referencesOfProductsAndEditions()
+    {
+        const QList<QPair<DataSet *, QStringList>> casos{
+            {&m_dm->cdsProduto, {"FORNECEDOR=cdsFornecedor", "EDITORA=cdsEditora", "AUTOR=cdsAutor",
+                                 "ASSUNTO=cdsAssunto", "GRUPO=cdsGrupo"}},
+            {&m_dm->cdsEdicao, {"PRODUTO=cdsProduto"}},
+        };
+        for (const auto &[ds, esperado] : casos) {
+            QStringList lidos;
+            for (const LookupBinding &b : m_dm->consultas(*ds)) {
+                lidos << b.table + QLatin1Char('=') + (b.source ? b.source->name() : QString());
+                for (const auto &[coluna, origem] : b.copyPairs()) {
+                    QVERIFY2(ds->findField(coluna), qPrintable(coluna));
+                    QVERIFY2(b.source->findField(origem), qPrintable(origem));
+                }
+                for (const QString &coluna : b.typedColumns())
+                    QVERIFY2(bool(ds->fieldByName(coluna).setText), qPrintable(coluna));
+            }
+            QCOMPARE(lidos, esperado);
+        }
+        QVERIFY(m_dm->consultas(m_dm->cdsCliente).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTdmACampos)

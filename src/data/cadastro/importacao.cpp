@@ -174,7 +174,9 @@ int gravar(DataSet &importar, DataSet &cadastro)
                 const QVariant valor = importar.valueAt(pos, j + CamposProprios);
                 if (valor.isNull())
                     destino.clear();
-                else if (destino.setText)
+                // a joined column is copied as it stands: its lookup would replace the key
+                // read from the same line (and query the database once per column and row)
+                else if (destino.setText && destino.kind() != FieldKind::Joined)
                     destino.setEditText(textoDoValor(valor, destino.type()));
                 else
                     destino.setValue(valor);

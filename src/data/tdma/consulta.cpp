@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldtext.h"
 #include "data/tdma/tdma.h"
 
 namespace velto {
@@ -63,33 +64,94 @@ QVariantMap ConsultaRegistro::nomeOuFalha(TdmA &dm, const QString &texto) const
     throw Error(QStringLiteral("Não encontrou"));
 }
 
+QString LookupBinding::column(const QString &suffix) const
+{
+    return (prefix.isEmpty() ? table : prefix) + QLatin1Char('_') + suffix;
+}
+
+QStringList LookupBinding::typedColumns() const
+{
+    QStringList c{column(QStringLiteral("CODIGO"))};
+    if (ownNumber)
+        c << column(QStringLiteral("CODIGOF"));
+    return c << column(QStringLiteral("NOME"));
+}
+
+QList<QPair<QString, QString>> LookupBinding::copyPairs() const
+{
+    QList<QPair<QString, QString>> pares{{column(QStringLiteral("ID")), QStringLiteral("ID")},
+                                         {column(QStringLiteral("CODIGO")), QStringLiteral("CODIGO")}};
+    if (ownNumber)
+        pares.append({column(QStringLiteral("CODIGOF")), QStringLiteral("CODIGOF")});
+    pares.append({column(QStringLiteral("NOME")), QStringLiteral("NOME")});
+    return pares;
+}
+
+void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text)
+{
+    if (b.enabled && !b.enabled(cds))
+        return;
+
+    QStringList colunas{QStringLiteral("ID"), QStringLiteral("CODIGO")};
+    if (b.ownNumber)
+        colunas << QStringLiteral("CODIGOF");
+    colunas << QStringLiteral("NOME") << b.extra;
+    const ConsultaRegistro consulta(b.table, colunas.join(QStringLiteral(", ")));
+
+    std::optional<QVariantMap> linha;
+    switch (by) {
+    case LookupBy::Code:
+        linha = consulta.porCodigo(dm, text);
+        break;
+    case LookupBy::OwnNumber:
+        linha = consulta.porCodigo(dm, text, QStringLiteral("CODIGOF"));
+        break;
+    case LookupBy::Name:
+        linha = consulta.porNome(dm, text);
+        break;
+    }
+
+    // A miss leaves no half reference: the key, codes and name go together.
+    if (!linha) {
+        for (const auto &[coluna, origem] : b.copyPairs())
+            cds.fieldByName(coluna).clear();
+        return;
+    }
+
+    // Everything that can refuse runs before the first write, so a refusal changes nothing.
+    if (b.accept)
+        b.accept(*linha);
+    QVariantMap valores = *linha;
+    if (by != LookupBy::Name) {
+        // a code takes the number typed ("007" stores 7), converted as the field converts text
+        const QString campo = by == LookupBy::Code ? QStringLiteral("CODIGO") : QStringLiteral("CODIGOF");
+        valores.insert(campo, parseFieldText(text, cds.fieldByName(b.column(campo)).type()));
+    }
+    for (const auto &[coluna, origem] : b.copyPairs())
+        cds.fieldByName(coluna).setValue(valores.value(origem));
+    if (b.complete)
+        b.complete(cds, *linha);
+}
+
+void LigarConsultaRegistro(DataSet &cds, const LookupBinding &b, TdmA *dm)
+{
+    const auto ligar = [&cds, &b, dm](const QString &coluna, LookupBy by) {
+        cds.fieldByName(coluna).setText = [b, dm, by](Field &campo, const QString &texto) {
+            consultarReferencia(dm ? *dm : *dmA, *campo.dataSet(), b, by, texto);
+        };
+    };
+    ligar(b.column(QStringLiteral("CODIGO")), LookupBy::Code);
+    if (b.ownNumber)
+        ligar(b.column(QStringLiteral("CODIGOF")), LookupBy::OwnNumber);
+    ligar(b.column(QStringLiteral("NOME")), LookupBy::Name);
+}
+
 void LigarConsultaRegistro(DataSet &cds, const QString &tabela, const QString &prefixo)
 {
-    const QString p = (prefixo.isEmpty() ? tabela : prefixo) + QLatin1Char('_');
-    const ConsultaRegistro consulta(tabela);
-    const QString id = p + QStringLiteral("ID");
-    const QString codigo = p + QStringLiteral("CODIGO");
-    const QString nome = p + QStringLiteral("NOME");
-
-    // A miss leaves no half reference: the key, code and name go together.
-    const auto preencher = [&cds, id, codigo, nome](const std::optional<QVariantMap> &linha, const QVariant &digitado,
-                                                    bool porCodigo) {
-        if (!linha) {
-            for (const QString &c : {id, codigo, nome})
-                cds.fieldByName(c).clear();
-            return;
-        }
-        cds.fieldByName(id).setValue(linha->value(QStringLiteral("ID")));
-        cds.fieldByName(codigo).setValue(porCodigo ? digitado : linha->value(QStringLiteral("CODIGO")));
-        cds.fieldByName(nome).setValue(linha->value(QStringLiteral("NOME")));
-    };
-    cds.fieldByName(codigo).setText = [consulta, preencher](Field &, const QString &texto) {
-        const auto linha = consulta.porCodigo(*dmA, texto);
-        preencher(linha, linha ? QVariant(texto.toLongLong()) : QVariant(), true);
-    };
-    cds.fieldByName(nome).setText = [consulta, preencher](Field &, const QString &texto) {
-        preencher(consulta.porNome(*dmA, texto), {}, false);
-    };
+    LookupBinding b;
+    b.table = tabela;
+    b.prefix = prefixo;
+    LigarConsultaRegistro(cds, b);
 }
 
 } // namespace velto

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class TdmA;
@@ -10,6 +14,7 @@ class TdmA;
 namespace velto {
 
 class DataSet;
+class Field;
 
 // The code and name lookups of a register (ASSUNTO, FORNECEDOR...): a typed code finds the row
 // whose CODIGO equals it, a typed name the first row whose NOME contains its first 28
@@ -39,10 +44,45 @@ private:
     QString m_colunas;
 };
 
-// Binds the lookups of a register's columns in another dataset: typing into
-// <PREFIXO>_CODIGO or <PREFIXO>_NOME of `cds` looks the register `tabela` up; a hit sets the
-// typed field (the code as typed, the full name found) and fills <PREFIXO>_ID and the other
-// column; a miss or an empty text clears the three.
+// What a typed text is looked up by.
+enum class LookupBy { Code, OwnNumber, Name };
+
+// One reference of a dataset's rows to a register: the columns <prefix>_ID, <prefix>_CODIGO,
+// <prefix>_NOME (and <prefix>_CODIGOF for registers that keep the supplier's own number).
+// Typing into the code, own-number or name column looks the register up; a hit fills the
+// reference from the found row, a miss or an empty text clears it. The same description tells
+// a register window which columns take a picked or pasted row.
+struct LookupBinding
+{
+    QString table;              // "FORNECEDOR"
+    QString prefix;             // the columns' prefix; the table's name when empty
+    bool ownNumber = false;     // the register keeps CODIGOF, looked up and filled too
+    QStringList extra;          // further register columns the hooks below read
+    DataSet *source = nullptr;  // the register's dataset in TdmA: a pick or paste reads its current row
+
+    // False: the typed text is dropped and the row keeps its values (no query runs).
+    std::function<bool(const DataSet &)> enabled;
+    // Runs on a hit before anything is written; a throw refuses it and the row stays as it was.
+    std::function<void(const QVariantMap &found)> accept;
+    // Runs after a hit is written, to copy more of the found row.
+    std::function<void(DataSet &, const QVariantMap &found)> complete;
+
+    QString column(const QString &suffix) const;   // "CODIGO" -> "FORNECEDOR_CODIGO"
+    QStringList typedColumns() const;               // code, own number, name
+    // (this dataset's column, the register's column) for every reference column.
+    QList<QPair<QString, QString>> copyPairs() const;
+};
+
+// One lookup of `b` in the current row of `cds`, as typing `text` into its column would run it.
+void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text);
+
+// Binds the lookups of `b` to the typed columns of `cds`. `dm` null: the data module living
+// when the text is typed.
+void LigarConsultaRegistro(DataSet &cds, const LookupBinding &b, TdmA *dm = nullptr);
+
+// The plain register reference: typing into <PREFIXO>_CODIGO or <PREFIXO>_NOME of `cds` looks
+// the register `tabela` up; a hit sets the typed field (the code as typed, the full name
+// found) and fills <PREFIXO>_ID and the other column; a miss or an empty text clears the three.
 void LigarConsultaRegistro(DataSet &cds, const QString &tabela, const QString &prefixo = QString());
 
 } // namespace velto

@@ -29,6 +29,12 @@ void TdmA::cdsClienteNewRecord(DataSet &DataSet)
     hoje(DataSet, {"NASCIMENTO", "CADASTRO", "PAGAMENTO"});
 }
 
+// a seller starts with the same dates as a customer
+void TdmA::cdsVendedorNewRecord(DataSet &DataSet)
+{
+    cdsClienteNewRecord(DataSet);
+}
+
 void TdmA::cdsEdicaoNewRecord(DataSet &DataSet)
 {
     hoje(DataSet, {"LANCAMENTO", "RECOLHIMENTO"});

@@ -46,7 +46,7 @@ void TdmA::montarRegras()
         {&cdsFornecedor, &TdmA::cdsFornecedorNewRecord},
         {&cdsPermissao, &TdmA::cdsPermissaoNewRecord},
         {&cdsCliente, &TdmA::cdsClienteNewRecord},
-        {&cdsVendedor, &TdmA::cdsClienteNewRecord},
+        {&cdsVendedor, &TdmA::cdsVendedorNewRecord},
         {&cdsEdicao, &TdmA::cdsEdicaoNewRecord},
         {&cdsNota, &TdmA::cdsNotaNewRecord},
         {&cdsCE, &TdmA::cdsCENewRecord},
@@ -92,4 +92,6 @@ void TdmA::montarRegras()
     };
     cdsCEItem.beforePost = [this](DataSet &ds) { cdsCEItemBeforePost(ds); };
     cdsCEItem.afterPost = [this](DataSet &ds) { cdsCEItemAfterPost(ds); };
+
+    montarConsultas();
 }

@@ -197,8 +197,7 @@ void TdmA::Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista)
     const auto restaurar = qScopeGuard([this] { esperar(false); });
     const auto resultado = Pesquisar(
         QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"), {Janela});
-    if (resultado->isEmpty())
-        return;
+    // cleared also when none comes back, so a deleted last search is no longer offered
     Lista.clear();
     Field &id = resultado->fieldByName(QStringLiteral("ID"));
     Field &nome = resultado->fieldByName(QStringLiteral("NOME"));

@@ -3,6 +3,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
+#include "data/tdma/consulta.h"
 #include "data/tdma/tabelas.h"
 
 #include <QDate>
@@ -133,11 +134,42 @@ public:
     // new rows (after the declared defaults)
     static void cdsFornecedorNewRecord(velto::DataSet &DataSet);
     static void cdsPermissaoNewRecord(velto::DataSet &DataSet);
-    static void cdsClienteNewRecord(velto::DataSet &DataSet);   // also cdsVendedor
+    static void cdsClienteNewRecord(velto::DataSet &DataSet);
+    static void cdsVendedorNewRecord(velto::DataSet &DataSet);
     static void cdsEdicaoNewRecord(velto::DataSet &DataSet);
     static void cdsNotaNewRecord(velto::DataSet &DataSet);
     static void cdsCENewRecord(velto::DataSet &DataSet);
     static void cdsEncomendaNewRecord(velto::DataSet &DataSet);
+
+    // ---- register rules: lookups of products and editions, delete guards (data/tdma/cadastros.cpp) ----
+    // The references of a dataset's rows to registers, each with its typed lookups: the
+    // supplier, publisher, author, subject and group of cdsProduto, the product of cdsEdicao.
+    // A register window builds its picks and pastes from them.
+    QList<velto::LookupBinding> consultas(const velto::DataSet &cds) const;
+    // The keyboard's modifier keys at the moment it is called (the delete guards read Shift);
+    // reads the keyboard unless replaced.
+    std::function<Qt::KeyboardModifiers()> teclasModificadoras;
+
+    void cdsProdutoBeforeDelete(velto::DataSet &DataSet);   // only with Shift held
+    void cdsEdicaoBeforeDelete(velto::DataSet &DataSet);
+
+    // Typed lookups: a hit fills the reference, a miss or empty text clears it. A supplier
+    // with ATIVO "N" is refused ("Fornecedor desativado"); a passing one gives the product its
+    // discount. The edition's product is looked up only while the edition is inserted.
+    void cdsProdutoFORNECEDOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoFORNECEDOR_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoFORNECEDOR_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoEDITORA_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoEDITORA_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoAUTOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoAUTOR_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoASSUNTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoASSUNTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoGRUPO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsProdutoGRUPO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsEdicaoPRODUTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsEdicaoPRODUTO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsEdicaoPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
 
     // calculated fields
     static void cdsEdicaoCalcFields(velto::DataSet &DataSet);
@@ -203,10 +235,20 @@ private:
 
     void montar(velto::DataSet &cds, velto::Provider &dsp, const velto::dm::Tabela &sqlds);
     void montarRegras();
+    void montarConsultas();
+    void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);
+    void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
     void esperar(bool ativo) const;
 
     QList<Ligacao> m_ligacoes;
+
+    struct Consulta
+    {
+        velto::DataSet *cds;
+        velto::LookupBinding referencia;
+    };
+    QList<Consulta> m_consultas;
 
     // Remembered by the item rules for the next item: release and recall dates (today at start).
     QDate Lancamento;

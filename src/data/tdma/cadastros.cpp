@@ -1,0 +1,198 @@
+#include "data/tdma/tdma.h"
+
+#include "data/dataset/dataerror.h"
+
+#include <QGuiApplication>
+
+using namespace velto;
+
+// The rules of the product and edition registers: the typed lookups of their references and
+// the guards that let their rows go only with Shift held.
+
+namespace {
+
+QString texto(const QVariantMap &linha, const char *coluna)
+{
+    return linha.value(QLatin1String(coluna)).toString();
+}
+
+// A new edition takes the product's barcode when it has none of its own; a periodical's
+// (EAN-13 prefix 977) gets the cover number as its five-digit add-on.
+void completarEdicao(DataSet &edicao, const QVariantMap &produto)
+{
+    Field &barras = edicao.fieldByName(QStringLiteral("CODIGO_BARRAS"));
+    const QString barrasProduto = texto(produto, "CODIGO_BARRAS");
+    if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
+        const QString capa = edicao.fieldByName(QStringLiteral("EDICAO_CAPA")).asString().trimmed();
+        QString novo = barrasProduto;
+        if (!capa.isEmpty() && barrasProduto.startsWith(QLatin1String("977")))
+            novo += (QStringLiteral("00000") + capa).right(5);
+        barras.setValue(novo);
+    }
+    edicao.fieldByName(QStringLiteral("ISBN")).setValue(produto.value(QStringLiteral("ISBN")));
+    edicao.fieldByName(QStringLiteral("PRECO")).setValue(produto.value(QStringLiteral("PRECO")));
+}
+
+Qt::KeyboardModifiers teclado()
+{
+    // a program without a window system holds no key
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+               ? QGuiApplication::queryKeyboardModifiers()
+               : Qt::NoModifier;
+}
+
+} // namespace
+
+void TdmA::montarConsultas()
+{
+    teclasModificadoras = &teclado;
+    cdsProduto.beforeDelete = [this](DataSet &ds) { cdsProdutoBeforeDelete(ds); };
+    cdsEdicao.beforeDelete = [this](DataSet &ds) { cdsEdicaoBeforeDelete(ds); };
+
+    LookupBinding fornecedor;
+    fornecedor.table = QStringLiteral("FORNECEDOR");
+    fornecedor.ownNumber = true;
+    fornecedor.extra = {QStringLiteral("DESCONTO"), QStringLiteral("ATIVO")};
+    fornecedor.source = &cdsFornecedor;
+    fornecedor.accept = [](const QVariantMap &linha) {
+        if (texto(linha, "ATIVO") == QLatin1String("N"))
+            throw DataError(QStringLiteral("Fornecedor desativado"));
+    };
+    fornecedor.complete = [](DataSet &produto, const QVariantMap &linha) {
+        produto.fieldByName(QStringLiteral("DESCONTO")).setValue(linha.value(QStringLiteral("DESCONTO")));
+    };
+    m_consultas << Consulta{&cdsProduto, fornecedor};
+
+    const QList<QPair<QString, DataSet *>> simples{{QStringLiteral("EDITORA"), &cdsEditora},
+                                                  {QStringLiteral("AUTOR"), &cdsAutor},
+                                                  {QStringLiteral("ASSUNTO"), &cdsAssunto},
+                                                  {QStringLiteral("GRUPO"), &cdsGrupo}};
+    for (const auto &[tabela, registro] : simples) {
+        LookupBinding b;
+        b.table = tabela;
+        b.source = registro;
+        m_consultas << Consulta{&cdsProduto, b};
+    }
+
+    // An edition's product is chosen while the edition is new; afterwards typing changes nothing.
+    LookupBinding produto;
+    produto.table = QStringLiteral("PRODUTO");
+    produto.ownNumber = true;
+    produto.extra = {QStringLiteral("CODIGO_BARRAS"), QStringLiteral("ISBN"), QStringLiteral("PRECO")};
+    produto.source = &cdsProduto;
+    produto.enabled = [](const DataSet &edicao) { return edicao.state() == DataSetState::Insert; };
+    produto.complete = &completarEdicao;
+    m_consultas << Consulta{&cdsEdicao, produto};
+
+    for (const Consulta &c : std::as_const(m_consultas))
+        LigarConsultaRegistro(*c.cds, c.referencia, this);
+}
+
+QList<LookupBinding> TdmA::consultas(const DataSet &cds) const
+{
+    QList<LookupBinding> lista;
+    for (const Consulta &c : m_consultas)
+        if (c.cds == &cds)
+            lista << c.referencia;
+    return lista;
+}
+
+void TdmA::consultar(Field &Sender, const QString &Text, LookupBy by)
+{
+    for (const Consulta &c : std::as_const(m_consultas))
+        if (c.cds == Sender.dataSet() && c.referencia.typedColumns().contains(Sender.name())) {
+            consultarReferencia(*this, *c.cds, c.referencia, by, Text);
+            return;
+        }
+    throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));
+}
+
+// Read when the delete happens, so a delete-all stops at its first row once Shift is let go.
+void TdmA::exigirShift() const
+{
+    const Qt::KeyboardModifiers teclas = teclasModificadoras ? teclasModificadoras() : Qt::NoModifier;
+    if (!teclas.testFlag(Qt::ShiftModifier))
+        throw DataError(QStringLiteral("Não permite deletar"));
+}
+
+void TdmA::cdsProdutoBeforeDelete(DataSet &)
+{
+    exigirShift();
+}
+
+void TdmA::cdsEdicaoBeforeDelete(DataSet &)
+{
+    exigirShift();
+}
+
+// ---- the published lookup handlers ----
+
+void TdmA::cdsProdutoFORNECEDOR_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsProdutoFORNECEDOR_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::OwnNumber);
+}
+
+void TdmA::cdsProdutoFORNECEDOR_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsProdutoEDITORA_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsProdutoEDITORA_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsProdutoAUTOR_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsProdutoAUTOR_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsProdutoASSUNTO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsProdutoASSUNTO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsProdutoGRUPO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsProdutoGRUPO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsEdicaoPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsEdicaoPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::OwnNumber);
+}
+
+void TdmA::cdsEdicaoPRODUTO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
