@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QtNumeric>
 
 namespace velto {
 
@@ -42,7 +43,11 @@ bool parseMoneyText(const QString &text, Money *m)
     const auto match = re.match(text);
     if (!match.hasMatch())
         return false;
-    const qint64 raw = match.captured(2).toLongLong() * Money::Scale + match.captured(3).toLongLong();
+    // 15 digits do not always fit the ten-thousandths of a 64-bit amount
+    qint64 raw = 0;
+    if (qMulOverflow(match.captured(2).toLongLong(), Money::Scale, &raw)
+        || qAddOverflow(raw, match.captured(3).toLongLong(), &raw))
+        return false;
     *m = Money::fromRaw(match.captured(1).isEmpty() ? raw : -raw);
     return true;
 }
@@ -73,7 +78,11 @@ QVariant parseValue(const QString &text, FieldType type)
         ok = text == QLatin1String("1") || text == QLatin1String("0");
         v = text == QLatin1String("1");
         break;
-    case FieldType::Float: v = text.toDouble(&ok); break;
+    case FieldType::Float: {
+        const double d = text.toDouble(&ok);
+        v = ok ? checkedPacketFloat(d) : d;
+        break;
+    }
     case FieldType::Money: {
         Money m;
         ok = parseMoneyText(text, &m);
@@ -203,6 +212,7 @@ PacketContent readXmlPacket(const QByteArray &bytes)
                 content.fields << readField(r.attributes());
                 r.skipCurrentElement();
             }
+            checkPacketFields(content.fields);
         } else if (r.name() == QLatin1String("ROWDATA") && sawFields) {
             while (r.readNextStartElement()) {
                 if (r.name() != QLatin1String("ROW"))
