@@ -151,6 +151,10 @@ void TestPrincipal::captionNamesShopServerDatabaseAndUser()
                                           + QStringLiteral("  ") + m_dm->BancoDados
                                           + QStringLiteral("  ") + m_dm->Usuario);
     QCOMPARE(principal.pos(), QPoint(0, 0));
+    // Shown, it stays in the top left corner: the base window's centring does not apply.
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    QCOMPARE(principal.pos(), QPoint(0, 0));
 }
 
 void TestPrincipal::reportFontDefaultsToArial9()
