@@ -24,16 +24,16 @@ void prepararRelatorios(TdmA &dm)
     r.servidorSMTPSenha = dm.ServidorSMTPSenha;
     r.ssl = dm.SSL;
     r.porta = dm.Porta;
-    // Through dmA: these outlive no data module.
+    // Through dmA, so a reader never reaches a data module that has gone.
     r.lerLoja = [] { return dmA ? LerLoja(*dmA) : ShopIdentity{}; };
     r.primeiroRegistro = [] {
         if (dmA && dmA->cdsRelatorio.isActive())
             dmA->cdsRelatorio.first();
     };
     r.enviarEmail = [](const QString &nomeRemetente, const QString &emailRemetente,
-                          const QString &servidor, const QString &usuario, const QString &senha,
-                          const QString &ssl, const QString &destinatarios, const QString &assunto,
-                          const QString &mensagem, const QString &anexo, int porta) {
+                       const QString &servidor, const QString &usuario, const QString &senha,
+                       const QString &ssl, const QString &destinatarios, const QString &assunto,
+                       const QString &mensagem, const QString &anexo, int porta) {
         if (dmA)
             dmA->VerificarSenhaSMTP();
         EnviarEmail(nomeRemetente, emailRemetente, servidor, usuario, senha, ssl, destinatarios,

@@ -1,8 +1,10 @@
 // The program's own start, as main runs it, against a real database: what the start wires
-// (and the tests elsewhere inject) must be there, so a report's header prints the shop and the
-// PDF pass of a report starts again at its first row.
+// (and the tests elsewhere inject) must be there, so a report's header prints the shop, the
+// PDF pass of a report starts again at its first row, and a mail that needs the password says
+// when this workstation cannot open it.
 #include "app/principal.h"
 #include "app/programa.h"
+#include "common/secret.h"
 #include "data/tdma/tdma.h"
 #include "framework/sessaojanelas.h"
 #include "reporting/reportenvironment.h"
@@ -73,9 +75,10 @@ private slots:
             "NUMERO = '123', CIDADE = 'São Paulo', UF = 'SP', CEP = '01234567', "
             "CNPJ = '11222333000181', IE = '110042490114', SITE = 'www.banca.com.br', "
             "EMAIL = 'loja@banca.com.br', FONE1 = '1133334444', FONE2 = NULL, FONE3 = '2122223333', "
-            "PASTA_DOCUMENTOS = '%1/' WHERE ID = 1;\n"
+            "PASTA_DOCUMENTOS = '%1/', SERVIDOR_SMTP = '127.0.0.1', PORTA = '1', LOGIN = 'banca', "
+            "SENHA = '%2' WHERE ID = 1;\n"
             "INSERT INTO VENDEDOR (ID, NOME) VALUES (60, 'ZULEICA');\nCOMMIT;\n")
-                       .arg(m_dir.path()));
+                       .arg(m_dir.path(), secret::encrypt(QStringLiteral("segredo"), secret::newKey())));
     }
 
     void reportThroughTheProgramsStart()
@@ -110,6 +113,21 @@ private slots:
             // The PDF pass prints the rows again from the first, the header with the shop too.
             box.answers = {Messages::Cancel, Messages::Ok};   // no e-mail, only the file
             run->CriarPdf(run->rvsRelatorio, QStringLiteral("Vendedores"), QString(), QString(), QString());
+        }
+        {
+            // The password was stored with the shop's key, which this workstation lacks: the
+            // mail is not tried, and the count box says why.
+            box.shown.clear();
+            box.answers = {Messages::Ok};
+            TdmRScope run;
+            hookSellers(*run, dm.cdsRelatorio);
+            run->CriarPdf(run->rvsRelatorio, QStringLiteral("Vendedores 2"), QStringLiteral("1"),
+                          QStringLiteral("Fulano"), QStringLiteral("fulano@example.com"));
+            QCOMPARE(box.shown.size(), 3);
+            QVERIFY2(box.shown[1].text.startsWith(QStringLiteral(
+                         "Email enviado: 0\n\nErro: Vendedores 2.pdf   fulano@example.com   "
+                         "Esta estação não tem a chave da senha do servidor SMTP:\n")),
+                     qPrintable(box.shown[1].text));
         }
         const QString pdf = pdfText(m_dir.filePath(QStringLiteral("Vendedores.pdf")));
         QVERIFY2(pdf.contains(QStringLiteral("Rua das Flores, 123 São Paulo SP 01234-567")), qPrintable(pdf));
