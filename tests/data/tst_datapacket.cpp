@@ -4,6 +4,7 @@
 #include "common/money.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -195,6 +196,26 @@ private slots:
         }
         QCOMPARE(target.recordCount(), 1);
         QCOMPARE(target.field(0).asInteger(), 77);
+    }
+
+    // The range refused above ends exactly at the 64-bit amounts, both of which read back.
+    void extremeAmountsReadBack()
+    {
+        DataSet source;
+        source.addField(QStringLiteral("PRECO"), FieldType::Money);
+        source.createDataSet();
+        for (const qint64 raw : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+            source.append();
+            source.field(0).setValue(QVariant::fromValue(Money::fromRaw(raw)));
+            source.post();
+        }
+        save(source, Form::Xml, path(QStringLiteral("x.xml")));
+        DataSet loaded;
+        loadDataPacket(loaded, path(QStringLiteral("x.xml")));
+        loaded.first();
+        QCOMPARE(loaded.field(0).asMoney().raw(), std::numeric_limits<qint64>::min());
+        loaded.next();
+        QCOMPARE(loaded.field(0).asMoney().raw(), std::numeric_limits<qint64>::max());
     }
 
     // Values no dataset can hold and repeated field names: refused before either target

@@ -43,12 +43,14 @@ bool parseMoneyText(const QString &text, Money *m)
     const auto match = re.match(text);
     if (!match.hasMatch())
         return false;
-    // 15 digits do not always fit the ten-thousandths of a 64-bit amount
+    // 15 digits do not always fit the ten-thousandths of a 64-bit amount; the sign goes in
+    // first, so the most negative amount still reads back
+    const qint64 sign = match.captured(1).isEmpty() ? 1 : -1;
     qint64 raw = 0;
-    if (qMulOverflow(match.captured(2).toLongLong(), Money::Scale, &raw)
-        || qAddOverflow(raw, match.captured(3).toLongLong(), &raw))
+    if (qMulOverflow(sign * match.captured(2).toLongLong(), Money::Scale, &raw)
+        || qAddOverflow(raw, sign * match.captured(3).toLongLong(), &raw))
         return false;
-    *m = Money::fromRaw(match.captured(1).isEmpty() ? raw : -raw);
+    *m = Money::fromRaw(raw);
     return true;
 }
 
