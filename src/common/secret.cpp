@@ -66,7 +66,7 @@ QByteArray keyFile(const QString &path)
         throw Error(QStringLiteral("Não foi possível gerar a chave da senha."));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    // NewOnly: a file another workstation or instance wrote meanwhile is kept, and read below.
+    // NewOnly: a file another program wrote meanwhile is kept, and read below.
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
         const QByteArray line = key.toBase64() + '\n';
         const bool written = file.write(line) == line.size() && file.flush();

@@ -21,7 +21,7 @@ std::optional<QByteArray> readKeyFile(const QString &path);
 
 // The key in the key file at `path`, the file (and its folder) created with a new key,
 // readable by its owner only, when there is none yet. An existing file is never replaced:
-// two workstations creating it at once end up with the one that was written first.
+// two programs creating it at once both end up with the one that was written first.
 // Throws velto::Error when the file cannot be read or written.
 QByteArray keyFile(const QString &path);
 
