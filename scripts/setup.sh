@@ -28,6 +28,15 @@ velto_need_root() {
   fi
 }
 
+# Only the set-up needs root: a script started by a user through sudo runs its program as
+# that user (own home, settings and display), not as root.
+velto_exec_as_user() {
+  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+    exec runuser -u "$SUDO_USER" -- "$@"
+  fi
+  exec "$@"
+}
+
 velto_install_packages() {
   local missing=() pkg
   for pkg in "${VELTO_PACKAGES[@]}"; do

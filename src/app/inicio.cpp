@@ -21,6 +21,7 @@ std::optional<Inicio> Iniciar(TdmA &dm, const QString &arquivoIni, const PedirLo
     const std::optional<LoginValores> typed = pedir(LerLoginIni(arquivoIni));
     if (!typed)
         return std::nullopt;
+    dm.ArquivoChave = LerArquivoChave(arquivoIni);
     dm.Entrar(typed->Servidor, typed->BancoDados, typed->Usuario, typed->Senha);
     Inicio inicio;
     try {

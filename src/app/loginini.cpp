@@ -1,9 +1,11 @@
 #include "app/loginini.h"
 
+#include "common/registry.h"
 #include "common/system.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 // Outside any namespace, as the resource system wants it.
 static void carregarPadroes()
@@ -23,6 +25,15 @@ LoginValores LerLoginIni(const QString &arquivo)
     };
     return {ler(QStringLiteral("Server")), ler(QStringLiteral("Database")),
             ler(QStringLiteral("User")), ler(QStringLiteral("Password"))};
+}
+
+QString LerArquivoChave(const QString &arquivo)
+{
+    const QString nomeado = LerIni(arquivo, QStringLiteral("Email"), QStringLiteral("Chave"), QString()).trimmed();
+    if (!nomeado.isEmpty())
+        return QFileInfo(arquivo).absoluteDir().absoluteFilePath(nomeado);
+    const RegistryKey programa(ProgramKey);
+    return QFileInfo(programa.fileName()).absoluteDir().absoluteFilePath(QStringLiteral("Velto.chave"));
 }
 
 QString ArquivoIni()

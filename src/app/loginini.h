@@ -11,6 +11,11 @@ namespace velto {
 // default. Nothing is upper-cased here.
 LoginValores LerLoginIni(const QString &arquivo);
 
+// The shop's key file of the stored SMTP password: value "Chave" of section "Email" of
+// `arquivo` (a relative path is taken from the ini's folder), else "Velto.chave" in the
+// folder of the user's settings of the program.
+QString LerArquivoChave(const QString &arquivo);
+
 // "Velto.ini" in the program's folder.
 QString ArquivoIni();
 

@@ -160,6 +160,7 @@ void TfPrincipal::FormCreate()
     setWindowTitle(velto::principalCaption());
     setWindowIcon(ilVelto(10));
     move(0, 0);
+    keepPlacedPosition();
     velto::lerFonteRelatorio();
 }
 

@@ -87,6 +87,7 @@ void enviarSuporte(const QString &recipient)
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        dmA->VerificarSenhaSMTP();
         EnviarEmail(dmA->NomeBanca, dmA->Email, dmA->ServidorSMTP, dmA->ServidorSMTPLogin,
                     dmA->ServidorSMTPSenha, dmA->SSL, recipient, QStringLiteral("Suporte Velto"),
                     message, QString(), smtpPort(dmA->Porta));

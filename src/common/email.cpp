@@ -295,8 +295,11 @@ void EnviarEmail(const QString &NomeRemetente, const QString &EmailRemetente,
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, urlText.constData());
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tls.isEmpty() ? CURLUSESSL_NONE : CURLUSESSL_ALL));
-    if (!user.isEmpty()) {
+    // A password never travels in the clear: without TLS chosen, a send that logs in still
+    // switches to TLS (STARTTLS) and fails before the login when the server does not offer it.
+    const bool login = !user.isEmpty();
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tls.isEmpty() && !login ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    if (login) {
         curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
@@ -318,6 +321,10 @@ void EnviarEmail(const QString &NomeRemetente, const QString &EmailRemetente,
 
     QString text = failureText(code) + u'\n'
                    + QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    if (code == CURLE_USE_SSL_FAILED && tls.isEmpty())
+        text = QStringLiteral("O servidor de email não ofereceu conexão segura (STARTTLS): a senha não "
+                              "é enviada sem criptografia, nada foi enviado.\nAtive a conexão segura "
+                              "do servidor, ou envie sem login se o servidor permitir.");
     if (!replies.lastRefusal().isEmpty())
         text += u'\n' + replies.lastRefusal();
     throw Error(text);

@@ -1,7 +1,10 @@
 #include "common/secret.h"
 
+#include "common/error.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
@@ -40,18 +43,48 @@ QByteArray newKey()
     return key;
 }
 
-QByteArray workstationKey(QSettings &settings)
+std::optional<QByteArray> readKeyFile(const QString &path)
 {
-    const QString name = QStringLiteral("Seguranca/Chave");
-    QByteArray key = QByteArray::fromBase64(settings.value(name).toByteArray());
-    if (key.size() == KeySize)
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível ler o arquivo da chave %1: %2").arg(path, file.errorString()));
+    const auto decoded = QByteArray::fromBase64Encoding(file.readLine(1024).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != KeySize)
+        throw Error(QStringLiteral("O arquivo da chave %1 não contém uma chave válida.").arg(path));
+    return decoded.decoded;
+}
+
+QByteArray keyFile(const QString &path)
+{
+    if (const std::optional<QByteArray> key = readKeyFile(path))
+        return *key;
+    const QByteArray key = newKey();
+    if (key.isEmpty())
+        throw Error(QStringLiteral("Não foi possível gerar a chave da senha."));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    // NewOnly: a file another program wrote meanwhile is kept, and read below.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        const QByteArray line = key.toBase64() + '\n';
+        const bool written = file.write(line) == line.size() && file.flush();
+        file.close();
+        if (!written) {
+            file.remove();
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo da chave %1.").arg(path));
+        }
         return key;
-    key = newKey();
-    settings.setValue(name, key.toBase64());
-    settings.sync();
-    if (QFile::exists(settings.fileName()))
-        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
-    return key;
+    }
+    if (const std::optional<QByteArray> other = readKeyFile(path))
+        return *other;
+    throw Error(QStringLiteral("Não foi possível criar o arquivo da chave %1: %2").arg(path, file.errorString()));
+}
+
+bool isEncrypted(const QString &stored)
+{
+    return stored.startsWith(Prefix);
 }
 
 QString encrypt(const QString &plain, const QByteArray &key)

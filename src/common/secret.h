@@ -5,20 +5,28 @@
 
 #include <optional>
 
-class QSettings;
-
-// The stored form of a secret (the SMTP password): AES-256-GCM under a key that lives in
-// the workstation's settings, never in the database, so the database alone does not give
-// the password away. The text is "gcm1:" and the Base64 of nonce, cipher text and tag.
+// The stored form of a secret (the SMTP password): AES-256-GCM under the shop's key, which
+// lives in a key file outside the database, so the database alone does not give the password
+// away. Every workstation of the shop holds a copy of that one file. The stored text is
+// "gcm1:" and the Base64 of nonce, cipher text and tag.
 namespace velto::secret {
 
 inline constexpr int KeySize = 32;
 
 QByteArray newKey();   // 32 random bytes
 
-// The workstation's key, value "Seguranca/Chave" (Base64); created and saved, readable
-// by its owner only, when missing or malformed.
-QByteArray workstationKey(QSettings &settings);
+// The key in the key file at `path` (its Base64 on the first line). Nothing when there is no
+// such file; throws velto::Error when the file is there but cannot be read or holds no key.
+std::optional<QByteArray> readKeyFile(const QString &path);
+
+// The key in the key file at `path`, the file (and its folder) created with a new key,
+// readable by its owner only, when there is none yet. An existing file is never replaced:
+// two programs creating it at once both end up with the one that was written first.
+// Throws velto::Error when the file cannot be read or written.
+QByteArray keyFile(const QString &path);
+
+// Whether a stored text is the encrypted form (else it is empty or the older Base64).
+bool isEncrypted(const QString &stored);
 
 // An empty secret stays empty, so an unset password reads back as unset.
 QString encrypt(const QString &plain, const QByteArray &key);

@@ -88,6 +88,8 @@ protected:
     // Keeps every denied action of the window disabled from now on (the show does it for the
     // rights; a window that denies more afterwards calls it again).
     void manterNegadas();
+    // The window opens where it was placed instead of centred on the screen.
+    void keepPlacedPosition() { m_centered = true; }
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -69,7 +69,10 @@ void writeText(const ReportDocument &document, QIODevice &out, const PageProgres
                 qsizetype column = std::max<qsizetype>(0, qRound(left / columnWidth));
                 if (!text.isEmpty() && column <= text.size())
                     column = text.size() + 1;
-                text = text.leftJustified(column, QLatin1Char(' ')) + item->text;
+                // appended in place: a line of many texts costs its length, not its square
+                if (column > text.size())
+                    text.append(QString(column - text.size(), QLatin1Char(' ')));
+                text += item->text;
             }
             rows.append(text);
         }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace velto {
 
@@ -21,7 +22,10 @@ constexpr quint32 kVersion = 1;
 constexpr quint32 kMaxText = 64 * 1024;          // bytes of one printed text
 constexpr quint32 kMaxName = 1024;               // bytes of a title or font name
 constexpr quint32 kMaxFonts = 1024;
-constexpr quint32 kMaxPageBytes = 64 * 1024 * 1024;
+// A page of a real report holds a few thousand texts and rules at most (a dense list on
+// landscape paper: some 80 lines of 50 columns); a file beyond these is not one of ours.
+constexpr quint32 kMaxPageItems = 20'000;         // texts, and rules, of one page in a file
+constexpr quint32 kMaxPageBytes = 4 * 1024 * 1024;
 constexpr quint32 kMaxPages = 10'000'000;
 constexpr double kMaxExtent = 10000;             // millimetres
 
@@ -126,7 +130,7 @@ QByteArray encodePage(const ReportPage &page)
 }
 
 // `block` is a whole block (length, checksum, payload) already sized by its length field.
-ReportPage decodePage(const QByteArray &block, int fontCount)
+ReportPage decodePage(const QByteArray &block, int fontCount, quint32 maxItems = std::numeric_limits<quint32>::max())
 {
     Reader head(block.constData(), block.size());
     const quint32 size = head.u32();
@@ -142,7 +146,7 @@ ReportPage decodePage(const QByteArray &block, int fontCount)
     page.width = r.f64(1, kMaxExtent);
     page.height = r.f64(1, kMaxExtent);
     const quint32 texts = r.u32();
-    if (texts > quint32(r.left() / 23))   // the smallest text record is 23 bytes
+    if (texts > maxItems || texts > quint32(r.left() / 23))   // the smallest text record is 23 bytes
         throw InvalidData{};
     page.texts.reserve(texts);
     for (quint32 i = 0; i < texts; ++i) {
@@ -160,7 +164,7 @@ ReportPage decodePage(const QByteArray &block, int fontCount)
         page.texts.append(std::move(t));
     }
     const quint32 rules = r.u32();
-    if (rules > quint32(r.left() / 40))
+    if (rules > maxItems || rules > quint32(r.left() / 40))
         throw InvalidData{};
     page.rules.reserve(rules);
     for (quint32 i = 0; i < rules; ++i) {
@@ -332,7 +336,7 @@ std::unique_ptr<ReportDocument> ReportDocument::load(QIODevice &in)
             if (size > kMaxPageBytes)
                 throw InvalidData{};
             block.append(readExactly(in, size));
-            decodePage(block, int(doc->m_fonts.size()));   // validates before keeping
+            decodePage(block, int(doc->m_fonts.size()), kMaxPageItems);   // validates before keeping
             doc->spoolBlock(block);
         }
         if (!in.atEnd())

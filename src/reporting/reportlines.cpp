@@ -17,19 +17,20 @@ bool sameY(double a, double b)
 
 QList<ReportLine> pageLines(const ReportPage &page)
 {
+    // Sorting the texts by Y (printing order kept among equals) and cutting where Y changes
+    // stays O(n log n) however many lines a page holds.
+    QList<const ReportText *> texts;
+    texts.reserve(page.texts.size());
+    for (const ReportText &t : page.texts)
+        texts.append(&t);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const ReportText *a, const ReportText *b) { return a->y < b->y && !sameY(a->y, b->y); });
     QList<ReportLine> lines;
-    for (const ReportText &t : page.texts) {
-        // Lines hold distinct Y values, so searching from the latest finds the same one as
-        // searching from the first, and texts of one line mostly arrive together.
-        auto it = std::find_if(lines.rbegin(), lines.rend(),
-                               [&](const ReportLine &l) { return sameY(l.y, t.y); });
-        if (it == lines.rend())
-            lines.append(ReportLine{t.y, {&t}});
-        else
-            it->items.append(&t);
+    for (const ReportText *t : texts) {
+        if (lines.isEmpty() || !sameY(lines.last().y, t->y))
+            lines.append(ReportLine{t->y, {}});
+        lines.last().items.append(t);
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const ReportLine &a, const ReportLine &b) { return a.y < b.y && !sameY(a.y, b.y); });
     for (ReportLine &l : lines)
         std::stable_sort(l.items.begin(), l.items.end(),
                          [](const ReportText *a, const ReportText *b) { return a->x < b->x; });

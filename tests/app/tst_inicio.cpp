@@ -1,15 +1,17 @@
 // The start against the real server: each failure of the login with its Portuguese text, the
 // seller check, the settings row and the purge-mode rule.
 #include "app/inicio.h"
+#include "app/loginini.h"
 #include "common/error.h"
 #include "common/registry.h"
 #include "common/secret.h"
-#include "data/sessao/login.h"
 #include "data/tdma/tdma.h"
 #include "isqlclient.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,10 +34,17 @@ class TestInicio : public QObject
     }
 
     // The start with `typed` as what the user confirms in the login dialog.
-    std::optional<Inicio> iniciar(const LoginValores &typed)
+    std::optional<Inicio> iniciar(const LoginValores &typed, const QString &ini = {})
     {
-        return Iniciar(*m_dm, m_dir.filePath("nenhum.ini"),
+        return Iniciar(*m_dm, ini.isEmpty() ? m_dir.filePath("nenhum.ini") : ini,
                        [typed](const LoginValores &) { return std::optional<LoginValores>(typed); });
+    }
+
+    static void writeIni(const QString &path, const QString &text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
     }
 
     QString failureOf(const LoginValores &typed)
@@ -70,7 +79,7 @@ private slots:
     void cleanup()
     {
         m_dm.reset();
-        setSettings(QStringLiteral("EXPURGO = 'N', SENHA = NULL, PASTA_DOCUMENTOS = NULL"));
+        setSettings(QStringLiteral("EXPURGO = 'N', LOGIN = NULL, SENHA = NULL, PASTA_DOCUMENTOS = NULL"));
     }
 
     void cancelledLoginStartsNothing()
@@ -160,7 +169,8 @@ private slots:
 
     void settingsLoaded()
     {
-        const QString stored = secret::encrypt(QStringLiteral("segredo SMTP"), ChaveEstacao());
+        const QString stored = secret::encrypt(QStringLiteral("segredo SMTP"),
+                                               secret::keyFile(LerArquivoChave(m_dir.filePath("nenhum.ini"))));
         setSettings(QStringLiteral(
             "NOME_BANCA = 'Banca Central', EMAIL = 'banca@example.com', SERVIDOR_SMTP = 'smtp.example.com', "
             "LOGIN = 'banca', SENHA = '%1', PORTA = '465', SSL = '1', PASTA_NOTA = '/notas', "
@@ -208,6 +218,70 @@ private slots:
         setSettings(QStringLiteral("SENHA = '%1'").arg(stored));
         VELTO_NO_THROW(iniciar(admin()));
         QCOMPARE(m_dm->ServidorSMTPSenha, expected);
+    }
+
+    // The password one workstation stored opens on another only with a copy of the shop's
+    // key file, at the place that workstation's Velto.ini names; without it (or with another
+    // shop's key) the start goes on and a send that logs in says why.
+    void secondWorkstationNeedsTheShopsKey_data()
+    {
+        QTest::addColumn<QString>("keyOnSecond");
+        QTest::addColumn<QString>("refusal");   // empty: the password opens
+        QTest::newRow("copy of the shop's key") << "copy" << "";
+        QTest::newRow("no key file") << "none" << "Esta estação não tem a chave da senha do servidor SMTP:\n";
+        QTest::newRow("another key") << "other" << "A chave desta estação não abre a senha do servidor SMTP:\n";
+    }
+
+    void secondWorkstationNeedsTheShopsKey()
+    {
+        QFETCH(QString, keyOnSecond);
+        QFETCH(QString, refusal);
+        QTemporaryDir first, second;
+        const QString shopKey = first.filePath("banca.chave");
+        writeIni(first.filePath("Velto.ini"), QStringLiteral("[Email]\nChave=%1\n").arg(shopKey));
+        TdmA one;
+        one.ArquivoChave = LerArquivoChave(first.filePath("Velto.ini"));
+        QCOMPARE(one.ArquivoChave, shopKey);
+        const QString stored = one.CifrarSenhaSMTP(QStringLiteral("segredo SMTP"));
+        QVERIFY(QFile::exists(shopKey));
+        QVERIFY(!stored.contains(QStringLiteral("segredo")));
+        const std::optional<QByteArray> key = secret::readKeyFile(shopKey);
+        QVERIFY(key);
+        one.CifrarSenhaSMTP(QStringLiteral("outra"));
+        QCOMPARE(secret::readKeyFile(shopKey), key);   // created once, then kept
+        setSettings(QStringLiteral("LOGIN = 'banca', SENHA = '%1'").arg(stored));
+
+        // The second workstation names its copy relative to its own Velto.ini.
+        writeIni(second.filePath("Velto.ini"), QStringLiteral("[Email]\nChave = chaves/banca.chave\n"));
+        const QString place = second.filePath("chaves/banca.chave");
+        QVERIFY(QDir().mkpath(second.filePath("chaves")));
+        if (keyOnSecond == u"copy")
+            QVERIFY(QFile::copy(shopKey, place));
+        else if (keyOnSecond == u"other")
+            secret::keyFile(place);
+
+        std::optional<Inicio> inicio;
+        VELTO_NO_THROW(inicio = iniciar(admin(), second.filePath("Velto.ini")));
+        QVERIFY(inicio);
+        QCOMPARE(m_dm->ArquivoChave, place);
+        QCOMPARE(m_dm->ServidorSMTPLogin, QStringLiteral("banca"));
+        if (refusal.isEmpty()) {
+            QCOMPARE(m_dm->ServidorSMTPSenha, QStringLiteral("segredo SMTP"));
+            VELTO_NO_THROW(m_dm->VerificarSenhaSMTP());
+            return;
+        }
+        QCOMPARE(m_dm->ServidorSMTPSenha, QString());
+        try {
+            m_dm->VerificarSenhaSMTP();
+            QFAIL("a send would log in without the password");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(refusal + place + QStringLiteral("\n\n")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("README")), qPrintable(e.message()));
+        }
+        // Without a login no password is needed, so nothing is refused.
+        m_dm->ServidorSMTPLogin.clear();
+        VELTO_NO_THROW(m_dm->VerificarSenhaSMTP());
+        m_dm->sqlcPrincipal.detach();
     }
 
     void blankDocumentsFolderIsTheUsersOwn()

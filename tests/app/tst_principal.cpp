@@ -51,6 +51,15 @@ void onModal(std::function<void(QWidget *)> act)
     timer->start();
 }
 
+// The login goes inside TLS (STARTTLS) even with TLS off: the fake server's certificate is
+// trusted for it.
+void trust(const FakeSmtpServer &server)
+{
+    velto::NetworkSettings network = velto::networkSettings();
+    network.extraCaFile = server.caFile();
+    velto::setNetworkSettings(network);
+}
+
 QString fontFamily()
 {
     // Any installed family other than the default, so a change shows.
@@ -141,6 +150,10 @@ void TestPrincipal::captionNamesShopServerDatabaseAndUser()
     QCOMPARE(principal.windowTitle(), QStringLiteral("Velto  Banca Central  ") + m_dm->Servidor
                                           + QStringLiteral("  ") + m_dm->BancoDados
                                           + QStringLiteral("  ") + m_dm->Usuario);
+    QCOMPARE(principal.pos(), QPoint(0, 0));
+    // Shown, it stays in the top left corner: the base window's centring does not apply.
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
     QCOMPARE(principal.pos(), QPoint(0, 0));
 }
 
@@ -418,6 +431,7 @@ void TestPrincipal::supportMessageText()
 void TestPrincipal::supportEmailSent()
 {
     FakeSmtpServer server;
+    trust(server);
     ScriptedMessages box;
     m_dm->Porta = QString::number(server.port());
     m_dm->ServidorSMTPLogin = QStringLiteral("login");
@@ -461,6 +475,7 @@ void TestPrincipal::supportEmailSent()
 void TestPrincipal::supportEmailFailureExplained()
 {
     FakeSmtpServer server(FakeSmtpServer::Options{.offerStartTls = true, .refuseLogin = true, .refusedRecipient = {}});
+    trust(server);
     ScriptedMessages box;
     m_dm->Porta = QString::number(server.port());
     m_dm->ServidorSMTPLogin = QStringLiteral("login");

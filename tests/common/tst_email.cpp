@@ -21,6 +21,8 @@ class TestEmail : public QObject
 private slots:
     void init();
     void plainMessageWithSeveralRecipients();
+    void passwordNeverInTheClear_data();
+    void passwordNeverInTheClear();
     void startTlsWithAttachment();
     void noStartTlsOfferedSendsNothing();
     void untrustedCertificateSendsNothing();
@@ -33,12 +35,18 @@ private slots:
     void smtpPort();
 
 private:
+    bool m_trustServer = true;   // the fake server's certificate is trusted
+
     void send(const FakeSmtpServer &server, const QString &ssl, const QString &to,
               const QString &subject, const QString &text, const QString &attachment = {},
-              const QString &senderName = QStringLiteral("Banca Central"))
+              const QString &senderName = QStringLiteral("Banca Central"),
+              const QString &login = QStringLiteral("login"))
     {
+        velto::NetworkSettings settings = velto::networkSettings();
+        settings.extraCaFile = m_trustServer ? server.caFile() : QString();
+        velto::setNetworkSettings(settings);
         EnviarEmail(senderName, QStringLiteral("banca@example.com"),
-                    QStringLiteral("127.0.0.1"), QStringLiteral("login"),
+                    QStringLiteral("127.0.0.1"), login,
                     QStringLiteral("s3nh@"), ssl, to, subject, text, attachment, server.port());
     }
 };
@@ -48,21 +56,24 @@ void TestEmail::init()
     velto::NetworkSettings settings;
     settings.timeoutSeconds = 10;
     velto::setNetworkSettings(settings);
+    m_trustServer = true;
 }
 
+// Without TLS and without a login the message goes over the plain connection.
 void TestEmail::plainMessageWithSeveralRecipients()
 {
     FakeSmtpServer server;
     const QString text = QString::fromUtf8("Olá, segue o extrato.\nSaldo: R$ 10,00\n.linha com ponto");
     send(server, QString(), QStringLiteral("a@example.com; Cliente <b@example.com>, c@example.com"),
-         QString::fromUtf8("Extrato de março"), text, {}, QString::fromUtf8("Banca São João"));
+         QString::fromUtf8("Extrato de março"), text, {}, QString::fromUtf8("Banca São João"), QString());
 
     const QList<FakeSmtpServer::Session> sessions = server.sessions();
     QCOMPARE(sessions.size(), 1);
     const FakeSmtpServer::Session &s = sessions.first();
     QVERIFY(!s.tls);
-    QCOMPARE(s.user, QStringLiteral("login"));
-    QCOMPARE(s.password, QStringLiteral("s3nh@"));
+    QVERIFY(!s.commands.contains(QStringLiteral("STARTTLS")));
+    QVERIFY(s.user.isEmpty());
+    QVERIFY(s.password.isEmpty());
     QCOMPARE(s.mailFrom, QStringLiteral("<banca@example.com>"));
     QCOMPARE(s.recipients, (QStringList{QStringLiteral("<a@example.com>"),
                                         QStringLiteral("<b@example.com>"),
@@ -77,12 +88,50 @@ void TestEmail::plainMessageWithSeveralRecipients()
     QCOMPARE(QString::fromLatin1(body), QString(text).replace(u'\n', QStringLiteral("\r\n")));
 }
 
+// With TLS off a login still goes only inside TLS: switched to with STARTTLS when the server
+// offers it; otherwise refused, saying why, before the password or the message went out.
+void TestEmail::passwordNeverInTheClear_data()
+{
+    QTest::addColumn<bool>("offerStartTls");
+    QTest::newRow("server offers STARTTLS") << true;
+    QTest::newRow("server without STARTTLS") << false;
+}
+
+void TestEmail::passwordNeverInTheClear()
+{
+    QFETCH(bool, offerStartTls);
+    FakeSmtpServer::Options options;
+    options.offerStartTls = offerStartTls;
+    FakeSmtpServer server(options);
+    QString failure;
+    try {
+        send(server, QStringLiteral(" "), QStringLiteral("a@example.com"), QStringLiteral("x"), QStringLiteral("y"));
+    } catch (const velto::Error &e) {
+        failure = e.message();
+    }
+    const FakeSmtpServer::Session s = server.sessions().value(0);
+    if (offerStartTls) {
+        QCOMPARE(failure, QString());
+        QVERIFY(s.tls);
+        QVERIFY(s.authenticatedInTls);
+        QCOMPARE(s.commands.value(1), QStringLiteral("STARTTLS"));
+        QCOMPARE(s.password, QStringLiteral("s3nh@"));
+        QVERIFY(!s.message.isEmpty());
+    } else {
+        QVERIFY2(failure.startsWith(QString::fromUtf8(
+                     "O servidor de email não ofereceu conexão segura (STARTTLS): a senha não é "
+                     "enviada sem criptografia")), qPrintable(failure));
+        QVERIFY(!s.tls);
+        QVERIFY(s.user.isEmpty());
+        QVERIFY(s.password.isEmpty());
+        QVERIFY(s.mailFrom.isEmpty());
+        QVERIFY(s.message.isEmpty());
+    }
+}
+
 void TestEmail::startTlsWithAttachment()
 {
     FakeSmtpServer server;
-    velto::NetworkSettings settings = velto::networkSettings();
-    settings.extraCaFile = server.caFile();
-    velto::setNetworkSettings(settings);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromUtf8("Extrato Cliente ção.pdf"));
@@ -130,6 +179,7 @@ void TestEmail::noStartTlsOfferedSendsNothing()
 void TestEmail::untrustedCertificateSendsNothing()
 {
     FakeSmtpServer server;    // its certificate is not trusted: no extra CA file set
+    m_trustServer = false;
     try {
         send(server, QStringLiteral("0"), QStringLiteral("a@example.com"), QStringLiteral("x"), QStringLiteral("y"));
         QFAIL("sent to an unverified server");

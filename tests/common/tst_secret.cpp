@@ -1,7 +1,8 @@
 #include "common/secret.h"
+#include "common/error.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +17,7 @@ private slots:
     void roundTrip();
     void storedFormHidesThePassword();
     void refusesWrongKeyAndTampering();
-    void workstationKeyIsCreatedOnceAndPrivate();
+    void keyFileIsCreatedOnceAndPrivate();
     void readStoredPassword_data();
     void readStoredPassword();
 };
@@ -65,19 +66,34 @@ void TestSecret::refusesWrongKeyAndTampering()
     QCOMPARE(secret::decrypt(QString(), key), std::optional(QString()));
 }
 
-void TestSecret::workstationKeyIsCreatedOnceAndPrivate()
+// The shop's key file: created once, with its folder, readable by its owner only; read back
+// as it is, never replaced; a damaged file is said to be so, not overwritten.
+void TestSecret::keyFileIsCreatedOnceAndPrivate()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("velto.ini"));
-    QByteArray first;
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        first = secret::workstationKey(settings);
-    }
+    const QString path = dir.filePath(QStringLiteral("banca/Velto.chave"));
+    QCOMPARE(secret::readKeyFile(path), std::nullopt);
+    const QByteArray first = secret::keyFile(path);
     QCOMPARE(first.size(), secret::KeySize);
     QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    QSettings again(path, QSettings::IniFormat);
-    QCOMPARE(secret::workstationKey(again), first);
+    QCOMPARE(secret::keyFile(path), first);
+    QCOMPARE(secret::readKeyFile(path), std::optional(first));
+
+    // A copy elsewhere (another workstation's) opens what this key closed.
+    const QString copy = dir.filePath(QStringLiteral("outra/Velto.chave"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("outra"))));
+    QVERIFY(QFile::copy(path, copy));
+    const QString stored = secret::encrypt(QStringLiteral("segredo"), first);
+    QCOMPARE(secret::decrypt(stored, secret::keyFile(copy)), std::optional(QStringLiteral("segredo")));
+
+    QFile damaged(copy);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("não é chave\n");
+    damaged.close();
+    QVERIFY_THROWS_EXCEPTION(velto::Error, secret::readKeyFile(copy));
+    QVERIFY_THROWS_EXCEPTION(velto::Error, secret::keyFile(copy));
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), QByteArray("não é chave\n"));
 }
 
 void TestSecret::readStoredPassword_data()

@@ -1,7 +1,12 @@
 #include "data/dataset/dataerror.h"
 #include "data/dataset/datapacket.h"
 #include "data/dataset/dataset.h"
+#include "common/money.h"
 
+#include <cmath>
+#include <limits>
+
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -188,6 +193,100 @@ private slots:
             QFAIL("a damaged file was loaded");
         } catch (const DataError &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Arquivo de dados inválido ou danificado")), qPrintable(e.message()));
+        }
+        QCOMPARE(target.recordCount(), 1);
+        QCOMPARE(target.field(0).asInteger(), 77);
+    }
+
+    // The range refused above ends exactly at the 64-bit amounts, both of which read back.
+    void extremeAmountsReadBack()
+    {
+        DataSet source;
+        source.addField(QStringLiteral("PRECO"), FieldType::Money);
+        source.createDataSet();
+        for (const qint64 raw : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+            source.append();
+            source.field(0).setValue(QVariant::fromValue(Money::fromRaw(raw)));
+            source.post();
+        }
+        save(source, Form::Xml, path(QStringLiteral("x.xml")));
+        DataSet loaded;
+        loadDataPacket(loaded, path(QStringLiteral("x.xml")));
+        loaded.first();
+        QCOMPARE(loaded.field(0).asMoney().raw(), std::numeric_limits<qint64>::min());
+        loaded.next();
+        QCOMPARE(loaded.field(0).asMoney().raw(), std::numeric_limits<qint64>::max());
+    }
+
+    // Values no dataset can hold and repeated field names: refused before either target
+    // changes, an empty one (which would take the file's fields) and one with a row.
+    void hostileValuesAreRefused_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<QString>("hostile");
+        for (const auto &[form, tag] : {std::pair{Form::Xml, "xml"}, std::pair{Form::Binary, "binary"}})
+            for (const char *hostile : {"money beyond range", "NaN", "repeated field"})
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(tag), QLatin1String(hostile))))
+                    << form << QString::fromLatin1(hostile);
+    }
+
+    void hostileValuesAreRefused()
+    {
+        QFETCH(Form, form);
+        QFETCH(QString, hostile);
+        DataSet source;
+        source.addField(QStringLiteral("VALOR"), FieldType::Float);
+        source.addField(QStringLiteral("VALOS"), FieldType::Float);
+        // The binary form keeps an amount as its exact ten-thousandths, so a huge amount can
+        // only come as a number for a money field of the target.
+        source.addField(QStringLiteral("PRECO"), form == Form::Xml ? FieldType::Money : FieldType::Float);
+        source.createDataSet();
+        source.append();
+        source.field(0).setValue(hostile == u"NaN" ? std::nan("") : 1.5);
+        source.field(1).setValue(2.5);
+        if (form == Form::Xml)
+            source.field(2).setValue(QVariant::fromValue(Money::fromUnits(1)));
+        else
+            source.field(2).setValue(hostile == u"money beyond range" ? 1e15 : 1.0);
+        source.post();
+        const QString file = path(QStringLiteral("h.dat"));
+        save(source, form, file);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        if (hostile == u"repeated field")
+            bytes.replace("VALOS", "valor");
+        if (hostile == u"money beyond range" && form == Form::Xml)
+            bytes.replace(">1.0000<", ">999999999999999.9999<");
+        if (form == Form::Binary) {   // the file stays whole: its checksum follows the change
+            bytes.chop(32);
+            bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        }
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        if (form == Form::Xml || hostile != u"money beyond range") {   // else it is a mere number
+            DataSet empty;
+            QVERIFY_THROWS_EXCEPTION(DataError, loadDataPacket(empty, file));
+            QCOMPARE(empty.fieldCount(), 0);
+        }
+
+        DataSet target;
+        target.addField(QStringLiteral("ID"), FieldType::Integer);
+        target.addField(QStringLiteral("VALOR"), FieldType::Float);
+        target.addField(QStringLiteral("PRECO"), FieldType::Money);
+        target.createDataSet();
+        target.append();
+        target.field(0).setValue(77);
+        target.post();
+        try {
+            loadDataPacket(target, file);
+            QFAIL("a hostile file was loaded");
+        } catch (const DataError &e) {
+            QVERIFY(!e.message().isEmpty());
         }
         QCOMPARE(target.recordCount(), 1);
         QCOMPARE(target.field(0).asInteger(), 77);

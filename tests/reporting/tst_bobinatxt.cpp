@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
 #include "common/registry.h"
@@ -443,6 +444,30 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(QString, expected);
         QCOMPARE(BobinaTxt::devicePath(destination), expected);
+    }
+
+    // A port whose device is missing is reported, and no file takes the device's place
+    // (run as root, creating it would succeed and the receipt would "print" into it).
+    void missingPortDeviceIsReported()
+    {
+        QString port, device;
+        for (const QString &name : {QStringLiteral("COM3"), QStringLiteral("COM2"), QStringLiteral("LPT3")}) {
+            if (!QFileInfo::exists(BobinaTxt::devicePath(name))) {
+                port = name;
+                device = BobinaTxt::devicePath(name);
+                break;
+            }
+        }
+        if (port.isEmpty())
+            QSKIP("every mapped port has a device here");
+        try {
+            BobinaTxt bobina(port, Framing::Full);
+            QFAIL("printed to a port that is not there");
+        } catch (const velto::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("\"%1\" (%2)").arg(port, device)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("não encontrado")), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(device));
     }
 
     // With no "Bobina" value the text goes to LPT1, here the first USB printer.

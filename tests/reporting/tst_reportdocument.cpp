@@ -318,6 +318,27 @@ void TestReportDocument::hostilePageIsRefused()
     QCOMPARE(loadError(fileWithPage(a4 + u32(1) + text(1e300, 0, 0, 2, "ok") + u32(0))), refused);
     QCOMPARE(loadError(fileWithPage(f64(0) + f64(297) + u32(0) + u32(0))), refused);     // page size
     QCOMPARE(loadError(fileWithPage(a4 + u32(0) + u32(0x10000000))), refused);            // rule count
+
+    // A page holds at most 20,000 texts and 20,000 rules: far beyond a real report's page,
+    // far below what makes the exports crawl.
+    auto texts = [&](quint32 n) {
+        QByteArray page = a4 + u32(n);
+        const QByteArray one = text(10, 0, 0, 2, "ok");
+        for (quint32 i = 0; i < n; ++i)
+            page += one;
+        return page;
+    };
+    const QByteArray rule = f64(10) + f64(20) + f64(200) + f64(20) + f64(0.2);
+    auto rules = [&](quint32 n) {
+        QByteArray page = a4 + u32(0) + u32(n);
+        for (quint32 i = 0; i < n; ++i)
+            page += rule;
+        return page;
+    };
+    QCOMPARE(loadError(fileWithPage(texts(20000) + u32(0))), QString());
+    QCOMPARE(loadError(fileWithPage(texts(20001) + u32(0))), refused);
+    QCOMPARE(loadError(fileWithPage(rules(20000))), QString());
+    QCOMPARE(loadError(fileWithPage(rules(20001))), refused);
 }
 
 void TestReportDocument::missingFileIsRefused()

@@ -68,6 +68,15 @@ QString pdfFonts(const QString &file)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A login goes inside TLS (STARTTLS) even with TLS off: the fake server's certificate is
+// trusted for it.
+void trust(const FakeSmtpServer &server)
+{
+    NetworkSettings network = networkSettings();
+    network.extraCaFile = server.caFile();
+    setNetworkSettings(network);
+}
+
 // A two-page listing whose header begins with the shop's header.
 void hookListing(TdmR &r, int rows)
 {
@@ -339,6 +348,7 @@ void TestTdmR::criarPdfWithBlankRecipient()
 void TestTdmR::criarPdfSends()
 {
     FakeSmtpServer server;
+    trust(server);
     ScriptedMessages box;
     box.answers = {Messages::Ok};
     ReportEnvironment &env = reportEnvironment();
@@ -373,6 +383,7 @@ void TestTdmR::criarPdfSends()
 void TestTdmR::criarPdfReportsAFailedSend()
 {
     FakeSmtpServer server(FakeSmtpServer::Options{.offerStartTls = true, .refuseLogin = true, .refusedRecipient = {}});
+    trust(server);
     ScriptedMessages box;
     box.answers = {Messages::Ok};
     reportEnvironment().porta = QString::number(server.port());

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
 
 namespace velto {
 
@@ -22,6 +25,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
 void refusePacket(const QString &why)
 {
     throw DataError(QStringLiteral("Arquivo de dados inválido ou danificado: %1").arg(why));
+}
+
+void checkPacketFields(const QList<FieldDef> &fields)
+{
+    QSet<QString> seen;
+    for (const FieldDef &def : fields) {
+        const QString key = def.name.toCaseFolded();
+        if (seen.contains(key))
+            refusePacket(QStringLiteral("campo '%1' repetido").arg(def.name.left(40)));
+        seen.insert(key);
+    }
+}
+
+double checkedPacketFloat(double value)
+{
+    if (!std::isfinite(value))
+        refusePacket(QStringLiteral("número inválido"));
+    return value;
 }
 
 QString packetKindName(FieldKind kind)
@@ -71,16 +92,24 @@ PacketContent packetOf(const DataSet &dataSet)
 
 void loadPacketInto(DataSet &dataSet, const PacketContent &content)
 {
-    if (dataSet.fieldCount() == 0) {
-        for (const FieldDef &def : content.fields)
-            dataSet.addField(def);
-    }
-    if (dataSet.isActive())
-        dataSet.close();
+    // A dataset without fields takes the file's; otherwise each column goes to the field of
+    // its name, if any.
+    const bool takeFields = dataSet.fieldCount() == 0;
     QList<int> target;
-    for (const FieldDef &def : content.fields) {
-        const Field *f = dataSet.findField(def.name);
-        target << (f && !f->isCalculated() ? f->index() : -1);
+    QList<FieldDef> defs;
+    for (int c = 0; c < content.fields.size(); ++c) {
+        const FieldDef &def = content.fields[c];
+        const Field *f = takeFields ? nullptr : dataSet.findField(def.name);
+        if (takeFields) {
+            target << c;
+            defs << def;
+        } else if (f && !f->isCalculated()) {
+            target << f->index();
+            defs << f->def();
+        } else {
+            target << -1;
+            defs << def;
+        }
     }
     // convert everything first, so a value that does not fit leaves the dataset as it was
     QList<QVariantList> rows;
@@ -90,11 +119,16 @@ void loadPacketInto(DataSet &dataSet, const PacketContent &content)
         for (int c = 0; c < target.size(); ++c) {
             if (target[c] < 0)
                 continue;
-            const Field &f = dataSet.field(target[c]);
-            converted << normalizeValue(row.value(c), f.type(), f.name());
+            converted << normalizeValue(row.value(c), defs[c].type, defs[c].name);
         }
         rows << converted;
     }
+    if (takeFields) {
+        for (const FieldDef &def : content.fields)
+            dataSet.addField(def);
+    }
+    if (dataSet.isActive())
+        dataSet.close();
     DataSet::Loader loader(dataSet);
     for (const QVariantList &row : rows) {
         loader.beginRow();

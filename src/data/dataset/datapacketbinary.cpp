@@ -119,7 +119,7 @@ QVariant readValue(Reader &r, FieldType type)
     }
     case FieldType::LargeInt: return qlonglong(r.i64());
     case FieldType::Boolean: return r.u8() != 0;
-    case FieldType::Float: return r.f64();
+    case FieldType::Float: return checkedPacketFloat(r.f64());
     case FieldType::Money: return QVariant::fromValue(Money::fromRaw(r.i64()));
     case FieldType::Date: {
         const QDate d = QDate::fromJulianDay(r.i64());
@@ -218,6 +218,7 @@ PacketContent readBinaryPacket(const QByteArray &file)
             refusePacket(QStringLiteral("definição de campo inválida"));
         content.fields << def;
     }
+    checkPacketFields(content.fields);
     const quint32 rowCount = r.u32();
     // every value takes at least its null byte
     if (quint64(rowCount) * fieldCount > quint64(r.left()))

@@ -29,5 +29,9 @@ PacketContent readBinaryPacket(const QByteArray &bytes);  // throws DataError
 bool isBinaryPacket(const QByteArray &bytes);
 
 [[noreturn]] void refusePacket(const QString &why);
+// Refuses a file whose fields repeat a name (names compare as the dataset compares them).
+void checkPacketFields(const QList<FieldDef> &fields);
+// Refuses a number that is no amount at all (NaN, infinities).
+double checkedPacketFloat(double value);
 
 } // namespace velto

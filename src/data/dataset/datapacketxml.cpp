@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QtNumeric>
 
 namespace velto {
 
@@ -42,8 +43,14 @@ bool parseMoneyText(const QString &text, Money *m)
     const auto match = re.match(text);
     if (!match.hasMatch())
         return false;
-    const qint64 raw = match.captured(2).toLongLong() * Money::Scale + match.captured(3).toLongLong();
-    *m = Money::fromRaw(match.captured(1).isEmpty() ? raw : -raw);
+    // 15 digits do not always fit the ten-thousandths of a 64-bit amount; the sign goes in
+    // first, so the most negative amount still reads back
+    const qint64 sign = match.captured(1).isEmpty() ? 1 : -1;
+    qint64 raw = 0;
+    if (qMulOverflow(sign * match.captured(2).toLongLong(), Money::Scale, &raw)
+        || qAddOverflow(raw, sign * match.captured(3).toLongLong(), &raw))
+        return false;
+    *m = Money::fromRaw(raw);
     return true;
 }
 
@@ -73,7 +80,11 @@ QVariant parseValue(const QString &text, FieldType type)
         ok = text == QLatin1String("1") || text == QLatin1String("0");
         v = text == QLatin1String("1");
         break;
-    case FieldType::Float: v = text.toDouble(&ok); break;
+    case FieldType::Float: {
+        const double d = text.toDouble(&ok);
+        v = ok ? checkedPacketFloat(d) : d;
+        break;
+    }
     case FieldType::Money: {
         Money m;
         ok = parseMoneyText(text, &m);
@@ -203,6 +214,7 @@ PacketContent readXmlPacket(const QByteArray &bytes)
                 content.fields << readField(r.attributes());
                 r.skipCurrentElement();
             }
+            checkPacketFields(content.fields);
         } else if (r.name() == QLatin1String("ROWDATA") && sawFields) {
             while (r.readNextStartElement()) {
                 if (r.name() != QLatin1String("ROW"))

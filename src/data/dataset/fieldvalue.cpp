@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -68,15 +69,17 @@ QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
             return value;
         const int id = value.metaType().id();
         if (id == QMetaType::Double || id == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (!std::isfinite(d))
+            // beyond the 64-bit ten-thousandths the rounding would wrap to another amount
+            const double scaled = value.toDouble() * Money::Scale;
+            if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18)
                 refuse(value, type);
-            return QVariant::fromValue(Money::fromRaw(std::llround(d * Money::Scale)));
+            return QVariant::fromValue(Money::fromRaw(std::llround(scaled)));
         }
         const qlonglong v = value.toLongLong(&ok);
-        if (!ok)
+        qint64 raw = 0;
+        if (!ok || qMulOverflow(qint64(v), Money::Scale, &raw))
             refuse(value, type);
-        return QVariant::fromValue(Money::fromUnits(v));
+        return QVariant::fromValue(Money::fromRaw(raw));
     }
     case FieldType::Date:
         if (value.metaType().id() == QMetaType::QDateTime)

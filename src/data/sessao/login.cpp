@@ -2,8 +2,6 @@
 
 #include "common/error.h"
 #include "common/messages.h"
-#include "common/registry.h"
-#include "common/secret.h"
 
 namespace velto {
 
@@ -35,12 +33,6 @@ void VerificarExpurgo(bool expurgo, const QString &usuario)
                                    "encalhe e movimento.\n\nDesativar expurgo: clique menu "
                                    "arquivo, configurar sistema, clique de direita e expurgo."),
                     Messages::Ok);
-}
-
-QByteArray ChaveEstacao()
-{
-    RegistryKey key(ProgramKey);
-    return secret::workstationKey(key);
 }
 
 } // namespace velto

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // What the start asks of the database besides the data module's own work.
@@ -13,9 +12,5 @@ QString ReescreverFalhaLogin(const QString &mensagem, const QString &bancoDados)
 // The purge-mode rule of the start: with purge mode on only SYSDBA may go on (throws
 // velto::Error for anyone else); SYSDBA is warned through the message facade.
 void VerificarExpurgo(bool expurgo, const QString &usuario);
-
-// The workstation's key of the stored SMTP password ("Software\\Velto", value
-// "Seguranca/Chave"), created on first use.
-QByteArray ChaveEstacao();
 
 } // namespace velto

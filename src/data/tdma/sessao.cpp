@@ -74,7 +74,7 @@ bool TdmA::LerConfiguracao()
     Email = texto("EMAIL");
     ServidorSMTP = texto("SERVIDOR_SMTP");
     ServidorSMTPLogin = texto("LOGIN");
-    ServidorSMTPSenha = secret::readStoredPassword(texto("SENHA"), ChaveEstacao());
+    LerSenhaSMTP(texto("SENHA"));
     Porta = texto("PORTA");
     SSL = texto("SSL");
     PastaNota = texto("PASTA_NOTA");
@@ -88,6 +88,58 @@ bool TdmA::LerConfiguracao()
     Expurgo = sim("EXPURGO");
     VersaoBancoDados = linha ? int(cds->fieldByName(QStringLiteral("VERSAO_BANCO_DADOS")).asInteger()) : 0;
     return sim("DICAS");
+}
+
+namespace {
+
+QString semChave(const QString &motivo, const QString &arquivo)
+{
+    return motivo + QStringLiteral(":\n") + arquivo
+           + QStringLiteral("\n\nCopie o arquivo da chave de outra estação da banca para este lugar (veja "
+                            "o README) ou informe a senha de novo em Arquivo/Configurar Sistema.");
+}
+
+} // namespace
+
+void TdmA::LerSenhaSMTP(const QString &guardada)
+{
+    ServidorSMTPSenha.clear();
+    m_falhaSenhaSMTP.clear();
+    if (!secret::isEncrypted(guardada)) {
+        ServidorSMTPSenha = secret::readStoredPassword(guardada, {});
+        return;
+    }
+    // The start goes on without the password; a send that needs it says why.
+    std::optional<QByteArray> chave;
+    try {
+        chave = secret::readKeyFile(ArquivoChave);
+    } catch (const Error &e) {
+        m_falhaSenhaSMTP = e.message();
+        return;
+    }
+    if (!chave) {
+        m_falhaSenhaSMTP = semChave(QStringLiteral("Esta estação não tem a chave da senha do servidor SMTP"), ArquivoChave);
+        return;
+    }
+    const std::optional<QString> senha = secret::decrypt(guardada, *chave);
+    if (!senha) {
+        m_falhaSenhaSMTP = semChave(QStringLiteral("A chave desta estação não abre a senha do servidor SMTP"), ArquivoChave);
+        return;
+    }
+    ServidorSMTPSenha = *senha;
+}
+
+void TdmA::VerificarSenhaSMTP() const
+{
+    if (!ServidorSMTPLogin.isEmpty() && !m_falhaSenhaSMTP.isEmpty())
+        throw Error(m_falhaSenhaSMTP);
+}
+
+QString TdmA::CifrarSenhaSMTP(const QString &Senha) const
+{
+    if (Senha.isEmpty())
+        return {};
+    return secret::encrypt(Senha, secret::keyFile(ArquivoChave));
 }
 
 void TdmA::ConfigurarPermissao(QObject *Form)

@@ -46,7 +46,7 @@ public:
     QString Email;
     QString ServidorSMTP;
     QString ServidorSMTPLogin;
-    QString ServidorSMTPSenha;
+    QString ServidorSMTPSenha;   // empty when this workstation cannot open the stored one
     QString Porta;          // text; senders take 587 when it is not a number
     QString SSL;            // empty: no TLS
     QString PastaNota;
@@ -57,6 +57,9 @@ public:
     bool FecharCE = false;
     bool Expurgo = false;
     int VersaoBancoDados = 0;
+
+    // The shop's key file, which opens the stored SMTP password (set by the start).
+    QString ArquivoChave;
 
     // ---- report options and font (main window), saved search last edited, last item ----
     QString FonteNome;
@@ -95,6 +98,12 @@ public:
     // Loads the CONFIGURAR row into the settings fields (a missing row: empty texts, false
     // flags, version 0); returns the hint switch DICAS, which belongs to the application.
     bool LerConfiguracao();
+    // Before a send that logs in: throws velto::Error saying why, when the stored SMTP
+    // password could not be opened on this workstation (no key file, or another key).
+    void VerificarSenhaSMTP() const;
+    // The stored form of a new SMTP password, under the shop's key; the key file is created
+    // the first time. Throws velto::Error when the key file cannot be read or created.
+    QString CifrarSenhaSMTP(const QString &Senha) const;
     // Disables for good every action of `Form` whose code the logged user is denied; SYSDBA is
     // exempt. Rights that cannot be read deny every coded action, and the failure goes on.
     void ConfigurarPermissao(QObject *Form);
@@ -240,8 +249,10 @@ private:
     void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
     void esperar(bool ativo) const;
+    void LerSenhaSMTP(const QString &guardada);
 
     QList<Ligacao> m_ligacoes;
+    QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
 
     struct Consulta
     {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,16 +66,22 @@ BobinaTxt::BobinaTxt(const QString &destination, Framing framing)
                            "outro computador, que este sistema não abre. Informe o dispositivo "
                            "ou o arquivo da impressora.").arg(m_destination));
     const QByteArray path = QFile::encodeName(m_path);
+    // A port is a device that must already be there: creating it would leave a stray file
+    // that "printed" while the printer is missing. Anything else is a file, created or emptied.
+    const bool port = m_path != m_destination;
+    const int flags = port ? 0 : O_CREAT | O_TRUNC;
     // Non-blocking only while opening: a serial port waiting for its carrier or a pipe with no
     // reader fails at once instead of freezing the window.
     do {
-        m_fd = ::open(path.constData(),
-                      O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+        m_fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         fail(QStringLiteral("abrir a"), errno);
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    struct stat info;
+    if (port && (::fstat(m_fd, &info) != 0 || !S_ISCHR(info.st_mode)))
+        fail(QStringLiteral("abrir a"), ENODEV);
+    const int status = ::fcntl(m_fd, F_GETFL);
+    if (status < 0 || ::fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) < 0)
         fail(QStringLiteral("abrir a"), errno);
     if (m_framing == Framing::Full)
         writeLine(PrinterMode);

@@ -8,7 +8,8 @@
 class QDateTime;
 
 // The receipt printer's 48-column text. Every receipt and receipt-printer report writes
-// through one of these: it opens the destination (created, or emptied when it exists),
+// through one of these: it opens the destination (a file is created, or emptied when it
+// exists; a port's device must exist and is never created),
 // writes each line as Windows-1252 bytes ended by CR LF, and on finish() the framing's ending.
 // Lines are built with the shared routines: CompletarEsquerda / CompletarDireita for fields
 // (never cut; a layout that cuts takes QString::left itself) and velto::masks for document
