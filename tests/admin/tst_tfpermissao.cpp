@@ -540,6 +540,58 @@ private slots:
         }
     }
 
+    // "Deletar..." of the rights row takes the user's privileges with it.
+    void deleteRightsRow()
+    {
+        try {
+            ScriptedMessages msgs;
+            ServiceUser user(*m_db);
+            addRights(user.name(), u'S');
+            m_db->isql(QStringLiteral("GRANT SELECT, UPDATE ON ASSUNTO TO USER %1;\n"
+                                      "GRANT UPDATE (NOME) ON GRUPO TO USER %1;\nCOMMIT;\n")
+                           .arg(user.name()));
+            auto w = open(user.name());
+            QVERIFY(w->tvPermissao->isEnabled());
+
+            msgs.answers = {Messages::Cancel};
+            trigger(*w, "aPermissaoDeletar");
+            QCOMPARE(permite(user.name()), QString(1000, u'S'));
+
+            msgs.answers = {Messages::Ok};
+            trigger(*w, "aPermissaoDeletar");
+            QCOMPARE(msgs.shown.size(), 2);
+            QCOMPARE(msgs.shown.last().text, "Usuário: " + user.name() + "\n\nDeletar permissão?");
+            QVERIFY(selectRow(*m_db, "SELECT PERMITE FROM PERMISSAO WHERE USUARIO = " + sqlText(user.name())).isEmpty());
+            QVERIFY(privileges(user.name()).isEmpty());
+            QVERIFY(!w->tvPermissao->isEnabled());
+            QCOMPARE(w->cbUsuario->currentText(), user.name());
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // Closing with changes pending asks; Cancel keeps the window and its changes.
+    void closingAsks()
+    {
+        try {
+            ScriptedMessages msgs;
+            ServiceUser user(*m_db);
+            addRights(user.name());
+            auto w = open(user.name());
+            click(*w, w->NoMenu(180));
+            msgs.answers = {Messages::Cancel};
+            QVERIFY(!w->close());
+            QVERIFY(w->isVisible());
+            QVERIFY(w->AlteracoesPendentes());
+            msgs.answers = {Messages::Yes};
+            QVERIFY(w->close());
+            QCOMPARE(permite(user.name()).at(179), u'S');
+            QCOMPARE(msgs.shown.size(), 2);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
     // A name that is not a plain user name never reaches a GRANT, even when it has a row.
     void quotedUserNameRefused()
     {
