@@ -90,7 +90,7 @@ bool nomeUsuarioValido(const QString &nome)
 
 // ---- the tree ----
 
-TreePermissao::TreePermissao(QWidget *parent)
+PermissionTree::PermissionTree(QWidget *parent)
     : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("tvPermissao"));
@@ -100,7 +100,7 @@ TreePermissao::TreePermissao(QWidget *parent)
     setItemDelegate(new Delegate(this));
 }
 
-QRect TreePermissao::boxRect(QTreeWidgetItem *item) const
+QRect PermissionTree::boxRect(QTreeWidgetItem *item) const
 {
     if (!item || !item->data(0, Qt::CheckStateRole).isValid())
         return {};
@@ -112,7 +112,7 @@ QRect TreePermissao::boxRect(QTreeWidgetItem *item) const
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
-void TreePermissao::mousePressEvent(QMouseEvent *event)
+void PermissionTree::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     QTreeWidgetItem *item = itemAt(pos);
@@ -120,7 +120,7 @@ void TreePermissao::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void TreePermissao::keyPressEvent(QKeyEvent *event)
+void PermissionTree::keyPressEvent(QKeyEvent *event)
 {
     // Boxes change with the mouse only.
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
@@ -139,7 +139,7 @@ TfPermissao::TfPermissao(QWidget *parent)
     setWindowTitle(QStringLiteral("Permissão"));
     resize(520, 600);
 
-    tvPermissao = new TreePermissao(this);
+    tvPermissao = new PermissionTree(this);
     tvPermissao->setContextMenuPolicy(Qt::NoContextMenu);   // the window's menu shows through
 
     auto *pInferior = new QWidget(this);
@@ -169,7 +169,7 @@ TfPermissao::TfPermissao(QWidget *parent)
     criarAcoes();
     montarMenu();
 
-    connect(tvPermissao, &TreePermissao::pressed, this, [this](bool onBox) { ClicouStateIcon = onBox; });
+    connect(tvPermissao, &PermissionTree::pressed, this, [this](bool onBox) { ClicouStateIcon = onBox; });
     connect(tvPermissao, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { guard([&] { tvPermissaoClick(index); }); });
     connect(cbUsuario, &QComboBox::activated, this, [this] { guard([this] { cbUsuarioSelect(); }); });

@@ -14,12 +14,12 @@ struct Preset;
 }
 
 // The rights tree: a box before each right, toggled only by a click that began on the box.
-class TreePermissao : public QTreeWidget
+class PermissionTree : public QTreeWidget
 {
     Q_OBJECT
 
 public:
-    explicit TreePermissao(QWidget *parent = nullptr);
+    explicit PermissionTree(QWidget *parent = nullptr);
 
     // Where the box of `item` is drawn, in viewport coordinates (empty without a box).
     QRect boxRect(QTreeWidgetItem *item) const;
@@ -47,7 +47,7 @@ public:
     explicit TfPermissao(QWidget *parent = nullptr);
     ~TfPermissao() override;
 
-    TreePermissao *tvPermissao;
+    PermissionTree *tvPermissao;
     QLabel *lUsuario;
     QComboBox *cbUsuario;
     QPushButton *bAplicar;
