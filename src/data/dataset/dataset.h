@@ -197,6 +197,7 @@ private:
     void detachStore();
     void buildColumns();
     void resort(bool notifyViews);
+    void sortOrder();   // m_order by the active index
     bool lessThan(RowId a, RowId b) const;
     int sortedPosition(RowId row, int skipPos) const;
     void calculate(RowId row);

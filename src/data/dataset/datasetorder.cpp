@@ -106,26 +106,8 @@ void DataSet::resort(bool notifyViews)
         if (m_store->isLive(r))
             m_order.push_back(r);
     m_positionsValid = false;
-    if (!m_activeIndex.fields.isEmpty()) {
-        // resolve the index once, then compare columns directly
-        struct Key { const Column *column; bool desc; bool ci; };
-        std::vector<Key> keys;
-        for (const QString &name : m_activeIndex.fields) {
-            if (const Field *f = findField(name))
-                keys.push_back({&m_store->columns[std::size_t(f->index())],
-                                m_activeIndex.descFields.contains(name, Qt::CaseInsensitive),
-                                m_activeIndex.caseInsensitive
-                                    || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive)});
-        }
-        std::stable_sort(m_order.begin(), m_order.end(), [&keys](RowId a, RowId b) {
-            for (const Key &k : keys) {
-                const int c = k.column->compare(a, b, k.ci);
-                if (c != 0)
-                    return k.desc ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    if (!m_activeIndex.fields.isEmpty())
+        sortOrder();
     const int pos = positionOf(current);
     m_pos = pos >= 0 ? pos : (m_order.empty() ? -1 : 0);
     m_bof = m_pos <= 0;
@@ -134,6 +116,99 @@ void DataSet::resort(bool notifyViews)
         emit reset();
         emit currentChanged(m_pos);
     }
+}
+
+namespace {
+
+// One key of a sort, resolved once. A case-insensitive text key is folded once for the whole
+// sort, so a comparison is a byte comparison instead of decoding and folding both texts.
+struct SortKey
+{
+    const Column *column = nullptr;
+    bool desc = false;
+    bool folded = false;
+    std::vector<char> bytes;          // folded texts, one after another
+    std::vector<std::size_t> start;   // by row: where its folded text starts (one more at the end)
+
+    QByteArrayView foldedAt(RowId row) const
+    {
+        return QByteArrayView(bytes.data() + start[row], qsizetype(start[row + 1] - start[row]));
+    }
+    int compare(RowId a, RowId b) const
+    {
+        if (!folded)
+            return column->compare(a, b, false);
+        const bool na = column->isNull(a), nb = column->isNull(b);
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        return compareUtf8(foldedAt(a), foldedAt(b), false);
+    }
+    // The first bytes of the key as a number, so most comparisons of the first key are one
+    // integer comparison; equal prefixes go on to the whole comparison.
+    quint64 prefix(RowId row, bool text) const
+    {
+        if (column->isNull(row))
+            return 0;
+        if (!text)
+            return quint64(column->intAt(row)) ^ (quint64(1) << 63);
+        const QByteArrayView t = folded ? foldedAt(row) : column->textAt(row);
+        quint64 p = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            p = (p << 8) | (i < t.size() ? quint64(static_cast<unsigned char>(t[i])) : 0);
+        return p;
+    }
+};
+
+} // namespace
+
+void DataSet::sortOrder()
+{
+    std::vector<SortKey> keys;
+    for (const QString &name : m_activeIndex.fields) {
+        const Field *f = findField(name);
+        if (!f)
+            continue;
+        SortKey key;
+        key.column = &m_store->columns[std::size_t(f->index())];
+        key.desc = m_activeIndex.descFields.contains(name, Qt::CaseInsensitive);
+        const bool ci = m_activeIndex.caseInsensitive || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive);
+        if (ci && isTextType(f->type())) {
+            key.folded = true;
+            const RowId rows = RowId(m_store->slotCount());
+            key.start.reserve(std::size_t(rows) + 1);
+            for (RowId r = 0; r < rows; ++r) {
+                key.start.push_back(key.bytes.size());
+                if (m_store->isLive(r) && !key.column->isNull(r))
+                    appendFolded(key.column->textAt(r), key.bytes);
+            }
+            key.start.push_back(key.bytes.size());
+        }
+        keys.push_back(std::move(key));
+    }
+    if (keys.empty())
+        return;
+
+    const SortKey &first = keys.front();
+    const FieldType firstType = first.column->type();
+    const bool firstText = isTextType(firstType);
+    const bool withPrefix = firstText || (firstType != FieldType::Float);
+    struct Entry { quint64 prefix; RowId row; };
+    std::vector<Entry> entries;
+    entries.reserve(m_order.size());
+    for (const RowId r : m_order)
+        entries.push_back({withPrefix ? first.prefix(r, firstText) : 0, r});
+    std::stable_sort(entries.begin(), entries.end(), [&keys](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix)
+            return keys.front().desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+        for (const SortKey &k : keys) {
+            const int c = k.compare(a.row, b.row);
+            if (c != 0)
+                return k.desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_order[i] = entries[i].row;
 }
 
 int DataSet::sortedPosition(RowId row, int skipPos) const
