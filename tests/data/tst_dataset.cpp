@@ -268,13 +268,17 @@ private slots:
     void foldedSortOrdersAsTheTextComparison_data()
     {
         QTest::addColumn<bool>("descending");
-        QTest::newRow("ascending") << false;
-        QTest::newRow("descending") << true;
+        QTest::addColumn<QString>("start");   // what every name starts with
+        QTest::newRow("ascending") << false << QString();
+        QTest::newRow("descending") << true << QString();
+        QTest::newRow("shared start, ascending") << false << QStringLiteral("Revista Número ");
+        QTest::newRow("shared start, descending") << true << QStringLiteral("REVISTA número ");
     }
 
     void foldedSortOrdersAsTheTextComparison()
     {
         QFETCH(bool, descending);
+        QFETCH(QString, start);
         const QStringList pieces{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("á"), QStringLiteral("Á"),
                                  QStringLiteral("Ç"), QStringLiteral("ç"), QStringLiteral("z"), QStringLiteral("ß"),
                                  QStringLiteral("Σ"), QStringLiteral("ς"), QStringLiteral("€"), QStringLiteral(" "),
@@ -287,7 +291,7 @@ private slots:
         quint32 seed = 12345;
         const auto next = [&seed] { seed = seed * 1103515245 + 12345; return (seed >> 16) & 0x7FFF; };
         for (int i = 0; i < 400; ++i) {
-            QString nome;
+            QString nome = start;
             const int n = int(next() % 5);
             for (int k = 0; k < n; ++k)
                 nome += pieces[int(next() % pieces.size())];

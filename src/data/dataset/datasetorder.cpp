@@ -126,12 +126,17 @@ struct SortKey
 {
     const Column *column = nullptr;
     bool desc = false;
+    bool text = false;
     bool folded = false;
+    bool prefixed = false;            // text or a whole number: a leading part fits a number
+    std::size_t common = 0;           // bytes every text of the key starts with
     std::vector<char> bytes;          // folded texts, one after another
     std::vector<std::size_t> start;   // by row: where its folded text starts (one more at the end)
 
-    QByteArrayView foldedAt(RowId row) const
+    QByteArrayView textAt(RowId row) const
     {
+        if (!folded)
+            return column->textAt(row);
         return QByteArrayView(bytes.data() + start[row], qsizetype(start[row + 1] - start[row]));
     }
     int compare(RowId a, RowId b) const
@@ -141,23 +146,48 @@ struct SortKey
         const bool na = column->isNull(a), nb = column->isNull(b);
         if (na || nb)
             return na == nb ? 0 : (na ? -1 : 1);
-        return compareUtf8(foldedAt(a), foldedAt(b), false);
+        return compareUtf8(textAt(a), textAt(b), false);
     }
-    // The first bytes of the key as a number, so most comparisons of the first key are one
-    // integer comparison; equal prefixes go on to the whole comparison.
-    quint64 prefix(RowId row, bool text) const
+    // The value's leading part as a number that orders as the values do: for a text, the
+    // eight bytes after the part all texts share; for a whole number, the number itself.
+    quint64 prefix(RowId row) const
     {
-        if (column->isNull(row))
-            return 0;
         if (!text)
             return quint64(column->intAt(row)) ^ (quint64(1) << 63);
-        const QByteArrayView t = folded ? foldedAt(row) : column->textAt(row);
+        const QByteArrayView t = textAt(row);
         quint64 p = 0;
-        for (qsizetype i = 0; i < 8; ++i)
+        for (qsizetype i = qsizetype(common); i < qsizetype(common) + 8; ++i)
             p = (p << 8) | (i < t.size() ? quint64(static_cast<unsigned char>(t[i])) : 0);
         return p;
     }
 };
+
+// A row in the sort with the leading parts of its first two keys beside it, so most
+// comparisons never leave the entries.
+struct SortEntry
+{
+    quint64 prefix[2];
+    quint32 length[2];
+    RowId row;
+    bool null[2];
+};
+
+int compareEntries(const SortKey &key, int k, const SortEntry &a, const SortEntry &b)
+{
+    if (a.null[k] || b.null[k])
+        return a.null[k] == b.null[k] ? 0 : (a.null[k] ? -1 : 1);
+    if (!key.prefixed)
+        return key.compare(a.row, b.row);
+    if (a.prefix[k] != b.prefix[k])
+        return a.prefix[k] < b.prefix[k] ? -1 : 1;
+    if (!key.text)
+        return 0;
+    // texts no longer than the shared part and the prefix are wholly in the prefix
+    const std::size_t covered = key.common + 8;
+    if (a.length[k] <= covered && b.length[k] <= covered)
+        return a.length[k] < b.length[k] ? -1 : a.length[k] > b.length[k] ? 1 : 0;
+    return key.compare(a.row, b.row);
+}
 
 } // namespace
 
@@ -171,11 +201,14 @@ void DataSet::sortOrder()
         SortKey key;
         key.column = &m_store->columns[std::size_t(f->index())];
         key.desc = m_activeIndex.descFields.contains(name, Qt::CaseInsensitive);
+        key.text = isTextType(f->type());
+        key.prefixed = key.text || f->type() != FieldType::Float;
         const bool ci = m_activeIndex.caseInsensitive || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive);
-        if (ci && isTextType(f->type())) {
+        if (ci && key.text) {
             key.folded = true;
             const RowId rows = RowId(m_store->slotCount());
             key.start.reserve(std::size_t(rows) + 1);
+            key.bytes.reserve(key.column->memoryBytes());
             for (RowId r = 0; r < rows; ++r) {
                 key.start.push_back(key.bytes.size());
                 if (m_store->isLive(r) && !key.column->isNull(r))
@@ -188,22 +221,50 @@ void DataSet::sortOrder()
     if (keys.empty())
         return;
 
-    const SortKey &first = keys.front();
-    const FieldType firstType = first.column->type();
-    const bool firstText = isTextType(firstType);
-    const bool withPrefix = firstText || (firstType != FieldType::Float);
-    struct Entry { quint64 prefix; RowId row; };
-    std::vector<Entry> entries;
-    entries.reserve(m_order.size());
-    for (const RowId r : m_order)
-        entries.push_back({withPrefix ? first.prefix(r, firstText) : 0, r});
-    std::stable_sort(entries.begin(), entries.end(), [&keys](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return keys.front().desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-        for (const SortKey &k : keys) {
-            const int c = k.compare(a.row, b.row);
+    std::vector<SortEntry> entries(m_order.size());
+    for (std::size_t k = 0; k < std::min<std::size_t>(2, keys.size()); ++k) {
+        SortKey &key = keys[k];
+        if (key.text) {
+            // the part every text shares decides nothing: the prefix starts after it
+            bool first = true;
+            QByteArrayView shared;
+            for (const RowId r : m_order) {
+                if (key.column->isNull(r))
+                    continue;
+                const QByteArrayView t = key.textAt(r);
+                if (first) {
+                    shared = t;
+                    first = false;
+                    continue;
+                }
+                qsizetype n = 0;
+                const qsizetype most = std::min(shared.size(), t.size());
+                while (n < most && shared[n] == t[n])
+                    ++n;
+                shared.truncate(n);
+            }
+            key.common = std::size_t(shared.size());
+        }
+    }
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        SortEntry &e = entries[i];
+        e.row = m_order[i];
+        for (std::size_t k = 0; k < 2; ++k) {
+            e.prefix[k] = 0;
+            e.length[k] = 0;
+            e.null[k] = k < keys.size() && keys[k].column->isNull(e.row);
+            if (k >= keys.size() || e.null[k] || !keys[k].prefixed)
+                continue;
+            e.prefix[k] = keys[k].prefix(e.row);
+            if (keys[k].text)
+                e.length[k] = quint32(std::min<qsizetype>(keys[k].textAt(e.row).size(), 0xFFFFFFFF));
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&keys](const SortEntry &a, const SortEntry &b) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int c = k < 2 ? compareEntries(keys[k], int(k), a, b) : keys[k].compare(a.row, b.row);
             if (c != 0)
-                return k.desc ? c > 0 : c < 0;
+                return keys[k].desc ? c > 0 : c < 0;
         }
         return false;
     });
