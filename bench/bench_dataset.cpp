@@ -1,21 +1,28 @@
-// The dataset engine on 100,000 rows of twenty mixed columns: load, sort by two fields, walk,
-// edit 10,000 rows and apply them; beside the bare fetch of the same rows through the client
-// layer (the floor), the same updates as a bare prepared loop, and the raw size of the data.
+// The dataset engine at 10,000, 100,000 and 1,000,000 rows of twenty mixed columns: load, sort
+// by two text columns, the ";" export, and (at 100,000) 10,000 edits applied. Each beside its
+// floor written against the bare Firebird client: the same rows fetched and every value read;
+// fetched, formatted and written as the export writes them; the same updates as one prepared
+// statement. Measured and floor runs alternate, so a drift of a shared machine hits both.
+// CPU figures are this process's own (the server is another process); wall figures follow.
+
+#include "bareclient.h"
 
 #include "common/money.h"
+#include "data/cadastro/exportacao.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
-#include "data/firebird/statement.h"
-#include "data/firebird/transaction.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <malloc.h>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -23,9 +30,8 @@ using namespace velto;
 
 namespace {
 
-constexpr int Rows = 100000;
+constexpr int Sizes[] = {10000, 100000, 1000000};
 constexpr int Edits = 10000;
-constexpr int Runs = 3;
 
 const char *const Table =
     "CREATE TABLE BD (ID INTEGER NOT NULL PRIMARY KEY, Q1 INTEGER, Q2 INTEGER, Q3 INTEGER, Q4 INTEGER, Q5 INTEGER, "
@@ -34,77 +40,276 @@ const char *const Table =
     "F CHAR(1), D1 DATE, D2 DATE, T TIMESTAMP, X DOUBLE PRECISION)";
 
 const char *const Fill =
-    "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+    "EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) DO BEGIN "
     "INSERT INTO BD VALUES (:I, MOD(:I, 97), MOD(:I, 13), :I * 3, MOD(:I, 1000), 7, "
     ":I / 7.0, :I / 3.0, 12.5, MOD(:I, 100) / 4.0, "
-    "'Revista número ' || MOD(:I * 7919, 100000), 'Editora ' || MOD(:I, 50), 'Observação da edição ' || :I, "
+    "IIF(MOD(:I, 3) = 0, 'revista ', 'Revista ') || IIF(MOD(:I, 5) = 0, 'número ', 'Numero ') || MOD(:I * 7919, 100000), "
+    "IIF(MOD(:I, 2) = 0, 'Editora ', 'EDITORA ') || MOD(:I * 31, 5000), 'Observação da edição ' || :I, "
     "'789' || LPAD(:I, 10, '0'), 'Cx ' || MOD(:I, 300), IIF(MOD(:I, 2) = 0, 'S', 'N'), "
     "DATE '2024-01-01' + MOD(:I, 365), DATE '2024-02-01' + MOD(:I, 30), TIMESTAMP '2024-01-01 08:00' + :I / 1440.0, "
     ":I / 3.0); I = I + 1; END END";
 
-const QString Select = QStringLiteral("SELECT ID, Q1, Q2, Q3, Q4, Q5, V1, V2, V3, V4, N1, N2, N3, N4, N5, F, D1, D2, T, X FROM BD");
-
-// The floor: every row through the layer into one reused row, nothing kept.
-struct DiscardSink : fb::RowSink
+QString select(int rows)
 {
-    std::vector<QVariant> row;
-    qint64 rows = 0;
-    void begin(const QList<fb::Column> &columns) override { row.assign(std::size_t(columns.size()), QVariant()); }
-    std::span<QVariant> addRow() override
-    {
-        ++rows;
-        return {row.data(), row.size()};
-    }
-};
-
-// heap in use, in KiB: sampled after each step (the steps keep no large temporaries)
-qint64 heapKb()
-{
-    return qint64(mallinfo2().uordblks / 1024);
+    return QStringLiteral("SELECT ID, Q1, Q2, Q3, Q4, Q5, V1, V2, V3, V4, N1, N2, N3, N4, N5, F, D1, D2, T, X "
+                          "FROM BD WHERE ID < %1 ORDER BY ID").arg(rows);
 }
 
+struct Sample
+{
+    double cpu = 0, wall = 0;
+};
+
 template <class F>
-double millis(F &&f)
+Sample measure(F &&f)
 {
     QElapsedTimer t;
+    const double c0 = bench::cpuSeconds();
     t.start();
     f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// bytes the values themselves take: integers 4, numerics, doubles and timestamps 8, dates 4,
-// text its UTF-8 length
-qint64 rawBytes(DataSet &ds)
+struct Series
 {
-    qint64 total = 0;
-    for (int pos = 0; pos < ds.rowCount(); ++pos) {
-        const RowId row = ds.rowAt(pos);
-        for (int f = 0; f < ds.fieldCount(); ++f) {
-            const QVariant v = ds.rowValue(row, f);
-            if (v.isNull())
+    std::vector<double> cpu, wall;
+    void add(Sample s) { cpu.push_back(s.cpu); wall.push_back(s.wall); }
+};
+
+void print(const char *name, int rows, double value)
+{
+    std::printf("%s@%d: %.3f\n", name, rows, value);
+}
+
+void printPair(const char *name, int rows, const Series &a, const Series &floor)
+{
+    std::printf("%s@%d: cpu %.1f ms (floor %.1f, ratio %.2f); wall %.1f ms (floor %.1f, ratio %.2f)\n", name, rows,
+                median(a.cpu), median(floor.cpu), median(a.cpu) / median(floor.cpu), median(a.wall),
+                median(floor.wall), median(a.wall) / median(floor.wall));
+}
+
+// ---- the floors ----
+
+// The load's floor: every value read out of the client's buffer (null flag, length, bytes
+// summed), nothing kept: the client loop itself.
+std::size_t bareLoad(bench::BareClient &bare, const QString &sql)
+{
+    std::size_t sum = 0;
+    std::optional<bench::Layout> layout;
+    bare.fetch(sql.toUtf8().constData(), [&](const unsigned char *buf, Firebird::IMessageMetadata *meta) {
+        if (!layout)
+            layout.emplace(meta, bare.status());
+        for (const auto &f : layout->fields) {
+            if (*reinterpret_cast<const short *>(buf + f.nullOffset))
                 continue;
-            switch (ds.field(f).type()) {
-            case FieldType::Integer:
-            case FieldType::Date: total += 4; break;
-            case FieldType::String:
-            case FieldType::FixedChar:
-            case FieldType::Memo: total += v.toString().toUtf8().size(); break;
-            default: total += 8; break;
+            const unsigned char *p = buf + f.offset;
+            unsigned n = f.length;
+            if (f.type == SQL_VARYING) {
+                n = *reinterpret_cast<const unsigned short *>(p);
+                p += 2;
+            }
+            for (unsigned i = 0; i < n; ++i)
+                sum += p[i];
+        }
+    });
+    return sum;
+}
+
+// Writes into a line buffer, as the export lays values out.
+struct Line
+{
+    char buf[4096];
+    int n = 0;
+    void pad(int from, int width, bool left)
+    {
+        const int len = n - from;
+        if (len >= width)
+            return;
+        if (left) {
+            std::memset(buf + n, ' ', std::size_t(width - len));
+        } else {
+            std::memmove(buf + from + (width - len), buf + from, std::size_t(len));
+            std::memset(buf + from, ' ', std::size_t(width - len));
+        }
+        n = from + width;
+    }
+    void integer(qint64 v, int width)
+    {
+        const int from = n;
+        n = int(std::to_chars(buf + n, buf + sizeof buf, v).ptr - buf);
+        pad(from, width, false);
+    }
+    void fixed4(qint64 raw, int width)   // ten-thousandths as "0.00##" with ","
+    {
+        const int from = n;
+        if (raw < 0)
+            buf[n++] = '-';
+        const quint64 a = raw < 0 ? quint64(-raw) : quint64(raw);
+        n = int(std::to_chars(buf + n, buf + sizeof buf, a / 10000).ptr - buf);
+        buf[n++] = ',';
+        const unsigned frac = unsigned(a % 10000);
+        const char d[4] = {char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10), char('0' + frac % 10)};
+        const int keep = d[3] != '0' ? 4 : d[2] != '0' ? 3 : 2;
+        std::memcpy(buf + n, d, std::size_t(keep));
+        n += keep;
+        pad(from, width, false);
+    }
+    void text(const unsigned char *p, unsigned len, int width)   // UTF-8 to Windows-1252
+    {
+        int chars = 0;
+        for (unsigned i = 0; i < len; ++chars) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                buf[n++] = char(c);
+                ++i;
+            } else if ((c & 0xE0) == 0xC0 && i + 1 < len && c <= 0xC3) {
+                buf[n++] = char(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                i += 2;
+            } else {
+                buf[n++] = '?';
+                i += (c & 0xF0) == 0xF0 ? 4 : (c & 0xE0) == 0xE0 ? 3 : 2;
             }
         }
+        for (; chars < width; ++chars)
+            buf[n++] = ' ';
     }
-    return total;
+    void two(int v) { buf[n++] = char('0' + v / 10); buf[n++] = char('0' + v % 10); }
+    void date(int mjd)
+    {
+        // civil date from days (Howard Hinnant's algorithm); day 0 is 17 Nov 1858
+        const long zz = long(mjd) - 40587 + 719468;   // days since 0000-03-01
+        const long era = (zz >= 0 ? zz : zz - 146096) / 146097;
+        const long doe = zz - era * 146097;
+        const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const long mp = (5 * doy + 2) / 153;
+        const int day = int(doy - (153 * mp + 2) / 5 + 1);
+        const int month = int(mp < 10 ? mp + 3 : mp - 9);
+        const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+        two(day);
+        buf[n++] = '/';
+        two(month);
+        buf[n++] = '/';
+        two(year / 100);
+        two(year % 100);
+    }
+    void time(unsigned tenthsOfMs)
+    {
+        const unsigned s = tenthsOfMs / 10000;
+        two(int(s / 3600));
+        buf[n++] = ':';
+        two(int(s / 60 % 60));
+        buf[n++] = ':';
+        two(int(s % 60));
+    }
+};
+
+// The export's floor: the rows fetched, every value formatted as the ";" export writes it and
+// each line written through one buffered file.
+void bareExport(bench::BareClient &bare, const QString &sql, const QString &path)
+{
+    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+    std::optional<bench::Layout> layout;
+    std::vector<int> widths;
+    bare.fetch(sql.toUtf8().constData(), [&](const unsigned char *buf, Firebird::IMessageMetadata *meta) {
+        if (!layout) {
+            layout.emplace(meta, bare.status());
+            Line header;
+            for (unsigned i = 0; i < layout->fields.size(); ++i) {
+                const char *alias = meta->getAlias(&bare.status(), i);
+                header.text(reinterpret_cast<const unsigned char *>(alias), unsigned(std::strlen(alias)), 0);
+                header.buf[header.n++] = ';';
+                widths.push_back(int(meta->getLength(&bare.status(), i) / 4));
+            }
+            header.buf[header.n++] = '\r';
+            header.buf[header.n++] = '\n';
+            std::fwrite(header.buf, 1, std::size_t(header.n), out);
+        }
+        Line line;
+        for (std::size_t i = 0; i < layout->fields.size(); ++i) {
+            const auto &f = layout->fields[i];
+            const bool null = *reinterpret_cast<const short *>(buf + f.nullOffset);
+            const unsigned char *p = buf + f.offset;
+            switch (f.type) {
+            case SQL_LONG:
+                if (null) line.pad(line.n, 10, false); else line.integer(*reinterpret_cast<const qint32 *>(p), 10);
+                break;
+            case SQL_INT64:
+                line.fixed4(null ? 0 : *reinterpret_cast<const qint64 *>(p), 20);
+                break;
+            case SQL_DOUBLE:
+                line.fixed4(null ? 0 : std::llround(*reinterpret_cast<const double *>(p) * 10000), 20);
+                break;
+            case SQL_VARYING:
+                line.text(p + 2, null ? 0 : *reinterpret_cast<const unsigned short *>(p), widths[i]);
+                break;
+            case SQL_TEXT: {
+                unsigned len = null ? 0 : f.length;
+                while (len > 0 && p[len - 1] == ' ')
+                    --len;
+                line.text(p, len, widths[i]);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                const int from = line.n;
+                if (!null)
+                    line.date(*reinterpret_cast<const ISC_DATE *>(p));
+                line.pad(from, 10, true);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                const int from = line.n;
+                if (!null) {
+                    const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(p);
+                    line.date(ts->timestamp_date);
+                    line.buf[line.n++] = ' ';
+                    line.time(ts->timestamp_time);
+                }
+                line.pad(from, 19, true);
+                break;
+            }
+            default:
+                break;
+            }
+            line.buf[line.n++] = ';';
+        }
+        line.buf[line.n++] = '\r';
+        line.buf[line.n++] = '\n';
+        std::fwrite(line.buf, 1, std::size_t(line.n), out);
+    });
+    std::fclose(out);
 }
 
-void print(const char *name, double value)
+// The apply's floor: the same updates through one prepared statement, in one transaction.
+void bareUpdate(bench::BareClient &bare, const std::vector<std::array<qint64, 3>> &rows)
 {
-    std::printf("%s: %.3f\n", name, value);
+    auto &st = bare.status();
+    Firebird::ITransaction *tr = bare.begin();
+    Firebird::IStatement *update = bare.attachment()->prepare(&st, tr, 0, "UPDATE BD SET V1 = ?, Q2 = ? WHERE ID = ?", 3, 0);
+    Firebird::IMessageMetadata *in = update->getInputMetadata(&st);
+    const bench::Layout layout(in, st);
+    std::vector<unsigned char> buf(in->getMessageLength(&st));
+    for (const auto &r : rows) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto &f = layout.fields[i];
+            *reinterpret_cast<short *>(&buf[f.nullOffset]) = 0;
+            if (f.type == SQL_INT64)
+                *reinterpret_cast<qint64 *>(&buf[f.offset]) = r[i];
+            else
+                *reinterpret_cast<qint32 *>(&buf[f.offset]) = qint32(r[i]);
+        }
+        update->execute(&st, tr, in, buf.data(), nullptr, nullptr);
+    }
+    in->release();
+    update->free(&st);
+    tr->commit(&st);
 }
 
 } // namespace
@@ -114,91 +319,98 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
+    const int largest = argc > 1 ? std::atoi(argv[1]) : Sizes[2];
     test::TestDatabase db(test::TestDatabase::Schema::Empty);
     fb::Connection c(db.params());
     c.execute(QString::fromLatin1(Table));
-    c.execute(QString::fromLatin1(Fill).arg(Rows));
+    bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
+    QTemporaryDir dir;
+    std::printf("figures: name@rows: median of the runs; cpu is this process's own time\n");
 
-    std::vector<double> floor, load, sort, walk, apply, bareUpdate;
-    qint64 peakKb = 0, rawKb = 0, engineKb = 0;
-    for (int run = 0; run < Runs; ++run) {
-        {
-            fb::Statement select(c, Select);
-            DiscardSink sink;
-            floor.push_back(millis([&] { select.fetch(sink); }));
-        }
+    int filled = 0;
+    std::size_t checksum = 0;   // what the floor read, printed so the reading is not optimised away
+    for (const int rows : Sizes) {
+        if (rows > largest)
+            break;
+        c.execute(QString::fromLatin1(Fill).arg(filled).arg(rows));
+        filled = rows;
+        const int runs = rows >= 1000000 ? 3 : 5;
+        const QString sql = select(rows);
 
-        const qint64 before = heapKb();
-        qint64 top = 0;
+        Series load, loadFloor, sort, exp, expFloor, loadExp;
+        std::vector<double> exportPeak;
         DataSet ds;
-        Provider provider(c, Select);
-        load.push_back(millis([&] { provider.open(ds); }));
-        top = std::max(top, heapKb());
+        for (int run = 0; run < runs; ++run) {
+            const bool floorFirst = run % 2 == 1;
+            if (floorFirst)
+                loadFloor.add(measure([&] { checksum += bareLoad(bare, sql); }));
+            ds.close();
+            ds.clearFields();
+            Provider provider(c, sql);
+            const Sample l = measure([&] { provider.open(ds); });
+            load.add(l);
+            if (!floorFirst)
+                loadFloor.add(measure([&] { checksum += bareLoad(bare, sql); }));
 
-        IndexDef index;
-        index.name = QStringLiteral("INDEX");
-        index.fields = QStringList{QStringLiteral("N2"), QStringLiteral("Q1")};
-        index.descFields = QStringList{QStringLiteral("Q1")};
-        index.caseInsensitive = true;
-        ds.addIndex(index);
-        sort.push_back(millis([&] { ds.setIndexName(QStringLiteral("INDEX")); }));
-        top = std::max(top, heapKb());
+            IndexDef index;
+            index.name = QStringLiteral("NOMES");
+            index.fields = QStringList{QStringLiteral("N2"), QStringLiteral("N1")};
+            index.caseInsensitive = true;
+            ds.addIndex(index);
+            sort.add(measure([&] { ds.setIndexName(QStringLiteral("NOMES")); }));
+            ds.setIndexName(QString());
 
-        qint64 sum = 0;
-        walk.push_back(millis([&] {
-            const Field &id = ds.fieldByName(QStringLiteral("ID"));
-            const Field &n1 = ds.fieldByName(QStringLiteral("N1"));
-            const Field &v1 = ds.fieldByName(QStringLiteral("V1"));
-            for (ds.first(); !ds.eof(); ds.next())
-                sum += id.asInteger() + n1.asString().size() + v1.asMoney().raw();
-        }));
-        peakKb = std::max(top, heapKb()) - before;
-        engineKb = qint64(ds.memoryBytes() / 1024);
-        rawKb = rawBytes(ds) / 1024;
-
-        // 10,000 rows edited in two columns, then applied
-        ds.setIndexName(QString());
-        Field &v1 = ds.fieldByName(QStringLiteral("V1"));
-        Field &q2 = ds.fieldByName(QStringLiteral("Q2"));
-        ds.first();
-        for (int i = 0; i < Edits; ++i, ds.next()) {
-            ds.edit();
-            v1.setValue(QVariant::fromValue(v1.asMoney() + Money::fromUnits(1)));
-            q2.setValue(int(q2.asInteger() + 1));
-            ds.post();
+            const QString file = dir.filePath(QStringLiteral("bd.csv"));
+            if (floorFirst)
+                expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
+            const long rss = bench::resetPeak();
+            const Sample e = measure([&] { exportarCadastro(ds, file, FormatoCadastro::CadastroCsv); });
+            exportPeak.push_back(bench::peakGrowthMb(rss));
+            exp.add(e);
+            loadExp.add({l.cpu + e.cpu, l.wall + e.wall});
+            if (!floorFirst)
+                expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
         }
-        apply.push_back(millis([&] {
-            if (provider.apply(ds) != 0)
-                std::exit(1);
-        }));
+        printPair("load", rows, load, loadFloor);
+        print("sort_two_texts_cpu_ms", rows, median(sort.cpu));
+        print("sort_two_texts_wall_ms", rows, median(sort.wall));
+        printPair("export", rows, exp, expFloor);
+        printPair("load_plus_export", rows, loadExp, expFloor);
+        print("export_peak_growth_mb", rows, median(exportPeak));
+        print("dataset_storage_mb", rows, double(ds.memoryBytes()) / 1048576.0);
 
-        // the same updates as a bare prepared loop through the layer
-        bareUpdate.push_back(millis([&] {
-            fb::Transaction t(c);
-            fb::Statement update(c, QStringLiteral("UPDATE BD SET V1 = :V1, Q2 = :Q2 WHERE ID = :ID"));
+        if (rows != 100000)
+            continue;
+        // 10,000 rows edited in two columns, then applied; the same updates bare
+        Series apply, applyFloor;
+        for (int run = 0; run < 3; ++run) {
+            Provider provider(c, sql);
+            ds.close();
+            ds.clearFields();
+            provider.open(ds);
+            Field &v1 = ds.fieldByName(QStringLiteral("V1"));
+            Field &q2 = ds.fieldByName(QStringLiteral("Q2"));
+            Field &id = ds.fieldByName(QStringLiteral("ID"));
+            std::vector<std::array<qint64, 3>> updates;
             ds.first();
             for (int i = 0; i < Edits; ++i, ds.next()) {
-                update.setValues({QVariant::fromValue(v1.asMoney()), int(q2.asInteger()), int(ds.fieldByName(QStringLiteral("ID")).asInteger())});
-                update.execute(t);
+                ds.edit();
+                v1.setValue(QVariant::fromValue(v1.asMoney() + Money::fromUnits(1)));
+                q2.setValue(int(q2.asInteger() + 1));
+                ds.post();
+                updates.push_back({v1.asMoney().raw(), q2.asInteger(), id.asInteger()});
             }
-            t.commit();
-        }));
-        if (sum == 42)
-            std::printf("\n");
+            if (run % 2 == 1)
+                applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+            apply.add(measure([&] {
+                if (provider.apply(ds) != 0)
+                    std::exit(1);
+            }));
+            if (run % 2 == 0)
+                applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+        }
+        printPair("apply_10000_edits", rows, apply, applyFloor);
     }
-
-    std::printf("rows: %d\n", Rows);
-    print("fetch_floor_ms", median(floor));
-    print("load_ms", median(load));
-    print("load_vs_floor", median(load) / median(floor));
-    print("sort_two_fields_ms", median(sort));
-    print("walk_ms", median(walk));
-    print("apply_10000_ms", median(apply));
-    print("bare_update_10000_ms", median(bareUpdate));
-    print("apply_vs_bare", median(apply) / median(bareUpdate));
-    print("raw_data_mb", double(rawKb) / 1024);
-    print("engine_storage_mb", double(engineKb) / 1024);
-    print("peak_heap_growth_mb", double(peakKb) / 1024);
-    print("peak_vs_raw", double(peakKb) / double(rawKb));
+    std::printf("floor_checksum: %zu\n", checksum);
     return 0;
 }

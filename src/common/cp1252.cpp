@@ -51,6 +51,12 @@ QByteArray encode(QStringView text, char replacement)
     return bytes;
 }
 
+char encodeChar(char32_t c, char replacement)
+{
+    const int b = c > 0xFFFF ? -1 : byteOf(char16_t(c));
+    return b < 0 ? replacement : char(b);
+}
+
 bool canEncode(QStringView text)
 {
     for (QChar c : text) {

@@ -19,6 +19,9 @@ QString decode(QByteArrayView bytes);
 // also for a character outside the basic plane).
 QByteArray encode(QStringView text, char replacement = '?');
 
+// The byte of one character (a code point), or `replacement` when the code page has none.
+char encodeChar(char32_t c, char replacement = '?');
+
 // True when every character of the text has a byte in the code page.
 bool canEncode(QStringView text);
 

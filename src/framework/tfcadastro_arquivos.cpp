@@ -101,7 +101,14 @@ void TfCadastro::aImportarExecute()
             if (!messages().confirm(QStringLiteral("Importar"), texto))
                 return false;
         }
-        importacao::gravar(importar, *m_cds);
+        // the keys of all the new rows in one round trip; progress in the preview's caption
+        dmA->reservarChaves(*m_cds, importar.recordCount() - comErro);
+        const QString tituloPrevia = janela.windowTitle();
+        const auto restaurarPrevia = qScopeGuard([&] { janela.setWindowTitle(tituloPrevia); });
+        importacao::gravar(importar, *m_cds, [&](int feitas, int total) {
+            janela.setWindowTitle(QStringLiteral("Importando %1 de %2...").arg(feitas).arg(total));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
         return true;
     };
     janela.ShowModal();

@@ -199,7 +199,7 @@ private slots:
         int ouvidas = 0;
         imp::preparar(ds, importar);
         imp::ler(arquivo("v.csv"), ds, importar, [&](int, const QString &) { ++ouvidas; });
-        QCOMPARE(ouvidas, 2);
+        QVERIFY(ouvidas >= 1 && ouvidas <= 2);   // the first line, then a few times a second
         QCOMPARE(importar.recordCount(), 2);
         QCOMPARE(imp::linhasComErro(importar), 0);
         importar.first();
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(importar.fieldByName("CADASTRO").asDate(), QDate(2026, 3, 5));
         QCOMPARE(importar.fieldByName("TIPO").asString(), QString("Parcial"));
         importar.next();
-        QVERIFY(importar.fieldByName("CADASTRO").isNull());
+        QCOMPARE(importar.fieldByName("CADASTRO").asDate(), QDate::currentDate());   // an empty date is today
         QVERIFY(importar.fieldByName("CODIGO").asInteger() == 16);
 
         QCOMPARE(imp::gravar(importar, ds), 2);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(ds.fieldByName("TOTAL").asMoney(), dinheiro(-12345));
         ds.next();
         QVERIFY(ds.fieldByName("PRECO").asMoney().isZero());
-        QVERIFY(ds.fieldByName("CADASTRO").isNull());
+        QCOMPARE(ds.fieldByName("CADASTRO").asDate(), QDate::currentDate());
     }
 
     void linhasRuinsMostradasComSuaLinha_data()
@@ -281,14 +281,122 @@ private slots:
         importar.first();
         QCOMPARE(importar.fieldByName("NOME").asString(), QString("Maçã"));
 
-        // a blank-separated export is no import file: every line says why
+        // a blank-separated export holds no ";": its lines are skipped
         linha(ds, 1, 1, "Um", QVariant(), QVariant());
         exportarCadastro(ds, arquivo("b.txt"), FormatoCadastro::CadastroTxt);
         imp::preparar(ds, importar);
         imp::ler(arquivo("b.txt"), ds, importar);
-        QCOMPARE(imp::linhasComErro(importar), 1);
+        QCOMPARE(importar.recordCount(), 0);
 
         QVERIFY(erro([&] { imp::ler(arquivo("nenhum.csv"), ds, importar); }).startsWith("Não foi possível abrir"));
+    }
+
+    // Each cell as the staging rows show it: an empty one takes its type's fallback, one that
+    // does not convert is flagged (and shows the fallback), a character the database cannot
+    // keep is flagged with its line; the file is UTF-8 when it is valid UTF-8, signature or not.
+    void celulasVaziasRuinsEEstrangeiras_data()
+    {
+        QTest::addColumn<QByteArray>("registro");
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<qint64>("preco");
+        QTest::addColumn<QDate>("cadastro");
+        const QDate hoje = QDate::currentDate();
+        QTest::newRow("vazias") << QByteArray(";;Nome;;;;;") << "" << "Nome" << qint64(0) << hoje;
+        QTest::newRow("faltando") << QByteArray(";;Nome;") << "A linha tem 3 campos; o cadastro tem 7" << "Nome"
+                                  << qint64(0) << hoje;
+        QTest::newRow("dinheiro ruim") << QByteArray(";;Nome;1.234,5x;02/01/2026;;;")
+                                       << "Campo 'Preço': '1.234,5x' não é um valor numérico válido" << "Nome"
+                                       << qint64(0) << QDate(2026, 1, 2);
+        QTest::newRow("data ruim") << QByteArray(";;Nome;2,5;32/01/2026;;;")
+                                   << "Campo 'Cadastro': '32/01/2026' não é uma data válida" << "Nome"
+                                   << qint64(25000) << hoje;
+        QTest::newRow("utf-8 sem assinatura") << QByteArray(";;Ma\xc3\xa7\xc3\xa3 \xe2\x82\xac;1,5;;;;") << ""
+                                              << "Maçã €" << qint64(15000) << hoje;
+        QTest::newRow("windows-1252") << QByteArray(";;Ma\xe7\xe3 \x80;1,5;;;;") << "" << "Maçã €" << qint64(15000)
+                                      << hoje;
+        QTest::newRow("fora do windows-1252") << QByteArray(";;Jo\xe4\xb8\xado;;;;;")
+                                              << "O campo 'Nome' tem um caractere que o banco de dados não aceita (U+4E2D)"
+                                              << "Jo中o" << qint64(0) << hoje;
+        QTest::newRow("nul") << QByteArray(";;Jo\x00o;;;;;", 11)
+                             << "O campo 'Nome' tem um caractere que o banco de dados não aceita (U+0000)"
+                             << QString::fromUtf8("Jo\0o", 4) << qint64(0) << hoje;
+    }
+
+    void celulasVaziasRuinsEEstrangeiras()
+    {
+        QFETCH(QByteArray, registro);
+        QFETCH(QString, motivo);
+        QFETCH(QString, nome);
+        QFETCH(qint64, preco);
+        QFETCH(QDate, cadastro);
+        DataSet ds;
+        definir(ds);
+        // a line without ";" holds no values and is skipped, blank or not
+        gravarArquivo(arquivo("c.csv"), "Nome;\r\nsem separador\r\n\r\n" + registro + "\r\n");
+        DataSet importar;
+        imp::preparar(ds, importar);
+        imp::ler(arquivo("c.csv"), ds, importar);
+        QCOMPARE(importar.recordCount(), 1);
+        importar.first();
+        QCOMPARE(importar.fieldByName("LINHA").asInteger(), 4);
+        QCOMPARE(importar.fieldByName("ERRO").asString(), motivo);
+        QCOMPARE(importar.fieldByName("NOME").asString(), nome);
+        QCOMPARE(importar.fieldByName("PRECO").asMoney(), dinheiro(preco));
+        QCOMPARE(importar.fieldByName("CADASTRO").asDate(), cadastro);
+        QVERIFY(!importar.fieldByName("TIPO").isNull());   // an empty text, not no value
+        QVERIFY(importar.fieldByName("CODIGO").isNull());   // a whole number has no fallback
+
+        // a flagged row is never appended; a good one goes in with its fallbacks
+        QCOMPARE(imp::gravar(importar, ds), motivo.isEmpty() ? 1 : 0);
+        if (motivo.isEmpty()) {
+            ds.last();
+            QCOMPARE(ds.fieldByName("NOME").asString(), nome);
+            QCOMPARE(ds.fieldByName("CADASTRO").asDate(), cadastro);
+            QCOMPARE(ds.fieldByName("TIPO").value().toString(), QString());
+        }
+    }
+
+    // Every field type written from the stored values as the field's own text would be:
+    // widths, fills, decimals, a memo on one line, characters Windows-1252 lacks.
+    void exportacaoDeCadaTipo()
+    {
+        DataSet ds;
+        ds.addField("T", FieldType::String, 5);
+        ds.addField("F", FieldType::FixedChar, 2);
+        ds.addField("M", FieldType::Memo);
+        ds.addField("B", FieldType::Boolean);
+        ds.addField("I", FieldType::Integer);
+        ds.addField("L", FieldType::LargeInt);
+        ds.addField("D", FieldType::Date);
+        ds.addField("H", FieldType::Time);
+        ds.addField("DT", FieldType::DateTime);
+        ds.addField("X", FieldType::Float);
+        ds.addField("V", FieldType::Money);
+        ds.createDataSet();
+        ds.append();
+        ds.fieldByName("T").setValue("Ação€");
+        ds.fieldByName("F").setValue("日");
+        ds.fieldByName("M").setValue("a\r\nb\nc");
+        ds.fieldByName("B").setValue(true);
+        ds.fieldByName("I").setValue(-42);
+        ds.fieldByName("L").setValue(qlonglong(1234567890123));
+        ds.fieldByName("D").setValue(QDate(2024, 2, 29));
+        ds.fieldByName("H").setValue(QTime(8, 5, 9));
+        ds.fieldByName("DT").setValue(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+        ds.fieldByName("X").setValue(2.5);
+        ds.fieldByName("V").setValue(QVariant::fromValue(dinheiro(-1)));
+        ds.post();
+        ds.append();
+        ds.fieldByName("X").setValue(-1234567.25);
+        ds.post();
+        exportarCadastro(ds, arquivo("tipos.csv"), FormatoCadastro::CadastroCsv);
+        const QByteArray esperado = "T;F;M;B;I;L;D;H;DT;X;V;\r\n"
+                                    "A\xe7\xe3o\x80;? ;a b c;S;       -42;1234567890123;29/02/2024;08:05:09;"
+                                    "31/12/2024 23:59:58;                2,50;             -0,0001;\r\n"
+                                    "     ;  ;;;          ;          ;          ;        ;                   ;"
+                                    "         -1234567,25;                0,00;\r\n";
+        QCOMPARE(ler(arquivo("tipos.csv")), esperado);
     }
 
     // A row the register refuses on post takes back every row of this import, keeps the

@@ -117,7 +117,18 @@ private slots:
                 const QString nome = todos->field(i).name();
                 if (nome == "ID" || nome == "CODIGO" || nome == "SALDO")
                     continue;
-                v << todos->field(i).value();
+                QVariant valor = todos->field(i).value();
+                // an empty cell comes back as its type's fallback: an empty text, today, zero
+                if (valores.size() < 2 && valor.isNull()) {
+                    switch (todos->field(i).type()) {
+                    case FieldType::String:
+                    case FieldType::FixedChar: valor = QString(""); break;
+                    case FieldType::Date: valor = QDate::currentDate(); break;
+                    case FieldType::Money: valor = QVariant::fromValue(Money()); break;
+                    default: break;
+                    }
+                }
+                v << valor;
             }
             valores << v;
             chaves << int(todos->fieldByName("CODIGO").asInteger());

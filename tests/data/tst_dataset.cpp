@@ -2,6 +2,9 @@
 #include "data/dataset/dataset.h"
 
 #include <QSignalSpy>
+
+#include <numeric>
+#include <vector>
 #include <QtTest>
 
 using namespace velto;
@@ -257,6 +260,71 @@ private slots:
 
         ds->setIndexName(QString());   // natural order: as they came
         QCOMPARE(names(*ds).first(), QStringLiteral("bia"));
+    }
+
+    // A case-insensitive sort folds each text once; the order must be the one the comparison
+    // of the texts themselves gives (accents, capitals, texts beyond the first 8 bytes, nulls,
+    // both directions), and equal keys keep their arrival order.
+    void foldedSortOrdersAsTheTextComparison_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("start");   // what every name starts with
+        QTest::newRow("ascending") << false << QString();
+        QTest::newRow("descending") << true << QString();
+        QTest::newRow("shared start, ascending") << false << QStringLiteral("Revista Número ");
+        QTest::newRow("shared start, descending") << true << QStringLiteral("REVISTA número ");
+    }
+
+    void foldedSortOrdersAsTheTextComparison()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QString, start);
+        const QStringList pieces{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("á"), QStringLiteral("Á"),
+                                 QStringLiteral("Ç"), QStringLiteral("ç"), QStringLiteral("z"), QStringLiteral("ß"),
+                                 QStringLiteral("Σ"), QStringLiteral("ς"), QStringLiteral("€"), QStringLiteral(" "),
+                                 QStringLiteral("revista "), QStringLiteral("REVISTA "), QStringLiteral("😀")};
+        auto ds = std::make_unique<DataSet>();
+        ds->addField(QStringLiteral("ID"), FieldType::Integer);
+        ds->addField(QStringLiteral("NOME"), FieldType::String, 60);
+        ds->createDataSet();
+        QList<QVariant> values;
+        quint32 seed = 12345;
+        const auto next = [&seed] { seed = seed * 1103515245 + 12345; return (seed >> 16) & 0x7FFF; };
+        for (int i = 0; i < 400; ++i) {
+            QString nome = start;
+            const int n = int(next() % 5);
+            for (int k = 0; k < n; ++k)
+                nome += pieces[int(next() % pieces.size())];
+            values << (next() % 17 == 0 ? QVariant() : QVariant(nome));
+        }
+        int id = 0;
+        for (const QVariant &v : values) {
+            ds->append();
+            ds->fieldByName(QStringLiteral("ID")).setValue(++id);
+            ds->fieldByName(QStringLiteral("NOME")).setValue(v);
+            ds->post();
+        }
+        IndexDef index;
+        index.name = QStringLiteral("NOMES");
+        index.fields = QStringList{QStringLiteral("NOME")};
+        index.caseInsensitive = true;
+        if (descending)
+            index.descFields = index.fields;
+        ds->addIndex(index);
+        ds->setIndexName(QStringLiteral("NOMES"));
+
+        std::vector<int> expected(std::size_t(values.size()));
+        std::iota(expected.begin(), expected.end(), 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const QVariant &x = values[a - 1], &y = values[b - 1];
+            int c = x.isNull() || y.isNull() ? (x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1))
+                                              : compareUtf8(x.toString().toUtf8(), y.toString().toUtf8(), true);
+            return descending ? c > 0 : c < 0;
+        });
+        std::vector<int> got;
+        for (ds->first(); !ds->eof(); ds->next())
+            got.push_back(int(ds->fieldByName(QStringLiteral("ID")).asInteger()));
+        QCOMPARE(got, expected);
     }
 
     void postedRowTakesItsSortedPlace()

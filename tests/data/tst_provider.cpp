@@ -1,3 +1,4 @@
+#include "common/money.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
@@ -139,6 +140,39 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Campo 'FALTA' não encontrado"));
         }
         QVERIFY(!declared.isActive());
+    }
+
+    // The load reads the client's buffer straight into the columns: every type must come out
+    // as the layer reads it value by value (padded CHAR, scales, dates, times, text blobs).
+    void loadsEveryColumnTypeAsTheLayerReadsIt()
+    {
+        m_conn->execute(QStringLiteral(
+            "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, B BIGINT, N2 NUMERIC(9,2), "
+            "N6 NUMERIC(18,6), F FLOAT, X DOUBLE PRECISION, C CHAR(3), V VARCHAR(10), D DATE, T TIME, "
+            "TS TIMESTAMP, L BOOLEAN, M BLOB SUB_TYPE TEXT)"));
+        m_conn->execute(QStringLiteral(
+            "INSERT INTO TIPOS VALUES (1, -7, 9007199254740993, -12.34, 1.2345675, 0.5, -2.25, 'ção', 'Época', "
+            "'2024-02-29', '23:59:58.123', '1858-11-17 00:00:01', TRUE, 'linha 1' || ASCII_CHAR(10) || 'linha 2')"));
+        m_conn->execute(QStringLiteral("INSERT INTO TIPOS (ID, C, V) VALUES (2, 'a', '')"));
+        m_conn->execute(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (3)"));
+        const QString sql = QStringLiteral("SELECT * FROM TIPOS ORDER BY ID");
+        Provider provider(*m_conn, sql);
+        DataSet ds;
+        provider.open(ds);
+        const fb::QueryResult expected = m_conn->query(sql);
+        QCOMPARE(ds.recordCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < ds.fieldCount(); ++col) {
+                const QVariant want = expected.rows[row][col];
+                const QVariant got = ds.valueAt(row, col);
+                QVERIFY2(got.isNull() == want.isNull() && (got.isNull() || got == want),
+                         qPrintable(QStringLiteral("row %1, %2: %3 against %4").arg(row).arg(ds.field(col).name(),
+                                                                                         got.toString(), want.toString())));
+            }
+        }
+        QCOMPARE(ds.valueAt(0, ds.fieldByName(QStringLiteral("C")).index()).toString(), QStringLiteral("ção"));
+        QCOMPARE(ds.valueAt(1, ds.fieldByName(QStringLiteral("C")).index()).toString(), QStringLiteral("a  "));
+        QCOMPARE(ds.valueAt(0, ds.fieldByName(QStringLiteral("N6")).index()).value<Money>(), Money::fromRaw(12346));
     }
 
     void onlyChangedColumnsAreWritten()

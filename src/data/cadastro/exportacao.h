@@ -17,8 +17,9 @@ enum class FormatoCadastro {
 };
 
 // The lines of the text export: the field labels, then one line per row in the dataset's
-// current order; every value filled to its type's width and followed by `separador`.
-// Nothing when the dataset has no rows.
+// current order; every value filled to its type's width and followed by `separador`, each
+// line as the file holds it (a character outside Windows-1252 reads "?"). Nothing when the
+// dataset has no rows.
 QStringList linhasCadastro(const DataSet &dataSet, QChar separador);
 
 // Writes the dataset's rows to `arquivo`. A row still being typed is posted first, so the

@@ -6,10 +6,16 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/fieldtext.h"
 
+#include "common/money.h"
+
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTime>
 
+#include <optional>
 #include <vector>
 
 namespace velto::importacao {
@@ -24,13 +30,69 @@ QString textoDoArquivo(const QString &arquivo)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, file.errorString()));
-    // a Unicode signature names the encoding; without one the file is Windows-1252
+    // a Unicode signature names the encoding; without one a file that is valid UTF-8 is
+    // UTF-8, and any other is Windows-1252
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*bom);
         return decoder(bytes);
     }
-    return cp1252::decode(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8(bytes);
+    return utf8.hasError() ? cp1252::decode(bytes) : texto;
 }
+
+// What an empty or missing value stands for: no value for a number, zero for an amount,
+// today for a date, an empty text.
+QVariant valorPadrao(FieldType tipo)
+{
+    switch (tipo) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: return QString(QLatin1String(""));
+    case FieldType::Boolean: return false;
+    case FieldType::Money: return QVariant::fromValue(Money());
+    case FieldType::Float: return 0.0;
+    case FieldType::Date: return QDate::currentDate();
+    case FieldType::Time: return QTime::currentTime();
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::DateTime: break;
+    }
+    return {};
+}
+
+// A character the database cannot keep: one outside Windows-1252, or a control character.
+std::optional<char32_t> caractereRecusado(QStringView texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || !cp1252::canEncode(texto.sliced(i, 1))) {
+            if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+                return QChar::surrogateToUcs4(c, texto[i + 1]);
+            return char32_t(u);
+        }
+    }
+    return std::nullopt;
+}
+
+// Progress is worth showing a few times a second, not for every line.
+class Progresso
+{
+public:
+    explicit Progresso(std::function<void(int, const QString &)> ouvinte) : m_ouvinte(std::move(ouvinte)) {}
+    void operator()(int linha, const QString &texto)
+    {
+        if (!m_ouvinte || (m_relogio.isValid() && m_relogio.elapsed() < 200))
+            return;
+        m_relogio.start();
+        m_ouvinte(linha, texto);
+    }
+
+private:
+    std::function<void(int, const QString &)> m_ouvinte;
+    QElapsedTimer m_relogio;
+};
 
 bool vazio(const QVariant &v)
 {
@@ -88,25 +150,29 @@ void ler(const QString &arquivo, const DataSet &cadastro, DataSet &importar,
     const int campos = cadastro.fieldCount();
     Field &linhaDoArquivo = importar.fieldByName(CampoLinha);
     Field &erro = importar.fieldByName(CampoErro);
+    std::vector<QVariant> padroes;
+    for (int j = 0; j < campos; ++j)
+        padroes.push_back(valorPadrao(cadastro.field(j).type()));
+    Progresso mostrar(progresso);
 
     importar.disableControls();
     const auto reativar = qScopeGuard([&] { importar.enableControls(); });
     for (int n = 1; n < linhas.size(); ++n) {   // the first line holds the labels
         const QString &linha = linhas[n];
-        if (progresso)
-            progresso(n + 1, linha);
-        if (trimControl(linha).isEmpty())
-            continue;
+        mostrar(n + 1, linha);
+        if (!linha.contains(QLatin1Char(';')))
+            continue;   // no values on this line
 
         QStringList erros;
-        int pedacos = ContarCaractere(linha, QLatin1Char(';')) + 1;
+        const QList<QStringView> pedacos = QStringView(linha).split(QLatin1Char(';'));
+        qsizetype valores = pedacos.size();
         // every value is followed by ";", so the piece after the last one is no value
-        if (pedacos > 1 && PegarCampo(linha, pedacos, QLatin1Char(';')).isEmpty())
-            --pedacos;
+        if (trimControl(pedacos.last()).isEmpty())
+            --valores;
         // a misplaced ";" shifts every later value: then only the count is worth saying
-        const bool alinhada = pedacos == campos;
+        const bool alinhada = valores == campos;
         if (!alinhada)
-            erros << QStringLiteral("A linha tem %1 campos; o cadastro tem %2").arg(pedacos).arg(campos);
+            erros << QStringLiteral("A linha tem %1 campos; o cadastro tem %2").arg(valores).arg(campos);
 
         importar.append();
         linhaDoArquivo.setValue(n + 1);
@@ -114,21 +180,26 @@ void ler(const QString &arquivo, const DataSet &cadastro, DataSet &importar,
             const Field &destino = cadastro.field(j);
             Field &alvo = importar.field(j + CamposProprios);
             const bool conta = alinhada && importado(destino);
-            const QString pedaco = j < pedacos ? PegarCampo(linha, j + 1, QLatin1Char(';')) : QString();
-            if (!pedaco.isEmpty()) {
-                if (isTextType(destino.type())) {
-                    if (conta && !destino.setText && destino.type() != FieldType::Memo && destino.size() > 0
-                        && pedaco.size() > destino.size())
-                        erros << QStringLiteral("O campo '%1' tem mais de %2 caracteres")
-                                     .arg(destino.displayLabel()).arg(destino.size());
-                    alvo.setValue(pedaco);
-                } else {
-                    try {
-                        alvo.setValue(parseFieldText(pedaco, destino.type()));
-                    } catch (const DataError &e) {
-                        if (conta)
-                            erros << QStringLiteral("Campo '%1': %2").arg(destino.displayLabel(), e.message());
-                    }
+            const QString pedaco = j < valores ? trimControl(pedacos[j]) : QString();
+            if (pedaco.isEmpty()) {
+                alvo.setValue(padroes[std::size_t(j)]);
+            } else if (isTextType(destino.type())) {
+                if (conta && !destino.setText && destino.type() != FieldType::Memo && destino.size() > 0
+                    && pedaco.size() > destino.size())
+                    erros << QStringLiteral("O campo '%1' tem mais de %2 caracteres")
+                                 .arg(destino.displayLabel()).arg(destino.size());
+                if (const auto c = caractereRecusado(pedaco); c && conta)
+                    erros << QStringLiteral("O campo '%1' tem um caractere que o banco de dados não aceita (U+%2)")
+                                 .arg(destino.displayLabel(),
+                                      QString::number(uint(*c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+                alvo.setValue(pedaco);
+            } else {
+                try {
+                    alvo.setValue(parseFieldText(pedaco, destino.type()));
+                } catch (const DataError &e) {
+                    alvo.setValue(padroes[std::size_t(j)]);
+                    if (conta)
+                        erros << QStringLiteral("Campo '%1': %2").arg(destino.displayLabel(), e.message());
                 }
             }
             if (conta && destino.isRequired() && vazio(alvo.value()))
@@ -152,7 +223,7 @@ int linhasComErro(const DataSet &importar)
     return total;
 }
 
-int gravar(DataSet &importar, DataSet &cadastro)
+int gravar(DataSet &importar, DataSet &cadastro, const std::function<void(int, int)> &progresso)
 {
     importar.checkBrowseMode();
     cadastro.checkBrowseMode();
@@ -162,7 +233,10 @@ int gravar(DataSet &importar, DataSet &cadastro)
     std::vector<Bookmark> gravados;
     cadastro.disableControls();
     const auto reativar = qScopeGuard([&] { cadastro.enableControls(); });
+    Progresso mostrar(progresso ? [&](int pos, const QString &) { progresso(pos, importar.rowCount()); }
+                                : std::function<void(int, const QString &)>());
     for (int pos = 0; pos < importar.rowCount(); ++pos) {
+        mostrar(pos, QString());
         if (!importar.valueAt(pos, erro).toString().trimmed().isEmpty())
             continue;
         try {
@@ -175,8 +249,10 @@ int gravar(DataSet &importar, DataSet &cadastro)
                 if (valor.isNull())
                     destino.clear();
                 // a joined column is copied as it stands: its lookup would replace the key
-                // read from the same line (and query the database once per column and row)
-                else if (destino.setText && destino.kind() != FieldKind::Joined)
+                // read from the same line (and query the database once per column and row);
+                // an empty text is the fallback of an empty cell, not a text for the field's rule
+                else if (destino.setText && destino.kind() != FieldKind::Joined
+                         && !(isTextType(destino.type()) && valor.toString().isEmpty()))
                     destino.setEditText(textoDoValor(valor, destino.type()));
                 else
                     destino.setValue(valor);

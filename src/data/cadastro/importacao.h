@@ -28,12 +28,16 @@ bool importado(const Field &campo);
 // text too long for its column is shown whole and reported, never cut).
 void preparar(const DataSet &cadastro, DataSet &importar);
 
-// Appends one staging row per line of the file after the first (the label line); blank lines
-// are skipped. Values are read by position and converted by type; an empty piece is no value.
-// A line with too few or too many pieces, a value that does not convert, a text longer than
-// its column or a missing required value is kept with its line number and the reason in ERRO.
-// The file is Windows-1252 unless it starts with a Unicode signature. `progresso` hears every
-// line before it is read. Throws when the file cannot be read, before any row is added.
+// Appends one staging row per line of the file after the first (the label line); a line
+// without ";" holds no values and is skipped. Values are read by position and converted by
+// type; an empty or missing value takes its type's fallback: no value for a whole number,
+// 0 for an amount, today for a date, the current time, false, an empty text. A line with too
+// few or too many pieces, a value that does not convert, a text longer than its column, a
+// character the database cannot keep (outside Windows-1252, a control character) or a
+// missing required value is kept with its line number and the reason in ERRO.
+// The file's encoding is named by a Unicode signature; without one a valid UTF-8 file is
+// UTF-8 and any other Windows-1252. `progresso` hears the line being read a few times a
+// second. Throws when the file cannot be read, before any row is added.
 void ler(const QString &arquivo, const DataSet &cadastro, DataSet &importar,
          const std::function<void(int linha, const QString &texto)> &progresso = {});
 
@@ -43,8 +47,9 @@ int linhasComErro(const DataSet &importar);
 // new rows, each through the register's own rules (new-row defaults, text rules, checks on
 // post); they stay pending there until applied. All or none: when one is refused, the rows
 // appended before it are taken back, the refused row's ERRO holds the reason and the error
-// names its line. Returns the number of rows appended.
-int gravar(DataSet &importar, DataSet &cadastro);
+// names its line. Returns the number of rows appended. `progresso` hears (rows done, rows)
+// a few times a second.
+int gravar(DataSet &importar, DataSet &cadastro, const std::function<void(int feitas, int total)> &progresso = {});
 
 } // namespace importacao
 } // namespace velto

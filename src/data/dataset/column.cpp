@@ -83,6 +83,35 @@ int compareUtf8(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
     return j < b.size() ? -1 : 0;
 }
 
+void appendFolded(QByteArrayView utf8, std::vector<char> &out)
+{
+    qsizetype i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {   // most register texts are plain ASCII
+            out.push_back(char(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+            continue;
+        }
+        const char32_t c = fold(nextCodePoint(utf8, i));
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
 Column::Column(FieldType type) : m_type(type) {}
 
 void Column::appendStorage()

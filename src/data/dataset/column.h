@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <vector>
 
 namespace velto {
 
@@ -66,5 +67,9 @@ private:
 };
 
 int compareUtf8(QByteArrayView a, QByteArrayView b, bool caseInsensitive);
+
+// The text case-folded as the case-insensitive comparison folds it, appended as UTF-8: the
+// bytes of two folded texts order as compareUtf8 orders the texts, ignoring case.
+void appendFolded(QByteArrayView utf8, std::vector<char> &out);
 
 } // namespace velto

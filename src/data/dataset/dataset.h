@@ -165,6 +165,9 @@ public:
     RowState rowStateOf(RowId row) const { return m_store->state(row); }
     void refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values);   // not logged
     std::size_t memoryBytes() const;
+    // The stored values of a field, calculated ones included, by row (rowAt() of a position);
+    // for readers of many rows, such as exports.
+    const Column &storedColumn(int field) const { return m_store->columns[std::size_t(field)]; }
 
     // fields call these
     QVariant fieldValue(int field) const;
@@ -197,6 +200,7 @@ private:
     void detachStore();
     void buildColumns();
     void resort(bool notifyViews);
+    void sortOrder();   // m_order by the active index
     bool lessThan(RowId a, RowId b) const;
     int sortedPosition(RowId row, int skipPos) const;
     void calculate(RowId row);

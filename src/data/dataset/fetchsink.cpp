@@ -47,6 +47,10 @@ void FetchSink::begin(const QList<fb::Column> &columns)
             m_dataSet.addField(fieldDefFromColumn(c, m_updateTable));
     }
     m_target.assign(std::size_t(columns.size()), -1);
+    m_columnTypes.clear();
+    for (const fb::Column &c : columns)
+        m_columnTypes.push_back(c.type);
+    m_copies.clear();
     std::vector<bool> found(std::size_t(m_dataSet.fieldCount()), false);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         Field *f = m_dataSet.findField(columns[i].alias);
@@ -80,6 +84,90 @@ std::span<QVariant> FetchSink::addRow()
         store();
     m_pending = true;
     return {m_buffer.data(), m_buffer.size()};
+}
+
+void FetchSink::chooseCopies(const fb::RawRow &row)
+{
+    using T = fb::ColumnType;
+    m_copies.assign(m_target.size(), Copy::Skip);
+    for (std::size_t i = 0; i < m_target.size(); ++i) {
+        if (m_target[i] < 0)
+            continue;
+        const T c = m_columnTypes[i];
+        Copy copy = Copy::Generic;
+        switch (m_dataSet.field(m_target[i]).type()) {
+        case FieldType::Integer:
+            if (c == T::SmallInt || c == T::Integer)
+                copy = Copy::Integer;
+            break;
+        case FieldType::LargeInt:
+            if (c == T::SmallInt || c == T::Integer || c == T::BigInt)
+                copy = Copy::Integer;
+            break;
+        case FieldType::Money:
+            if (c == T::Numeric)
+                copy = Copy::Money;
+            break;
+        case FieldType::Float:
+            if (c == T::Float || c == T::Double)
+                copy = Copy::Real;
+            break;
+        case FieldType::Boolean:
+            if (c == T::Boolean)
+                copy = Copy::Boolean;
+            break;
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::Memo:
+            if ((c == T::Char || c == T::VarChar) && row.isText(int(i)))
+                copy = Copy::Text;
+            break;
+        case FieldType::Date:
+            if (c == T::Date)
+                copy = Copy::Date;
+            break;
+        case FieldType::Time:
+            if (c == T::Time)
+                copy = Copy::Time;
+            break;
+        case FieldType::DateTime:
+            if (c == T::Timestamp)
+                copy = Copy::Timestamp;
+            break;
+        }
+        m_copies[i] = copy;
+    }
+}
+
+// The fetched bytes go straight into the columns: text stays UTF-8, dates and timestamps stay
+// day and millisecond counts, with no QString or local time on the way.
+void FetchSink::addRawRow(const fb::RawRow &raw)
+{
+    if (m_copies.empty())
+        chooseCopies(raw);
+    m_loader->beginRow();
+    const RowId row = m_loader->row();
+    for (std::size_t i = 0; i < m_target.size(); ++i) {
+        const Copy copy = m_copies[i];
+        if (copy == Copy::Skip)
+            continue;
+        const int c = int(i);
+        Column &column = m_loader->column(m_target[i]);
+        if (raw.isNull(c))
+            continue;   // rows start null
+        switch (copy) {
+        case Copy::Skip: break;
+        case Copy::Generic: column.setFetched(row, raw.value(c)); break;
+        case Copy::Integer: column.setInt(row, raw.integer(c)); break;
+        case Copy::Money: column.setInt(row, raw.moneyRaw(c)); break;
+        case Copy::Real: column.setFloat(row, raw.real(c)); break;
+        case Copy::Boolean: column.setInt(row, raw.boolean(c) ? 1 : 0); break;
+        case Copy::Text: column.setText(row, raw.text(c)); break;
+        case Copy::Date: column.setInt(row, raw.julianDay(c)); break;
+        case Copy::Time: column.setInt(row, raw.msecsOfDay(c)); break;
+        case Copy::Timestamp: column.setInt(row, raw.timestampMsecs(c)); break;
+        }
+    }
 }
 
 void FetchSink::end()

@@ -3,13 +3,14 @@
 #include "data/dataset/dataset.h"
 #include "data/firebird/rowsink.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace velto {
 
-// Takes a query's rows straight into a dataset's columns: the client layer writes each row
-// into one reused buffer, which goes into the columns when the next row is asked for.
+// Takes a query's rows straight into a dataset's columns: each fetched row is read from the
+// client's buffer into the columns in their own form (UTF-8 text, day and millisecond counts).
 class FetchSink : public fb::RowSink
 {
 public:
@@ -17,16 +18,23 @@ public:
 
     void begin(const QList<fb::Column> &columns) override;
     std::span<QVariant> addRow() override;
+    bool wantsRawRows() const override { return true; }
+    void addRawRow(const fb::RawRow &row) override;
     void end() override;
     void abandon() { m_loader.reset(); }   // after a failed fetch
 
 private:
     void store();
+    // how a column's value goes into its field without a QVariant; Generic when the types differ
+    enum class Copy : std::uint8_t { Skip, Generic, Integer, Money, Real, Boolean, Text, Date, Time, Timestamp };
+    void chooseCopies(const fb::RawRow &row);
 
     DataSet &m_dataSet;
     QString m_updateTable;
     std::optional<DataSet::Loader> m_loader;
     std::vector<int> m_target;       // field of each column, -1 when none
+    std::vector<fb::ColumnType> m_columnTypes;
+    std::vector<Copy> m_copies;      // chosen at the first row
     std::vector<QVariant> m_buffer;
     bool m_pending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "data/firebird/error.h"
+#include "data/firebird/rowsink.h"
 
 #include <QDateTime>
 
@@ -378,3 +379,96 @@ IMessageMetadata *build(IMessageMetadata *declared, const std::vector<Field> &fi
 }
 
 } // namespace velto::fb::message
+
+namespace velto::fb {
+
+using namespace message;
+
+bool RawRow::isNull(int column) const
+{
+    return load<short>(m_buffer + m_fields[std::size_t(column)].nullOffset) != 0;
+}
+
+bool RawRow::isText(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    return (f.type == SQL_TEXT || f.type == SQL_VARYING) && f.charSet != CharsetOctets;
+}
+
+qint64 RawRow::integer(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    const unsigned char *p = m_buffer + f.offset;
+    switch (f.type) {
+    case SQL_SHORT: return load<qint16>(p);
+    case SQL_LONG: return load<qint32>(p);
+    case SQL_INT64: return load<qint64>(p);
+    default: return read(f, m_buffer, m_blobs).toLongLong();
+    }
+}
+
+qint64 RawRow::moneyRaw(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    const unsigned char *p = m_buffer + f.offset;
+    switch (f.type) {
+    case SQL_SHORT: return toMoney(load<qint16>(p), f.scale).raw();
+    case SQL_LONG: return toMoney(load<qint32>(p), f.scale).raw();
+    case SQL_INT64: return toMoney(load<qint64>(p), f.scale).raw();
+    default: return read(f, m_buffer, m_blobs).value<Money>().raw();
+    }
+}
+
+double RawRow::real(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    return f.type == SQL_FLOAT ? double(load<float>(m_buffer + f.offset)) : load<double>(m_buffer + f.offset);
+}
+
+bool RawRow::boolean(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    return load<FB_BOOLEAN>(m_buffer + f.offset) != 0;
+}
+
+QByteArrayView RawRow::text(int column) const
+{
+    const Field &f = m_fields[std::size_t(column)];
+    const auto *p = reinterpret_cast<const char *>(m_buffer + f.offset);
+    if (f.type == SQL_VARYING)
+        return QByteArrayView(p + 2, load<quint16>(m_buffer + f.offset));
+    // a CHAR is padded to its byte length: as many characters as declared, counted as a
+    // QString counts them, are its value
+    const qsizetype width = qsizetype(f.length) / bytesPerChar(f.charSet);
+    qsizetype i = 0, units = 0;
+    while (i < qsizetype(f.length) && units < width) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        const int size = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        units += size == 4 ? 2 : 1;
+        i = std::min(i + size, qsizetype(f.length));
+    }
+    return QByteArrayView(p, i);
+}
+
+qint64 RawRow::julianDay(int column) const
+{
+    return load<ISC_DATE>(m_buffer + m_fields[std::size_t(column)].offset) + JulianDayOfMjdZero;
+}
+
+int RawRow::msecsOfDay(int column) const
+{
+    return int(load<ISC_TIME>(m_buffer + m_fields[std::size_t(column)].offset) / 10);
+}
+
+qint64 RawRow::timestampMsecs(int column) const
+{
+    const auto ts = load<ISC_TIMESTAMP>(m_buffer + m_fields[std::size_t(column)].offset);
+    return (qint64(ts.timestamp_date) + JulianDayOfMjdZero) * 86400000 + qint64(ts.timestamp_time / 10);
+}
+
+QVariant RawRow::value(int column) const
+{
+    return read(m_fields[std::size_t(column)], m_buffer, m_blobs);
+}
+
+} // namespace velto::fb

@@ -5,9 +5,41 @@
 #include <QList>
 #include <QVariant>
 
+#include <QByteArrayView>
+
 #include <span>
+#include <vector>
 
 namespace velto::fb {
+
+namespace message { struct Field; struct BlobContext; }
+
+// A fetched row as the client library left it, read without a QVariant per value. Each
+// accessor is for the column types it names and a value that is not null.
+class RawRow
+{
+public:
+    RawRow(const std::vector<message::Field> &fields, const unsigned char *buffer, const message::BlobContext &blobs)
+        : m_fields(fields), m_buffer(buffer), m_blobs(blobs) {}
+
+    bool isNull(int column) const;
+    bool isText(int column) const;             // Char or VarChar in a character set, not bytes
+    qint64 integer(int column) const;          // SmallInt, Integer, BigInt
+    qint64 moneyRaw(int column) const;         // Numeric, in ten-thousandths (half even)
+    double real(int column) const;             // Float, Double
+    bool boolean(int column) const;
+    // Char and VarChar as UTF-8; a CHAR without its padding beyond the declared width.
+    QByteArrayView text(int column) const;
+    qint64 julianDay(int column) const;        // Date
+    int msecsOfDay(int column) const;          // Time
+    qint64 timestampMsecs(int column) const;   // Timestamp: Julian day * 86400000 + ms of the day
+    QVariant value(int column) const;          // any type, as the layer reads it otherwise
+
+private:
+    const std::vector<message::Field> &m_fields;
+    const unsigned char *m_buffer;
+    const message::BlobContext &m_blobs;
+};
 
 // Receives the rows of a query. The layer writes each fetched row's values straight into the
 // storage addRow() hands out (one QVariant per column), so rows are never copied on the way.
@@ -17,6 +49,9 @@ public:
     virtual ~RowSink() = default;
     virtual void begin(const QList<Column> &columns) { Q_UNUSED(columns) }
     virtual std::span<QVariant> addRow() = 0;
+    // A sink that keeps values in its own form takes every row through addRawRow() instead.
+    virtual bool wantsRawRows() const { return false; }
+    virtual void addRawRow(const RawRow &row) { Q_UNUSED(row) }
     virtual void end() {}
 };
 

@@ -304,10 +304,16 @@ void Statement::fetch(Transaction &transaction, RowSink &sink)
         const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
         unsigned char *buffer = bytes(p.outBuffer);
         const size_t columnCount = p.out.size();
-        while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK) {
-            const std::span<QVariant> row = sink.addRow();
-            for (size_t i = 0; i < columnCount; ++i)
-                row[i] = message::read(p.out[i], buffer, blobs);
+        if (sink.wantsRawRows()) {
+            const RawRow raw(p.out, buffer, blobs);
+            while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK)
+                sink.addRawRow(raw);
+        } else {
+            while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK) {
+                const std::span<QVariant> row = sink.addRow();
+                for (size_t i = 0; i < columnCount; ++i)
+                    row[i] = message::read(p.out[i], buffer, blobs);
+            }
         }
         st.check();
         cursor->close(&st);

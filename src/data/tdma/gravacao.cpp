@@ -9,13 +9,46 @@ using namespace velto;
 // is tried again takes another value.
 void TdmA::cdsFornecedorBeforePost(DataSet &DataSet)
 {
-    if (DataSet.state() == DataSetState::Insert) {
-        QString gerador = DataSet.name();
-        gerador.replace(gerador.indexOf(QLatin1String("cds")), 3, QStringLiteral("SEQ_"));
-        const auto valor = Pesquisar(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(gerador.toUpper()));
-        DataSet.field(0).setValue(valor->field(0).value());
-    }
+    if (DataSet.state() == DataSetState::Insert)
+        DataSet.field(0).setValue(novaChave(DataSet, 1));
     ValidarCampos(DataSet);
+}
+
+void TdmA::reservarChaves(const DataSet &cds, int quantidade)
+{
+    // only the tables whose new rows take their key in the shared handler
+    if (quantidade <= 0 || &cds == &cdsNotaItem || &cds == &cdsCEItem)
+        return;
+    for (const Ligacao &l : std::as_const(m_ligacoes))
+        if (l.cds == &cds && l.sqlds)
+            novaChave(cds, quantidade);
+}
+
+// The next key of the dataset's generator: one reserved before, or a block of `quantidade`
+// taken now (GEN_ID moves the generator at once, so no other workstation gets them), of which
+// the first is used when the block is a single key.
+qint64 TdmA::novaChave(const DataSet &cds, int quantidade)
+{
+    QString nome = cds.name();
+    nome.replace(nome.indexOf(QLatin1String("cds")), 3, QStringLiteral("SEQ_"));
+    nome = nome.toUpper();
+    Gerador &g = m_geradores[nome];
+    if (g.conexao != sqlcPrincipal.generation())
+        g = Gerador();   // another attachment, maybe another database
+    if (quantidade == 1 && g.proxima <= g.ultima)
+        return g.proxima++;
+    if (!g.passo)
+        g.passo = std::make_unique<fb::Statement>(sqlcPrincipal, QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(nome));
+    g.passo->setValues({quantidade});
+    fb::QueryResult r;
+    g.passo->fetch(r);
+    const qint64 ultima = r.rows.first().first().toLongLong();
+    g.conexao = sqlcPrincipal.generation();
+    if (quantidade == 1)
+        return ultima;
+    g.proxima = ultima - quantidade + 1;
+    g.ultima = ultima;
+    return 0;
 }
 
 // A row the server refused: its change stays pending (the provider rolled everything back) and

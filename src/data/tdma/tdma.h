@@ -3,6 +3,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/statement.h"
 #include "data/tdma/consulta.h"
 #include "data/tdma/tabelas.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // A saved search of a window as the search list shows it: its name, with its key attached.
@@ -128,6 +130,9 @@ public:
 
     // ---- shared handlers ----
     void cdsFornecedorBeforePost(velto::DataSet &DataSet);
+    // Takes `quantidade` keys of the dataset's generator in one round trip for rows about to
+    // be added together (an import); new rows take them before asking the generator again.
+    void reservarChaves(const velto::DataSet &cds, int quantidade);
     [[noreturn]] static void cdsFornecedorReconcileError(const velto::UpdateRecord &Registro, const QString &Mensagem);
     static void cdsFornecedorATIVOSetText(velto::Field &Sender, const QString &Text);
     static void cdsHistoricoCREDITO_DEBITOSetText(velto::Field &Sender, const QString &Text);
@@ -260,6 +265,17 @@ private:
         velto::LookupBinding referencia;
     };
     QList<Consulta> m_consultas;
+
+    // Keys of each generator: its statement prepared once, and keys taken ahead of use.
+    struct Gerador
+    {
+        std::unique_ptr<velto::fb::Statement> passo;   // GEN_ID(generator, :N)
+        qint64 proxima = 0;
+        qint64 ultima = -1;
+        quint64 conexao = 0;   // the attachment the keys were taken on
+    };
+    std::map<QString, Gerador> m_geradores;
+    qint64 novaChave(const velto::DataSet &cds, int quantidade);
 
     // Remembered by the item rules for the next item: release and recall dates (today at start).
     QDate Lancamento;
