@@ -1,5 +1,7 @@
 #include "app/windowregistry.h"
 
+#include "admin/tfbancodados.h"
+
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
@@ -28,6 +30,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aAutor"), fAutor);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
+    r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::FabricaPesquisa() = [] { return new TfPesquisa(nullptr); };
     return r;
