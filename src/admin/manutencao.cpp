@@ -6,6 +6,7 @@
 #include "common/error.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 
@@ -120,6 +121,15 @@ void setTrocaLocalPermitida(bool permitida)
 
 void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_bool *cancelar)
 {
+    const fb::ConnectionParams banco = noBanco(pedido.servidor, pedido.banco);
+    // Attachments made after this one may be the service's own (see below).
+    qint64 antes = 0;
+    if (cancelar) {
+        fb::Connection c(banco);
+        c.attach();
+        antes = c.attachmentId();
+        c.detach();
+    }
     Services svc(pedido.servidor);
     svc.setCancelFlag(cancelar);
     bool comecou = false;
@@ -128,9 +138,24 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
             comecou = true;
             linha(l);
         });
+    } catch (const Services::Cancelled &) {
+        // A 3.0 server goes on with a backup nobody waits for; ending the service's attachment
+        // to the database stops it. That attachment carries no client process, as programs' do.
+        fb::Connection c(banco);
+        c.attach();
+        c.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID > ? "
+                                 "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$USER = CURRENT_USER "
+                                 "AND MON$REMOTE_PID IS NULL AND MON$REMOTE_PROCESS IS NULL"),
+                  {antes});
+        c.detach();
+        if (servidorLocal(pedido.servidor.server))
+            QFile::remove(pedido.arquivo);
+        linha(QString());
+        linha(QStringLiteral("Backup cancelado."));
+        throw;
     } catch (const fb::Error &e) {
         // Servers before 4.0 do not know the compressed backup and refuse the whole request.
-        if (!comecou && (pedido.opcoes & Services::BackupOption::Zip) && !dynamic_cast<const Services::Cancelled *>(&e))
+        if (!comecou && (pedido.opcoes & Services::BackupOption::Zip))
             throw Error(QStringLiteral("O servidor não aceitou a opção Zip (backup compactado).\n\n") + e.message());
         throw;
     }
@@ -143,12 +168,18 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
     if (pedido.ajustes.options & Services::RestoreOption::Replace)
         atual = arquivoExistente(destino);
 
+    // A 3.0 server cannot be stopped in the middle of a restore: a cancelled restore ends on
+    // the server, and then what it wrote is dropped and nothing else is done.
+    const auto parar = [cancelar] {
+        if (cancelar && cancelar->load())
+            throw Services::Cancelled();
+    };
     Services svc(pedido.servidor);
-    svc.setCancelFlag(cancelar);
     if (!atual) {
         svc.restore(pedido.arquivo, pedido.banco, pedido.ajustes, linha);
         // The database is the restore's own from here: an incomplete one is not left behind.
         try {
+            parar();
             verificar(svc, destino, pedido.validar, linha);
         } catch (...) {
             descartar(destino, linha);
@@ -165,7 +196,9 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
     linha(QString());
     try {
         svc.restore(pedido.arquivo, copia.database, ajustes, linha);
+        parar();
         verificar(svc, copia, pedido.validar, linha);
+        parar();
     } catch (...) {
         linha(QString());
         linha(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));

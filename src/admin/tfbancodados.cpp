@@ -93,7 +93,10 @@ TfBancoDados::TfBancoDados(QWidget *parent)
     aBackup = novaAcao(QStringLiteral("aBackup"), QStringLiteral("&Backup"), {}, [this] { aBackupExecute(); });
     aRestaurar = novaAcao(QStringLiteral("aRestaurar"), QStringLiteral("&Restaurar"), {},
                           [this] { aRestaurarExecute(); });
-    aCancelar = novaAcao(QStringLiteral("aCancelar"), QStringLiteral("Cancelar"), {}, [this] { m_trabalho.cancel(); });
+    aCancelar = novaAcao(QStringLiteral("aCancelar"), QStringLiteral("Cancelar"), {}, [this] {
+        m_trabalho.cancel();
+        Progress(QStringLiteral("Cancelamento pedido."));
+    });
     aCancelar->setEnabled(false);
     // Nothing else starts while a server operation runs; only its cancelling is offered.
     for (QAction *a : {aBackupOrigem, aBackupDestino, aRestaurarOrigem, aRestaurarDestino, aBackup, aRestaurar})

@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace velto;
@@ -325,6 +327,53 @@ private slots:
         QVERIFY2(erros().first().startsWith(QStringLiteral("O servidor não aceitou a opção Zip")), qPrintable(erros().first()));
         QVERIFY(!w->mMonitor->toPlainText().contains(QStringLiteral(" Fim")));
         QVERIFY(!QFile::exists(arquivo));
+    }
+
+    // While the server works the window answers, and "Cancelar" stops the server's run.
+    void cancelarParaOBackupNoServidor()
+    {
+        m_dm->sqlcPrincipal.execute(QStringLiteral("CREATE TABLE VOLUME (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(200))"));
+        m_dm->sqlcPrincipal.execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000) DO BEGIN "
+            "INSERT INTO VOLUME VALUES (:I, UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || "
+            "UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID())); I = I + 1; END END"));
+        auto w = abrir();
+        QElapsedTimer relogio;
+        qint64 cancelouEm = -1;
+        int voltas = 0;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            ++voltas;   // the event loop turns while the server works
+            if (cancelouEm < 0 && w->mMonitor->toPlainText().contains(QStringLiteral("writing data for table"))) {
+                QVERIFY(w->bCancelar->isEnabled());
+                QVERIFY(!w->aBackup->isEnabled());
+                w->bCancelar->click();
+                cancelouEm = relogio.elapsed();
+            }
+        });
+        vigia.start(1);
+        relogio.start();
+        const QString arquivo = backup(*w);
+        const qint64 terminou = relogio.elapsed();
+        vigia.stop();
+        QVERIFY(cancelouEm >= 0);
+        QVERIFY2(voltas > 10, qPrintable(QString::number(voltas)));
+        QCOMPARE(erros(), QStringList{QStringLiteral("Operação cancelada pelo usuário.")});
+        QVERIFY(w->mMonitor->toPlainText().contains(QStringLiteral("Backup cancelado.")));
+        QVERIFY(!w->mMonitor->toPlainText().contains(QStringLiteral(" Fim")));
+        QVERIFY(!w->aCancelar->isEnabled());
+        QVERIFY(w->aBackup->isEnabled());
+        // the server's backup has stopped: its attachment is gone and no file is left
+        QTRY_COMPARE_WITH_TIMEOUT(m_dm->sqlcPrincipal.query(QStringLiteral(
+            "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")).rows[0][0].toInt(), 0, 5000);
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(arquivo));
+        QVERIFY(terminou - cancelouEm < 3000);
+
+        m_caixas->shown.clear();
+        QVERIFY(QFile::exists(backup(*w)));
+        QVERIFY(erros().isEmpty());
+        m_dm->sqlcPrincipal.execute(QStringLiteral("DROP TABLE VOLUME"));
     }
 
     void tamanhoDePaginaQueNaoENumeroNaoRestaura()
