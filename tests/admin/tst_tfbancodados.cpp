@@ -118,7 +118,9 @@ private slots:
         m_pasta = arquivo.absolutePath() + QLatin1Char('/');
         m_base = arquivo.completeBaseName();
         m_db->isql(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = '%1' WHERE ID = 1;\n"
-                                  "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (900, 900, 'Revistas Ação');\nCOMMIT;\n")
+                                  "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (900, 900, 'Revistas Ação');\n"
+                                  // its name puts the word in every verbose log of the suite
+                                  "CREATE TABLE LOG_ERROR (ID INTEGER);\nCOMMIT;\n")
                        .arg(m_pasta));
     }
 
@@ -169,6 +171,8 @@ private slots:
         QCOMPARE(log.value(0), QStringLiteral("Backup"));
         QVERIFY(log.value(1).endsWith(QStringLiteral(" Início")));
         QVERIFY2(log.filter(QStringLiteral("writing data for table GRUPO")).size() == 1, qPrintable(log.join(u'\n')));
+        // success is the service's status, whatever words the log holds
+        QVERIFY(log.join(u'\n').toUpper().contains(QStringLiteral("ERROR")));
         QVERIFY(log.last().endsWith(QLatin1String(" Tempo")));
         QVERIFY(log.value(log.size() - 2).endsWith(QLatin1String(" Fim")));
         QCOMPARE(log.value(log.size() - 3), log.value(1));
