@@ -4,7 +4,7 @@
 // goes to gbak through ISC_PASSWORD, never on its command line. Prints the median and the
 // best of several runs and the ratios of the medians.
 //
-// VELTO_BENCH_MB sets the database's size (default 256), VELTO_BENCH_RUNS the runs (3).
+// VELTO_BENCH_MB sets the database's size (default 256), VELTO_BENCH_RUNS the runs (4).
 
 #include "admin/tfbancodados.h"
 #include "common/messages.h"
@@ -82,10 +82,11 @@ void drop(const fb::ConnectionParams &p)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int megabytes = qEnvironmentVariableIntValue("VELTO_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("VELTO_BENCH_MB") : 256;
-    const int runs = qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") : 3;
+    const int runs = qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") : 4;
 
     test::TestDatabase db;
     const test::ServerLogin &login = db.login();
@@ -135,7 +136,8 @@ int main(int argc, char **argv)
         drop(restoredWindow);
         drop(restoredGbak);
 
-        {
+        // Each side goes first every other run, so neither always meets a cold cache.
+        const auto windowBackup = [&] {
             TfBancoDados w;
             w.show();
             w.eBackupDestino->setText(fileWindow);
@@ -145,17 +147,26 @@ int main(int argc, char **argv)
             backupWindow.seconds.push_back(t.nsecsElapsed() / 1e9);
             if (!boxes.shown.isEmpty() || !w.mMonitor->toPlainText().contains(QStringLiteral("closing file, committing, and finishing"))) {
                 std::fprintf(stderr, "window backup failed: %s\n", qPrintable(w.mMonitor->toPlainText().right(2000)));
-                return 1;
+                std::exit(1);
             }
+        };
+        const auto gbakBackup = [&] {
+            backupGbak.seconds.push_back(gbak(login, {"-b", "-v", "-se", serviceManager, db.path(), fileGbak}));
+        };
+        if (run % 2 == 0) {
+            windowBackup();
+            gbakBackup();
+        } else {
+            gbakBackup();
+            windowBackup();
         }
-        backupGbak.seconds.push_back(gbak(login, {"-b", "-v", "-se", serviceManager, db.path(), fileGbak}));
         backupClient.seconds.push_back(
             gbak(login, {"-b", "-v", login.server + QLatin1Char(':') + db.path(), fileClient}));
         if (run == 0)
             std::printf("backup_file_mb_window: %.1f\nbackup_file_mb_gbak: %.1f\n", QFileInfo(fileWindow).size() / 1048576.0,
                         QFileInfo(fileGbak).size() / 1048576.0);
 
-        {
+        const auto windowRestore = [&] {
             TfBancoDados w;
             w.show();
             w.eRestaurarOrigem->setText(fileGbak);
@@ -169,12 +180,21 @@ int main(int argc, char **argv)
             restoreWindow.seconds.push_back(t.nsecsElapsed() / 1e9);
             if (boxes.shown.size() != 1) {   // the one question asked before the restore
                 std::fprintf(stderr, "window restore failed: %s\n", qPrintable(boxes.shown.last().text));
-                return 1;
+                std::exit(1);
             }
             boxes.shown.clear();
+        };
+        const auto gbakRestore = [&] {
+            restoreGbak.seconds.push_back(gbak(login, {"-c", "-v", "-p", "8192", "-bu", "10000", "-se", serviceManager,
+                                                       fileGbak, restoredGbak.database}));
+        };
+        if (run % 2 == 0) {
+            windowRestore();
+            gbakRestore();
+        } else {
+            gbakRestore();
+            windowRestore();
         }
-        restoreGbak.seconds.push_back(gbak(login, {"-c", "-v", "-p", "8192", "-bu", "10000", "-se", serviceManager,
-                                                   fileGbak, restoredGbak.database}));
     }
     {
         fb::Connection c(restoredWindow);
