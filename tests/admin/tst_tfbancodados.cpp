@@ -126,7 +126,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (const QString &f : sobras(QStringLiteral(".*")))
+        for (const QString &f : sobras(QStringLiteral("*")))
             if (!f.endsWith(QLatin1String(".fdb")))
                 QFile::remove(m_pasta + f);
         m_db.reset();
