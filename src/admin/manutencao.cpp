@@ -217,6 +217,7 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
     substituir.options |= Services::RestoreOption::Replace;
     try {
         svc.restore(pedido.arquivo, *atual, substituir, linha);
+        verificar(svc, vivo, false, linha);
     } catch (...) {
         linha(QStringLiteral("A cópia restaurada e verificada continua em ") + copia.database);
         throw;
