@@ -8,6 +8,7 @@
 #include "common/actioncodes.h"
 #include "common/messages.h"
 #include "common/system.h"
+#include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
 #include "framework/ilvelto.h"
 #include "reporting/bobina/bobinatxt.h"
@@ -201,6 +202,12 @@ void TfPrincipal::closeDeniedMenus()
             velto::codes::deny(a);
             a->setEnabled(false);
         }
+    }
+    // Database maintenance is offered to SYSDBA alone: the server refuses most of it to others.
+    if (!dmA || dmA->Usuario != QLatin1String("SYSDBA")) {
+        QAction *bancoDados = m_actions.value(QStringLiteral("aBancoDados"));
+        velto::codes::deny(bancoDados);
+        bancoDados->setEnabled(false);
     }
     manterNegadas();
 }

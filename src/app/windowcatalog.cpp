@@ -1,5 +1,6 @@
 #include "app/windowregistry.h"
 
+#include "admin/tfbancodados.h"
 #include "admin/tfpermissao.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
@@ -30,6 +31,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
+    r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::FabricaPesquisa() = [] { return new TfPesquisa(nullptr); };
     return r;

@@ -90,6 +90,8 @@ private slots:
     void deniedHeadingClosesItsWholeMenu_data();
     void deniedHeadingClosesItsWholeMenu();
     void editionStatementWithoutAnEdition();
+    void databaseWindowOfferedToSysdbaOnly_data();
+    void databaseWindowOfferedToSysdbaOnly();
     void printerSetupWithoutPrinter();
     void aboutShowsBothVersions();
     void helpSaysWhenTheFileIsMissing();
@@ -136,6 +138,36 @@ void TestPrincipal::init()
     m_dm->VersaoBancoDados = 7;
     m_dm->Conectar();
     QApplication::clipboard()->clear();
+}
+
+void TestPrincipal::databaseWindowOfferedToSysdbaOnly_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("SYSDBA") << QStringLiteral("SYSDBA") << true;
+    QTest::newRow("ordinary user") << QStringLiteral("JOAO") << false;
+}
+
+void TestPrincipal::databaseWindowOfferedToSysdbaOnly()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, offered);
+    m_dm->Usuario = user;
+    TfPrincipal principal{velto::windowCatalog()};
+    principal.show();
+    QAction *command = principal.action("aBancoDados");
+    QCOMPARE(command->isEnabled(), offered);
+    if (!offered)
+        return;
+    // the database window opens modally, and is freed when it closes
+    QString caption;
+    onModal([&](QWidget *w) {
+        caption = w->windowTitle();
+        w->close();
+    });
+    command->trigger();
+    QCOMPARE(caption, QStringLiteral("Banco Dados"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 void TestPrincipal::cleanup()

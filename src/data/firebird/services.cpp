@@ -27,6 +27,7 @@ public:
 
     bool atEnd() const { return m_p >= m_end || *m_p == isc_info_end; }
     unsigned char tag() { return *m_p++; }
+    unsigned char peek() const { return *m_p; }
     QByteArray bytes()
     {
         const quint32 n = littleEndian(m_p, 2);
@@ -55,6 +56,11 @@ public:
     explicit Request(unsigned char action) : Xpb(IXpbBuilder::SPB_START) { tag(action); }
 };
 
+Services::Cancelled::Cancelled()
+    : Error(QStringLiteral("Operação cancelada pelo usuário."))
+{
+}
+
 Services::Services(const ConnectionParams &params)
 {
     client::Xpb spb(IXpbBuilder::SPB_ATTACH);
@@ -67,17 +73,28 @@ Services::Services(const ConnectionParams &params)
 
 Services::~Services()
 {
+    detach();
+}
+
+void Services::detach()
+{
+    if (!m_service)
+        return;
     client::Status st;
     m_service->detach(&st);
     if (st.failed())
         m_service->release();
+    m_service = nullptr;
 }
 
-QByteArray Services::query(const QByteArray &items)
+QByteArray Services::query(const QByteArray &items, const QByteArray &send)
 {
+    if (!m_service)
+        throw Cancelled();
     QByteArray answer(32000, '\0');   // the protocol counts it in 16 bits
     client::Status st;
-    m_service->query(&st, 0, nullptr, unsigned(items.size()), reinterpret_cast<const unsigned char *>(items.constData()),
+    m_service->query(&st, unsigned(send.size()), reinterpret_cast<const unsigned char *>(send.constData()),
+                     unsigned(items.size()), reinterpret_cast<const unsigned char *>(items.constData()),
                      unsigned(answer.size()), reinterpret_cast<unsigned char *>(answer.data()));
     st.check();
     return answer;
@@ -88,17 +105,35 @@ void Services::run(Request &request, const LineCallback &output)
     client::Status st;
     m_service->start(&st, request.length(), request.buffer());
     st.check();
-    // The service's text comes one line per question; an empty answer means it has finished.
-    // Its failure, if any, arrives as the status of these questions.
+    // The service's text comes one line per question; an empty answer that is no time-out
+    // means it has finished. Its failure, if any, arrives as the status of these questions.
+    // Each question waits a second at most, so a cancelled run stops soon.
     const QByteArray lineItem(1, char(isc_info_svc_line));
+    const char wait[] = {char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0};
+    const QByteArray send(wait, sizeof wait);
     for (;;) {
-        const QByteArray answer = query(lineItem);
+        if (m_cancel && m_cancel->load()) {
+            detach();
+            throw Cancelled();
+        }
+        const QByteArray answer = query(lineItem, send);
         Reader r(answer);
-        if (r.atEnd() || r.tag() != isc_info_svc_line)
+        QByteArray line;
+        bool waiting = false;
+        while (!r.atEnd()) {
+            const unsigned char tag = r.tag();
+            if (tag == isc_info_svc_line)
+                line = r.bytes();
+            else if (tag == isc_info_svc_timeout || tag == isc_info_data_not_ready)
+                waiting = true;
+            else
+                break;
+        }
+        if (line.isEmpty()) {
+            if (waiting)
+                continue;
             break;
-        const QByteArray line = r.bytes();
-        if (line.isEmpty())
-            break;
+        }
         if (output)
             output(QString::fromUtf8(line));
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/firebird/connectionparams.h"
+#include "data/firebird/error.h"
 
 #include <QFlags>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace Firebird { class IService; }
@@ -16,14 +18,23 @@ namespace velto::fb {
 // Every operation waits until the server has finished; the text lines the server writes (a
 // verbose backup or restore, validation, statistics) reach the callback as they arrive, so a
 // window can show progress. A failure is the service's own status, thrown as Error.
+// Objects of this class are used by one thread at a time.
 class Services
 {
 public:
+    // Thrown by a run stopped through the cancel flag.
+    class Cancelled : public Error
+    {
+    public:
+        Cancelled();
+    };
+
     using LineCallback = std::function<void(const QString &line)>;
 
     enum class BackupOption : quint32 {
         IgnoreChecksums = 0x01, IgnoreLimbo = 0x02, MetadataOnly = 0x04, NoGarbageCollect = 0x08,
         OldDescriptions = 0x10, NonTransportable = 0x20, Convert = 0x40, Expand = 0x80, NoTriggers = 0x8000,
+        Zip = 0x010000,   // compressed file; a 3.0 server refuses the request
     };
     Q_DECLARE_FLAGS(BackupOptions, BackupOption)
 
@@ -73,6 +84,11 @@ public:
 
     explicit Services(const ConnectionParams &params);
     ~Services();
+
+    // While the flag is set, a running operation is stopped at its next wait (within a
+    // second): the service manager is let go, which ends the server's work, and Cancelled is
+    // thrown. The object can do nothing more afterwards.
+    void setCancelFlag(const std::atomic_bool *flag) { m_cancel = flag; }
     Services(const Services &) = delete;
     Services &operator=(const Services &) = delete;
 
@@ -100,9 +116,12 @@ public:
 private:
     class Request;
     void run(Request &request, const LineCallback &output);
-    QByteArray query(const QByteArray &items);
+    QByteArray query(const QByteArray &items, const QByteArray &send = {});
+
+    void detach();
 
     Firebird::IService *m_service = nullptr;
+    const std::atomic_bool *m_cancel = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Services::BackupOptions)

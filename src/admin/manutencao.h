@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/firebird/connectionparams.h"
+#include "data/firebird/services.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace velto::manutencao {
+
+// The backup and the restore of the database window, run on the server through its services.
+// Both may run on a worker thread: they touch no widget and not the program's connection.
+// Every line for the log goes to `linha`; a failure is the server's status, thrown as
+// fb::Error (Services::Cancelled when `cancelar` was set).
+
+using Linha = std::function<void(const QString &)>;
+
+struct Backup
+{
+    fb::ConnectionParams servidor;   // server, user and password; the database is below
+    QString banco;                   // the database as typed
+    QString arquivo;                 // the backup file, on the server
+    fb::Services::BackupOptions opcoes;
+};
+
+struct Restauracao
+{
+    fb::ConnectionParams servidor;
+    QString arquivo;                 // the backup file, on the server
+    QString banco;                   // the database to create or replace, as typed
+    fb::Services::RestoreSettings ajustes;
+    bool validar = false;            // validate the restored database before it counts as done
+};
+
+void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+
+// A restore that replaces an existing database goes to a new file beside it, is checked, and
+// only then takes the database's place: a failed or cancelled restore leaves the database as
+// it was. Without "replace", or when no database is there yet, the restore writes straight
+// into the destination (the server refuses an existing one).
+void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+
+// Whether the swap of the checked copy is done as a rename on this machine's file system
+// (the server runs here and its files are reachable), else by a second restore from the
+// same backup file while the copy is kept. Tests can turn the rename off.
+void setTrocaLocalPermitida(bool permitida);
+
+} // namespace velto::manutencao

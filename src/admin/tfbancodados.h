@@ -1,0 +1,77 @@
+#pragma once
+
+#include "admin/trabalhoservidor.h"
+#include "framework/tfbase.h"
+
+#include <QDateTime>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// The database maintenance window "Banco Dados": backup and restore through the server's
+// services, each logged on "&Monitor" inside its timing frame. The server work runs on a
+// thread of its own, so the window answers (and "Cancelar" stops the run) meanwhile.
+class TfBancoDados : public TfBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfBancoDados(QWidget *parent = nullptr);
+
+    QTabWidget *pcBancoDados;
+    QWidget *tsBackup, *tsRestaurar, *tsReparar, *tsFerramentas, *tsMonitor;
+
+    QLineEdit *eBackupOrigem, *eBackupDestino;
+    QCheckBox *cbIgnoreChecksums, *cbIgnoreLimbo, *cbMetadataOnly, *cbNoGarbageCollect,
+        *cbOldDescriptions, *cbNonTransportable, *cbConvert, *cbExpand, *cbNoTriggers, *cbZip;
+
+    QLineEdit *eRestaurarOrigem, *eRestaurarDestino;
+    QComboBox *cbPageSize;
+    QLineEdit *eRestaurarPageBufers;
+    QCheckBox *cbDeactivateIdx, *cbNoShadow, *cbNoValidity, *cbOneAtATime, *cbReplace,
+        *cbUseAllSpace, *cbValidate, *cbFixFSSData, *cbFixFSSMetadata, *cbMetadataOnlyRestaurar;
+
+    QPlainTextEdit *mMonitor;
+    QPushButton *bCancelar;
+    QFileDialog *odBancoDados;
+
+    QAction *aBackupOrigem, *aBackupDestino, *aRestaurarOrigem, *aRestaurarDestino;
+    QAction *aBackup, *aRestaurar, *aCancelar;
+
+    QString PastaBackup;
+    int TotalTransaction = 0;
+    bool bClear = true;
+
+    // The service set-up every logged server operation of the window shares: the log
+    // cleared (when `limpar`) and shown, the busy cursor, the timing frame around `work`
+    // titled `titulo`; the work's lines arrive as it writes them. A failure ends the frame
+    // early and goes on to the caller.
+    void executarNoServidor(const QString &titulo, bool limpar, const velto::ServerWork::Work &work);
+    bool executando() const { return m_trabalho.isRunning(); }
+    void Progress(const QString &AMessage);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    QWidget *montarBackup();
+    QWidget *montarRestaurar();
+    QWidget *montarMonitor();
+
+    void escolherArquivo(QLineEdit *edit, bool banco, bool salvar);
+    void aBackupExecute();
+    void aRestaurarExecute();
+
+    velto::ServerWork m_trabalho;
+    QString m_proposta;          // the backup file proposed at the last show
+    QDateTime m_quandoProposta;
+};
