@@ -1,6 +1,6 @@
-// Movements posted per second through the schema's triggers, one sale per transaction as a till
-// posts them, by SYSDBA and by an ordinary seller, whose quantity and balance changes also pass
-// the guards. Each login runs with 1, 10 and 40 attachments of its own (the others idle), as
+// Movements posted per second through the schema's triggers, one statement per sale, by SYSDBA
+// and by an ordinary seller, whose quantity and balance changes also pass the guards. A commit
+// every 100 movements keeps the disk's flush per commit from hiding the triggers' own cost. Each login runs with 1, 10 and 40 attachments of its own (the others idle), as
 // the guard once read the monitoring tables, whose size grows with them. Prints the median and
 // the floor (slowest run) of several runs, and the seller's median against SYSDBA's.
 //
@@ -25,7 +25,8 @@ using velto::test::TestDatabase;
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int Runs = 7;
+constexpr int PerCommit = 100;
 
 struct Figures
 {
@@ -33,29 +34,45 @@ struct Figures
     double floor = 0;
 };
 
-// Movements per second of each run.
-Figures postSales(const fb::ConnectionParams &login, int attachments, int movements)
+// One login's till, with its idle attachments beside it.
+class Till
 {
-    std::vector<std::unique_ptr<fb::Connection>> idle;
-    for (int i = 1; i < attachments; ++i) {
-        idle.push_back(std::make_unique<fb::Connection>(login));
-        idle.back()->attach();
+public:
+    Till(const fb::ConnectionParams &login, int attachments)
+        : m_connection(login)
+        , m_sale(m_connection, QStringLiteral(
+              "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+              " VALUES (1, 100, 100, 8, 1, 2.5)"))
+    {
+        for (int i = 1; i < attachments; ++i) {
+            m_idle.push_back(std::make_unique<fb::Connection>(login));
+            m_idle.back()->attach();
+        }
+        m_connection.attach();
     }
-    fb::Connection till(login);
-    fb::Statement sale(till, QStringLiteral(
-        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
-        " VALUES (1, 100, 100, 8, 1, 2.5)"));
-    std::vector<double> rates;
-    for (int run = 0; run < Runs; ++run) {
+
+    // Movements per second of one run.
+    double post(int movements)
+    {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < movements; ++i) {
-            fb::Transaction t(till);
-            sale.execute(t);
+        for (int done = 0; done < movements;) {
+            fb::Transaction t(m_connection);
+            for (int i = 0; i < PerCommit && done < movements; ++i, ++done)
+                m_sale.execute(t);
             t.commit();
         }
-        rates.push_back(movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed())));
+        return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
     }
+
+private:
+    std::vector<std::unique_ptr<fb::Connection>> m_idle;
+    fb::Connection m_connection;
+    fb::Statement m_sale;
+};
+
+Figures figures(std::vector<double> rates)
+{
     std::sort(rates.begin(), rates.end());
     return {rates[rates.size() / 2], rates.front()};
 }
@@ -81,8 +98,16 @@ int main(int argc, char **argv)
 
         const int movements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
         for (int attachments : {1, 10, 40}) {
-            const Figures admin = postSales(db.params(), attachments, movements);
-            const Figures user = postSales(sellerLogin, attachments, movements);
+            // the two logins take turns, so a busy moment of the machine falls on both alike
+            Till adminTill(db.params(), attachments);
+            Till sellerTill(sellerLogin, attachments);
+            std::vector<double> adminRates, sellerRates;
+            for (int run = 0; run < Runs; ++run) {
+                adminRates.push_back(adminTill.post(movements));
+                sellerRates.push_back(sellerTill.post(movements));
+            }
+            const Figures admin = figures(adminRates);
+            const Figures user = figures(sellerRates);
             std::printf("attachments_%d_sysdba_movements_per_second: median %.0f floor %.0f\n", attachments,
                         admin.median, admin.floor);
             std::printf("attachments_%d_seller_movements_per_second: median %.0f floor %.0f\n", attachments,

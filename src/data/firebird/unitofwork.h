@@ -13,7 +13,7 @@ struct RetryPolicy
 {
     std::chrono::milliseconds budget{5000};      // no new attempt starts after this
     std::chrono::milliseconds firstPause{5};     // the pauses grow from here...
-    std::chrono::milliseconds longestPause{250}; // ...up to this, each a random part of it
+    std::chrono::milliseconds longestPause{40};  // ...up to this, each a random part of it
 };
 
 // Runs work in one transaction: committed when it returns, rolled back when it throws. When the
