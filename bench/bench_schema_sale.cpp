@@ -1,27 +1,80 @@
-// Movements posted per second through the schema's triggers, by the administrator and by a
-// seller, whose quantity and balance changes also pass the guards' call-stack check.
+// Movements posted per second through the schema's triggers, one statement per sale, by SYSDBA
+// and by an ordinary seller, whose quantity and balance changes also pass the guards. A commit
+// every 100 movements keeps the disk's flush per commit from hiding the triggers' own cost. Each login runs with 1, 10 and 40 attachments of its own (the others idle), as
+// the guard once read the monitoring tables, whose size grows with them. Prints the median and
+// the floor (slowest run) of several runs, and the seller's median against SYSDBA's.
+//
+// Usage: bench_schema_sale [movements per run, default 500]
+#include "data/firebird/connection.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
 #include "isqlclient.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+using namespace velto;
 using velto::test::ServerUser;
 using velto::test::TestDatabase;
 
 namespace {
 
-QString saleBlock(int rows)
+constexpr int Runs = 7;
+constexpr int PerCommit = 100;
+
+struct Figures
 {
-    return QStringLiteral("SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                          "  WHILE (I < %1) DO BEGIN\n"
-                          "    INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
-                          " VALUES (1, 100, 100, 8, 1, 2.5);\n"
-                          "    I = I + 1;\n"
-                          "  END\nEND^\nSET TERM ;^\nCOMMIT;\n")
-        .arg(rows);
+    double median = 0;
+    double floor = 0;
+};
+
+// One login's till, with its idle attachments beside it.
+class Till
+{
+public:
+    Till(const fb::ConnectionParams &login, int attachments)
+        : m_connection(login)
+        , m_sale(m_connection, QStringLiteral(
+              "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+              " VALUES (1, 100, 100, 8, 1, 2.5)"))
+    {
+        for (int i = 1; i < attachments; ++i) {
+            m_idle.push_back(std::make_unique<fb::Connection>(login));
+            m_idle.back()->attach();
+        }
+        m_connection.attach();
+    }
+
+    // Movements per second of one run.
+    double post(int movements)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (int done = 0; done < movements;) {
+            fb::Transaction t(m_connection);
+            for (int i = 0; i < PerCommit && done < movements; ++i, ++done)
+                m_sale.execute(t);
+            t.commit();
+        }
+        return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
+    }
+
+private:
+    std::vector<std::unique_ptr<fb::Connection>> m_idle;
+    fb::Connection m_connection;
+    fb::Statement m_sale;
+};
+
+Figures figures(std::vector<double> rates)
+{
+    std::sort(rates.begin(), rates.end());
+    return {rates[rates.size() / 2], rates.front()};
 }
 
 } // namespace
@@ -39,16 +92,28 @@ int main(int argc, char **argv)
             "INSERT INTO CLIENTE (ID, NOME) VALUES (100, 'C');\nCOMMIT;\n"));
         ServerUser seller(db);
         db.isql(QStringLiteral("GRANT INSERT ON MOVIMENTO TO USER %1;\nCOMMIT;\n").arg(seller.name()));
+        fb::ConnectionParams sellerLogin = db.params();
+        sellerLogin.user = seller.name();
+        sellerLogin.password = seller.password();
 
-        const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
-        QElapsedTimer timer;
-        timer.start();
-        db.isql(saleBlock(rows));
-        const double admin = rows * 1000.0 / qMax<qint64>(1, timer.elapsed());
-        timer.restart();
-        seller.isql(saleBlock(rows));
-        const double user = rows * 1000.0 / qMax<qint64>(1, timer.elapsed());
-        std::printf("movements_per_second_sysdba: %.0f\nmovements_per_second_seller: %.0f\n", admin, user);
+        const int movements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+        for (int attachments : {1, 10, 40}) {
+            // the two logins take turns, so a busy moment of the machine falls on both alike
+            Till adminTill(db.params(), attachments);
+            Till sellerTill(sellerLogin, attachments);
+            std::vector<double> adminRates, sellerRates;
+            for (int run = 0; run < Runs; ++run) {
+                adminRates.push_back(adminTill.post(movements));
+                sellerRates.push_back(sellerTill.post(movements));
+            }
+            const Figures admin = figures(adminRates);
+            const Figures user = figures(sellerRates);
+            std::printf("attachments_%d_sysdba_movements_per_second: median %.0f floor %.0f\n", attachments,
+                        admin.median, admin.floor);
+            std::printf("attachments_%d_seller_movements_per_second: median %.0f floor %.0f\n", attachments,
+                        user.median, user.floor);
+            std::printf("attachments_%d_sysdba_to_seller_ratio: %.2f\n", attachments, admin.median / user.median);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

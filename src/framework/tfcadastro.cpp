@@ -489,7 +489,8 @@ void TfCadastro::abrir(const QString &sql, const QVariantMap &parametros)
     dsp.setSql(sql);
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         dsp.setParam(it.key(), it.value());
-    dmA->Abrir(*m_cds);
+    // a search only reads, whatever a saved search's text asks for
+    dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
 }
 
 void TfCadastro::aPesquisarExecute()
@@ -504,9 +505,9 @@ void TfCadastro::aPesquisarExecute()
         return;
 
     const auto espera = esperar();
+    m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
     QVariantMap parametros;
     const QString sql = MontarComando(parametros);
-    m_cds->close();
     abrir(sql, parametros);
     pcCadastro->setCurrentWidget(tsLista);
 }

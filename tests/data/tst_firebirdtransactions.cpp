@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace velto;
@@ -113,7 +114,9 @@ private slots:
         QCOMPARE(counter(a), 2);
     }
 
-    void lockTimeoutRetriedThenFailsWithTheServersText()
+    // A row another workstation keeps locked: the unit of work waits briefly, tries again for
+    // as long as its budget lasts, then says in Portuguese what happened, the server's text after.
+    void lockedRowRetriedWithinTheBudgetThenExplained()
     {
         fb::Connection a(m_db->params());
         fb::Transaction holder(a);
@@ -122,21 +125,76 @@ private slots:
         fb::ConnectionParams p = m_db->params();
         p.lockTimeoutSeconds = 1;
         fb::Connection b(p);
+        fb::RetryPolicy policy;
+        policy.budget = std::chrono::milliseconds(2500);
         int attempts = 0;
+        QElapsedTimer clock;
+        clock.start();
         try {
             fb::runUnitOfWork(b, [&](fb::Transaction &t) {
                 ++attempts;
                 fb::Statement(b, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
-            }, 2);
+            }, policy);
             QFAIL("the locked row was written");
         } catch (const fb::Error &e) {
-            // After the time-out the server reports the row's other writer.
+            QVERIFY2(e.message().startsWith(QStringLiteral("Outra estação")), e.what());
+            QVERIFY2(e.message().contains(QStringLiteral("Nada foi gravado")), e.what());
+            // after the time-out the server reports the row's other writer
             QVERIFY2(e.message().contains(QStringLiteral("update conflicts with concurrent update")), e.what());
             QVERIFY(e.isTransient());
         }
-        QCOMPARE(attempts, 2);
+        QVERIFY(attempts >= 2);
+        QVERIFY2(clock.elapsed() < 2500 + 1000 + 1000, qPrintable(QString::number(clock.elapsed())));
         holder.rollback();
         QCOMPARE(counter(b), 0);
+    }
+
+    // Ending a transaction twice is a mistake of the program's, never silently ignored.
+    void secondCommitOrRollbackIsAProgrammingError_data()
+    {
+        QTest::addColumn<bool>("commitFirst");
+        QTest::addColumn<bool>("commitThen");
+        QTest::newRow("commit, commit") << true << true;
+        QTest::newRow("commit, rollback") << true << false;
+        QTest::newRow("rollback, rollback") << false << false;
+        QTest::newRow("rollback, commit") << false << true;
+    }
+
+    void secondCommitOrRollbackIsAProgrammingError()
+    {
+        QFETCH(bool, commitFirst);
+        QFETCH(bool, commitThen);
+        fb::Connection c(m_db->params());
+        fb::Transaction t(c);
+        fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = 5")).execute(t);
+        commitFirst ? t.commit() : t.rollback();
+        QVERIFY(!t.isActive());
+        try {
+            commitThen ? t.commit() : t.rollback();
+            QFAIL("ended twice without a word");
+        } catch (const std::logic_error &e) {
+            QVERIFY2(QByteArray(e.what()).contains("already ended"), e.what());
+        }
+        QCOMPARE(counter(c), commitFirst ? 5 : 0);
+        QCOMPARE(c.openTransactions(), 0);
+    }
+
+    // A search's transaction reads and nothing else.
+    void readOnlyTransactionRefusesWrites()
+    {
+        fb::Connection c(m_db->params());
+        fb::Transaction t(c, fb::Transaction::Access::ReadOnly);
+        QCOMPARE(counter(c), 0);
+        try {
+            fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = 9")).execute(t);
+            QFAIL("a read-only transaction wrote");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("read-only")), e.what());
+        }
+        fb::QueryResult r;
+        fb::Statement(c, QStringLiteral("SELECT N FROM CONTADOR")).fetch(t, r);
+        QCOMPARE(r.rows[0][0].toInt(), 0);
+        t.commit();
     }
 };
 

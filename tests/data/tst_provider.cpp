@@ -1,8 +1,10 @@
+#include "common/abort.h"
 #include "common/money.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "testdatabase.h"
@@ -263,6 +265,65 @@ private slots:
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 2")).toString(), QStringLiteral("Folha de S. Paulo"));
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE ID = 3")).toInt(), 0);
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM HOOK_LOG")).toInt(), 3);
+    }
+
+    // Whatever a before-update hook throws fails the apply through the reconcile hook, after
+    // the rollback, with every change pending; only the silent abort goes straight through.
+    void hookExceptionsFailTheApply_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");   // empty: passes through, no reconcile
+        QTest::newRow("database error") << 0 << "do servidor";
+        QTest::newRow("data error") << 1 << "dos dados";
+        QTest::newRow("program's error") << 2 << "do programa";
+        QTest::newRow("standard exception") << 3 << "std";
+        QTest::newRow("logic error") << 4 << "logic";
+        QTest::newRow("not an exception class") << 5 << "Erro desconhecido.";
+        QTest::newRow("silent abort") << 6 << "";
+    }
+
+    void hookExceptionsFailTheApply()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        provider->beforeUpdateRecord = [this, kind](const UpdateRecord &r, fb::Transaction &tr) {
+            // the first row is written before the second one's hook throws
+            if (r.value(QStringLiteral("ID")).toInt() == 1) {
+                fb::Statement(*m_conn, QStringLiteral("INSERT INTO HOOK_LOG (PRODUTO_ID) VALUES (1)")).execute(tr);
+                return;
+            }
+            switch (kind) {
+            case 0: throw fb::Error(QStringLiteral("do servidor"));
+            case 1: throw DataError(QStringLiteral("dos dados"));
+            case 2: throw Error(QStringLiteral("do programa"));
+            case 3: throw std::runtime_error("std");
+            case 4: throw std::logic_error("logic");
+            case 5: throw 42;
+            default: throw Abort();
+            }
+        };
+        DataSet ds;
+        provider->open(ds);
+        for (int id : {1, 2}) {
+            QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("mudou"));
+            ds.post();
+        }
+        if (message.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(Abort, provider->apply(ds));
+            QCOMPARE(rec.calls, 0);
+        } else {
+            QCOMPARE(provider->apply(ds), 1);
+            QCOMPARE(rec.calls, 1);
+            QCOMPARE(rec.message, message);
+            QCOMPARE(rec.id.toInt(), 2);
+        }
+        QCOMPARE(ds.changeCount(), 2);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE OBS = 'mudou'")).toInt(), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM HOOK_LOG")).toInt(), 0);
     }
 
     void rowGoneFromTheDatabaseIsReported()

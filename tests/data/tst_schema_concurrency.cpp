@@ -1,6 +1,8 @@
+#include "data/firebird/connection.h"
 #include "isqlclient.h"
 #include "schemafixture.h"
 #include "testdatabase.h"
+#include "tills.h"
 
 #include <QtTest>
 
@@ -90,6 +92,44 @@ private slots:
             QCOMPARE(totals.value("VENDA"), QString::number(count * 1 + count * 2));
             // -150 x 2,50 - 150 x 2 x 0,75 + 50 x 1,10
             QCOMPARE(totals.value("SALDO"), QStringLiteral("-545.0000"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // Tills posting through the program's units of work as an ordinary seller: conflicts are
+    // run again inside the unit of work, none reaches a till, and the totals are exact. (The
+    // full thousand sales per till run in bench_tills.)
+    void tillsPostingAtOnceThroughTheClient_data()
+    {
+        QTest::addColumn<int>("tills");
+        QTest::addColumn<int>("salesEach");
+        QTest::newRow("2 tills") << 2 << 150;
+        QTest::newRow("8 tills") << 8 << 60;
+    }
+
+    void tillsPostingAtOnceThroughTheClient()
+    {
+        QFETCH(int, tills);
+        QFETCH(int, salesEach);
+        try {
+            TestDatabase db;
+            db.isql(tradeFixture());
+            ServerUser seller(db);
+            db.isql(QStringLiteral("GRANT INSERT ON MOVIMENTO TO USER %1;\nCOMMIT;\n").arg(seller.name()));
+            velto::fb::ConnectionParams login = db.params();
+            login.user = seller.name();
+            login.password = seller.password();
+
+            const velto::test::TillsRun run = velto::test::postSalesFromTills(login, tills, salesEach);
+            QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.value(0)));
+            QCOMPARE(run.sales, tills * salesEach);
+            const IsqlRow totals = selectRow(db, "SELECT E.VENDA, L.SALDO, (SELECT COUNT(*) FROM MOVIMENTO) N"
+                                                 " FROM EDICAO E CROSS JOIN CLIENTE L WHERE E.ID = 100 AND L.ID = 100");
+            QCOMPARE(totals.value("N"), QString::number(run.sales));
+            QCOMPARE(totals.value("VENDA"), QString::number(run.sales));
+            // 2,50 each, an even number of sales
+            QCOMPARE(totals.value("SALDO"), QString::number(-run.sales * 5 / 2) + QStringLiteral(".0000"));
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }

@@ -55,7 +55,8 @@ private slots:
         m_db.reset();
     }
 
-    // The rights of the sale window's preset: reading the registers, inserting movements.
+    // The rights of the sale window's preset: reading the registers, inserting movements. The
+    // movement records who posted it, whatever user the client sends.
     void sellerCanPostASale()
     {
         try {
@@ -65,8 +66,8 @@ private slots:
                                       "GRANT SELECT ON CONFIGURAR TO USER %1;\nGRANT INSERT ON MOVIMENTO TO USER %1;\n"
                                       "COMMIT;\n").arg(seller.name()));
             seller.isql("SELECT NEXT VALUE FOR SEQ_MOVIMENTO FROM RDB$DATABASE;\n"
-                        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
-                        " VALUES (1, 100, 100, 8, 2, 10);\n"
+                        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR,"
+                        " USUARIO) VALUES (1, 100, 100, 8, 2, 10, 'SYSDBA');\n"
                         "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
                         " VALUES (1, 100, 1, 1, 5);\nCOMMIT;\n");
             const IsqlRow after = state();
@@ -107,6 +108,47 @@ private slots:
         QTest::newRow("the delta procedure called directly")
             << "EXECUTE PROCEDURE AJUSTAR_EDICAO(100, 1, 0, 0, 0);"
             << "no permission for EXECUTE access to PROCEDURE AJUSTAR_EDICAO";
+        // The marker the delta procedures hold around their own update.
+        QTest::newRow("direct update in the block, after a delta ran")
+            << "SET TERM ^;\nEXECUTE BLOCK AS BEGIN " + sale
+                   + " UPDATE EDICAO SET VENDA = 99 WHERE ID = 100; END^\nSET TERM ;^"
+            << edicao;
+        QTest::newRow("direct update after a failure inside the procedure was caught")
+            // the sale's copies overflow VENDA inside AJUSTAR_EDICAO, after its marker was set
+            << "SET TERM ^;\nEXECUTE BLOCK AS BEGIN\n"
+               "  BEGIN\n"
+               "    INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+               " VALUES (1, 100, 1, 2147483647, 0);\n"
+               "    WHEN ANY DO BEGIN END\n"
+               "  END\n"
+               "  UPDATE EDICAO SET VENDA = 99 WHERE ID = 100;\n"
+               "END^\nSET TERM ;^"
+            << edicao;
+        QTest::newRow("balance set in the handler of a failure inside the procedure")
+            // the second payment overflows SALDO inside AJUSTAR_SALDO, after its marker was set
+            << "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+               "  WHILE (I < 2) DO BEGIN\n"
+               "    I = I + 1;\n"
+               "    INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+               " VALUES (1, 100, 10, 1, 900000000000000);\n"
+               "    WHEN ANY DO UPDATE CLIENTE SET SALDO = 1000 WHERE ID = 100;\n"
+               "  END\n"
+               "END^\nSET TERM ;^"
+            << saldo;
+        QTest::newRow("a marker of one's own")
+            << "INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID) VALUES ('EDICAO', 100);\n"
+               "UPDATE EDICAO SET VENDA = 99 WHERE ID = 100;"
+            << "no permission for INSERT access to TABLE AJUSTAR_EM_CURSO";
+        QTest::newRow("the marker read")
+            << "SELECT COUNT(*) FROM AJUSTAR_EM_CURSO;"
+            << "no permission for SELECT access to TABLE AJUSTAR_EM_CURSO";
+        // Purge mode is SYSDBA's alone.
+        QTest::newRow("purge mode switched on")
+            << "UPDATE CONFIGURAR SET EXPURGO = 'S' WHERE ID = 1;"
+            << "Somente SYSDBA pode ligar ou desligar o expurgo.";
+        QTest::newRow("settings row put back with purge mode on")
+            << "DELETE FROM CONFIGURAR;\nINSERT INTO CONFIGURAR (ID, EXPURGO) VALUES (1, 'S');"
+            << "Somente SYSDBA pode ligar ou desligar o expurgo.";
     }
 
     // Even with every SQL right on the tables.
@@ -161,6 +203,82 @@ private slots:
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
+    }
+
+    // A delete leaves stock and balances as they are only when SYSDBA deletes in purge mode;
+    // anybody else's delete undoes what the insert did, purge mode or not.
+    void purgeModeSparesOnlySysdbasDeletes()
+    {
+        try {
+            m_db->isql("INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                       " VALUES (1, 1, 100, 100, 8, 2, 10);\n"
+                       "INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                       " VALUES (2, 1, 100, 100, 8, 3, 10);\n"
+                       "INSERT INTO NOTA_ITEM (ID, NOTA_ID, EDICAO_ID, REMESSA) VALUES (1, 100, 100, 7);\n"
+                       "INSERT INTO CE_ITEM (ID, CE_ID, EDICAO_ID, ENCALHE, VENDA) VALUES (1, 100, 100, 1, 1);\n"
+                       "UPDATE CONFIGURAR SET EXPURGO = 'S';\nCOMMIT;\n");
+            QCOMPARE(state().value("E100"), QStringLiteral("7/1/5/1"));
+            m_trusted->isql("DELETE FROM MOVIMENTO WHERE ID = 1;\nCOMMIT;\n");
+            m_db->isql(QStringLiteral("GRANT ALL ON NOTA_ITEM TO USER %1;\nGRANT ALL ON CE_ITEM TO USER %1;\nCOMMIT;\n")
+                           .arg(m_trusted->name()));
+            m_trusted->isql("DELETE FROM NOTA_ITEM;\nDELETE FROM CE_ITEM;\nCOMMIT;\n");
+            IsqlRow after = state();
+            QCOMPARE(after.value("E100"), QStringLiteral("0/0/3/0"));
+            QCOMPARE(after.value("SALDO100"), QStringLiteral("-30.0000"));
+
+            m_db->isql("DELETE FROM MOVIMENTO WHERE ID = 2;\nCOMMIT;\n");
+            after = state();
+            QCOMPARE(after.value("E100"), QStringLiteral("0/0/3/0"));
+            QCOMPARE(after.value("SALDO100"), QStringLiteral("-30.0000"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // A kind's credit/debit flag is what a movement's delete undoes by: once a movement uses
+    // the kind, nobody changes it, SYSDBA neither. Its other columns stay free.
+    void kindInUseKeepsItsFlag()
+    {
+        try {
+            m_db->isql("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                       " VALUES (1, 100, 10, 1, 5);\nCOMMIT;\n");
+            for (const bool administrator : {false, true}) {
+                QString message;
+                try {
+                    const QString flip = "UPDATE HISTORICO SET CREDITO_DEBITO = 'D' WHERE ID = 10;\nCOMMIT;\n";
+                    administrator ? m_db->isql(flip) : m_trusted->isql(flip);
+                } catch (const std::runtime_error &e) {
+                    message = QString::fromUtf8(e.what());
+                }
+                QVERIFY2(message.contains(QStringLiteral(
+                             "Crédito/débito do histórico não pode ser alterado: há movimentos com este histórico.")),
+                         qPrintable(message));
+            }
+            m_trusted->isql("UPDATE HISTORICO SET NOME = 'Bônus', CREDITO_DEBITO = 'C' WHERE ID = 10;\n"
+                            "UPDATE HISTORICO SET CREDITO_DEBITO = 'C' WHERE ID = 9;\nCOMMIT;\n");
+            QCOMPARE(selectRow(*m_db, "SELECT CREDITO_DEBITO T FROM HISTORICO WHERE ID = 9").value("T"), QStringLiteral("C"));
+            m_trusted->isql("UPDATE HISTORICO SET NOME = 'Bonus' WHERE ID = 10;\n"
+                            "UPDATE HISTORICO SET CREDITO_DEBITO = 'D' WHERE ID = 9;\nCOMMIT;\n");
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // Nobody but the guard's own triggers and procedures holds a privilege on the guard's
+    // objects (the owner's own grants aside).
+    void guardObjectsAreGrantedToNobody()
+    {
+        VELTO_NO_THROW(
+            const auto grants = selectRows(*m_db, "SELECT TRIM(RDB$USER) U, RDB$USER_TYPE T, TRIM(RDB$RELATION_NAME) O"
+                                                  " FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME STARTING WITH 'AJUSTAR_'"
+                                                  " AND NOT (RDB$USER = 'SYSDBA' AND RDB$USER_TYPE = 8)");
+            QVERIFY(!grants.isEmpty());
+            for (const IsqlRow &g : grants) {
+                // 2 trigger, 5 procedure
+                QVERIFY2(g.value("T") == "2" || g.value("T") == "5",
+                         qPrintable(g.value("U") + " on " + g.value("O")));
+                QVERIFY2(g.value("U").startsWith("TR_") || g.value("U").startsWith("AJUSTAR_"), qPrintable(g.value("U")));
+            });
     }
 
     // A user holding only the right the window's statement needs: the triggers bring the rest.

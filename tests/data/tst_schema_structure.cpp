@@ -1,3 +1,4 @@
+#include "data/sessao/guardobjects.h"
 #include "isqlclient.h"
 #include "schemafixture.h"
 #include "testdatabase.h"
@@ -31,13 +32,20 @@ class TestSchemaStructure : public QObject
     }
 
     // The maintenance window finds tables by generator and indexes and audit triggers by
-    // prefix; the nineteen tables and their generators are all there is.
+    // prefix; the nineteen tables and their generators are all there is, beside the quantity
+    // guard's marker, which the rights never list.
     void checkObjectNames()
     {
-        QStringList tables;
+        QStringList tables, guard;
         for (const IsqlRow &r : selectRows(*m_db, "SELECT TRIM(RDB$RELATION_NAME) N FROM RDB$RELATIONS"
                                                   " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
-            tables << r.value("N");
+            (velto::isGuardObject(r.value("N")) ? guard : tables) << r.value("N");
+        QCOMPARE(guard, QStringList{"AJUSTAR_EM_CURSO"});
+        QStringList procedures;
+        for (const IsqlRow &r : selectRows(*m_db, "SELECT TRIM(RDB$PROCEDURE_NAME) N FROM RDB$PROCEDURES ORDER BY 1"))
+            procedures << r.value("N");
+        QCOMPARE(procedures, (QStringList{"AJUSTAR_EDICAO", "AJUSTAR_SALDO"}));
+        QVERIFY(velto::isGuardObject(QStringLiteral("AJUSTAR_EDICAO")));
         QCOMPARE(tables, (QStringList{"ASSUNTO", "AUTOR", "CE", "CE_ITEM", "CLIENTE", "CONFIGURAR", "EDICAO",
                                       "EDITORA", "ENCOMENDA", "FORNECEDOR", "GRUPO", "HISTORICO", "MOVIMENTO",
                                       "NOTA", "NOTA_ITEM", "PERMISSAO", "PESQUISA", "PRODUTO", "VENDEDOR"}));
@@ -237,6 +245,10 @@ private slots:
         QTest::newRow("movement of a missing customer")
             << "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID) VALUES (1, 999, 1);"
             << "FK_MOVIMENTO_CLIENTE";
+        QTest::newRow("second rights row of a user")
+            << "INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES ('ANA', 'S');"
+               " INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES ('ANA', 'N');"
+            << "UK_PERMISSAO_USUARIO";
         QTest::newRow("order of a missing product")
             << "INSERT INTO ENCOMENDA (PRODUTO_ID, CLIENTE_ID, VENDEDOR_ID) VALUES (999, 1, 1);"
             << "FK_ENCOMENDA_PRODUTO";

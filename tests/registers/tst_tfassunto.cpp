@@ -290,17 +290,22 @@ private slots:
         QVERIFY(w.aPesquisar->isEnabled());
     }
 
+    // ...and leaves none of the previous search's rows behind.
     void badCodeKeepsTheSearchPage()
     {
         TfAssunto w;
         mostrar(w);
+        pesquisarTodos(w);
+        QCOMPARE(codigos(cds()).size(), 5);
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        w.rbFiltro->setChecked(true);
         w.eCodigoDe->setText(QStringLiteral("9999999999"));
         w.AtualizarAcoes();
         acionar(w, w.aPesquisar);
         QCOMPARE(erros(), QStringList{QStringLiteral("'9999999999' não é um valor inteiro válido")});
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsPesquisa);
         QCOMPARE(w.eCodigoDe->text(), QStringLiteral("9999999999"));
+        QVERIFY(!cds().isActive());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
@@ -313,6 +318,16 @@ private slots:
         QTest::newRow("whole statement") << "SELECT ID, CODIGO, NOME FROM ASSUNTO WHERE CODIGO = 2" << QList<int>{2} << false;
         QTest::newRow("lower case is appended") << "select ID, CODIGO, NOME FROM ASSUNTO" << QList<int>{} << true;
         QTest::newRow("blank before SELECT is appended") << " SELECT ID, CODIGO, NOME FROM ASSUNTO" << QList<int>{} << true;
+        const QString bloco = QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER, CODIGO INTEGER, NOME VARCHAR(30)) AS BEGIN %1"
+                                             " FOR SELECT ID, CODIGO, NOME FROM ASSUNTO WHERE CODIGO = 4"
+                                             " INTO :ID, :CODIGO, :NOME DO SUSPEND; END");
+        QTest::newRow("block that reads") << bloco.arg(QString()) << QList<int>{4} << false;
+        // a search planted by another user runs in a read-only transaction: it can only read
+        QTest::newRow("block that writes")
+            << bloco.arg(QStringLiteral("UPDATE ASSUNTO SET NOME = 'PLANTADA';")) << QList<int>{} << true;
+        QTest::newRow("block that writes in a transaction of its own")
+            << bloco.arg(QStringLiteral("IN AUTONOMOUS TRANSACTION DO UPDATE ASSUNTO SET NOME = 'PLANTADA';"))
+            << QList<int>{} << true;
     }
 
     void personalizada()
@@ -337,6 +352,7 @@ private slots:
         QVERIFY(w.aPesquisar->isEnabled());
         acionar(w, w.aPesquisar);
         QCOMPARE(erros().size(), falha ? 1 : 0);
+        QVERIFY(!noBanco().join(',').contains(QLatin1String("PLANTADA")));
         QCOMPARE(codigos(cds()), esperado);
         QCOMPARE(cds().isActive(), !falha);
         QCOMPARE(w.pcCadastro->currentWidget(), falha ? w.tsPesquisa : w.tsLista);

@@ -1,5 +1,6 @@
 #include "data/dataset/provider.h"
 
+#include "common/abort.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fetchsink.h"
 #include "data/firebird/connection.h"
@@ -70,7 +71,7 @@ QString Provider::updateTable() const
     return m_updateTable.isEmpty() ? m_text.table : m_updateTable;
 }
 
-void Provider::open(DataSet &dataSet)
+void Provider::open(DataSet &dataSet, fb::Transaction::Access access)
 {
     dataSet.close();
     fb::Statement statement(m_connection, m_sql);
@@ -84,7 +85,9 @@ void Provider::open(DataSet &dataSet)
     }
     FetchSink sink(dataSet, updateTable());
     try {
-        statement.fetch(sink);
+        fb::Transaction transaction(m_connection, access);
+        statement.fetch(transaction, sink);
+        transaction.commit();
     } catch (const fb::Error &e) {
         sink.abandon();
         dataSet.close();
@@ -264,15 +267,25 @@ int Provider::apply(DataSet &dataSet)
         }
     };
 
+    // Whatever a hook throws fails the apply the same way, so the reconcile hook always hears
+    // of it; only the silent abort passes through.
     QString message;
+    bool refused = true;
     try {
         fb::runUnitOfWork(m_connection, work);
+        refused = false;
+    } catch (const Abort &) {
+        throw;
     } catch (const fb::Error &e) {
         message = e.message();
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Erro desconhecido.");
     }
-    if (!message.isEmpty()) {
+    if (refused) {
         const PendingChange &change = changes[std::min(failed, changes.size() - 1)];
         const UpdateRecord record(dataSet, change.row, change.kind);
         if (!reconcileError)

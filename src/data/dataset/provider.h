@@ -2,6 +2,7 @@
 
 #include "data/dataset/dataset.h"
 #include "data/dataset/sqlquerytext.h"
+#include "data/firebird/transaction.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -13,7 +14,6 @@ namespace velto {
 namespace fb {
 class Connection;
 class Error;
-class Transaction;
 } // namespace fb
 
 // One changed row as the apply sees it, for the before-update hook and the reconcile hook.
@@ -67,7 +67,8 @@ public:
     void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }   // stored rows stay as they are
 
     // Runs in the apply's transaction before each row is written; may write other tables
-    // through the transaction. Throwing fails the apply like a server error.
+    // through the transaction. Throwing anything fails the apply like a server error (the
+    // reconcile hook gets its text), except Abort, which stops it silently.
     std::function<void(const UpdateRecord &, fb::Transaction &)> beforeUpdateRecord;
     // Called once, after the rollback, with the row that failed and the server's text.
     // Without it the failure is thrown as a DataError.
@@ -75,7 +76,8 @@ public:
 
     // Runs the query into the dataset. A dataset without fields gets one per column; one with
     // fields takes the columns of the same names (every data and joined field must be there).
-    void open(DataSet &dataSet);
+    // A read-only transaction lets the query read and nothing else, whatever its text says.
+    void open(DataSet &dataSet, fb::Transaction::Access access = fb::Transaction::Access::ReadWrite);
     // Writes the change log; returns the number of rows that failed (0 or 1).
     int apply(DataSet &dataSet);
     // Reads the current row again from the database. A row with pending changes is refused.

@@ -17,8 +17,9 @@ Connection::~Connection()
 
 void Connection::attach()
 {
-    if (m_attachment)
+    if (m_attachment && !m_lost)
         return;
+    detach();   // a lost attachment is let go first
     client::Xpb dpb(Firebird::IXpbBuilder::DPB);
     dpb.string(isc_dpb_user_name, m_params.user)
         .string(isc_dpb_password, m_params.password)
@@ -36,11 +37,28 @@ void Connection::detach()
 {
     if (!m_attachment)
         return;
-    client::Status st;
-    m_attachment->detach(&st);
-    if (st.failed())             // lost or busy: drop our reference, the server cleans up
-        m_attachment->release();
+    if (m_lost) {
+        m_attachment->release();   // the socket is closed: nothing goes to the server
+    } else {
+        client::Status st;
+        m_attachment->detach(&st);
+        if (st.failed())           // lost or busy: drop our reference, the server cleans up
+            m_attachment->release();
+    }
     m_attachment = nullptr;
+    m_lost = false;
+}
+
+void Connection::markLost()
+{
+    if (!m_attachment || m_lost)
+        return;
+    m_lost = true;
+    // Closes the client's end of the connection without a round trip. From here on every
+    // call on the attachment, its transactions and its statements fails at once instead of
+    // waiting for a server that dropped the attachment.
+    client::Status st;
+    m_attachment->cancelOperation(&st, fb_cancel_abort);
 }
 
 void Connection::reconnect()

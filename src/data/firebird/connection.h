@@ -13,7 +13,9 @@ namespace velto::fb {
 // (autocommit); several statements that belong together run in a Transaction or through
 // runUnitOfWork(). When the attachment turns out to be lost as a transaction starts and no
 // other transaction of this connection is open, it is attached again once and the work goes
-// on; a loss inside a transaction is an error that says so.
+// on; a loss inside a transaction is an error that says so. A lost attachment is abandoned
+// without a word to the server (which may never answer): its transactions and statements are
+// let go at once, and the next transaction attaches again.
 class Connection
 {
 public:
@@ -29,6 +31,9 @@ public:
     void detach();                   // never throws; a dead attachment is simply let go
     void reconnect();
     bool isAttached() const { return m_attachment != nullptr; }
+    // The attachment is gone: close our end of it now, so nothing waits on it any more.
+    void markLost();
+    bool isLost() const { return m_lost; }
 
     // Autocommit: the statement in a transaction of its own, committed at once.
     qint64 execute(const QString &sql, const QVariantList &values = {});
@@ -50,6 +55,7 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     quint64 m_generation = 0;
     int m_openTransactions = 0;
+    bool m_lost = false;
 };
 
 } // namespace velto::fb

@@ -13,7 +13,7 @@ struct ConnectionParams
     QString user;
     QString password;
     QString charset = QStringLiteral("UTF8");    // the server transliterates to the database's WIN1252
-    int lockTimeoutSeconds = 10;                 // how long a writer waits for a locked row
+    int lockTimeoutSeconds = 2;                  // how long a writer waits for a locked row
 
     // "server/port:database", the form the client library expects.
     QString connectString() const;

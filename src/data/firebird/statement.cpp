@@ -334,8 +334,10 @@ void Statement::fetch(RowSink &sink)
 
 void Statement::rethrow(const Error &e)
 {
-    if (e.isConnectionLost())
+    if (e.isConnectionLost()) {
+        m_connection.markLost();
         throw e.inTransaction();
+    }
     throw e;
 }
 

@@ -58,7 +58,7 @@ private:
     struct Prepared;
     void ensurePrepared(Transaction &transaction);
     void bindInput(Transaction &transaction);
-    [[noreturn]] static void rethrow(const Error &e);
+    [[noreturn]] void rethrow(const Error &e);
 
     Connection &m_connection;
     NamedParameters m_parsed;

@@ -4,11 +4,24 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
 
+#include <stdexcept>
+
 namespace velto::fb {
 
-Transaction::Transaction(Connection &connection)
-    : m_connection(connection)
+namespace {
+Error lostError()
 {
+    return Error(QStringLiteral("connection lost to database"), -902, {isc_network_error}).inTransaction();
+}
+} // namespace
+
+Transaction::Transaction(Connection &connection, Access access)
+    : m_connection(connection)
+    , m_access(access)
+{
+    // A lost attachment is attached again only when no other transaction still counts on it.
+    if (m_connection.isLost() && m_connection.openTransactions() > 0)
+        throw lostError();
     try {
         start();
     } catch (const Error &e) {
@@ -16,6 +29,7 @@ Transaction::Transaction(Connection &connection)
         // another transaction still lives on it.
         if (!e.isConnectionLost() || m_connection.openTransactions() > 0)
             throw;
+        m_connection.markLost();
         m_connection.reconnect();
         start();
     }
@@ -24,28 +38,59 @@ Transaction::Transaction(Connection &connection)
 
 Transaction::~Transaction()
 {
-    if (m_handle) {
-        client::Status st;
-        m_handle->rollback(&st);
-        if (st.failed())
-            m_handle->release();
-        m_handle = nullptr;
-        m_connection.transactionClosed();
+    if (!m_handle)
+        return;
+    if (attachmentGone()) {
+        abandon();
+        return;
     }
+    client::Status st;
+    m_handle->rollback(&st);
+    if (st.failed()) {
+        try {
+            st.check();
+        } catch (const Error &e) {
+            if (e.isConnectionLost())
+                m_connection.markLost();   // the release below then waits for nothing
+        }
+        m_handle->release();
+    }
+    m_handle = nullptr;
+    m_connection.transactionClosed();
 }
 
 void Transaction::start()
 {
     m_connection.attach();
     client::Xpb tpb(Firebird::IXpbBuilder::TPB);
-    tpb.tag(isc_tpb_write)
-        .tag(isc_tpb_read_committed)
-        .tag(isc_tpb_rec_version)
-        .tag(isc_tpb_wait)
-        .integer(isc_tpb_lock_timeout, m_connection.params().lockTimeoutSeconds);
+    if (m_access == Access::ReadOnly)
+        tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
+    else
+        tpb.tag(isc_tpb_write)
+            .tag(isc_tpb_read_committed)
+            .tag(isc_tpb_rec_version)
+            .tag(isc_tpb_wait)
+            .integer(isc_tpb_lock_timeout, m_connection.params().lockTimeoutSeconds);
     client::Status st;
     m_handle = m_connection.handle()->startTransaction(&st, tpb.length(), tpb.buffer());
     st.check();
+    m_generation = m_connection.generation();
+}
+
+bool Transaction::attachmentGone() const
+{
+    return m_connection.isLost() || m_connection.generation() != m_generation;
+}
+
+void Transaction::abandon()
+{
+    // The client's end of the attachment is closed (or replaced): releasing the handle sends
+    // nothing the server would have to answer.
+    m_connection.markLost();
+    m_handle->release();
+    m_handle = nullptr;
+    m_state = State::Lost;
+    m_connection.transactionClosed();
 }
 
 void Transaction::commit()
@@ -60,8 +105,24 @@ void Transaction::rollback()
 
 void Transaction::finish(bool commit)
 {
-    if (!m_handle)
+    switch (m_state) {
+    case State::Active:
+        break;
+    case State::Lost:
+        if (commit)
+            throw lostError();
+        return;   // the server dropped it with the attachment
+    case State::Committed:
+    case State::RolledBack:
+        throw std::logic_error(commit ? "Transaction::commit: the transaction has already ended"
+                                      : "Transaction::rollback: the transaction has already ended");
+    }
+    if (attachmentGone()) {
+        abandon();
+        if (commit)
+            throw lostError();
         return;
+    }
     client::Status st;
     if (commit)
         m_handle->commit(&st);
@@ -69,6 +130,7 @@ void Transaction::finish(bool commit)
         m_handle->rollback(&st);
     if (!st.failed()) {               // success released the interface
         m_handle = nullptr;
+        m_state = commit ? State::Committed : State::RolledBack;
         m_connection.transactionClosed();
         return;
     }
@@ -76,9 +138,7 @@ void Transaction::finish(bool commit)
         st.check();
     } catch (const Error &e) {
         if (e.isConnectionLost()) {
-            m_handle->release();
-            m_handle = nullptr;
-            m_connection.transactionClosed();
+            abandon();
             throw e.inTransaction();
         }
         throw;   // still active: the caller may roll back

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace Firebird { class ITransaction; }
 
 namespace velto::fb {
@@ -7,15 +9,20 @@ namespace velto::fb {
 class Connection;
 
 // READ COMMITTED, record version, waiting at most the connection's lock time-out for a locked
-// row. Rolled back when it dies uncommitted.
+// row; or, for searches, read only, so that a statement can read and nothing else. Rolled back
+// when it dies uncommitted. On a lost attachment it is let go without a word to the server.
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit Transaction(Connection &connection, Access access = Access::ReadWrite);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // A second commit or rollback is a programming error (std::logic_error). A commit on a
+    // lost attachment throws the loss; a rollback there has nothing left to undo.
     void commit();
     void rollback();
     bool isActive() const { return m_handle != nullptr; }
@@ -24,11 +31,18 @@ public:
     Firebird::ITransaction *handle() const { return m_handle; }
 
 private:
+    enum class State { Active, Committed, RolledBack, Lost };
+
     void start();
     void finish(bool commit);
+    bool attachmentGone() const;
+    void abandon();
 
     Connection &m_connection;
+    const Access m_access;
     Firebird::ITransaction *m_handle = nullptr;
+    quint64 m_generation = 0;
+    State m_state = State::Active;
 };
 
 } // namespace velto::fb

@@ -1,32 +1,56 @@
 #include "data/firebird/unitofwork.h"
 
+#include "data/firebird/client.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
 #include "data/firebird/transaction.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace velto::fb {
 
-void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, int maxAttempts)
+namespace {
+
+Error gaveUp(const Error &e)
 {
-    for (int attempt = 1;; ++attempt) {
+    const QString what = e.hasGdsCode(isc_lock_timeout) || e.hasGdsCode(isc_lock_conflict)
+                             ? QStringLiteral("Outra estação está com o registro em uso.")
+                             : QStringLiteral("Outra estação alterou o mesmo registro ao mesmo tempo.");
+    return Error(what + QStringLiteral(" Nada foi gravado: tente de novo em instantes.\n\n") + e.message(),
+                 e.sqlCode(), e.gdsCodes());
+}
+
+} // namespace
+
+void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, const RetryPolicy &policy)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ceiling = qMax<qint64>(1, policy.firstPause.count());
+    for (;;) {
         Transaction transaction(connection);
         try {
             work(transaction);
             transaction.commit();
             return;
         } catch (const Error &e) {
-            if (!e.isTransient() || attempt >= maxAttempts)
+            if (!e.isTransient())
                 throw;
+            // A random pause, growing with each try, keeps the tills that met here from
+            // meeting again at the next attempt.
+            const qint64 pause = QRandomGenerator::global()->bounded(ceiling) + 1;
+            if (clock.elapsed() + pause >= policy.budget.count())
+                throw gaveUp(e);
+            ceiling = qMin<qint64>(ceiling * 2, qMax<qint64>(1, policy.longestPause.count()));
+            try {
+                transaction.rollback();
+            } catch (const Error &) {
+                // the transaction dies with the object anyway; the next attempt starts afresh
+            }
+            QThread::msleep(quint64(pause));
         }
-        try {
-            transaction.rollback();
-        } catch (const Error &) {
-            // The transaction dies with the object anyway; the next attempt starts afresh.
-        }
-        // A short, growing pause lets the other writer finish.
-        QThread::msleep(10 * attempt);
     }
 }
 

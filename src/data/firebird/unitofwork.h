@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace velto::fb {
@@ -7,10 +8,21 @@ namespace velto::fb {
 class Connection;
 class Transaction;
 
+// How long a unit of work keeps trying when other workstations write the same rows.
+struct RetryPolicy
+{
+    std::chrono::milliseconds budget{5000};      // no new attempt starts after this
+    std::chrono::milliseconds firstPause{5};     // the pauses grow from here...
+    std::chrono::milliseconds longestPause{40};  // ...up to this, each a random part of it
+};
+
 // Runs work in one transaction: committed when it returns, rolled back when it throws. When the
 // server answers with an update conflict or a lock time-out the whole work is rolled back and
-// run again, up to maxAttempts times in all; then the server's error goes to the caller.
-// The work must therefore be safe to run again (it starts from what the database holds).
-void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, int maxAttempts = 5);
+// run again after a short random pause, for as long as the policy's budget lasts; then the
+// failure goes to the caller as an Error that says in Portuguese what happened, the server's
+// text after it. The work must therefore be safe to run again (it starts from what the
+// database holds).
+void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work,
+                   const RetryPolicy &policy = {});
 
 } // namespace velto::fb

@@ -63,7 +63,9 @@ CREATE TABLE PERMISSAO (
   ID INTEGER NOT NULL,
   USUARIO VARCHAR(31) NOT NULL,
   PERMITE VARCHAR(1000),
-  CONSTRAINT PK_PERMISSAO PRIMARY KEY (ID)
+  CONSTRAINT PK_PERMISSAO PRIMARY KEY (ID),
+  /* One row per user: with two, the rights would depend on which one is read. */
+  CONSTRAINT UK_PERMISSAO_USUARIO UNIQUE (USUARIO)
 );
 
 /* Saved searches per window. */
@@ -354,6 +356,16 @@ CREATE TABLE ENCOMENDA (
   CONSTRAINT FK_ENCOMENDA_CLIENTE FOREIGN KEY (CLIENTE_ID) REFERENCES CLIENTE (ID),
   CONSTRAINT FK_ENCOMENDA_VENDEDOR FOREIGN KEY (VENDEDOR_ID) REFERENCES VENDEDOR (ID)
 );
+
+/* The quantity guard's marker (030-triggers.sql): while a delta procedure changes an
+   edition's quantities or a customer's balance, it holds a row naming that row. Only the
+   delta procedures write it and only the guards read it; no user holds a privilege on it,
+   and the rights never list or grant it (the AJUSTAR_ prefix it shares with the
+   procedures). */
+CREATE GLOBAL TEMPORARY TABLE AJUSTAR_EM_CURSO (
+  TABELA VARCHAR(31) NOT NULL,
+  ID INTEGER NOT NULL
+) ON COMMIT DELETE ROWS;
 
 /* One generator per table (CONFIGURAR has its single row), and a free row counter for
    saved queries. */

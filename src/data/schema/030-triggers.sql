@@ -3,9 +3,12 @@
    edition's return-call link, and the guards on movements, quantities and balances.
 
    Only SYSDBA may set quantities and balances directly. The delta triggers are let through
-   because their change runs inside AJUSTAR_EDICAO or AJUSTAR_SALDO, which the guards find
-   on the server's own call stack; no user statement can place them there, as EXECUTE on
-   them is granted to the delta triggers only. */
+   because their change runs inside AJUSTAR_EDICAO or AJUSTAR_SALDO, which hold a marker row
+   in AJUSTAR_EM_CURSO around their one UPDATE; the guards look for it. No user statement
+   can set the marker: nobody holds a privilege on the table, and EXECUTE on the procedures
+   is granted to the delta triggers only. The marker is removed by the procedure itself
+   right after its update, and when the update fails the procedure's work is undone with
+   its statement, marker included, even when the caller catches the error. */
 
 /* One transaction for the whole script: a commit per statement is slow to create. */
 SET AUTODDL OFF;
@@ -13,30 +16,11 @@ SET AUTODDL OFF;
 CREATE EXCEPTION EX_QUANTIDADE_EDICAO 'Somente SYSDBA pode alterar as quantidades da edição.';
 CREATE EXCEPTION EX_SALDO_CLIENTE 'Somente SYSDBA pode alterar o saldo do cliente.';
 CREATE EXCEPTION EX_MOVIMENTO_ALTERAR 'Movimento gravado não pode ser alterado.';
+CREATE EXCEPTION EX_EXPURGO 'Somente SYSDBA pode ligar ou desligar o expurgo.';
+CREATE EXCEPTION EX_HISTORICO_CREDITO_DEBITO
+  'Crédito/débito do histórico não pode ser alterado: há movimentos com este histórico.';
 
 SET TERM ^;
-
-/* True while the named procedure runs in the current transaction. The monitoring snapshot
-   is frozen for a transaction once read, so each question gets a fresh one of its own. */
-CREATE FUNCTION EM_EXECUCAO (PROCEDIMENTO VARCHAR(31))
-RETURNS BOOLEAN
-AS
-  DECLARE TRANSACAO BIGINT;
-  DECLARE ACHOU INTEGER = 0;
-BEGIN
-  TRANSACAO = CURRENT_TRANSACTION;
-  IN AUTONOMOUS TRANSACTION DO
-    SELECT COUNT(*)
-      FROM MON$CALL_STACK C
-      JOIN MON$STATEMENTS S ON S.MON$STATEMENT_ID = C.MON$STATEMENT_ID
-     WHERE S.MON$ATTACHMENT_ID = CURRENT_CONNECTION
-       AND S.MON$TRANSACTION_ID = :TRANSACAO
-       AND C.MON$OBJECT_TYPE = 5
-       AND C.MON$PACKAGE_NAME IS NULL
-       AND C.MON$OBJECT_NAME = :PROCEDIMENTO
-      INTO :ACHOU;
-  RETURN ACHOU > 0;
-END^
 
 /* Adds the given copies to an edition's quantities. */
 CREATE PROCEDURE AJUSTAR_EDICAO (
@@ -45,12 +29,14 @@ AS
 BEGIN
   IF (EDICAO IS NULL OR (D_REMESSA = 0 AND D_ENCALHE = 0 AND D_VENDA = 0 AND D_PAGO = 0)) THEN
     EXIT;
+  INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID) VALUES ('EDICAO', :EDICAO);
   UPDATE EDICAO
      SET REMESSA = REMESSA + :D_REMESSA,
          ENCALHE = ENCALHE + :D_ENCALHE,
          VENDA = VENDA + :D_VENDA,
          PAGO = PAGO + :D_PAGO
    WHERE ID = :EDICAO;
+  DELETE FROM AJUSTAR_EM_CURSO WHERE TABELA = 'EDICAO' AND ID = :EDICAO;
 END^
 
 /* Adds an amount to a customer's balance. */
@@ -59,7 +45,9 @@ AS
 BEGIN
   IF (CLIENTE IS NULL OR VALOR = 0) THEN
     EXIT;
+  INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID) VALUES ('CLIENTE', :CLIENTE);
   UPDATE CLIENTE SET SALDO = SALDO + :VALOR WHERE ID = :CLIENTE;
+  DELETE FROM AJUSTAR_EM_CURSO WHERE TABELA = 'CLIENTE' AND ID = :CLIENTE;
 END^
 
 /* Keys, codes and defaults on insert. */
@@ -67,6 +55,7 @@ END^
 CREATE TRIGGER TR_CONFIGURAR_BI FOR CONFIGURAR BEFORE INSERT AS
 BEGIN
   IF (NEW.ID IS NULL) THEN NEW.ID = 1;
+  IF (NEW.EXPURGO = 'S' AND CURRENT_USER <> 'SYSDBA') THEN EXCEPTION EX_EXPURGO;
 END^
 
 CREATE TRIGGER TR_PERMISSAO_BI FOR PERMISSAO BEFORE INSERT AS
@@ -210,7 +199,9 @@ BEGIN
   IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR SEQ_MOVIMENTO;
   IF (NEW.DATA IS NULL) THEN NEW.DATA = CURRENT_DATE;
   IF (NEW.HORA IS NULL) THEN NEW.HORA = CURRENT_TIME;
-  IF (NEW.USUARIO IS NULL OR NEW.USUARIO = '') THEN NEW.USUARIO = CURRENT_USER;
+  /* Who posted it: only SYSDBA may record another user (a correction by hand). */
+  IF (NEW.USUARIO IS NULL OR NEW.USUARIO = '' OR CURRENT_USER <> 'SYSDBA') THEN
+    NEW.USUARIO = CURRENT_USER;
 END^
 
 CREATE TRIGGER TR_ENCOMENDA_BI FOR ENCOMENDA BEFORE INSERT AS
@@ -227,15 +218,33 @@ CREATE TRIGGER TR_EDICAO_BU FOR EDICAO BEFORE UPDATE AS
 BEGIN
   IF ((NEW.REMESSA IS DISTINCT FROM OLD.REMESSA OR NEW.ENCALHE IS DISTINCT FROM OLD.ENCALHE
        OR NEW.VENDA IS DISTINCT FROM OLD.VENDA OR NEW.PAGO IS DISTINCT FROM OLD.PAGO)
-      AND CURRENT_USER <> 'SYSDBA' AND NOT EM_EXECUCAO('AJUSTAR_EDICAO')) THEN
+      AND CURRENT_USER <> 'SYSDBA'
+      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'EDICAO' AND ID = OLD.ID)) THEN
     EXCEPTION EX_QUANTIDADE_EDICAO;
 END^
 
 CREATE TRIGGER TR_CLIENTE_BU FOR CLIENTE BEFORE UPDATE AS
 BEGIN
   IF (NEW.SALDO IS DISTINCT FROM OLD.SALDO
-      AND CURRENT_USER <> 'SYSDBA' AND NOT EM_EXECUCAO('AJUSTAR_SALDO')) THEN
+      AND CURRENT_USER <> 'SYSDBA'
+      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'CLIENTE' AND ID = OLD.ID)) THEN
     EXCEPTION EX_SALDO_CLIENTE;
+END^
+
+/* Purge mode lets SYSDBA delete without touching stock and balances: nobody else switches it. */
+CREATE TRIGGER TR_CONFIGURAR_BU FOR CONFIGURAR BEFORE UPDATE AS
+BEGIN
+  IF (NEW.EXPURGO IS DISTINCT FROM OLD.EXPURGO AND CURRENT_USER <> 'SYSDBA') THEN
+    EXCEPTION EX_EXPURGO;
+END^
+
+/* A movement's delete undoes its insert by the kind's flag as it is then: the flag of a kind
+   in use stays as it is. */
+CREATE TRIGGER TR_HISTORICO_BU FOR HISTORICO BEFORE UPDATE AS
+BEGIN
+  IF (NEW.CREDITO_DEBITO IS DISTINCT FROM OLD.CREDITO_DEBITO
+      AND EXISTS (SELECT * FROM MOVIMENTO WHERE HISTORICO_ID = OLD.ID)) THEN
+    EXCEPTION EX_HISTORICO_CREDITO_DEBITO;
 END^
 
 CREATE TRIGGER TR_MOVIMENTO_BU FOR MOVIMENTO BEFORE UPDATE AS
@@ -243,11 +252,13 @@ BEGIN
   EXCEPTION EX_MOVIMENTO_ALTERAR;
 END^
 
-/* Quantities and balances by deltas. While purge mode is on, deletes leave them as they are. */
+/* Quantities and balances by deltas. While purge mode is on, SYSDBA's deletes leave them as
+   they are; everybody else's deletes always undo what the insert did. */
 
 CREATE TRIGGER TR_NOTA_ITEM_AIUD FOR NOTA_ITEM AFTER INSERT OR UPDATE OR DELETE AS
 BEGIN
-  IF (DELETING AND EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S')) THEN
+  IF (DELETING AND CURRENT_USER = 'SYSDBA'
+      AND EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S')) THEN
     EXIT;
   IF (UPDATING AND NEW.EDICAO_ID IS NOT DISTINCT FROM OLD.EDICAO_ID) THEN
     EXECUTE PROCEDURE AJUSTAR_EDICAO(NEW.EDICAO_ID, NEW.REMESSA - OLD.REMESSA, 0, 0, 0);
@@ -264,7 +275,8 @@ END^
    return call of its newest item. */
 CREATE TRIGGER TR_CE_ITEM_AIUD FOR CE_ITEM AFTER INSERT OR UPDATE OR DELETE AS
 BEGIN
-  IF (NOT (DELETING AND EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S'))) THEN
+  IF (NOT (DELETING AND CURRENT_USER = 'SYSDBA'
+           AND EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S'))) THEN
   BEGIN
     IF (UPDATING AND NEW.EDICAO_ID = OLD.EDICAO_ID) THEN
       EXECUTE PROCEDURE AJUSTAR_EDICAO(NEW.EDICAO_ID, 0, NEW.ENCALHE - OLD.ENCALHE, 0,
@@ -310,7 +322,7 @@ BEGIN
   END
   ELSE
   BEGIN
-    IF (EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S')) THEN
+    IF (CURRENT_USER = 'SYSDBA' AND EXISTS (SELECT * FROM CONFIGURAR WHERE ID = 1 AND EXPURGO = 'S')) THEN
       EXIT;
     SINAL = -1;
     EDICAO = OLD.EDICAO_ID;

@@ -128,7 +128,7 @@ DataSet *TdmA::conjunto(const QString &nome) const
     return nullptr;
 }
 
-void TdmA::Abrir(DataSet &cds)
+void TdmA::Abrir(DataSet &cds, fb::Transaction::Access acesso)
 {
     const Ligacao &l = ligacao(cds);
     if (!l.sqlds) {
@@ -136,7 +136,7 @@ void TdmA::Abrir(DataSet &cds)
         cds.close();
         cds.clearFields();
     }
-    l.dsp->open(cds);
+    l.dsp->open(cds, acesso);
 }
 
 void TdmA::Aplicar(DataSet &cds)

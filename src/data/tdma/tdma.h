@@ -122,8 +122,10 @@ public:
     // The dataset called so ("cdsNota"); null when there is none.
     velto::DataSet *conjunto(const QString &nome) const;
     // Runs the provider's query into the dataset. The working sets without fields of their own
-    // take the columns of each new query.
-    void Abrir(velto::DataSet &cds);
+    // take the columns of each new query. A register's search reads in a read-only
+    // transaction, so a saved search can only read whoever wrote it.
+    void Abrir(velto::DataSet &cds,
+               velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadWrite);
     // Writes the pending changes; a refused row raises its Portuguese message and every change
     // stays pending.
     void Aplicar(velto::DataSet &cds);

@@ -1,0 +1,217 @@
+#include "data/dataset/dataerror.h"
+#include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+namespace {
+
+// Runs the call on a thread of its own and says whether it returned in time. A call that
+// hangs cannot be stopped: the suite ends there, loudly, instead of hanging itself.
+bool returnsWithin(std::chrono::seconds limit, const std::function<void()> &call)
+{
+    struct Shared
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, call] {
+        call();
+        std::lock_guard lock(shared->m);
+        shared->done = true;
+        shared->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->m);
+    if (shared->cv.wait_for(lock, limit, [&] { return shared->done; }))
+        return true;
+    std::fprintf(stderr, "FAIL: the call did not return within %d s\n", int(limit.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+// An attachment killed while a dataset's changes are written: the apply returns at once with
+// the loss reported, nothing is half-written, every change stays pending, and the next apply
+// attaches again and writes them.
+class TestLostConnection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<fb::Connection> m_admin;
+
+    void kill(qint64 attachmentId)
+    {
+        m_admin->execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"), {attachmentId});
+    }
+
+    int count(const QString &where = QStringLiteral("1 = 1"))
+    {
+        return m_admin->query(QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE ") + where).rows[0][0].toInt();
+    }
+
+    // A modification, a delete and the given number of inserts.
+    static void change(DataSet &ds, int round, int inserts = 2)
+    {
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Mudado %1").arg(round));
+        ds.post();
+        QVERIFY(ds.locate(QStringLiteral("ID"), {2}));
+        ds.deleteRecord();
+        for (int i = 0; i < inserts; ++i) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("ID")).setValue(100000 + round * 1000 + i);
+            ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Novo"));
+            ds.post();
+        }
+    }
+
+    void resetRows()
+    {
+        m_admin->execute(QStringLiteral("DELETE FROM PRODUTO"));
+        m_admin->execute(QStringLiteral("INSERT INTO PRODUTO VALUES (1, 'Um')"));
+        m_admin->execute(QStringLiteral("INSERT INTO PRODUTO VALUES (2, 'Dois')"));
+    }
+
+    // Nothing of the failed apply reached the database.
+    void verifyUntouched()
+    {
+        QCOMPARE(count(), 2);
+        QCOMPARE(count(QStringLiteral("ID = 1 AND NOME = 'Um'")), 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::Schema::Empty);
+        m_admin = std::make_unique<fb::Connection>(m_db->params());
+        m_admin->execute(QStringLiteral("CREATE TABLE PRODUTO (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_admin.reset();
+        m_db.reset();
+    }
+
+    // Killed before a given row is written (the hook runs in the apply's transaction).
+    void killedAtEachStepOfAnApply_data()
+    {
+        QTest::addColumn<int>("step");
+        for (int step = 0; step < 4; ++step)
+            QTest::addRow("before change %d", step) << step;
+    }
+
+    void killedAtEachStepOfAnApply()
+    {
+        QFETCH(int, step);
+        fb::Connection c(m_db->params());
+        Provider provider(c, QStringLiteral("SELECT ID, NOME FROM PRODUTO ORDER BY ID"));
+        for (int round = 0; round < 10; ++round) {
+            resetRows();
+            DataSet ds;
+            provider.open(ds);
+            change(ds, round);
+            int calls = 0;
+            provider.beforeUpdateRecord = [&](const UpdateRecord &, fb::Transaction &) {
+                if (calls++ == step)
+                    kill(c.attachmentId());
+            };
+            QString message;
+            provider.reconcileError = [&](const UpdateRecord &, const QString &m) { message = m; };
+            int failed = -1;
+            QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { failed = provider.apply(ds); }));
+            QCOMPARE(failed, 1);
+            QVERIFY2(message.contains(QStringLiteral("conexão")), qPrintable(message));
+            QCOMPARE(ds.changeCount(), 4);
+            verifyUntouched();
+            // the next apply attaches again and writes every change
+            provider.beforeUpdateRecord = nullptr;
+            QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { failed = provider.apply(ds); }));
+            QCOMPARE(failed, 0);
+            QCOMPARE(ds.changeCount(), 0);
+            QCOMPARE(count(), 3);
+        }
+    }
+
+    // Killed from another workstation at any moment of an apply of a few hundred rows: every
+    // call returns, and each apply is either all written or not at all, its changes then
+    // still pending and written by the next apply.
+    void killedAtRandomMoments()
+    {
+        constexpr int Inserts = 200;
+        constexpr int Rounds = 40;
+        fb::Connection c(m_db->params());
+        Provider provider(c, QStringLiteral("SELECT ID, NOME FROM PRODUTO ORDER BY ID"));
+        QString message;
+        provider.reconcileError = [&](const UpdateRecord &, const QString &m) { message = m; };
+
+        // how long one apply takes here, for the killer to aim inside it
+        resetRows();
+        DataSet sample;
+        provider.open(sample);
+        change(sample, Rounds, Inserts);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(provider.apply(sample), 0);
+        const qint64 applyUs = qMax<qint64>(1000, clock.nsecsElapsed() / 1000);
+
+        std::mt19937 random(20);
+        int lost = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            resetRows();
+            DataSet ds;
+            provider.open(ds);
+            change(ds, round, Inserts);
+            const qint64 id = c.attachmentId();
+            fb::Connection killerConnection(m_db->params());
+            killerConnection.attach();
+            const auto delay = std::chrono::microseconds(qint64(random() % quint64(applyUs)));
+            std::thread killer([&] {
+                std::this_thread::sleep_for(delay);
+                killerConnection.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"), {id});
+            });
+            int failed = -1;
+            message.clear();
+            QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { failed = provider.apply(ds); }));
+            killer.join();
+            if (failed == 1) {
+                ++lost;
+                QVERIFY2(message.contains(QStringLiteral("conexão")), qPrintable(message));
+                QCOMPARE(ds.changeCount(), Inserts + 2);
+                verifyUntouched();
+                QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { failed = provider.apply(ds); }));
+                QCOMPARE(failed, 0);
+            }
+            QCOMPARE(ds.changeCount(), 0);
+            QCOMPARE(count(), Inserts + 1);
+            QCOMPARE(count(QStringLiteral("NOME = 'Mudado %1'").arg(round)), 1);
+        }
+        qInfo("applies that met the kill: %d of %d", lost, Rounds);
+        QVERIFY(lost > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLostConnection)
+#include "tst_lostconnection.moc"
