@@ -1,6 +1,6 @@
 #include "admin/arvorepermissao.h"
 
-#include <QSet>
+#include "data/sessao/guardobjects.h"
 
 namespace velto::rights {
 
@@ -169,9 +169,8 @@ bool isInternalRelation(const QString &relation, const QVariant &systemFlag)
 {
     if (!systemFlag.isNull() && systemFlag.toInt() != 0)
         return true;
-    // The quantity guard's marker: whoever could write it could pass the guard.
-    static const QSet<QString> guarded = {QStringLiteral("AJUSTAR_EM_CURSO")};
-    return guarded.contains(relation.trimmed());
+    // The quantity guard's own objects: whoever could write them could pass the guard.
+    return isGuardObject(relation);
 }
 
 } // namespace velto::rights
