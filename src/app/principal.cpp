@@ -158,7 +158,7 @@ void TfPrincipal::bindHandlers()
 void TfPrincipal::FormCreate()
 {
     setWindowTitle(velto::principalCaption());
-    setWindowIcon(ilVelto(10));
+    setWindowIcon(ilVelto(Image::Program));
     move(0, 0);
     velto::lerFonteRelatorio();
 }
@@ -201,7 +201,7 @@ void TfPrincipal::closeDeniedMenus()
             a->setEnabled(false);
         }
     }
-    manterNegadas();
+    keepDeniedOff();
 }
 
 void TfPrincipal::copyReportOptions()

@@ -29,7 +29,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     // every register's F9 edits the saved searches in a modal instance of their own
-    TfCadastro::FabricaPesquisa() = [] { return new TfPesquisa(nullptr); };
+    TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;
 }
 
