@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     auto *edit = new QLineEdit(&window);
     constexpr int Actions = 60;
     for (int i = 0; i < Actions; ++i) {
-        QAction *a = window.novaAcao(QStringLiteral("a%1").arg(i), QStringLiteral("Ação"), {}, [] {});
+        QAction *a = window.newAction(QStringLiteral("a%1").arg(i), QStringLiteral("Ação"), {}, [] {});
         window.onUpdate(a, [edit, i] { return (edit->text().size() + i) % 3 != 0; });
     }
     window.show();
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     timer.start();
     for (int i = 0; i < Passes; ++i) {
         edit->setText(i % 2 ? QStringLiteral("x") : QString());
-        window.AtualizarAcoes();
+        window.updateActions();
     }
     const double us = double(timer.nsecsElapsed()) / 1000.0 / Passes;
     std::printf("action_update_pass_60_actions_us: %.2f\n", us);

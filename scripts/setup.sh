@@ -63,6 +63,19 @@ velto_build() {
   fi
 }
 
+# The suites that feed outside bytes or raw rows through our own parsers and row store, built
+# again with the address and undefined-behaviour sanitizers in a build folder of their own.
+VELTO_SANITIZED_SUITES=(stock_tst_distributor_fuzz data_tst_dataset data_tst_datapacket)
+VELTO_ASAN_BUILD="$VELTO_ROOT/build-asan"
+
+velto_build_sanitized() {
+  if [ ! -f "$VELTO_ASAN_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$VELTO_ROOT" -B "$VELTO_ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELTO_SANITIZE=ON >/dev/null
+  fi
+  cmake --build "$VELTO_ASAN_BUILD" -j "$(nproc)" --target "${VELTO_SANITIZED_SUITES[@]}"
+}
+
 velto_server_listening() {
   (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
 }

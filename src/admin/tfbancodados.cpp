@@ -82,18 +82,18 @@ TfBancoDados::TfBancoDados(QWidget *parent)
     setObjectName(QStringLiteral("fBancoDados"));
     setWindowTitle(QStringLiteral("Banco Dados"));
 
-    aBackupOrigem = novaAcao(QStringLiteral("aBackupOrigem"), QStringLiteral("..."), {},
+    aBackupOrigem = newAction(QStringLiteral("aBackupOrigem"), QStringLiteral("..."), {},
                              [this] { escolherArquivo(eBackupOrigem, true, false); });
-    aBackupDestino = novaAcao(QStringLiteral("aBackupDestino"), QStringLiteral("..."), {},
+    aBackupDestino = newAction(QStringLiteral("aBackupDestino"), QStringLiteral("..."), {},
                               [this] { escolherArquivo(eBackupDestino, false, true); });
-    aRestaurarOrigem = novaAcao(QStringLiteral("aRestaurarOrigem"), QStringLiteral("..."), {},
+    aRestaurarOrigem = newAction(QStringLiteral("aRestaurarOrigem"), QStringLiteral("..."), {},
                                 [this] { escolherArquivo(eRestaurarOrigem, false, false); });
-    aRestaurarDestino = novaAcao(QStringLiteral("aRestaurarDestino"), QStringLiteral("..."), {},
+    aRestaurarDestino = newAction(QStringLiteral("aRestaurarDestino"), QStringLiteral("..."), {},
                                  [this] { escolherArquivo(eRestaurarDestino, true, true); });
-    aBackup = novaAcao(QStringLiteral("aBackup"), QStringLiteral("&Backup"), {}, [this] { aBackupExecute(); });
-    aRestaurar = novaAcao(QStringLiteral("aRestaurar"), QStringLiteral("&Restaurar"), {},
+    aBackup = newAction(QStringLiteral("aBackup"), QStringLiteral("&Backup"), {}, [this] { aBackupExecute(); });
+    aRestaurar = newAction(QStringLiteral("aRestaurar"), QStringLiteral("&Restaurar"), {},
                           [this] { aRestaurarExecute(); });
-    aCancelar = novaAcao(QStringLiteral("aCancelar"), QStringLiteral("Cancelar"), {}, [this] {
+    aCancelar = newAction(QStringLiteral("aCancelar"), QStringLiteral("Cancelar"), {}, [this] {
         m_trabalho.cancel();
         Progress(QStringLiteral("Cancelamento pedido."));
     });
@@ -208,7 +208,7 @@ QWidget *TfBancoDados::montarRestaurar()
     eRestaurarPageBufers = new QLineEdit(QStringLiteral("10000"));
     eRestaurarPageBufers->setObjectName(QStringLiteral("eRestaurarPageBufers"));
     eRestaurarPageBufers->setMaxLength(10);
-    LigarFormKeyPress(eRestaurarPageBufers);
+    bindFormKeyPress(eRestaurarPageBufers);
     auto *tamanho = new QLabel(QStringLiteral("&Page Size"));
     tamanho->setBuddy(cbPageSize);
     auto *buffers = new QLabel(QStringLiteral("Page B&uffers"));
@@ -335,12 +335,12 @@ void TfBancoDados::executarNoServidor(const QString &titulo, bool limpar, const 
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const auto fim = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        AtualizarAcoes();
+        updateActions();
     });
     const QDateTime inicio = QDateTime::currentDateTime();
     for (const QString &l : monitor::abertura(titulo, inicio))
         Progress(l);
-    m_trabalho.run(work, [this](const QString &l) { Progress(l); }, [this] { AtualizarAcoes(); });
+    m_trabalho.run(work, [this](const QString &l) { Progress(l); }, [this] { updateActions(); });
     for (const QString &l : monitor::fechamento(inicio, QDateTime::currentDateTime()))
         Progress(l);
 }

@@ -185,8 +185,8 @@ TfPermissao::~TfPermissao()
 
 void TfPermissao::criarAcoes()
 {
-    aAplicar = novaAcao(QStringLiteral("aAplicar"), QStringLiteral("&Aplicar"), {}, [this] { aAplicarExecute(); });
-    aCancelar = novaAcao(QStringLiteral("aCancelar"), QStringLiteral("Cancela&r"), {}, [this] { aCancelarExecute(); });
+    aAplicar = newAction(QStringLiteral("aAplicar"), QStringLiteral("&Aplicar"), {}, [this] { aAplicarExecute(); });
+    aCancelar = newAction(QStringLiteral("aCancelar"), QStringLiteral("Cancela&r"), {}, [this] { aCancelarExecute(); });
     const auto segue = [](QPushButton *botao, QAction *acao) {
         connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
         connect(acao, &QAction::changed, botao, [botao, acao] { botao->setEnabled(acao->isEnabled()); });
@@ -206,7 +206,7 @@ void TfPermissao::montarMenu()
                                         std::pair{"aUsuarioAlterarSenha", "Alterar Senha..."},
                                         std::pair{"aUsuarioDeletar", "Deletar..."},
                                         std::pair{"aUsuarioSincronizar", "Sincronizar"}}) {
-        QAction *a = novaAcao(QString::fromLatin1(nome), QString::fromUtf8(legenda));
+        QAction *a = newAction(QString::fromLatin1(nome), QString::fromUtf8(legenda));
         a->setEnabled(false);
         mUsuario->addAction(a);
     }
@@ -214,9 +214,9 @@ void TfPermissao::montarMenu()
     QMenu *mPermissao = pmBase->addMenu(QStringLiteral("Permissão"));
     aPermissao = mPermissao->menuAction();
     aPermissao->setObjectName(QStringLiteral("aPermissao"));
-    aPermissaoInserir = novaAcao(QStringLiteral("aPermissaoInserir"), QStringLiteral("Inserir..."), {},
+    aPermissaoInserir = newAction(QStringLiteral("aPermissaoInserir"), QStringLiteral("Inserir..."), {},
                                  [this] { aPermissaoInserirExecute(); });
-    aPermissaoDeletar = novaAcao(QStringLiteral("aPermissaoDeletar"), QStringLiteral("Deletar..."), {},
+    aPermissaoDeletar = newAction(QStringLiteral("aPermissaoDeletar"), QStringLiteral("Deletar..."), {},
                                  [this] { aPermissaoDeletarExecute(); });
     mPermissao->addAction(aPermissaoInserir);
     mPermissao->addAction(aPermissaoDeletar);
@@ -226,7 +226,7 @@ void TfPermissao::montarMenu()
     const auto comLinha = [this] { return !m_usuario.isEmpty(); };
     const auto acaoPreset = [&](QMenu *menu, const char *acao) {
         const rights::Preset *p = rights::preset(QString::fromLatin1(acao));
-        QAction *a = novaAcao(QString::fromLatin1(acao), QString::fromUtf8(p->caption), {},
+        QAction *a = newAction(QString::fromLatin1(acao), QString::fromUtf8(p->caption), {},
                               [this, p] { aPresetExecute(*p); });
         onUpdate(a, comLinha);
         menu->addAction(a);
@@ -248,12 +248,12 @@ void TfPermissao::montarMenu()
     submenu("Relatório", "aPermissaoMenuRelatorio",
             {"aPermissaoRelatorioCE", "aPermissaoRelatorioExtratoCliente", "aPermissaoRelatorioExtratoEdicao",
              "aPermissaoRelatorioTotalMovimento"});
-    aPermissaoTodos = novaAcao(QStringLiteral("aPermissaoTodos"), QStringLiteral("Todos"), {},
+    aPermissaoTodos = newAction(QStringLiteral("aPermissaoTodos"), QStringLiteral("Todos"), {},
                                [this] { aPermissaoTodosExecute(); });
     onUpdate(aPermissaoTodos, comLinha);
     mPermissao->addAction(aPermissaoTodos);
 
-    aClonar = novaAcao(QStringLiteral("aClonar"), QStringLiteral("Clonar"));
+    aClonar = newAction(QStringLiteral("aClonar"), QStringLiteral("Clonar"));
     aClonar->setIcon(ilVelto(1));
     aClonar->setEnabled(false);
     pmBase->addAction(aClonar);
@@ -413,15 +413,15 @@ void TfPermissao::FormShow()
         std::rethrow_exception(falha);
 }
 
-bool TfPermissao::AlteracoesPendentes() const
+bool TfPermissao::hasPendingChanges() const
 {
     const DataSet &cds = dmA->cdsPermissao;
     return m_pendente || (cds.isActive() && (cds.isEditing() || cds.changeCount() > 0));
 }
 
-bool TfPermissao::PerguntarAplicar()
+bool TfPermissao::askToApply()
 {
-    if (!AlteracoesPendentes())
+    if (!hasPendingChanges())
         return true;
     switch (messages().show(Messages::Icon::Question, QStringLiteral("Aplicar"), QStringLiteral("Aplicar?"),
                             Messages::Yes | Messages::No | Messages::Cancel)) {
@@ -439,7 +439,7 @@ bool TfPermissao::PerguntarAplicar()
 void TfPermissao::cbUsuarioSelect()
 {
     const QString escolhido = cbUsuario->currentText();
-    if (!PerguntarAplicar()) {
+    if (!askToApply()) {
         // The previous user's rights stay shown, and so does his name.
         cbUsuario->setCurrentIndex(cbUsuario->findText(m_usuarioLista));
         return;
@@ -469,14 +469,14 @@ void TfPermissao::Carregar()
     if (nome.isEmpty() || nome == Sysdba) {
         // the administrator is never restricted
         esvaziar();
-        AtualizarAcoes();
+        updateActions();
         return;
     }
 
     tvPermissao->setUpdatesEnabled(false);
     const auto fim = qScopeGuard([this] {
         tvPermissao->setUpdatesEnabled(true);
-        AtualizarAcoes();
+        updateActions();
     });
     Provider &dsp = dmA->provedor(cds);
     dsp.setSql(SelectPermissao);
@@ -767,7 +767,7 @@ void TfPermissao::aPermissaoDeletarExecute()
 
 void TfPermissao::closeEvent(QCloseEvent *event)
 {
-    if (!PerguntarAplicar()) {
+    if (!askToApply()) {
         event->ignore();
         return;
     }

@@ -73,7 +73,7 @@ public:
 
     // The user whose rights are shown ("" when none is loaded).
     QString UsuarioCarregado() const { return m_usuario; }
-    bool AlteracoesPendentes() const;
+    bool hasPendingChanges() const;
 
     void cbUsuarioSelect();
     void aAplicarExecute();
@@ -106,7 +106,7 @@ private:
     void MarcarPermissao(QTreeWidgetItem *node);
     void gravarPermite(int codigo, QChar valor);
     void habilitarAplicar(bool ligado);
-    bool PerguntarAplicar();         // false: the user cancelled, or the apply failed
+    bool askToApply();         // false: the user cancelled, or the apply failed
     bool podeMarcarEmLote(const QTreeWidgetItem *node) const;
 
     QTreeWidgetItem *m_menu = nullptr;

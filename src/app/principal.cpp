@@ -159,7 +159,7 @@ void TfPrincipal::bindHandlers()
 void TfPrincipal::FormCreate()
 {
     setWindowTitle(velto::principalCaption());
-    setWindowIcon(ilVelto(10));
+    setWindowIcon(ilVelto(Image::Program));
     move(0, 0);
     keepPlacedPosition();
     velto::lerFonteRelatorio();
@@ -209,7 +209,7 @@ void TfPrincipal::closeDeniedMenus()
         velto::codes::deny(bancoDados);
         bancoDados->setEnabled(false);
     }
-    manterNegadas();
+    keepDeniedOff();
 }
 
 void TfPrincipal::copyReportOptions()

@@ -46,13 +46,13 @@ TfLogin::TfLogin(QWidget *parent)
     setTabOrder(eSenha, bOK);
     setTabOrder(bOK, bCancelar);
 
-    LigarFormKeyDown();
+    bindFormKeyDown();
     onUpdate(aOK, [this] {
         return !eServidor->text().isEmpty() && !eBancoDados->text().isEmpty()
             && !eUsuario->text().isEmpty() && !eSenha->text().isEmpty();
     });
     for (QLineEdit *e : {eServidor, eBancoDados, eUsuario, eSenha})
-        connect(e, &QLineEdit::textChanged, this, [this] { AtualizarAcoes(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { updateActions(); });
 }
 
 void TfLogin::preencher(const velto::LoginValores &valores)
@@ -71,7 +71,7 @@ velto::LoginValores TfLogin::valores() const
 void TfLogin::FormShow()
 {
     // No saved states and no rights: the connection does not exist yet.
-    AtualizarAcoes();
+    updateActions();
     eUsuario->setFocus();
 }
 

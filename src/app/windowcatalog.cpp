@@ -33,7 +33,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
     r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
     // every register's F9 edits the saved searches in a modal instance of their own
-    TfCadastro::FabricaPesquisa() = [] { return new TfPesquisa(nullptr); };
+    TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;
 }
 

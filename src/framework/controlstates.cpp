@@ -1,7 +1,10 @@
 #include "framework/controlstates.h"
 
 #include "common/error.h"
+#include "common/log.h"
 #include "common/registry.h"
+#include "framework/fields/datepicker.h"
+#include "framework/fields/radiogroup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,7 +53,16 @@ QList<Kind> &kinds()
              auto *combo = static_cast<QComboBox *>(o);
              if (v >= -1 && v < combo->count())
                  combo->setCurrentIndex(v);
+             else
+                 qCWarning(lcHandled) << "control state not restored:" << o->objectName() << "has no item" << v;
          }},
+        {"velto::RadioGroup", [](QObject *o) { return static_cast<RadioGroup *>(o)->itemIndex(); },
+         [](QObject *o, int v) {
+             if (!static_cast<RadioGroup *>(o)->setItemIndex(v))
+                 qCWarning(lcHandled) << "control state not restored:" << o->objectName() << "has no item" << v;
+         }},
+        {"velto::DatePicker", [](QObject *o) { return int(static_cast<DatePicker *>(o)->isChecked()); },
+         [](QObject *o, int v) { static_cast<DatePicker *>(o)->setChecked(v != 0); }},
         {"QAction", [](QObject *o) { return int(static_cast<QAction *>(o)->isChecked()); },
          [](QObject *o, int v) { static_cast<QAction *>(o)->setChecked(v != 0); }},
     };

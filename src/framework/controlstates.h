@@ -9,7 +9,8 @@ class QObject;
 
 // The option controls' states a window keeps per workstation user, one 32-bit integer per
 // control, under "Software\\Velto\\<window name>": radio buttons and check boxes, combo boxes'
-// selected item and checkable actions. Only these exact classes count, not subclasses.
+// and radio groups' selected item, date pickers' check and checkable actions. Only these exact
+// classes count, not subclasses.
 namespace velto {
 
 // Sets every control whose class is kept and whose value exists. A value that is not an

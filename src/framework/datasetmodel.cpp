@@ -127,7 +127,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return *style.background;
         if (role == Qt::FontRole && style.font)
             return *style.font;
-    } catch (const DataError &) {
+    } catch (const Error &) {
         // a hook that cannot show a value shows nothing
     }
     return {};
@@ -146,7 +146,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         m_dataSet->edit();
         field->setEditText(value.toString());
         return true;
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         emit errorOccurred(e.message());
         return false;
     }
@@ -186,7 +186,7 @@ void DataSetModel::bindSelection(QItemSelectionModel *selection)
         QScopedValueRollback guard(m_syncing, true);
         try {
             m_dataSet->setRecNo(current.row());
-        } catch (const DataError &e) {
+        } catch (const Error &e) {
             followCursor(m_dataSet->recNo());
             emit errorOccurred(e.message());
         }

@@ -102,7 +102,7 @@ void DataSetNavigator::click(Button which)
         case Refresh: refresh(); break;
         case ButtonCount: break;
         }
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         emit errorOccurred(e.message());
     }
     updateButtons();

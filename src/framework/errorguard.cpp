@@ -3,7 +3,6 @@
 #include "common/abort.h"
 #include "common/error.h"
 #include "common/messages.h"
-#include "data/firebird/error.h"
 
 #include <QAction>
 
@@ -16,8 +15,6 @@ QString exceptionText(std::exception_ptr failure)
     } catch (const Abort &) {
         return {};
     } catch (const Error &e) {
-        return e.message();
-    } catch (const fb::Error &e) {
         return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());

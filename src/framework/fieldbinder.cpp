@@ -2,6 +2,8 @@
 
 #include "common/masks.h"
 #include "data/dataset/dataerror.h"
+#include "framework/fields/datepicker.h"
+#include "framework/fields/radiogroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,11 +65,11 @@ FieldBinder::~FieldBinder()
         m_dataSet->removeRecordUpdater(m_updater);
 }
 
-void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
+void FieldBinder::bind(QLineEdit *edit, const QString &fieldName, const QString &editMask)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({edit, fieldName, &field, Kind::Line, {}, {}});
-    const QString &mask = field.def().editMask;
+    const QString mask = editMask.isEmpty() ? field.def().editMask : editMask;
+    m_links.push_back({edit, fieldName, &field, Kind::Line, {}, {}, mask, {}});
     edit->setInputMask(mask.isEmpty() ? QString() : masks::toInputMask(mask));
     edit->setReadOnly(field.isReadOnly() || field.isCalculated());
     if (mask.isEmpty() && isTextType(field.type()) && field.size() > 0)
@@ -87,7 +89,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &fieldName)
 void FieldBinder::bind(QComboBox *combo, const QString &fieldName)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({combo, fieldName, &field, Kind::Combo, {}, {}});
+    m_links.push_back({combo, fieldName, &field, Kind::Combo, {}, {}, {}, {}});
     combo->installEventFilter(this);
     combo->setEnabled(!field.isReadOnly() && !field.isCalculated());
     connect(combo, &QComboBox::textActivated, this, [this, combo] {
@@ -108,7 +110,7 @@ void FieldBinder::bind(QComboBox *combo, const QString &fieldName)
 void FieldBinder::bind(QPlainTextEdit *memo, const QString &fieldName)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({memo, fieldName, &field, Kind::Memo, {}, {}});
+    m_links.push_back({memo, fieldName, &field, Kind::Memo, {}, {}, {}, {}});
     memo->setReadOnly(field.isReadOnly() || field.isCalculated());
     memo->installEventFilter(this);
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
@@ -122,10 +124,41 @@ void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString
                        const QString &uncheckedText)
 {
     Field &field = m_dataSet->fieldByName(fieldName);
-    m_links.push_back({check, fieldName, &field, Kind::Check, checkedText, uncheckedText});
+    m_links.push_back({check, fieldName, &field, Kind::Check, checkedText, uncheckedText, {}, {}});
     check->setEnabled(!field.isReadOnly() && !field.isCalculated());
     connect(check, &QCheckBox::clicked, this, [this, check] {
         if (Link *l = linkOf(check)) {
+            startEditing(*l);
+            commit(*l);
+        }
+    });
+    show(m_links.back());
+}
+
+void FieldBinder::bind(DatePicker *picker, const QString &fieldName)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    m_links.push_back({picker, fieldName, &field, Kind::Date, {}, {}, {}, {}});
+    picker->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    connect(picker, &DatePicker::edited, this, [this, picker] {
+        if (Link *l = linkOf(picker)) {
+            startEditing(*l);
+            commit(*l);
+        }
+    });
+    show(m_links.back());
+}
+
+void FieldBinder::bind(RadioGroup *group, const QString &fieldName, const QStringList &values)
+{
+    Field &field = m_dataSet->fieldByName(fieldName);
+    QStringList texts = values;
+    for (int i = int(texts.size()); i < group->count(); ++i)
+        texts << group->itemText(i);
+    m_links.push_back({group, fieldName, &field, Kind::Radio, {}, {}, {}, texts});
+    group->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    connect(group, &RadioGroup::itemClicked, this, [this, group] {
+        if (Link *l = linkOf(group)) {
             startEditing(*l);
             commit(*l);
         }
@@ -193,6 +226,16 @@ void FieldBinder::show(Link &link)
     case Kind::Memo:
         static_cast<QPlainTextEdit *>(link.widget.data())->setPlainText(text);
         break;
+    case Kind::Date: {
+        auto *picker = static_cast<DatePicker *>(link.widget.data());
+        const QDate date = active ? link.field->value().toDate() : QDate();
+        picker->setDate(date);
+        picker->setChecked(date.isValid());
+        break;
+    }
+    case Kind::Radio:
+        static_cast<RadioGroup *>(link.widget.data())->setItemIndex(active ? int(link.values.indexOf(link.field->editText())) : -1);
+        break;
     }
 }
 
@@ -205,7 +248,7 @@ void FieldBinder::startEditing(Link &link)
     try {
         if (!m_dataSet->isEditing())
             m_dataSet->edit();
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         link.dirty = false;
         show(link);
         emit errorOccurred(e.message());
@@ -221,7 +264,7 @@ void FieldBinder::write(Link &link)
     case Kind::Line: {
         auto *edit = static_cast<QLineEdit *>(link.widget.data());
         text = edit->text();
-        const QString &mask = link.field->def().editMask;
+        const QString &mask = link.editMask;
         if (!mask.isEmpty() && !editMaskKeepsLiterals(mask))
             text = withoutLiterals(edit->displayText(), mask);
         break;
@@ -235,6 +278,15 @@ void FieldBinder::write(Link &link)
     case Kind::Memo:
         text = static_cast<QPlainTextEdit *>(link.widget.data())->toPlainText();
         break;
+    case Kind::Date: {
+        auto *picker = static_cast<DatePicker *>(link.widget.data());
+        link.field->setValue(picker->isChecked() ? QVariant(picker->date()) : QVariant());
+        link.dirty = false;
+        return;
+    }
+    case Kind::Radio:
+        text = link.values.value(static_cast<RadioGroup *>(link.widget.data())->itemIndex());
+        break;
     }
     link.field->setEditText(text);
     link.dirty = false;
@@ -246,7 +298,7 @@ bool FieldBinder::commit(Link &link)
         write(link);
         show(link);
         return true;
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         if (link.widget)
             link.widget->setFocus(Qt::OtherFocusReason);
         emit errorOccurred(e.message());
@@ -262,7 +314,7 @@ void FieldBinder::writeAll()
             continue;
         try {
             write(l);
-        } catch (const DataError &) {
+        } catch (const Error &) {
             if (l.widget)
                 l.widget->setFocus(Qt::OtherFocusReason);
             throw;

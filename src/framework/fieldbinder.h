@@ -16,7 +16,10 @@ class QWidget;
 
 namespace velto {
 
-// Links plain, masked and combo edits, memos and check boxes to fields of a dataset's current row:
+class DatePicker;
+class RadioGroup;
+
+// Links plain, masked and combo edits, memos, check boxes, date pickers and radio groups to fields of a dataset's current row:
 // they show the field's text, typing starts editing, and what was typed goes through the
 // field's set-text hook when the control is left, when the row is posted or when the cursor
 // moves. A field that must be completed gets its control focused.
@@ -28,13 +31,18 @@ public:
     explicit FieldBinder(DataSet *dataSet, QObject *parent = nullptr);
     ~FieldBinder() override;
 
-    // A line edit takes the field's edit mask, when it has one, as its input mask.
-    void bind(QLineEdit *edit, const QString &fieldName);
+    // A line edit takes `editMask`, or else the field's edit mask when it has one, as its input
+    // mask.
+    void bind(QLineEdit *edit, const QString &fieldName, const QString &editMask = {});
     void bind(QComboBox *combo, const QString &fieldName);
     // A memo: multi-line text, written when it is left.
     void bind(QPlainTextEdit *memo, const QString &fieldName);
     void bind(QCheckBox *check, const QString &fieldName, const QString &checkedText = QStringLiteral("S"),
               const QString &uncheckedText = QStringLiteral("N"));
+    // A date picker: unchecked is an empty date.
+    void bind(DatePicker *picker, const QString &fieldName);
+    // A radio group: item i stands for values[i] (the item's own text when values is empty).
+    void bind(RadioGroup *group, const QString &fieldName, const QStringList &values = {});
 
     QWidget *controlFor(const Field *field) const;
     void refresh();   // every control shows the current row again
@@ -46,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Kind { Line, Combo, Check, Memo };
+    enum class Kind { Line, Combo, Check, Memo, Date, Radio };
     struct Link
     {
         QPointer<QWidget> widget;
@@ -55,6 +63,8 @@ private:
         Kind kind;
         QString checkedText;
         QString uncheckedText;
+        QString editMask;       // Line: the input mask's source
+        QStringList values;     // Radio: the text of each item
         bool dirty = false;
     };
 

@@ -1,6 +1,7 @@
 #include "framework/tfbase.h"
 
 #include "common/actioncodes.h"
+#include "common/log.h"
 #include "data/dataset/dataset.h"
 #include "framework/controlstates.h"
 #include "framework/errorguard.h"
@@ -34,8 +35,8 @@ SessaoJanelas &sessaoJanelas()
 namespace {
 
 constexpr const char *FormKeyDownProperty = "veltoFormKeyDown";
-constexpr const char *DigitsProperty = "veltoSomenteDigitos";
-constexpr const char *WatchedProperty = "veltoNegadaVigiada";
+constexpr const char *DigitsProperty = "veltoDigitsOnly";
+constexpr const char *WatchedProperty = "veltoDeniedWatched";
 
 QList<QPointer<TfBase>> &liveWindows()
 {
@@ -69,7 +70,7 @@ public:
             const auto windows = liveWindows();
             for (const QPointer<TfBase> &w : windows)
                 if (w && w->isVisible())
-                    w->AtualizarAcoes();
+                    w->updateActions();
         });
     }
 
@@ -175,7 +176,7 @@ TfBase::~TfBase()
         m_loop->quit();
 }
 
-QAction *TfBase::novaAcao(const QString &name, const QString &caption, const QKeySequence &shortcut,
+QAction *TfBase::newAction(const QString &name, const QString &caption, const QKeySequence &shortcut,
                           std::function<void()> handler)
 {
     auto *a = new QAction(caption, this);
@@ -201,7 +202,7 @@ void TfBase::onUpdate(QAction *action, std::function<bool()> enabled)
     m_updates.append({action, std::move(enabled)});
 }
 
-void TfBase::AtualizarAcoes()
+void TfBase::updateActions()
 {
     for (const Update &u : std::as_const(m_updates)) {
         if (!u.action || velto::codes::isDenied(u.action))
@@ -209,25 +210,26 @@ void TfBase::AtualizarAcoes()
         bool on = false;
         try {
             on = u.enabled();
-        } catch (...) {
+        } catch (const std::exception &e) {
             on = false;   // a handler that cannot decide leaves its action off
+            qCWarning(lcHandled) << "action left off:" << u.action->objectName() << e.what();
         }
         u.action->setEnabled(on);
     }
 }
 
-void TfBase::SolicitarAtualizacao()
+void TfBase::requestActionUpdate()
 {
     ActionUpdater::instance().request();
 }
 
-bool TfBase::PodeInserir() const { return !velto::codes::isDenied(aInsert); }
-bool TfBase::PodeAlterar() const { return !velto::codes::isDenied(aUpdate); }
-bool TfBase::PodeDeletar() const { return !velto::codes::isDenied(aDelete); }
+bool TfBase::canInsert() const { return !velto::codes::isDenied(aInsert); }
+bool TfBase::canUpdate() const { return !velto::codes::isDenied(aUpdate); }
+bool TfBase::canDelete() const { return !velto::codes::isDenied(aDelete); }
 
-void TfBase::RestringirDataSet(velto::DataSet &cds) const
+void TfBase::restrictDataSet(velto::DataSet &cds) const
 {
-    cds.setAllowedChanges(PodeInserir(), PodeAlterar(), PodeDeletar());
+    cds.setAllowedChanges(canInsert(), canUpdate(), canDelete());
 }
 
 void TfBase::FormKeyDown(QKeyEvent *event)
@@ -248,20 +250,20 @@ void TfBase::FormKeyDown(QKeyEvent *event)
     }
 }
 
-void TfBase::LigarFormKeyDown()
+void TfBase::bindFormKeyDown()
 {
     if (!m_keyPreview)
         qApp->installEventFilter(this);
     m_keyPreview = true;
 }
 
-void TfBase::LigarFormKeyDown(QWidget *edit)
+void TfBase::bindFormKeyDown(QWidget *edit)
 {
     edit->setProperty(FormKeyDownProperty, true);
     edit->installEventFilter(this);
 }
 
-void TfBase::LigarFormKeyPress(QLineEdit *edit)
+void TfBase::bindFormKeyPress(QLineEdit *edit)
 {
     edit->setProperty(DigitsProperty, true);
     edit->installEventFilter(this);
@@ -269,7 +271,7 @@ void TfBase::LigarFormKeyPress(QLineEdit *edit)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
-bool TfBase::ehDaJanela(QObject *watched) const
+bool TfBase::belongsHere(QObject *watched) const
 {
     auto *w = qobject_cast<QWidget *>(watched);
     return w && w->window() == this;
@@ -284,12 +286,12 @@ bool TfBase::eventFilter(QObject *watched, QEvent *event)
     const bool typedHere = watched == QApplication::focusWidget();
     if (typedHere && watched->property(DigitsProperty).toBool() && !digitFilterPasses(key))
         return true;
-    if (typedHere && ((m_keyPreview && ehDaJanela(watched)) || watched->property(FormKeyDownProperty).toBool()))
+    if (typedHere && ((m_keyPreview && belongsHere(watched)) || watched->property(FormKeyDownProperty).toBool()))
         FormKeyDown(key);
     return QWidget::eventFilter(watched, event);
 }
 
-QString TfBase::NomeJanela() const
+QString TfBase::registryName() const
 {
     if (!objectName().isEmpty())
         return objectName();
@@ -326,21 +328,21 @@ void TfBase::setModalResult(int result)
 
 void TfBase::RestaurarControles()
 {
-    velto::restoreControls(this, NomeJanela());
+    velto::restoreControls(this, registryName());
 }
 
 void TfBase::SalvarControles()
 {
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
-        velto::forgetControls(NomeJanela());
+        velto::forgetControls(registryName());
     else
-        velto::saveControls(this, NomeJanela());
+        velto::saveControls(this, registryName());
 }
 
-void TfBase::atribuirCodigos()
+void TfBase::assignCodes()
 {
     if (objectName().isEmpty())
-        setObjectName(NomeJanela());
+        setObjectName(registryName());
     const QString window = QString::fromLatin1(metaObject()->className());
     const QList<QAction *> actions = findChildren<QAction *>();
     for (QAction *a : actions) {
@@ -352,7 +354,7 @@ void TfBase::atribuirCodigos()
 }
 
 // Whatever enables a denied action later (a handler's own code), it goes straight back off.
-void TfBase::manterNegadas()
+void TfBase::keepDeniedOff()
 {
     const QList<QAction *> actions = findChildren<QAction *>();
     for (QAction *a : actions) {
@@ -368,24 +370,27 @@ void TfBase::manterNegadas()
 
 void TfBase::FormShow()
 {
-    atribuirCodigos();
+    assignCodes();
     std::exception_ptr failure;
     try {
         RestaurarControles();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCWarning(lcHandled) << "control states not restored:" << objectName() << e.what();
         failure = std::current_exception();
     }
     // The rights apply even when the states could not be restored.
     if (const auto &rights = velto::sessaoJanelas().configurarPermissao) {
         try {
             rights(this);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // every coded command of the window stays denied
+            qCWarning(lcHandled) << "rights not read:" << objectName() << e.what();
             if (!failure)
                 failure = std::current_exception();
         }
     }
-    manterNegadas();
-    AtualizarAcoes();
+    keepDeniedOff();
+    updateActions();
     if (failure)
         std::rethrow_exception(failure);
 }

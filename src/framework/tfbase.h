@@ -42,7 +42,7 @@ public:
 
     // A new action of this window: its objectName, caption and shortcut; `handler` runs
     // behind the error guard. Its code comes from the code table when the window is shown.
-    QAction *novaAcao(const QString &name, const QString &caption,
+    QAction *newAction(const QString &name, const QString &caption,
                       const QKeySequence &shortcut = {}, std::function<void()> handler = {});
     // Binds the handler of an action (enabling it), behind the error guard.
     void onExecute(QAction *action, std::function<void()> handler);
@@ -50,26 +50,26 @@ public:
     // The update handler of an action: whether it is enabled, asked after every event that
     // can change the window's state. A denied action is never asked again.
     void onUpdate(QAction *action, std::function<bool()> enabled);
-    void AtualizarAcoes();            // asks every update handler now
-    static void SolicitarAtualizacao();   // once, at the next turn of the event loop, for every window
+    void updateActions();            // asks every update handler now
+    static void requestActionUpdate();   // once, at the next turn of the event loop, for every window
 
     // The insert, update and delete rights (false when denied to the user).
-    bool PodeInserir() const;
-    bool PodeAlterar() const;
-    bool PodeDeletar() const;
+    bool canInsert() const;
+    bool canUpdate() const;
+    bool canDelete() const;
     // The dataset refuses the changes the user is denied (and views over it disable them).
-    void RestringirDataSet(velto::DataSet &cds) const;
+    void restrictDataSet(velto::DataSet &cds) const;
 
     // Key handlers. FormKeyDown: Enter and Down move to the next control, Up to the previous
     // one, while the focus is in a plain edit; the key still goes on. FormKeyPress: only
     // digits and backspace get into the edit.
     void FormKeyDown(QKeyEvent *event);
-    void LigarFormKeyDown();                  // for the whole window
-    void LigarFormKeyDown(QWidget *edit);     // for one edit
-    void LigarFormKeyPress(QLineEdit *edit);  // digits only
+    void bindFormKeyDown();                  // for the whole window
+    void bindFormKeyDown(QWidget *edit);     // for one edit
+    void bindFormKeyPress(QLineEdit *edit);  // digits only
 
     // The window's name in the registry ("fNota" for TfNota unless named otherwise).
-    QString NomeJanela() const;
+    QString registryName() const;
     int HelpContext() const;
 
     // Shows the window modally and returns how it was closed.
@@ -87,7 +87,7 @@ protected:
     void setModalResultQuietly(int result) { m_modalResult = result; }   // never closes
     // Keeps every denied action of the window disabled from now on (the show does it for the
     // rights; a window that denies more afterwards calls it again).
-    void manterNegadas();
+    void keepDeniedOff();
     // The window opens where it was placed instead of centred on the screen.
     void keepPlacedPosition() { m_centered = true; }
 
@@ -102,8 +102,8 @@ private:
         std::function<bool()> enabled;
     };
 
-    void atribuirCodigos();
-    bool ehDaJanela(QObject *watched) const;
+    void assignCodes();
+    bool belongsHere(QObject *watched) const;
 
     QList<Update> m_updates;
     QEventLoop *m_loop = nullptr;

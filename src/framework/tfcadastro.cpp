@@ -1,6 +1,7 @@
 #include "framework/tfcadastro.h"
 
 #include "common/error.h"
+#include "common/log.h"
 #include "common/messages.h"
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
@@ -36,32 +37,8 @@ using namespace velto;
 
 namespace {
 
-// The saved-search list fills itself when it drops down empty.
-class ComboPersonalizada final : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aoAbrir;
-
-    void showPopup() override
-    {
-        if (aoAbrir)
-            guard(aoAbrir);
-        QComboBox::showPopup();
-    }
-};
-
-qint32 inteiro(const QString &texto)
-{
-    bool ok = false;
-    const qint32 v = texto.toInt(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
-    return v;
-}
-
 // The SQL-wait cursor while a search or apply runs; the normal one returns also on failure.
-auto esperar()
+auto waitCursor()
 {
     cursorEspera(true);
     return qScopeGuard([] { cursorEspera(false); });
@@ -69,10 +46,12 @@ auto esperar()
 
 } // namespace
 
-TfCadastro::TfCadastro(QWidget *parent)
-    : TfBase(parent)
+TfCadastro::TfCadastro(QWidget *parent, RegisterDefinition definition)
+    : TfBase(parent), m_definition(std::move(definition))
 {
     resize(640, 460);
+    setWindowTitle(m_definition.caption);
+    setWindowIcon(ilVelto(m_definition.icon));
     auto *raiz = new QVBoxLayout(this);
 
     pcCadastro = new QTabWidget(this);
@@ -83,12 +62,10 @@ TfCadastro::TfCadastro(QWidget *parent)
     tsFormulario->setObjectName(QStringLiteral("tsFormulario"));
     tsLista = new QWidget;
     tsLista->setObjectName(QStringLiteral("tsLista"));
-    pcCadastro->addTab(tsPesquisa, ilVelto(3), QStringLiteral("&Pesquisa"));
-    pcCadastro->addTab(tsFormulario, ilVelto(4), QStringLiteral("&Formulário"));
-    pcCadastro->addTab(tsLista, ilVelto(5), QStringLiteral("&Lista"));
+    pcCadastro->addTab(tsPesquisa, ilVelto(Image::SearchPage), QStringLiteral("&Pesquisa"));
+    pcCadastro->addTab(tsFormulario, ilVelto(Image::FormPage), QStringLiteral("&Formulário"));
+    pcCadastro->addTab(tsLista, ilVelto(Image::ListPage), QStringLiteral("&Lista"));
     raiz->addWidget(pcCadastro, 1);
-
-    m_formulario = new QFormLayout(tsFormulario);
 
     dbgCadastro = new TMDBGrid(tsLista);
     dbgCadastro->setObjectName(QStringLiteral("dbgCadastro"));
@@ -111,9 +88,9 @@ TfCadastro::TfCadastro(QWidget *parent)
     inferior->addWidget(bCancelar);
     raiz->addWidget(pInferior);
 
-    montarPesquisa();
-    montarAcoes();
-    montarDialogosArquivo();
+    buildSearchPage();
+    buildActions();
+    buildFileDialogs();
 
     // The navigator's delete asks like the grid's; its refresh reloads the current row only.
     dbnCadastro->confirmDelete = [] {
@@ -124,8 +101,9 @@ TfCadastro::TfCadastro(QWidget *parent)
             return;
         try {
             dmA->provedor(*m_cds).refreshRow(*m_cds);
-        } catch (...) {
+        } catch (const std::exception &e) {
             // the row stays as it was
+            qCWarning(lcHandled) << "row not refreshed:" << e.what();
         }
     };
 
@@ -135,113 +113,59 @@ TfCadastro::TfCadastro(QWidget *parent)
     connect(pcCadastro, &QTabWidget::currentChanged, this,
             [this] { pInferior->setVisible(pcCadastro->currentWidget() != tsPesquisa); });
     pcCadastro->setCurrentWidget(tsFormulario);
-    LigarFormKeyDown();
+    bindFormKeyDown();
+
+    if (m_definition.dataSet)
+        setDataSet(*m_definition.dataSet);
+    buildLookups();
+    buildForm();
+    if (!m_definition.columns.isEmpty())
+        dbgCadastro->setColumns(m_definition.columns);
+    // speed buttons run the actions of the definition, which exist only now
+    for (const auto &[button, action] : std::as_const(m_buttons))
+        if (auto *b = control<QToolButton>(button))
+            if (auto *a = findChild<QAction *>(action))
+                b->setDefaultAction(a);
+    if (QWidget *w = control(m_definition.activeControl))
+        setFocusProxy(w);
 }
 
 TfCadastro::~TfCadastro() = default;
 
-void TfCadastro::montarPesquisa()
+QColor TfCadastro::infoColor()
 {
-    auto *grade = new QGridLayout(tsPesquisa);
-    const auto radio = [this](const char *nome, const QString &texto) {
-        auto *r = new QRadioButton(texto, tsPesquisa);
-        r->setObjectName(QLatin1String(nome));
-        return r;
-    };
-    const auto rotulo = [this](const char *nome, const QString &texto, QWidget *buddy) {
-        auto *l = new QLabel(texto, tsPesquisa);
-        l->setObjectName(QLatin1String(nome));
-        l->setBuddy(buddy);
-        return l;
-    };
-    const auto edit = [this](const char *nome, int tamanho) {
-        auto *e = new QLineEdit(tsPesquisa);
-        e->setObjectName(QLatin1String(nome));
-        e->setMaxLength(tamanho);
-        return e;
-    };
-
-    rbFiltro = radio("rbFiltro", QStringLiteral("Filtr&o"));
-    eCodigoDe = edit("eCodigoDe", 10);
-    eCodigoAte = edit("eCodigoAte", 10);
-    eNome = edit("eNome", 30);
-    lPesquisaCodigo = rotulo("lPesquisaCodigo", QStringLiteral("&Código"), eCodigoDe);
-    lCodigoAte = rotulo("lCodigoAte", QStringLiteral("até"), eCodigoAte);
-    lPesquisaNome = rotulo("lPesquisaNome", QStringLiteral("&Nome"), eNome);
-    LigarFormKeyPress(eCodigoDe);
-    LigarFormKeyPress(eCodigoAte);
-
-    rbPersonalizada = radio("rbPersonalizada", QStringLiteral("Personali&zada"));
-    auto *combo = new ComboPersonalizada(tsPesquisa);
-    combo->setObjectName(QStringLiteral("cbPersonalizada"));
-    combo->setMaxVisibleItems(20);
-    combo->aoAbrir = [this] {
-        if (cbPersonalizada->count() == 0)
-            carregarPersonalizadas();
-    };
-    cbPersonalizada = combo;
-    sbtPesquisa = new QToolButton(tsPesquisa);
-    sbtPesquisa->setObjectName(QStringLiteral("sbtPesquisa"));
-    sbtPesquisa->setAutoRaise(true);
-
-    rbTodos = radio("rbTodos", QStringLiteral("&Todos"));
-    bContar = new QPushButton(tsPesquisa);
-    bContar->setObjectName(QStringLiteral("bContar"));
-    bPesquisar = new QPushButton(tsPesquisa);
-    bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
-
-    grade->addWidget(rbFiltro, 0, 0, 1, 5);
-    grade->addWidget(lPesquisaCodigo, 1, 0);
-    grade->addWidget(eCodigoDe, 1, 1);
-    grade->addWidget(lCodigoAte, 1, 2);
-    grade->addWidget(eCodigoAte, 1, 3);
-    grade->addWidget(lPesquisaNome, 2, 0);
-    grade->addWidget(eNome, 2, 1, 1, 3);
-    m_areaFiltros = new QGridLayout;
-    grade->addLayout(m_areaFiltros, 3, 0, 1, 5);
-    grade->addWidget(rbPersonalizada, 4, 0, 1, 5);
-    grade->addWidget(cbPersonalizada, 5, 1, 1, 3);
-    grade->addWidget(sbtPesquisa, 5, 4);
-    grade->addWidget(rbTodos, 6, 0, 1, 2);
-    grade->addWidget(bContar, 6, 3);
-    grade->setRowStretch(7, 1);
-    grade->addWidget(bPesquisar, 8, 3);
-
-    adicionarFiltro(filtroInteiro(eCodigoDe, QStringLiteral("CODIGO >= :CODIGO_DE "), QStringLiteral("CODIGO_DE")));
-    adicionarFiltro(filtroInteiro(eCodigoAte, QStringLiteral("CODIGO <= :CODIGO_ATE "), QStringLiteral("CODIGO_ATE")));
-    adicionarFiltro(filtroNome(eNome, QStringLiteral("NOME LIKE :NOME "), QStringLiteral("NOME")));
-
-    // Entering a mode's control selects the mode; selecting a mode empties the filters.
-    for (QWidget *w : {static_cast<QWidget *>(cbPersonalizada), static_cast<QWidget *>(bContar)})
-        w->installEventFilter(this);
-    for (QRadioButton *r : {rbFiltro, rbPersonalizada, rbTodos})
-        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
-            if (marcado)
-                limparFiltros();
-        });
+    return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
-void TfCadastro::montarAcoes()
+void TfCadastro::buildActions()
 {
     const auto acao = [this](const char *nome, const QString &texto, int imagem, void (TfCadastro::*h)()) {
-        QAction *a = novaAcao(QLatin1String(nome), texto, {}, [this, h] { (this->*h)(); });
+        QAction *a = newAction(QLatin1String(nome), texto, {}, [this, h] { (this->*h)(); });
         if (imagem >= 0)
             a->setIcon(ilVelto(imagem));
         return a;
     };
-    aClonar = acao("aClonar", QStringLiteral("Clonar"), 2, &TfCadastro::aClonarExecute);
-    aImportar = acao("aImportar", QStringLiteral("Importar..."), 0, &TfCadastro::aImportarExecute);
-    aExportar = acao("aExportar", QStringLiteral("Exportar..."), 1, &TfCadastro::aExportarExecute);
-    aRelatorio = acao("aRelatorio", QStringLiteral("Relatório..."), 29, &TfCadastro::aRelatorioExecute);
+    aClonar = acao("aClonar", QStringLiteral("Clonar"), int(Image::Clone), &TfCadastro::aClonarExecute);
+    aImportar = acao("aImportar", QStringLiteral("Importar..."), int(Image::Import), &TfCadastro::aImportarExecute);
+    aExportar = acao("aExportar", QStringLiteral("Exportar..."), int(Image::Export), &TfCadastro::aExportarExecute);
+    aRelatorio = acao("aRelatorio", QStringLiteral("Relatório..."), int(Image::Report), &TfCadastro::aRelatorioExecute);
     aAplicar = acao("aAplicar", QStringLiteral("&Aplicar"), -1, &TfCadastro::aAplicarExecute);
     aCancelar = acao("aCancelar", QStringLiteral("Cancela&r"), -1, &TfCadastro::aCancelarExecute);
-    aDeletarTodos = acao("aDeletarTodos", QStringLiteral("Deletar Todos..."), 32, &TfCadastro::aDeletarTodosExecute);
+    aDeletarTodos = acao("aDeletarTodos", QStringLiteral("Deletar Todos..."), int(Image::DeleteAll),
+                         &TfCadastro::aDeletarTodosExecute);
     aPesquisar = acao("aPesquisar", QStringLiteral("Pe&squisar"), -1, &TfCadastro::aPesquisarExecute);
     aContar = acao("aContar", QStringLiteral("Conta&r"), -1, &TfCadastro::aContarExecute);
     aPesquisa = acao("aPesquisa", QStringLiteral("F9"), -1, &TfCadastro::aPesquisaExecute);
     aPesquisa->setToolTip(QStringLiteral("Pesquisa"));
     aPesquisa->setShortcut(QKeySequence(Qt::Key_F9));
     addAction(aPesquisa);
+    // the register's own commands; the window binds their handlers
+    for (const ActionSpec &spec : std::as_const(m_definition.actions)) {
+        QAction *a = newAction(spec.name, spec.caption, spec.shortcut);
+        a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
+        if (spec.image >= 0)
+            a->setIcon(ilVelto(spec.image));
+    }
 
     const auto botao = [](QAbstractButton *b, QAction *a) {
         b->setText(a->text());
@@ -273,13 +197,13 @@ void TfCadastro::montarAcoes()
     onUpdate(aClonar, [this, comLinhas] { return comLinhas() && m_cds->canInsert(); });
     onUpdate(aDeletarTodos, [this, comLinhas] { return comLinhas() && m_cds->canDelete(); });
     onUpdate(aImportar, [this] { return !m_cds || m_cds->canInsert(); });
-    onUpdate(aAplicar, [this] { return AlteracoesPendentes(); });
-    onUpdate(aCancelar, [this] { return AlteracoesPendentes(); });
+    onUpdate(aAplicar, [this] { return hasPendingChanges(); });
+    onUpdate(aCancelar, [this] { return hasPendingChanges(); });
     onUpdate(aPesquisar, [this] { return aPesquisarUpdate(); });
-    onUpdate(aPesquisa, [] { return bool(FabricaPesquisa()); });
+    onUpdate(aPesquisa, [] { return bool(savedSearchFactory()); });
 }
 
-std::function<TfCadastro *()> &TfCadastro::FabricaPesquisa()
+std::function<TfCadastro *()> &TfCadastro::savedSearchFactory()
 {
     static std::function<TfCadastro *()> fabrica;
     return fabrica;
@@ -299,71 +223,9 @@ void TfCadastro::setDataSet(DataSet &cds)
             [](const QString &m) { messages().error(QStringLiteral("Velto"), m); });
 }
 
-QLineEdit *TfCadastro::adicionarCampo(const QString &nome, const QString &rotulo, const QString &campo)
-{
-    auto *e = new QLineEdit(tsFormulario);
-    e->setObjectName(nome);
-    auto *l = new QLabel(rotulo, tsFormulario);
-    l->setBuddy(e);
-    m_formulario->addRow(l, e);
-    m_binder->bind(e, campo);
-    return e;
-}
-
-void TfCadastro::adicionarFiltro(FiltroCadastro filtro)
-{
-    if (filtro.controle)
-        filtro.controle->installEventFilter(this);
-    m_filtros << std::move(filtro);
-}
-
-FiltroCadastro TfCadastro::filtroInteiro(QLineEdit *edit, const QString &condicao, const QString &parametro)
-{
-    return {edit, condicao, parametro, [edit] { return !edit->text().isEmpty(); },
-            [edit] { return QVariant(inteiro(edit->text())); }, [edit] { edit->clear(); }};
-}
-
-FiltroCadastro TfCadastro::filtroNome(QLineEdit *edit, const QString &condicao, const QString &parametro)
-{
-    return {edit, condicao, parametro, [edit] { return !edit->text().isEmpty(); },
-            [edit] { return QVariant(QLatin1Char('%') + edit->text().left(28) + QLatin1Char('%')); },
-            [edit] { edit->clear(); }};
-}
-
-void TfCadastro::limparFiltros()
-{
-    for (const FiltroCadastro &f : std::as_const(m_filtros))
-        if (f.limpar)
-            f.limpar();
-}
-
-bool TfCadastro::filtroEmFoco(QObject *watched) const
-{
-    for (const FiltroCadastro &f : m_filtros)
-        if (f.controle == watched)
-            return true;
-    return false;
-}
-
-bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == cbPersonalizada)
-            rbPersonalizada->setChecked(true);
-        else if (watched == bContar)
-            rbTodos->setChecked(true);
-        else if (filtroEmFoco(watched))
-            rbFiltro->setChecked(true);
-    } else if (event->type() == QEvent::FocusOut && watched == eCodigoDe) {
-        // one code typed searches exactly that code
-        eCodigoAte->setText(eCodigoDe->text());
-    }
-    return TfBase::eventFilter(watched, event);
-}
-
 // ---- state ----
 
-bool TfCadastro::AlteracoesPendentes() const
+bool TfCadastro::hasPendingChanges() const
 {
     return m_cds && m_cds->isActive() && (m_cds->isEditing() || m_cds->changeCount() > 0);
 }
@@ -379,9 +241,9 @@ bool TfCadastro::Aplicar()
     }
 }
 
-bool TfCadastro::PerguntarAplicar()
+bool TfCadastro::askToApply()
 {
-    if (!AlteracoesPendentes())
+    if (!hasPendingChanges())
         return true;
     switch (messages().show(Messages::Icon::Question, QStringLiteral("Aplicar"), QStringLiteral("Aplicar?"),
                             Messages::Yes | Messages::No | Messages::Cancel)) {
@@ -406,16 +268,16 @@ void TfCadastro::FormShow()
         falha = std::current_exception();
     }
     if (m_cds)
-        RestringirDataSet(*m_cds);
+        restrictDataSet(*m_cds);
     rbFiltro->setChecked(true);
-    limparFiltros();
+    clearFilters();
     if (m_cds) {
         // A preset code reloads the dataset, but never over changes the user did not settle.
-        if (Codigo > 0 && PerguntarAplicar()) {
+        if (Codigo > 0 && askToApply()) {
             m_cds->close();
-            abrir(SelectPesquisa, {{QStringLiteral("CODIGO"), Codigo}});
+            open(m_definition.SelectPesquisa, {{QStringLiteral("CODIGO"), Codigo}});
         } else if (!m_cds->isActive()) {
-            abrir(SelectNenhum, {});
+            open(m_definition.SelectNenhum, {});
         }
     }
     if (falha)
@@ -425,19 +287,19 @@ void TfCadastro::FormShow()
 void TfCadastro::closeEvent(QCloseEvent *event)
 {
     // Cancel, or an apply that failed, keeps the window open with every change.
-    if (!PerguntarAplicar()) {
+    if (!askToApply()) {
         event->ignore();
         return;
     }
     TfBase::closeEvent(event);
 }
 
-void TfCadastro::Consultar(TfCadastro *janela, int codigo)
+void TfCadastro::showAsLookup(TfCadastro *window, int code)
 {
-    std::unique_ptr<TfCadastro> dono(janela);
-    janela->setAttribute(Qt::WA_DeleteOnClose, false);
-    janela->Codigo = codigo;
-    janela->ShowModal();
+    std::unique_ptr<TfCadastro> owner(window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->Codigo = code;
+    window->ShowModal();
 }
 
 // ---- search ----
@@ -449,45 +311,45 @@ bool TfCadastro::aPesquisarUpdate() const
     if (rbPersonalizada->isChecked())
         return cbPersonalizada->currentIndex() >= 0;
     if (rbFiltro->isChecked())
-        for (const FiltroCadastro &f : m_filtros)
-            if (f.preenchido && f.preenchido())
+        for (const ActiveFilter &f : m_filters)
+            if (f.filled && f.filled())
                 return true;
     return false;
 }
 
-QString TfCadastro::ComandoPersonalizado(const QString &sql) const
+QString TfCadastro::savedSearchCommand(const QString &sql) const
 {
-    return personalizedCommand(SelectTodos, sql);
+    return personalizedCommand(m_definition.SelectTodos, sql);
 }
 
-QString TfCadastro::MontarComando(QVariantMap &parametros) const
+QString TfCadastro::buildCommand(QVariantMap &parameters) const
 {
     if (rbPersonalizada->isChecked()) {
         const QVariant id = cbPersonalizada->currentData();
         const auto r = dmA->Pesquisar(QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"), {id});
         // a saved search deleted meanwhile lists every row
         const QString sql = r->isEmpty() ? QString() : r->field(0).asString();
-        return ComandoPersonalizado(sql);
+        return savedSearchCommand(sql);
     }
     if (rbFiltro->isChecked()) {
         QString condicao;
-        for (const FiltroCadastro &f : m_filtros) {
-            const bool usar = f.preenchido && f.preenchido();
-            AdicionarCondicao(usar, condicao, f.condicao);
-            if (usar && !f.parametro.isEmpty())
-                parametros.insert(f.parametro, f.valor());
+        for (const ActiveFilter &f : m_filters) {
+            const bool usar = f.filled && f.filled();
+            AdicionarCondicao(usar, condicao, f.condition);
+            if (usar && !f.parameter.isEmpty())
+                parameters.insert(f.parameter, f.value());
         }
-        return SelectTodos + condicao;
+        return m_definition.SelectTodos + condicao;
     }
-    return SelectTodos;
+    return m_definition.SelectTodos;
 }
 
-void TfCadastro::abrir(const QString &sql, const QVariantMap &parametros)
+void TfCadastro::open(const QString &sql, const QVariantMap &parameters)
 {
     Provider &dsp = dmA->provedor(*m_cds);
     dsp.clearParams();
     dsp.setSql(sql);
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         dsp.setParam(it.key(), it.value());
     // a search only reads, whatever a saved search's text asks for
     dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
@@ -501,29 +363,29 @@ void TfCadastro::aPesquisarExecute()
     m_cds->setIndexName(QString());
     m_cds->setIndexFieldNames(QString());
     dbgCadastro->clearSortMarks();
-    if (!PerguntarAplicar())
+    if (!askToApply())
         return;
 
-    const auto espera = esperar();
+    const auto espera = waitCursor();
     m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
     QVariantMap parametros;
-    const QString sql = MontarComando(parametros);
-    abrir(sql, parametros);
+    const QString sql = buildCommand(parametros);
+    open(sql, parametros);
     pcCadastro->setCurrentWidget(tsLista);
 }
 
 void TfCadastro::aContarExecute()
 {
     rbTodos->setChecked(true);
-    dmA->Contar(QStringLiteral("SELECT COUNT(ID) FROM ") + Tabela);
+    dmA->Contar(QStringLiteral("SELECT COUNT(ID) FROM ") + m_definition.table);
 }
 
-void TfCadastro::carregarPersonalizadas()
+void TfCadastro::loadSavedSearches()
 {
     QList<PesquisaSalva> lista;
     for (int i = 0; i < cbPersonalizada->count(); ++i)
         lista << PesquisaSalva{cbPersonalizada->itemText(i), cbPersonalizada->itemData(i).toInt()};
-    dmA->Pesquisa(Janela, lista);
+    dmA->Pesquisa(m_definition.windowName(), lista);
     cbPersonalizada->clear();
     for (const PesquisaSalva &p : std::as_const(lista))
         cbPersonalizada->addItem(p.nome, p.id);
@@ -531,9 +393,9 @@ void TfCadastro::carregarPersonalizadas()
 
 void TfCadastro::aPesquisaExecute()
 {
-    if (!FabricaPesquisa())
+    if (!savedSearchFactory())
         return;
-    std::unique_ptr<TfCadastro> janela(FabricaPesquisa()());
+    std::unique_ptr<TfCadastro> janela(savedSearchFactory()());
     janela->setAttribute(Qt::WA_DeleteOnClose, false);
     if (cbPersonalizada->currentIndex() >= 0) {
         const auto r = dmA->Pesquisar(QStringLiteral("SELECT CODIGO FROM PESQUISA WHERE ID = :ID"),
@@ -542,7 +404,7 @@ void TfCadastro::aPesquisaExecute()
             janela->Codigo = int(r->field(0).asInteger());
     }
     janela->ShowModal();
-    carregarPersonalizadas();
+    loadSavedSearches();
     const int escolhida = cbPersonalizada->findText(dmA->NomePesquisa);
     cbPersonalizada->setCurrentIndex(escolhida >= 0 ? escolhida : (cbPersonalizada->count() ? 0 : -1));
 }
@@ -553,7 +415,7 @@ void TfCadastro::aAplicarExecute()
 {
     if (!m_cds)
         return;
-    const auto espera = esperar();
+    const auto espera = waitCursor();
     if (m_cds->isEditing())
         m_cds->post();
     dmA->Aplicar(*m_cds);

@@ -24,7 +24,7 @@ const QStringList kExtensoes{QStringLiteral("csv"), QStringLiteral("txt"), QStri
                              QStringLiteral("cds")};
 } // namespace
 
-void TfCadastro::montarDialogosArquivo()
+void TfCadastro::buildFileDialogs()
 {
     sdCadastro = new QFileDialog(this, QStringLiteral("Exportar"));
     sdCadastro->setObjectName(QStringLiteral("sdCadastro"));

@@ -21,17 +21,23 @@
 
 QPointer<TfGenerico> fGenerico;
 
-TfGenerico::TfGenerico(QWidget *parent)
-    : TfCadastro(parent)
+namespace {
+velto::RegisterDefinition generico()
 {
-    setWindowTitle(QStringLiteral("Genérico"));
-    setWindowIcon(ilVelto(34));
-    Janela = QStringLiteral("Genérico");
-    setDataSet(dmA->cdsGenerico);
+    velto::RegisterDefinition d;
+    d.caption = QStringLiteral("Genérico");
+    d.icon = Image::SavedQuery;
+    d.dataSet = &dmA->cdsGenerico;
+    d.filters.clear();   // its statements are whole: no filter, no query texts
+    return d;
+}
+} // namespace
 
+TfGenerico::TfGenerico(QWidget *parent)
+    : TfCadastro(parent, generico())
+{
     // only the saved-search list and the search button; no record page, no count
-    for (QWidget *w : std::initializer_list<QWidget *>{rbFiltro, rbTodos, lPesquisaCodigo, eCodigoDe, lCodigoAte,
-                                                       eCodigoAte, lPesquisaNome, eNome, bContar})
+    for (QWidget *w : std::initializer_list<QWidget *>{rbFiltro, rbTodos, bContar})
         w->hide();
     aContar->setVisible(false);
     rbPersonalizada->setChecked(true);
@@ -46,7 +52,7 @@ void TfGenerico::FormShow()
 {
     // the base window's show only: this window has no query of its own to open
     TfBase::FormShow();
-    RestringirDataSet(dmA->cdsGenerico);
+    restrictDataSet(dmA->cdsGenerico);
 }
 
 bool TfGenerico::aPesquisarUpdate() const
@@ -60,7 +66,7 @@ void TfGenerico::aPesquisarExecute()
     cds.setIndexName(QString());
     cds.setIndexFieldNames(QString());
     dbgCadastro->clearSortMarks();
-    if (!PerguntarAplicar())
+    if (!askToApply())
         return;
 
     const auto texto = dmA->Pesquisar(QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"),

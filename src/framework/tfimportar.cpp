@@ -16,7 +16,7 @@ TfImportar::TfImportar(QWidget *parent)
     : TfBase(parent)
 {
     setWindowTitle(QStringLiteral("Importar"));
-    setWindowIcon(ilVelto(0));
+    setWindowIcon(ilVelto(Image::Import));
     resize(720, 460);
 
     dbgImportar = new TMDBGrid(this);
@@ -41,9 +41,9 @@ TfImportar::TfImportar(QWidget *parent)
     connect(bOK, &QPushButton::clicked, this, &TfImportar::executarOK);
     connect(bCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
-    aRelatorio = novaAcao(QStringLiteral("aRelatorio"), QStringLiteral("Relatório..."), {},
+    aRelatorio = newAction(QStringLiteral("aRelatorio"), QStringLiteral("Relatório..."), {},
                           [this] { aRelatorioExecute(); });
-    aRelatorio->setIcon(ilVelto(29));
+    aRelatorio->setIcon(ilVelto(Image::Report));
     pmBase->addAction(aRelatorio);
     dbgImportar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgImportar, &QWidget::customContextMenuRequested, this,

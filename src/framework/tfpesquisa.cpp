@@ -1,23 +1,14 @@
 #include "framework/tfpesquisa.h"
 
 #include "data/tdma/tdma.h"
-#include "framework/fieldbinder.h"
-#include "framework/grid/tmdbgrid.h"
-#include "framework/ilvelto.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
 QPointer<TfPesquisa> fPesquisa;
-
-namespace {
-const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
-} // namespace
 
 const QStringList &TfPesquisa::Janelas()
 {
@@ -31,63 +22,44 @@ const QStringList &TfPesquisa::Janelas()
     return nomes;
 }
 
-TfPesquisa::TfPesquisa(QWidget *parent)
-    : TfCadastro(parent)
+namespace {
+velto::RegisterDefinition pesquisa()
 {
-    setWindowTitle(QStringLiteral("Pesquisa"));
-    setWindowIcon(ilVelto(3));
-    Tabela = QStringLiteral("PESQUISA");
-    Janela = QStringLiteral("Pesquisa");
-    const QString campos = QStringLiteral("SELECT ID, CODIGO, NOME, JANELA, SQL ");
-    SelectNenhum = campos + QStringLiteral("FROM PESQUISA WHERE ID = 0");
-    SelectPesquisa = campos + QStringLiteral("FROM PESQUISA WHERE CODIGO = :CODIGO");
-    SelectTodos = campos + QStringLiteral("FROM PESQUISA ");
+    using namespace velto;
+    RegisterDefinition d;
+    d.table = QStringLiteral("PESQUISA");
+    d.caption = QStringLiteral("Pesquisa");
+    d.icon = Image::SearchPage;
+    d.dataSet = &dmA->cdsPesquisa;
+    d.setQueries(QStringLiteral("ID, CODIGO, NOME, JANELA, SQL "), QStringLiteral("PESQUISA "));
+    d.filters << comboFilter(QStringLiteral("&Janela"), QStringLiteral("cbJanela"), TfPesquisa::Janelas(),
+                             QStringLiteral("JANELA = :JANELA "));
+    d.fields = {
+        edit(QStringLiteral("dbeCodigo"), QStringLiteral("CODIGO"), QStringLiteral("&Código")).code(),
+        edit(QStringLiteral("dbeNome"), QStringLiteral("NOME"), QStringLiteral("&Nome")),
+        combo(QStringLiteral("dbcbJanela"), QStringLiteral("JANELA"), QStringLiteral("&Janela"), TfPesquisa::Janelas())
+            .withRows(19),
+        memo(QStringLiteral("dbmSQL"), QStringLiteral("SQL"), QStringLiteral("&SQL")),
+    };
+    d.columns = {gridColumn(QStringLiteral("CODIGO"), TfCadastro::CodeColor, 70), gridColumn(QStringLiteral("NOME")),
+                 gridColumn(QStringLiteral("JANELA")), gridColumn(QStringLiteral("SQL"), {}, 492)};
+    d.activeControl = QStringLiteral("dbeCodigo");
+    return d;
+}
+} // namespace
+
+TfPesquisa::TfPesquisa(QWidget *parent)
+    : TfCadastro(parent, pesquisa()),
+      cbJanela(control<QComboBox>(QStringLiteral("cbJanela"))),
+      dbeCodigo(control<QLineEdit>(QStringLiteral("dbeCodigo"))),
+      dbeNome(control<QLineEdit>(QStringLiteral("dbeNome"))),
+      dbcbJanela(control<QComboBox>(QStringLiteral("dbcbJanela"))),
+      dbmSQL(control<QPlainTextEdit>(QStringLiteral("dbmSQL")))
+{
     // this register has no F9 of its own
     aPesquisa->setVisible(false);
     aPesquisa->setShortcut({});
     sbtPesquisa->hide();
-
-    // the window filter of the search page
-    cbJanela = new QComboBox(tsPesquisa);
-    cbJanela->setObjectName(QStringLiteral("cbJanela"));
-    cbJanela->addItems(Janelas());
-    cbJanela->setCurrentIndex(-1);
-    auto *lJanela = new QLabel(QStringLiteral("&Janela"), tsPesquisa);
-    lJanela->setBuddy(cbJanela);
-    areaFiltros()->addWidget(lJanela, 0, 0);
-    areaFiltros()->addWidget(cbJanela, 0, 1);
-    adicionarFiltro({cbJanela, QStringLiteral("JANELA = :JANELA "), QStringLiteral("JANELA"),
-                     [this] { return cbJanela->currentIndex() >= 0; },
-                     [this] { return QVariant(cbJanela->currentText()); },
-                     [this] { cbJanela->setCurrentIndex(-1); }});
-
-    setDataSet(dmA->cdsPesquisa);
-    dbeCodigo = adicionarCampo(QStringLiteral("dbeCodigo"), QStringLiteral("&Código"), QStringLiteral("CODIGO"));
-    dbeCodigo->setStyleSheet(QStringLiteral("background-color: %1").arg(MoneyGreen.name()));
-    dbeNome = adicionarCampo(QStringLiteral("dbeNome"), QStringLiteral("&Nome"), QStringLiteral("NOME"));
-
-    dbcbJanela = new QComboBox(tsFormulario);
-    dbcbJanela->setObjectName(QStringLiteral("dbcbJanela"));
-    dbcbJanela->addItems(Janelas());
-    dbcbJanela->setMaxVisibleItems(19);
-    auto *lJanelaRegistro = new QLabel(QStringLiteral("&Janela"), tsFormulario);
-    lJanelaRegistro->setBuddy(dbcbJanela);
-    formulario()->addRow(lJanelaRegistro, dbcbJanela);
-    binder()->bind(dbcbJanela, QStringLiteral("JANELA"));
-
-    dbmSQL = new QPlainTextEdit(tsFormulario);
-    dbmSQL->setObjectName(QStringLiteral("dbmSQL"));
-    auto *lSQL = new QLabel(QStringLiteral("&SQL"), tsFormulario);
-    lSQL->setBuddy(dbmSQL);
-    formulario()->addRow(lSQL, dbmSQL);
-    formulario()->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    binder()->bind(dbmSQL, QStringLiteral("SQL"));
-
-    dbgCadastro->setColumns({{QStringLiteral("CODIGO"), {}, 70, false, MoneyGreen},
-                             {QStringLiteral("NOME"), {}, 0, false, {}},
-                             {QStringLiteral("JANELA"), {}, 0, false, {}},
-                             {QStringLiteral("SQL"), {}, 492, false, {}}});
-    setFocusProxy(dbeCodigo);
 }
 
 void TfPesquisa::FormClose()

@@ -5,6 +5,7 @@
 QPointer<TfAssunto> fAssunto;
 
 TfAssunto::TfAssunto(QWidget *parent)
-    : TfCadastroSimples(parent, QStringLiteral("ASSUNTO"), QStringLiteral("Assunto"), 11, dmA->cdsAssunto)
+    : CodeAndNameRegister(parent, codeAndNameDefinition(QStringLiteral("ASSUNTO"), QStringLiteral("Assunto"), Image::Subject,
+                                                        dmA->cdsAssunto))
 {
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "registers/tfcadastrosimples.h"
+#include "registers/codeandnameregister.h"
 
 #include <QPointer>
 
 // The subjects register over TdmA's cdsAssunto.
-class TfAssunto : public TfCadastroSimples
+class TfAssunto : public CodeAndNameRegister
 {
     Q_OBJECT
 

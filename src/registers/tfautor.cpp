@@ -5,6 +5,7 @@
 QPointer<TfAutor> fAutor;
 
 TfAutor::TfAutor(QWidget *parent)
-    : TfCadastroSimples(parent, QStringLiteral("AUTOR"), QStringLiteral("Autor"), 24, dmA->cdsAutor)
+    : CodeAndNameRegister(parent, codeAndNameDefinition(QStringLiteral("AUTOR"), QStringLiteral("Autor"), Image::Author,
+                                                        dmA->cdsAutor))
 {
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "registers/tfcadastrosimples.h"
+#include "registers/codeandnameregister.h"
 
 #include <QPointer>
 
 // The authors register over TdmA's cdsAutor.
-class TfAutor : public TfCadastroSimples
+class TfAutor : public CodeAndNameRegister
 {
     Q_OBJECT
 

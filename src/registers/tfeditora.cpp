@@ -5,6 +5,7 @@
 QPointer<TfEditora> fEditora;
 
 TfEditora::TfEditora(QWidget *parent)
-    : TfCadastroSimples(parent, QStringLiteral("EDITORA"), QStringLiteral("Editora"), 36, dmA->cdsEditora)
+    : CodeAndNameRegister(parent, codeAndNameDefinition(QStringLiteral("EDITORA"), QStringLiteral("Editora"), Image::Publisher,
+                                                        dmA->cdsEditora))
 {
 }

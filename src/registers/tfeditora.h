@@ -1,11 +1,11 @@
 #pragma once
 
-#include "registers/tfcadastrosimples.h"
+#include "registers/codeandnameregister.h"
 
 #include <QPointer>
 
 // The publishers register over TdmA's cdsEditora.
-class TfEditora : public TfCadastroSimples
+class TfEditora : public CodeAndNameRegister
 {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 QPointer<TfGrupo> fGrupo;
 
 TfGrupo::TfGrupo(QWidget *parent)
-    : TfCadastroSimples(parent, QStringLiteral("GRUPO"), QStringLiteral("Grupo"), 44, dmA->cdsGrupo)
+    : CodeAndNameRegister(parent, codeAndNameDefinition(QStringLiteral("GRUPO"), QStringLiteral("Grupo"), Image::Group,
+                                                        dmA->cdsGrupo))
 {
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "registers/tfcadastrosimples.h"
+#include "registers/codeandnameregister.h"
 
 #include <QPointer>
 
 // The product groups register over TdmA's cdsGrupo.
-class TfGrupo : public TfCadastroSimples
+class TfGrupo : public CodeAndNameRegister
 {
     Q_OBJECT
 

@@ -1,24 +1,28 @@
 #include "registers/tfhistorico.h"
 
 #include "data/tdma/tdma.h"
-#include "framework/fieldbinder.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QLabel>
+
+using namespace velto;
 
 QPointer<TfHistorico> fHistorico;
 
-TfHistorico::TfHistorico(QWidget *parent)
-    : TfCadastroSimples(parent, QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 9, dmA->cdsHistorico,
-                        QStringLiteral(", CREDITO_DEBITO"))
+namespace {
+RegisterDefinition historico()
 {
-    dbcbCreditoDebito = new QComboBox(tsFormulario);
-    dbcbCreditoDebito->setObjectName(QStringLiteral("dbcbCreditoDebito"));
-    dbcbCreditoDebito->addItems({QStringLiteral("C"), QStringLiteral("D")});
-    auto *rotulo = new QLabel(QStringLiteral("Crédito &Débito"), tsFormulario);
-    rotulo->setBuddy(dbcbCreditoDebito);
-    formulario()->addRow(rotulo, dbcbCreditoDebito);
-    binder()->bind(dbcbCreditoDebito, QStringLiteral("CREDITO_DEBITO"));
-    definirColunas({{QStringLiteral("CREDITO_DEBITO"), {}, 0, false, {}}});
+    RegisterDefinition d = codeAndNameDefinition(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"),
+                                                 Image::MovementKind, dmA->cdsHistorico);
+    d.setQueries(QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO "), QStringLiteral("HISTORICO "));
+    d.fields << combo(QStringLiteral("dbcbCreditoDebito"), QStringLiteral("CREDITO_DEBITO"),
+                      QStringLiteral("Crédito &Débito"), {QStringLiteral("C"), QStringLiteral("D")});
+    d.columns << gridColumn(QStringLiteral("CREDITO_DEBITO"));
+    return d;
+}
+} // namespace
+
+TfHistorico::TfHistorico(QWidget *parent)
+    : CodeAndNameRegister(parent, historico()),
+      dbcbCreditoDebito(control<QComboBox>(QStringLiteral("dbcbCreditoDebito")))
+{
 }

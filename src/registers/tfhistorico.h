@@ -1,13 +1,13 @@
 #pragma once
 
-#include "registers/tfcadastrosimples.h"
+#include "registers/codeandnameregister.h"
 
 #include <QPointer>
 
 class QComboBox;
 
 // The movement-kinds register over TdmA's cdsHistorico; each kind is a credit or a debit.
-class TfHistorico : public TfCadastroSimples
+class TfHistorico : public CodeAndNameRegister
 {
     Q_OBJECT
 

@@ -137,7 +137,7 @@ class TestTfPermissao : public QObject
     {
         auto *a = w.findChild<QAction *>(QLatin1StringView(action));
         QVERIFY2(a, action);
-        w.AtualizarAcoes();
+        w.updateActions();
         a->trigger();
     }
 
@@ -265,12 +265,12 @@ private slots:
             ScriptedMessages msgs;
             ServiceUser user(*m_db);
             auto w = open(QStringLiteral("SYSDBA"));
-            w->AtualizarAcoes();
+            w->updateActions();
             QVERIFY(!w->tvPermissao->isEnabled());
             QVERIFY(!w->aPermissao->isEnabled());
 
             select(*w, user.name());
-            w->AtualizarAcoes();
+            w->updateActions();
             QVERIFY(!w->tvPermissao->isEnabled());
             QVERIFY(w->aPermissao->isEnabled());
             QVERIFY(!w->aPermissaoTodos->isEnabled());
@@ -281,7 +281,7 @@ private slots:
             QCOMPARE(permite(user.name()), QString(1000, u'N'));
             QVERIFY(w->tvPermissao->isEnabled());
             QCOMPARE(w->cbUsuario->currentText(), user.name());
-            w->AtualizarAcoes();
+            w->updateActions();
             QVERIFY(w->aPermissaoTodos->isEnabled());
 
             // a second row for the same user is refused
@@ -404,7 +404,7 @@ private slots:
             QVERIFY(privileges(user.name()).isEmpty());
             QVERIFY(w->aAplicar->isEnabled());
             QCOMPARE(TfPermissao::Estado(w->NoMenu(510)), int(TfPermissao::CaixaMarcada));
-            QVERIFY(w->AlteracoesPendentes());
+            QVERIFY(w->hasPendingChanges());
 
             // without the refused box the same apply goes through
             click(*w, w->NoTabela("TEMPORARIA", "Consultar"));
@@ -533,7 +533,7 @@ private slots:
             click(*w, w->NoMenu(190));
             trigger(*w, "aCancelar");
             QCOMPARE(TfPermissao::Estado(w->NoMenu(190)), int(TfPermissao::CaixaVazia));
-            QVERIFY(!w->AlteracoesPendentes());
+            QVERIFY(!w->hasPendingChanges());
             QCOMPARE(msgs.shown.size(), 3);
         } catch (const std::exception &e) {
             QFAIL(e.what());
@@ -582,7 +582,7 @@ private slots:
             msgs.answers = {Messages::Cancel};
             QVERIFY(!w->close());
             QVERIFY(w->isVisible());
-            QVERIFY(w->AlteracoesPendentes());
+            QVERIFY(w->hasPendingChanges());
             msgs.answers = {Messages::Yes};
             QVERIFY(w->close());
             QCOMPARE(permite(user.name()).at(179), u'S');

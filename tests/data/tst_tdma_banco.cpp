@@ -20,7 +20,7 @@ QString erroDe(const std::function<void()> &f)
 {
     try {
         f();
-    } catch (const DataError &e) {
+    } catch (const Error &e) {
         return e.message();
     }
     return QStringLiteral("(no error)");

@@ -22,7 +22,7 @@ using velto::test::TestDatabase;
 void addNamedActions(TfBase *w, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
-        w->novaAcao(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
+        w->newAction(QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {});
 }
 
 class TfProduto : public TfBase
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!enabled(&fornecedor, "aEtiqueta"));   // 559
         QVERIFY(enabled(&fornecedor, "aExportar"));    // 560
         QVERIFY(enabled(&fornecedor, "aClonar"));
-        QVERIFY(fornecedor.PodeInserir() && produto.PodeDeletar());
+        QVERIFY(fornecedor.canInsert() && produto.canDelete());
     }
 
     void deniedMenuHeading()
@@ -182,7 +182,7 @@ private slots:
         for (const char *name : {"aFornecedor", "aAutor", "aClonar", "aAplicar"})
             QCOMPARE(enabled(&w, name), !deniedActions.contains(QLatin1StringView(name)));
         QVERIFY(aColar->isEnabled());   // carries no code
-        QCOMPARE(w.PodeInserir(), insertAllowed);
+        QCOMPARE(w.canInsert(), insertAllowed);
         setRights(user, QString());
     }
 
@@ -197,13 +197,13 @@ private slots:
         QAction *aAutor = w.findChild<QAction *>("aAutor");
         w.onUpdate(aClonar, [] { return true; });
         w.show();
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!aClonar->isEnabled());
 
         setRights("JOAO", rights({610}));
         w.hide();
         w.show();
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!aClonar->isEnabled());
         QVERIFY(!aAutor->isEnabled());
     }
@@ -215,10 +215,10 @@ private slots:
         logIn("JOAO");
         TfProduto w;
         w.show();
-        QVERIFY(!w.PodeInserir() && w.PodeAlterar() && !w.PodeDeletar());
+        QVERIFY(!w.canInsert() && w.canUpdate() && !w.canDelete());
         DataSet &cds = m_dm->cdsAssunto;
         m_dm->Abrir(cds);
-        w.RestringirDataSet(cds);
+        w.restrictDataSet(cds);
         QVERIFY(!cds.canInsert() && cds.canModify() && !cds.canDelete());
         try {
             cds.append();
@@ -245,7 +245,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains("PERMISSAO"), qPrintable(boxes.shown[0].text));
         QVERIFY(!enabled(&w, "aFornecedor"));
         QVERIFY(!enabled(&w, "aClonar"));
-        QVERIFY(!w.PodeInserir());
+        QVERIFY(!w.canInsert());
         QVERIFY(enabled(&w, "aAplicar"));
     }
 };

@@ -58,7 +58,7 @@ public:
         add(eNome = new QLineEdit(this), "eNome");
         add(eCodigo = new QLineEdit(this), "eCodigo");
         add(eOutro = new QLineEdit(this), "eOutro");
-        aLinha = novaAcao("aLinha", "Linha");
+        aLinha = newAction("aLinha", "Linha");
         aLinha->setCheckable(true);
     }
     QRadioButton *rbA, *rbB;
@@ -254,7 +254,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, to);
         TfOpcoes w;
-        w.LigarFormKeyDown();
+        w.bindFormKeyDown();
         show(w);
         w.activateWindow();
         auto *start = w.findChild<QWidget *>(from);
@@ -268,7 +268,7 @@ private slots:
     void moveKeysOnOneEdit()
     {
         TfOpcoes w;
-        w.LigarFormKeyDown(w.eCodigo);
+        w.bindFormKeyDown(w.eCodigo);
         show(w);
         w.activateWindow();
         w.eNome->setFocus();
@@ -283,7 +283,7 @@ private slots:
     void digitFilter()
     {
         TfOpcoes w;
-        w.LigarFormKeyPress(w.eCodigo);
+        w.bindFormKeyPress(w.eCodigo);
         show(w);
         w.activateWindow();
         w.eCodigo->setFocus();
@@ -317,8 +317,8 @@ private slots:
     void updateHandlersAndDeniedActions()
     {
         TfOpcoes w;
-        QAction *aGravar = w.novaAcao("aGravar", "Gravar", {}, [] {});
-        QAction *aApagar = w.novaAcao("aApagar", "Apagar", {}, [] {});
+        QAction *aGravar = w.newAction("aGravar", "Gravar", {}, [] {});
+        QAction *aApagar = w.newAction("aApagar", "Apagar", {}, [] {});
         codes::setTag(aApagar, 593);
         w.onUpdate(aGravar, [&] { return !w.eNome->text().isEmpty(); });
         w.onUpdate(aApagar, [&] { return !w.eNome->text().isEmpty(); });
@@ -335,11 +335,11 @@ private slots:
         QVERIFY(!aApagar->isEnabled());
         aApagar->setEnabled(true);
         QVERIFY(!aApagar->isEnabled());
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!aApagar->isEnabled());
 
         w.eNome->clear();
-        TfBase::SolicitarAtualizacao();
+        TfBase::requestActionUpdate();
         QTRY_VERIFY(!aGravar->isEnabled());
     }
 
@@ -360,7 +360,7 @@ private slots:
         ScriptedMessages boxes;
         TfOpcoes w;
         bool after = false;
-        QAction *a = w.novaAcao("aFalhar", "Falhar", {}, [&] {
+        QAction *a = w.newAction("aFalhar", "Falhar", {}, [&] {
             switch (kind) {
             case 0: throw Error(QStringLiteral("Informar CEP com 8 dígitos"));
             case 1: throw fb::Error(QStringLiteral("violation of FOREIGN KEY constraint \"FK_X\""));
@@ -407,7 +407,7 @@ private slots:
     {
         TfOpcoes w;
         QCOMPARE(w.HelpContext(), 1);
-        QCOMPARE(w.NomeJanela(), "fOpcoes");
+        QCOMPARE(w.registryName(), "fOpcoes");
         QCOMPARE(codes::actionCode(u"TfFornecedor", u"aEtiqueta"), 559);
         QCOMPARE(codes::actionCode(u"TfCliente", u"aExportar"), 520);
         QCOMPARE(codes::actionCode(u"TfMovimento", u"aFornecedor"), 550);

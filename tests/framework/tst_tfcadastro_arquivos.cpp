@@ -29,19 +29,22 @@ using velto::test::TestDatabase;
 
 namespace {
 
+RegisterDefinition fornecedor()
+{
+    RegisterDefinition d;
+    d.table = QStringLiteral("FORNECEDOR");
+    d.caption = QStringLiteral("Fornecedor");
+    d.dataSet = &dmA->cdsFornecedor;
+    d.SelectNenhum = dmA->sqldsFornecedor.sql();
+    d.SelectTodos = dmA->sqldsFornecedor.selecao;
+    d.SelectPesquisa = d.SelectTodos + QStringLiteral("WHERE CODIGO = :CODIGO");
+    return d;
+}
+
 class TfFornecedorTeste : public TfCadastro
 {
 public:
-    TfFornecedorTeste()
-    {
-        setWindowTitle(QStringLiteral("Fornecedor"));
-        Tabela = QStringLiteral("FORNECEDOR");
-        Janela = QStringLiteral("Fornecedor");
-        SelectNenhum = dmA->sqldsFornecedor.sql();
-        SelectTodos = dmA->sqldsFornecedor.selecao;
-        SelectPesquisa = SelectTodos + QStringLiteral("WHERE CODIGO = :CODIGO");
-        setDataSet(dmA->cdsFornecedor);
-    }
+    TfFornecedorTeste() : TfCadastro(nullptr, fornecedor()) {}
 };
 
 // Runs `passo` at every turn of the event loop (modal loops included) until it says done.
@@ -222,7 +225,7 @@ private slots:
         QCOMPARE(cds().changeCount(), 2);
         QCOMPARE(escalar("SELECT COUNT(*) FROM FORNECEDOR").toInt(), antes);
 
-        m_janela->AtualizarAcoes();
+        m_janela->updateActions();
         m_janela->aAplicar->trigger();
         QCOMPARE(m_caixas->shown.size(), 1);
         QCOMPARE(cds().changeCount(), 0);

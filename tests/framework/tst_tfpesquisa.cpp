@@ -59,7 +59,7 @@ private:
     // Runs an action as a click does: only when its update handler enables it.
     static void disparar(TfBase &janela, QAction *acao)
     {
-        janela.AtualizarAcoes();
+        janela.updateActions();
         QVERIFY2(acao->isEnabled(), qPrintable(acao->objectName()));
         acao->trigger();
     }

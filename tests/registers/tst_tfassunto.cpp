@@ -7,10 +7,8 @@
 #include "data/tdma/tdma.h"
 #include "framework/datasetnavigator.h"
 #include "framework/grid/tmdbgrid.h"
-#include "framework/sessaojanelas.h"
+#include "registerfixture.h"
 #include "registers/tfassunto.h"
-#include "scriptedmessages.h"
-#include "testdatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,16 +25,56 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::RegisterFixture;
 using velto::test::ScriptedMessages;
-using velto::test::TestDatabase;
 
 namespace {
 
+// The rows of the picking window, made before the window that shows them.
+struct EscolheRows
+{
+    DataSet linhas{QStringLiteral("cdsEscolhe")};
+
+    EscolheRows()
+    {
+        linhas.addField(QStringLiteral("OUTRO"), FieldType::String, 10);
+        linhas.addField(QStringLiteral("ASSUNTO_ID"), FieldType::Integer);
+        linhas.addField(QStringLiteral("ASSUNTO_CODIGO"), FieldType::Integer);
+        linhas.addField(QStringLiteral("ASSUNTO_NOME"), FieldType::String, 30);
+        linhas.createDataSet();
+    }
+
+    RegisterDefinition makeDefinition()
+    {
+        RegisterDefinition d;
+        d.caption = QStringLiteral("Escolhe");
+        d.dataSet = &linhas;
+        d.fields = {edit(QStringLiteral("dbeOutro"), QStringLiteral("OUTRO"), QStringLiteral("Outro")),
+                    edit(QStringLiteral("dbeAssuntoCodigo"), QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("Assunto"))
+                        .withButton(QStringLiteral("sbtAssunto"), QStringLiteral("aAssunto")),
+                    edit(QStringLiteral("dbeAssuntoNome"), QStringLiteral("ASSUNTO_NOME")).besidePrevious()};
+        d.filters << codeRange(QStringLiteral("Assunto"), QStringLiteral("eAssuntoDe"), QStringLiteral("eAssuntoAte"),
+                               QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("ASSUNTO"));
+        RegisterLookup r;
+        r.action = {QStringLiteral("aAssunto"), QStringLiteral("F10"), {}, QKeySequence(Qt::Key_F10)};
+        r.create = [] { return new TfAssunto; };
+        r.source = &dmA->cdsAssunto;
+        r.codeField = QStringLiteral("ASSUNTO_CODIGO");
+        r.targets = {QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("ASSUNTO_NOME")};
+        r.copy = {{QStringLiteral("ASSUNTO_ID"), QStringLiteral("ID")},
+                  {QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("CODIGO")},
+                  {QStringLiteral("ASSUNTO_NOME"), QStringLiteral("NOME")}};
+        r.filters = {QStringLiteral("eAssuntoDe"), QStringLiteral("eAssuntoAte")};
+        d.lookups << r;
+        return d;
+    }
+};
+
 // A window that picks subjects, as the product and item windows do.
-class TfEscolhe : public TfCadastro
+class TfEscolhe : private EscolheRows, public TfCadastro
 {
 public:
-    DataSet linhas{QStringLiteral("cdsEscolhe")};
+    using EscolheRows::linhas;
     QAction *aAssunto;
     QLineEdit *dbeOutro;
     QLineEdit *dbeAssuntoCodigo;
@@ -44,34 +82,14 @@ public:
     QLineEdit *eAssuntoDe;
 
     TfEscolhe()
+        : TfCadastro(nullptr, makeDefinition()),
+          aAssunto(findChild<QAction *>(QStringLiteral("aAssunto"))),
+          dbeOutro(control<QLineEdit>(QStringLiteral("dbeOutro"))),
+          dbeAssuntoCodigo(control<QLineEdit>(QStringLiteral("dbeAssuntoCodigo"))),
+          dbeAssuntoNome(control<QLineEdit>(QStringLiteral("dbeAssuntoNome"))),
+          eAssuntoDe(control<QLineEdit>(QStringLiteral("eAssuntoDe")))
     {
-        linhas.addField(QStringLiteral("OUTRO"), FieldType::String, 10);
-        linhas.addField(QStringLiteral("ASSUNTO_ID"), FieldType::Integer);
-        linhas.addField(QStringLiteral("ASSUNTO_CODIGO"), FieldType::Integer);
-        linhas.addField(QStringLiteral("ASSUNTO_NOME"), FieldType::String, 30);
-        linhas.createDataSet();
-        setDataSet(linhas);
         LigarConsultaRegistro(linhas, QStringLiteral("ASSUNTO"));
-        dbeOutro = adicionarCampo(QStringLiteral("dbeOutro"), QStringLiteral("Outro"), QStringLiteral("OUTRO"));
-        dbeAssuntoCodigo = adicionarCampo(QStringLiteral("dbeAssuntoCodigo"), QStringLiteral("Assunto"),
-                                          QStringLiteral("ASSUNTO_CODIGO"));
-        dbeAssuntoNome = adicionarCampo(QStringLiteral("dbeAssuntoNome"), QStringLiteral("Nome"),
-                                        QStringLiteral("ASSUNTO_NOME"));
-        eAssuntoDe = new QLineEdit(tsPesquisa);
-        eAssuntoDe->setObjectName(QStringLiteral("eAssuntoDe"));
-        areaFiltros()->addWidget(eAssuntoDe, 0, 1);
-        aAssunto = novaAcao(QStringLiteral("aAssunto"), QStringLiteral("F10"), QKeySequence(Qt::Key_F10));
-        ReferenciaCadastro r;
-        r.acao = aAssunto;
-        r.criar = [] { return new TfAssunto; };
-        r.origem = &dmA->cdsAssunto;
-        r.campoCodigo = QStringLiteral("ASSUNTO_CODIGO");
-        r.alvos = {QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("ASSUNTO_NOME")};
-        r.copiar = {{QStringLiteral("ASSUNTO_ID"), QStringLiteral("ID")},
-                    {QStringLiteral("ASSUNTO_CODIGO"), QStringLiteral("CODIGO")},
-                    {QStringLiteral("ASSUNTO_NOME"), QStringLiteral("NOME")}};
-        r.filtros = {eAssuntoDe};
-        adicionarReferencia(r);
     }
 };
 
@@ -103,7 +121,7 @@ void aoAbrirRegistro(std::function<void(TfAssunto &)> noRegistro)
 // Triggers a command as the user would: its enabling is brought up to date first.
 void acionar(TfBase &janela, QAction *acao)
 {
-    janela.AtualizarAcoes();
+    janela.updateActions();
     acao->trigger();
 }
 
@@ -129,10 +147,9 @@ class TestTfAssunto : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmA> m_dm;
-    std::unique_ptr<ScriptedMessages> m_caixas;
-    QTemporaryDir m_dir;
+    std::unique_ptr<RegisterFixture> m_fx;
+    TdmA *m_dm = nullptr;
+    ScriptedMessages *m_caixas = nullptr;
 
     DataSet &cds() { return m_dm->cdsAssunto; }
 
@@ -152,13 +169,13 @@ class TestTfAssunto : public QObject
     {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.AtualizarAcoes();
+        w.updateActions();
     }
 
     void pesquisarTodos(TfCadastro &w)
     {
         w.rbTodos->setChecked(true);
-        w.AtualizarAcoes();
+        w.updateActions();
         acionar(w, w.aPesquisar);
     }
 
@@ -183,21 +200,11 @@ class TestTfAssunto : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
-        m_db = std::make_unique<TestDatabase>();
-        m_dm = std::make_unique<TdmA>();
-        m_dm->sqlcPrincipal.setParams(m_db->params());
-        m_dm->sqlcPrincipal.attach();
-        m_dm->Usuario = QStringLiteral("SYSDBA");
-        sessaoJanelas().configurarPermissao = [this](QObject *w) { m_dm->ConfigurarPermissao(w); };
+        m_fx = std::make_unique<RegisterFixture>();
+        m_dm = &m_fx->dm();
     }
 
-    void cleanupTestCase()
-    {
-        sessaoJanelas() = {};
-        m_dm.reset();
-        m_db.reset();
-    }
+    void cleanupTestCase() { m_fx.reset(); }
 
     void init()
     {
@@ -210,10 +217,9 @@ private slots:
             {1, "ESPORTES"}, {2, "CULINARIA"}, {3, "ESPORTES RADICAIS E AVENTURAS"}, {4, "MODA"}, {10, "INFORMATICA"}};
         for (const auto &[codigo, nome] : linhas)
             exec(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (:C, :N)"), {codigo, QString::fromUtf8(nome)});
-        m_caixas = std::make_unique<ScriptedMessages>();
+        m_fx->resetMessages();
+        m_caixas = &m_fx->messages();
     }
-
-    void cleanup() { m_caixas.reset(); }
 
     // ---- searching ----
 
@@ -244,7 +250,7 @@ private slots:
         w.eCodigoDe->setText(de);
         w.eCodigoAte->setText(ate);
         w.eNome->setText(nome);
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(w.aPesquisar->isEnabled());
         acionar(w, w.aPesquisar);
         QVERIFY2(erros().isEmpty(), qPrintable(erros().join('\n')));
@@ -269,14 +275,14 @@ private slots:
         QTest::keyClicks(w.eCodigoDe, QStringLiteral("3x"));   // the letter is filtered out
         w.eNome->setFocus();                                     // leaving copies the code
         QCOMPARE(w.eCodigoAte->text(), QStringLiteral("3"));
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(w.aPesquisar->isEnabled());
         acionar(w, w.aPesquisar);
         QCOMPARE(codigos(cds()), QList<int>{3});
 
         w.rbPersonalizada->setChecked(true);   // another mode empties the filters
         QVERIFY(w.eCodigoDe->text().isEmpty() && w.eCodigoAte->text().isEmpty());
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!w.aPesquisar->isEnabled());   // no saved search chosen
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         QVERIFY(w.pInferior->isHidden());
@@ -286,7 +292,7 @@ private slots:
         QVERIFY(w.rbFiltro->isChecked());
         w.bContar->setFocus();
         QVERIFY(w.rbTodos->isChecked());
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(w.aPesquisar->isEnabled());
     }
 
@@ -300,7 +306,7 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         w.rbFiltro->setChecked(true);
         w.eCodigoDe->setText(QStringLiteral("9999999999"));
-        w.AtualizarAcoes();
+        w.updateActions();
         acionar(w, w.aPesquisar);
         QCOMPARE(erros(), QStringList{QStringLiteral("'9999999999' não é um valor inteiro válido")});
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsPesquisa);
@@ -348,7 +354,7 @@ private slots:
         QCOMPARE(w.cbPersonalizada->count(), 2);
         QCOMPARE(w.cbPersonalizada->itemText(0), QStringLiteral("A outra"));
         w.cbPersonalizada->setCurrentIndex(1);
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(w.aPesquisar->isEnabled());
         acionar(w, w.aPesquisar);
         QCOMPARE(erros().size(), falha ? 1 : 0);
@@ -417,7 +423,7 @@ private slots:
         cds().append();
         w.dbeNome->setFocus();
         QTest::keyClicks(w.dbeNome, QStringLiteral("NOVO"));
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(w.aAplicar->isEnabled());
         acionar(w, w.aAplicar);
         QVERIFY2(erros().isEmpty(), qPrintable(erros().join('\n')));
@@ -435,7 +441,7 @@ private slots:
         acionar(w, w.aAplicar);
         QCOMPARE(noBanco(), (QStringList{"1:ESPORTES", "2:COZINHA", "3:ESPORTES RADICAIS E AVENTURAS",
                                          "10:INFORMATICA", "11:NOVO"}));
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!w.aAplicar->isEnabled() && !w.aCancelar->isEnabled());
 
         // Cancelar brings back what was there
@@ -485,7 +491,7 @@ private slots:
         mostrar(w);
         pesquisarTodos(w);
         QVERIFY(cds().locate(QStringLiteral("CODIGO"), {4}));
-        w.AtualizarAcoes();
+        w.updateActions();
         acionar(w, w.aClonar);
         QCOMPARE(cds().state(), DataSetState::Insert);
         QCOMPARE(cds().fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("MODA"));
@@ -780,7 +786,7 @@ private slots:
         TfAssunto w;
         mostrar(w);
         pesquisarTodos(w);
-        w.AtualizarAcoes();
+        w.updateActions();
         QVERIFY(!w.aDelete->isEnabled());
         QVERIFY(w.aInsert->isEnabled() && w.aUpdate->isEnabled());
         QVERIFY(!w.aDeletarTodos->isEnabled());

@@ -1,5 +1,7 @@
 #include "data/dataset/dataset.h"
 
+#include "common/log.h"
+
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldvalue.h"
 
@@ -163,6 +165,7 @@ DataSet::Loader::~Loader()
                 ds.calculate(r);
             } catch (...) {
                 // a calculate hook that fails leaves that row's calculated fields empty
+                qCWarning(lcHandled) << "calculated fields left blank:" << ds.name() << "row" << r;
             }
         }
     }

@@ -19,10 +19,9 @@ bool anyOf(const Error &e, std::initializer_list<qint64> codes)
 } // namespace
 
 Error::Error(QString message, int sqlCode, QList<qint64> gdsCodes)
-    : m_message(std::move(message))
+    : velto::Error(message)
     , m_sqlCode(sqlCode)
     , m_gdsCodes(std::move(gdsCodes))
-    , m_what(m_message.toUtf8())
 {
 }
 
@@ -65,7 +64,7 @@ Error Error::inTransaction() const
         return *this;
     Error e(QStringLiteral("A conexão com o servidor caiu durante a transação: "
                            "o que ela fez não foi gravado.\n\n")
-                + m_message,
+                + message(),
             m_sqlCode, m_gdsCodes);
     e.m_lostInTransaction = true;
     return e;

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QByteArray>
+#include "common/error.h"
+
 #include <QList>
 #include <QString>
-
-#include <exception>
 
 namespace velto::fb {
 
 // A failure of the database or of the server: the server's full text (the constraint name
-// included, e.g. "PK_NOTA"), its SQLCODE and the GDS codes of the status vector.
-class Error : public std::exception
+// included, e.g. "PK_NOTA"), its SQLCODE and the GDS codes of the status vector. One of the
+// program's errors: whoever handles velto::Error handles it, its text shown as it stands.
+class Error : public velto::Error
 {
 public:
     Error(QString message, int sqlCode = 0, QList<qint64> gdsCodes = {});
@@ -18,7 +18,6 @@ public:
     // Built from a status vector of the client library.
     static Error fromStatus(const intptr_t *status);
 
-    const QString &message() const { return m_message; }
     int sqlCode() const { return m_sqlCode; }
     qint64 gdsCode() const { return m_gdsCodes.isEmpty() ? 0 : m_gdsCodes.first(); }
     const QList<qint64> &gdsCodes() const { return m_gdsCodes; }
@@ -33,13 +32,9 @@ public:
     Error inTransaction() const;
     bool isLostInTransaction() const { return m_lostInTransaction; }
 
-    const char *what() const noexcept override { return m_what.constData(); }
-
 private:
-    QString m_message;
     int m_sqlCode;
     QList<qint64> m_gdsCodes;
-    QByteArray m_what;
     bool m_lostInTransaction = false;
 };
 

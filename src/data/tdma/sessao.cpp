@@ -49,8 +49,6 @@ void TdmA::Entrar(const QString &servidor, const QString &bancoDados, const QStr
         return;
     } catch (const Error &e) {
         mensagem = e.message();
-    } catch (const fb::Error &e) {
-        mensagem = e.message();
     }
     sqlcPrincipal.detach();
     throw Error(ReescreverFalhaLogin(mensagem, BancoDados));

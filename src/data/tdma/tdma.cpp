@@ -12,17 +12,6 @@ using namespace velto;
 TdmA *dmA = nullptr;
 
 namespace {
-// The server's failures reach the error box like every other failure, with the server's text.
-template<typename F>
-auto doServidor(F &&f)
-{
-    try {
-        return f();
-    } catch (const fb::Error &e) {
-        throw DataError(e.message());
-    }
-}
-
 QString nomeConjunto(const QString &tabela)   // "NOTA_ITEM" -> "NotaItem"
 {
     QString nome;
@@ -169,7 +158,7 @@ void TdmA::Conectar()
 {
     sqlcPrincipal.detach();
     sqlcPrincipal.setParams(parametrosConexao());
-    doServidor([this] { sqlcPrincipal.attach(); });
+    sqlcPrincipal.attach();
 }
 
 // ---- query operations ----
@@ -234,9 +223,8 @@ void TdmA::ForEach(DataSet &cds, const std::function<void()> &Proc)
 
 int TdmA::ConexaoAtiva()
 {
-    const fb::QueryResult r = doServidor([this] {
-        return sqlcPrincipal.query(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
-    });
+    const fb::QueryResult r =
+        sqlcPrincipal.query(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
     return r.rows.isEmpty() ? 0 : r.rows.first().first().toInt();
 }
 
@@ -258,22 +246,22 @@ void TdmA::ValidarCampos(DataSet &DataSet)
 
 void TdmA::PesquisarUsuario(QStringList &Lista)
 {
-    const QStringList usuarios = doServidor([this] { return fb::Services(parametrosConexao()).users(); });
+    const QStringList usuarios = fb::Services(parametrosConexao()).users();
     Lista.clear();
     Lista << usuarios;
 }
 
 void TdmA::UsuarioInserir(const QString &sUsuario, const QString &sSenha)
 {
-    doServidor([&] { fb::Services(parametrosConexao()).addUser(sUsuario, sSenha); });
+    fb::Services(parametrosConexao()).addUser(sUsuario, sSenha);
 }
 
 void TdmA::UsuarioAlterarSenha(const QString &sUsuario, const QString &sSenha)
 {
-    doServidor([&] { fb::Services(parametrosConexao()).changePassword(sUsuario, sSenha); });
+    fb::Services(parametrosConexao()).changePassword(sUsuario, sSenha);
 }
 
 void TdmA::UsuarioDeletar(const QString &sUsuario)
 {
-    doServidor([&] { fb::Services(parametrosConexao()).deleteUser(sUsuario); });
+    fb::Services(parametrosConexao()).deleteUser(sUsuario);
 }

@@ -24,11 +24,11 @@ TfRelatorio::TfRelatorio(QWidget *parent) : TfDialogo(parent)
     clbCampo = new QListWidget(this);
     clbCampo->setObjectName(QStringLiteral("clbCampo"));
 
-    aMoverCima = novaAcao(QStringLiteral("aMoverCima"), QStringLiteral("Mover para cima"), {},
+    aMoverCima = newAction(QStringLiteral("aMoverCima"), QStringLiteral("Mover para cima"), {},
                           [this] { aMoverCimaExecute(); });
     aMoverCima->setToolTip(QStringLiteral("Mover para cima"));
     aMoverCima->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    aMoverBaixo = novaAcao(QStringLiteral("aMoverBaixo"), QStringLiteral("Mover para baixo"), {},
+    aMoverBaixo = newAction(QStringLiteral("aMoverBaixo"), QStringLiteral("Mover para baixo"), {},
                            [this] { aMoverBaixoExecute(); });
     aMoverBaixo->setToolTip(QStringLiteral("Mover para baixo"));
     aMoverBaixo->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));

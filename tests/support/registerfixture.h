@@ -1,0 +1,155 @@
+#pragma once
+
+// The set-up every register window test shares: a fresh database, TdmA attached to it as
+// SYSDBA with the rights applied to windows, message boxes scripted per test case and the
+// control states kept in a temporary folder; plus the steps a test takes on a register
+// (show it, trigger a command as the user would, fill its filters). Header-only, so only the
+// window test programs pull in the window layers.
+
+#include "data/tdma/tdma.h"
+#include "framework/fields/datepicker.h"
+#include "framework/sessaojanelas.h"
+#include "framework/tfcadastro.h"
+#include "scriptedmessages.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace velto::test {
+
+// One register of the contract test: how its window is made, its base rights code, and what
+// a new row needs besides its name to be stored (a supplier for a product...).
+struct RegisterCase
+{
+    QString name;                                   // the test row's name
+    std::function<TfCadastro *()> create;
+    int base = 0;                                   // HelpContext: B; aInsert B+1 ...
+    std::function<void(DataSet &)> fill;            // sets the new row's values
+    bool byCode = true;                             // has SelectPesquisa and Codigo
+};
+
+class RegisterFixture
+{
+public:
+    RegisterFixture()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
+        m_db = std::make_unique<TestDatabase>();
+        m_dm = std::make_unique<TdmA>();
+        m_dm->sqlcPrincipal.setParams(m_db->params());
+        m_dm->sqlcPrincipal.attach();
+        m_dm->Usuario = QStringLiteral("SYSDBA");
+        sessaoJanelas().configurarPermissao = [this](QObject *w) { m_dm->ConfigurarPermissao(w); };
+    }
+
+    ~RegisterFixture()
+    {
+        m_messages.reset();
+        sessaoJanelas() = {};
+        m_dm.reset();
+        m_db.reset();
+    }
+
+    TdmA &dm() { return *m_dm; }
+    TestDatabase &db() { return *m_db; }
+
+    // Fresh scripted boxes: call from init().
+    ScriptedMessages &messages()
+    {
+        if (!m_messages)
+            m_messages = std::make_unique<ScriptedMessages>();
+        return *m_messages;
+    }
+    void resetMessages()
+    {
+        m_messages.reset();   // the old boxes give the facade back before the new take it
+        m_messages = std::make_unique<ScriptedMessages>();
+    }
+
+    // The texts of the error boxes shown so far.
+    QStringList errors() const
+    {
+        QStringList out;
+        if (m_messages)
+            for (const auto &s : m_messages->shown)
+                if (s.icon == Messages::Icon::Error)
+                    out << s.text;
+        return out;
+    }
+
+    void exec(const QString &sql, const QVariantList &values = {}) { m_dm->sqlcPrincipal.execute(sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        const auto r = m_dm->sqlcPrincipal.query(sql, values);
+        return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+    }
+
+    // Shows the window and waits until it is up.
+    static bool show(TfCadastro &w)
+    {
+        w.show();
+        const bool up = QTest::qWaitForWindowExposed(&w);
+        w.updateActions();
+        return up;
+    }
+
+    // Triggers a command as the user would: its enabling is brought up to date first.
+    static void trigger(TfBase &w, QAction *a)
+    {
+        w.updateActions();
+        a->trigger();
+    }
+
+    // Fills every filter of the window's definition: code ranges with `from`/`to`, names and
+    // texts with `text`, date pickers checked on today, drop-down lists on their first item.
+    static void fillFilters(TfCadastro &w, const QString &from, const QString &to, const QString &text)
+    {
+        for (const SearchFilter &f : w.definition().filters) {
+            for (int i = 0; i < f.names.size(); ++i) {
+                switch (f.kind) {
+                case SearchFilter::Kind::CodeRange:
+                    w.control<QLineEdit>(f.names.at(i))->setText(i == 0 ? from : to);
+                    break;
+                case SearchFilter::Kind::Name:
+                case SearchFilter::Kind::Text:
+                    w.control<QLineEdit>(f.names.at(i))->setText(text);
+                    break;
+                case SearchFilter::Kind::DateRange:
+                    w.control<DatePicker>(f.names.at(i))->setChecked(true);
+                    break;
+                case SearchFilter::Kind::Combo:
+                    w.control<QComboBox>(f.names.at(i))->setCurrentIndex(0);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The CODIGO of every row the dataset holds, in its order.
+    static QList<int> codes(DataSet &cds)
+    {
+        QList<int> out;
+        if (!cds.isActive())
+            return out;
+        const int codigo = cds.fieldByName(QStringLiteral("CODIGO")).index();
+        for (int i = 0; i < cds.rowCount(); ++i)
+            out << cds.valueAt(i, codigo).toInt();
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmA> m_dm;
+    std::unique_ptr<ScriptedMessages> m_messages;
+};
+
+} // namespace velto::test
