@@ -334,6 +334,18 @@ private slots:
         ds.fieldByName(QStringLiteral("REMESSA")).setValue(8);
         ds.post();
         QCOMPARE(escalar("SELECT REMESSA FROM EDICAO WHERE ID = " + ds.fieldByName(QStringLiteral("EDICAO_ID")).asString()).toInt(), 8);
+
+        // a saved item looks no product up: its code is kept, its barcode and number stored
+        ds.edit();
+        ds.fieldByName(QStringLiteral("PRODUTO_CODIGO")).setEditText(QStringLiteral("50"));
+        ds.fieldByName(QStringLiteral("CODIGO_BARRAS")).setEditText(QStringLiteral("9771234567003"));
+        ds.fieldByName(QStringLiteral("PRODUTO_CODIGOF")).setEditText(QStringLiteral("77"));
+        QCOMPARE(erroDe([&] { ds.fieldByName(QStringLiteral("PRODUTO_CODIGOF")).setEditText(QString()); }),
+                 QStringLiteral("'' não é um valor inteiro válido"));
+        QCOMPARE(valores(ds, {"PRODUTO_ID", "PRODUTO_NOME", "CODIGO_BARRAS", "PRODUTO_CODIGOF"}),
+                 QStringList({"PRODUTO_ID=" + produtoId, "PRODUTO_NOME=Produto Novo", "CODIGO_BARRAS=9771234567003",
+                              "PRODUTO_CODIGOF=77"}));
+        ds.cancel();
     }
 
     // A refused write leaves its row pending; the next post sends both and fails again, with
