@@ -1,11 +1,15 @@
 #include "data/dataset/dataerror.h"
 #include "data/tdma/tdma.h"
+#include "datasetvalues.h"
 #include "testdatabase.h"
 
 #include <QtTest>
 
 using namespace velto;
 using velto::test::TestDatabase;
+using velto::test::erroDe;
+using velto::test::valor;
+using velto::test::valores;
 
 namespace {
 
@@ -54,42 +58,12 @@ QString fixture()
         "COMMIT;\n");
 }
 
-// A field's value as the tables below write it: "null", money with four decimals, else text.
-QString valor(const Field &f)
-{
-    if (f.isNull())
-        return QStringLiteral("null");
-    if (f.type() == FieldType::Money)
-        return f.asMoney().format(u"0.0000");
-    return f.asString();
-}
-
-QStringList valores(const DataSet &ds, const QStringList &esperado)
-{
-    QStringList lidos;
-    for (const QString &e : esperado) {
-        const QString nome = e.section(QLatin1Char('='), 0, 0);
-        lidos << nome + QLatin1Char('=') + valor(ds.fieldByName(nome));
-    }
-    return lidos;
-}
-
 QStringList todosValores(const DataSet &ds)
 {
     QStringList lidos;
     for (int i = 0; i < ds.fieldCount(); ++i)
         lidos << ds.field(i).name() + QLatin1Char('=') + valor(ds.field(i));
     return lidos;
-}
-
-QString erroDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DataError &e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace

@@ -16,9 +16,19 @@ QString texto(const QVariantMap &linha, const char *coluna)
     return linha.value(QLatin1String(coluna)).toString();
 }
 
-// A new edition takes the product's barcode when it has none of its own; a periodical's
-// (EAN-13 prefix 977) gets the cover number as its five-digit add-on.
-void completarEdicao(DataSet &edicao, const QVariantMap &produto)
+Qt::KeyboardModifiers teclado()
+{
+    // a program without a window system holds no key
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+               ? QGuiApplication::queryKeyboardModifiers()
+               : Qt::NoModifier;
+}
+
+} // namespace
+
+// A new edition or invoice item takes the product's barcode when it has none of its own; a
+// periodical's (EAN-13 prefix 977) gets the cover number as its five-digit add-on.
+void velto::completarEdicao(DataSet &edicao, const QVariantMap &produto)
 {
     Field &barras = edicao.fieldByName(QStringLiteral("CODIGO_BARRAS"));
     const QString barrasProduto = texto(produto, "CODIGO_BARRAS");
@@ -32,16 +42,6 @@ void completarEdicao(DataSet &edicao, const QVariantMap &produto)
     edicao.fieldByName(QStringLiteral("ISBN")).setValue(produto.value(QStringLiteral("ISBN")));
     edicao.fieldByName(QStringLiteral("PRECO")).setValue(produto.value(QStringLiteral("PRECO")));
 }
-
-Qt::KeyboardModifiers teclado()
-{
-    // a program without a window system holds no key
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-               ? QGuiApplication::queryKeyboardModifiers()
-               : Qt::NoModifier;
-}
-
-} // namespace
 
 void TdmA::montarConsultas()
 {

@@ -85,4 +85,7 @@ void LigarConsultaRegistro(DataSet &cds, const LookupBinding &b, TdmA *dm = null
 // found) and fills <PREFIXO>_ID and the other column; a miss or an empty text clears the three.
 void LigarConsultaRegistro(DataSet &cds, const QString &tabela, const QString &prefixo = QString());
 
+// The barcode, ISBN and price a new edition (or invoice item) takes from its product found.
+void completarEdicao(DataSet &edicao, const QVariantMap &produto);
+
 } // namespace velto

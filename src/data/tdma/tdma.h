@@ -195,12 +195,32 @@ public:
 
     // The invoice-item and return-call-item rules (new row from the last item, keys and codes
     // before the post, the immediate apply after it, the provider's write of the joined invoice,
-    // product and edition). Bound to cdsNotaItem, cdsCEItem and dspNotaItem; empty until those
-    // rules are written, the required-field check aside.
+    // product and edition). Bound to cdsNotaItem, cdsCEItem and dspNotaItem; the return-call
+    // item's are empty until written, the required-field check aside.
     void cdsNotaItemNewRecord(velto::DataSet &DataSet);
     void cdsNotaItemBeforePost(velto::DataSet &DataSet);
     void cdsNotaItemAfterPost(velto::DataSet &DataSet);
     void dspNotaItemBeforeUpdateRecord(const velto::UpdateRecord &Registro, velto::fb::Transaction &Transacao);
+
+    // Typed into an invoice item (data/tdma/regras_nota_item.cpp); an import calls the code
+    // lookups itself. A miss or an empty text clears what the lookup fills; the product and the
+    // barcode are looked up only while the item is inserted.
+    void cdsNotaItemNOTA_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemFORNECEDOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemFORNECEDOR_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemFORNECEDOR_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemEDITORA_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemEDITORA_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemAUTOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemAUTOR_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemASSUNTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemASSUNTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemGRUPO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemGRUPO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemPRODUTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemPRODUTO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsNotaItemCODIGO_BARRASSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemNewRecord(velto::DataSet &DataSet);
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
@@ -252,6 +272,9 @@ private:
     void montar(velto::DataSet &cds, velto::Provider &dsp, const velto::dm::Tabela &sqlds);
     void montarRegras();
     void montarConsultas();
+    void montarNotaItem();
+    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by);
+    void guardarUltimoItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);
     void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
@@ -279,9 +302,30 @@ private:
     std::map<QString, Gerador> m_geradores;
     qint64 novaChave(const velto::DataSet &cds, int quantidade);
 
-    // Remembered by the item rules for the next item: release and recall dates (today at start).
+    // The item posted last, invoice or return call, for the next new item: its invoice (set by
+    // invoice items only), registers, dates (today at start) and discount; Item is public.
+    int NotaID = 0;
+    int NotaCodigo = 0;
+    int NotaCodigof = 0;
+    int FornecedorID = 0;
+    int FornecedorCodigo = 0;
+    int FornecedorCodigof = 0;
+    QString FornecedorNome;
+    int EditoraID = 0;
+    int EditoraCodigo = 0;
+    QString EditoraNome;
+    int AutorID = 0;
+    int AutorCodigo = 0;
+    QString AutorNome;
+    int AssuntoID = 0;
+    int AssuntoCodigo = 0;
+    QString AssuntoNome;
+    int GrupoID = 0;
+    int GrupoCodigo = 0;
+    QString GrupoNome;
     QDate Lancamento;
     QDate Recolhimento;
+    velto::Money Desconto;
 };
 
 // The one data module, set while it lives.

@@ -1,0 +1,139 @@
+#include "data/tdma/tdma.h"
+
+#include "data/firebird/error.h"
+#include "data/firebird/rowsink.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+
+using namespace velto;
+
+// An invoice item brings its invoice, product and edition with it: before the item row is
+// written, each of them is inserted when its key is new and updated otherwise, in the item's
+// transaction, so a refused item leaves none of them behind.
+
+namespace {
+
+// How many times a code taken by another workstation is computed again before giving up.
+constexpr int kTentativasCodigo = 20;
+
+class Gravacao
+{
+public:
+    Gravacao(fb::Connection &conexao, fb::Transaction &transacao, const UpdateRecord &registro)
+        : m_conexao(conexao), m_transacao(transacao), m_registro(registro)
+    {
+    }
+
+    // The applied row's own value, never the one the dataset's cursor stands on.
+    QVariant inteiro(const char *campo) const { return m_registro.value(QLatin1String(campo)); }
+    QVariant texto(const char *campo) const { return m_registro.value(QLatin1String(campo)).toString(); }
+    QVariant dinheiro(const char *campo) const { return m_registro.value(QLatin1String(campo)); }
+    QVariant data(const char *campo) const { return m_registro.value(QLatin1String(campo)).toDate(); }
+
+    bool existe(const QString &tabela, const QVariant &id)
+    {
+        fb::Statement st(m_conexao, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(tabela));
+        st.setValue(0, id);
+        fb::QueryResult r;
+        st.fetch(m_transacao, r);
+        return !r.rows.isEmpty();
+    }
+
+    void executar(const QString &sql, const QVariantList &valores)
+    {
+        fb::Statement st(m_conexao, sql);
+        st.setValues(valores);
+        st.execute(m_transacao);
+    }
+
+    // An insert whose CODIGO (at `indiceCodigo`) was the highest plus one when the row was
+    // posted: when another workstation stored that code since, the next free one is taken.
+    // The failed statement is undone alone; the transaction goes on.
+    void inserirComCodigo(const QString &tabela, const QString &sql, QVariantList valores, int indiceCodigo)
+    {
+        const QString restricao = QStringLiteral("UK_%1_CODIGO").arg(tabela);
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                executar(sql, valores);
+                return;
+            } catch (const fb::Error &e) {
+                if (tentativa >= kTentativasCodigo || !e.message().contains(restricao))
+                    throw;
+            }
+            fb::Statement st(m_conexao, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(tabela));
+            fb::QueryResult r;
+            st.fetch(m_transacao, r);
+            valores[indiceCodigo] = r.rows.first().first();
+        }
+    }
+
+private:
+    fb::Connection &m_conexao;
+    fb::Transaction &m_transacao;
+    const UpdateRecord &m_registro;
+};
+
+} // namespace
+
+void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transaction &Transacao)
+{
+    // a deleted item takes only its own row; invoice, product and edition stay
+    if (Registro.kind() == ChangeKind::Delete)
+        return;
+    Gravacao g(sqlcPrincipal, Transacao, Registro);
+
+    // the order of the references: the edition points to the product and the invoice
+    const QVariant notaId = g.inteiro("NOTA_ID");
+    if (g.existe(QStringLiteral("NOTA"), notaId))
+        g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
+                   {g.inteiro("NOTA_CODIGOF"), notaId});
+    else
+        g.inserirComCodigo(QStringLiteral("NOTA"),
+                           QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
+                           {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1);
+
+    // the product keeps its barcode without the cover number's add-on
+    const QVariant produtoId = g.inteiro("PRODUTO_ID");
+    const QVariantList produto{g.inteiro("PRODUTO_CODIGOF"), g.texto("PRODUTO_NOME"), g.inteiro("FORNECEDOR_ID"),
+                               g.inteiro("EDITORA_ID"), g.inteiro("AUTOR_ID"), g.inteiro("ASSUNTO_ID"),
+                               g.inteiro("GRUPO_ID"), g.texto("CODIGO_BARRAS").toString().left(13), g.texto("ISBN"),
+                               g.dinheiro("PRECO"), g.dinheiro("DESCONTO"), g.inteiro("MINIMO"),
+                               g.texto("LOCALIZACAO")};
+    if (g.existe(QStringLiteral("PRODUTO"), produtoId))
+        g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
+                                  "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
+                                  "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
+                                  "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"),
+                   produto + QVariantList{produtoId});
+    else
+        g.inserirComCodigo(QStringLiteral("PRODUTO"),
+                           QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, "
+                                          "AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, "
+                                          "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
+                                          ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
+                                          ":MINIMO, :LOCALIZACAO)"),
+                           QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1);
+
+    // an edition keeps its product; it follows the invoice of the item saved last for it
+    const QVariant edicaoId = g.inteiro("EDICAO_ID");
+    const QVariantList edicao{g.texto("TITULO_CAPA"), g.texto("EDICAO_CAPA"), g.texto("CODIGO_BARRAS"), g.texto("ISBN"),
+                              g.dinheiro("PRECO"), g.data("LANCAMENTO"), g.data("RECOLHIMENTO"),
+                              g.texto("TIPO_RECOLHIMENTO"), notaId, g.texto("CAPA"), g.texto("OBSERVACAO")};
+    if (g.existe(QStringLiteral("EDICAO"), edicaoId))
+        g.executar(QStringLiteral("UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, "
+                                  "EDICAO_CAPA = :EDICAO_CAPA, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, "
+                                  "PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, RECOLHIMENTO = :RECOLHIMENTO, "
+                                  "TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO, NOTA_ID = :NOTA_ID, CAPA = :CAPA, "
+                                  "OBSERVACAO = :OBSERVACAO WHERE ID = :ID"),
+                   QVariantList{g.inteiro("EDICAO_CODIGOF")} + edicao + QVariantList{edicaoId});
+    else
+        g.inserirComCodigo(QStringLiteral("EDICAO"),
+                           QStringLiteral("INSERT INTO EDICAO(ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, "
+                                          "CODIGO_BARRAS, ISBN, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, "
+                                          "CAPA, OBSERVACAO) VALUES(:ID, :CODIGO, :CODIGOF, :PRODUTO_ID, :TITULO_CAPA, "
+                                          ":EDICAO_CAPA, :CODIGO_BARRAS, :ISBN, :PRECO, :LANCAMENTO, :RECOLHIMENTO, "
+                                          ":TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA, :OBSERVACAO)"),
+                           QVariantList{edicaoId, g.inteiro("EDICAO_CODIGO"), g.inteiro("EDICAO_CODIGOF"), produtoId}
+                               + edicao,
+                           1);
+}

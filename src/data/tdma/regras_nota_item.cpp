@@ -1,0 +1,405 @@
+#include "data/tdma/tdma.h"
+
+#include "common/abort.h"
+#include "common/messages.h"
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fieldtext.h"
+
+using namespace velto;
+
+// The invoice-item rules: a new row continues the item posted last, typed codes, names and
+// barcodes fill the row from the registers, a post gives a new invoice, product and edition
+// their keys and codes and is written to the database at once.
+
+namespace {
+
+const QString kJuncoesProduto = QStringLiteral(
+    "FROM PRODUTO P "
+    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+
+const QString kRegistrosProduto = QStringLiteral("F.CODIGO, D.CODIGO, U.CODIGO, A.CODIGO, G.CODIGO");
+
+Field &campo(const DataSet &ds, const char *nome)
+{
+    return ds.fieldByName(QLatin1String(nome));
+}
+
+bool falta(const Field &f)
+{
+    return f.isNull() || f.asInteger() <= 0;
+}
+
+// A product found by one of the item's lookups, its columns by name (the register codes as
+// FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO).
+using Produto = QVariantMap;
+
+std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
+{
+    const fb::QueryResult r = dm.sqlcPrincipal.query(sql, {valor});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    Produto p;
+    for (int i = 0; i < colunas.size(); ++i)
+        p.insert(colunas[i], r.rows.first().value(i));
+    return p;
+}
+
+const QStringList kCodigosRegistros{QStringLiteral("FORNECEDOR"), QStringLiteral("EDITORA"), QStringLiteral("AUTOR"),
+                                    QStringLiteral("ASSUNTO"), QStringLiteral("GRUPO")};
+
+} // namespace
+
+// The product's registers as if their codes were typed, in this order: an inactive supplier
+// stops here, before the others are looked up.
+static void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const Produto &p)
+{
+    const QList<void (TdmA::*)(Field &, const QString &)> consultas{
+        &TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, &TdmA::cdsNotaItemEDITORA_CODIGOSetText,
+        &TdmA::cdsNotaItemAUTOR_CODIGOSetText, &TdmA::cdsNotaItemASSUNTO_CODIGOSetText,
+        &TdmA::cdsNotaItemGRUPO_CODIGOSetText};
+    for (int i = 0; i < kCodigosRegistros.size(); ++i) {
+        const QVariant codigo = p.value(kCodigosRegistros[i]);
+        (dm.*consultas[i])(ds.fieldByName(kCodigosRegistros[i] + QStringLiteral("_CODIGO")),
+                           codigo.isNull() ? QString() : codigo.toString());
+    }
+}
+
+void TdmA::montarNotaItem()
+{
+    // the supplier and the other registers are found exactly as on the product register
+    const QList<Consulta> doProduto = m_consultas;
+    for (const Consulta &c : doProduto)
+        if (c.cds == &cdsProduto) {
+            m_consultas << Consulta{&cdsNotaItem, c.referencia};
+            LigarConsultaRegistro(cdsNotaItem, c.referencia, this);
+        }
+
+    const auto ligar = [this](const char *nome, void (TdmA::*h)(Field &, const QString &)) {
+        cdsNotaItem.fieldByName(QLatin1String(nome)).setText = [this, h](Field &f, const QString &t) { (this->*h)(f, t); };
+    };
+    ligar("NOTA_CODIGO", &TdmA::cdsNotaItemNOTA_CODIGOSetText);
+    ligar("PRODUTO_CODIGO", &TdmA::cdsNotaItemPRODUTO_CODIGOSetText);
+    ligar("PRODUTO_CODIGOF", &TdmA::cdsNotaItemPRODUTO_CODIGOFSetText);
+    ligar("PRODUTO_NOME", &TdmA::cdsNotaItemPRODUTO_NOMESetText);
+    ligar("CODIGO_BARRAS", &TdmA::cdsNotaItemCODIGO_BARRASSetText);
+}
+
+// ---- new row ----
+
+void TdmA::cdsNotaItemNewRecord(DataSet &DataSet)
+{
+    const auto codigo = [&DataSet](const char *nome, int valor) {
+        if (valor > 0)
+            campo(DataSet, nome).setValue(valor);
+    };
+    campo(DataSet, "NOTA_ID").setValue(NotaID);
+    codigo("NOTA_CODIGO", NotaCodigo);
+    codigo("NOTA_CODIGOF", NotaCodigof);
+    campo(DataSet, "ITEM").setValue(Item + 1);
+
+    campo(DataSet, "FORNECEDOR_ID").setValue(FornecedorID);
+    codigo("FORNECEDOR_CODIGO", FornecedorCodigo);
+    codigo("FORNECEDOR_CODIGOF", FornecedorCodigof);
+    campo(DataSet, "FORNECEDOR_NOME").setValue(FornecedorNome);
+    const struct
+    {
+        const char *id, *codigo, *nome;
+        int vId, vCodigo;
+        QString vNome;
+    } registros[] = {{"EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", EditoraID, EditoraCodigo, EditoraNome},
+                     {"AUTOR_ID", "AUTOR_CODIGO", "AUTOR_NOME", AutorID, AutorCodigo, AutorNome},
+                     {"ASSUNTO_ID", "ASSUNTO_CODIGO", "ASSUNTO_NOME", AssuntoID, AssuntoCodigo, AssuntoNome},
+                     {"GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME", GrupoID, GrupoCodigo, GrupoNome}};
+    for (const auto &r : registros) {
+        campo(DataSet, r.id).setValue(r.vId);
+        codigo(r.codigo, r.vCodigo);
+        campo(DataSet, r.nome).setValue(r.vNome);
+    }
+
+    campo(DataSet, "LANCAMENTO").setValue(Lancamento);
+    campo(DataSet, "RECOLHIMENTO").setValue(Recolhimento);
+    campo(DataSet, "DESCONTO").setValue(QVariant::fromValue(Desconto));
+}
+
+// ---- lookups ----
+
+// A closed invoice is taken too: closing is checked where items are added, not here.
+void TdmA::cdsNotaItemNOTA_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    DataSet &ds = *Sender.dataSet();
+    if (!Text.isEmpty()) {
+        const fb::QueryResult r =
+            sqlcPrincipal.query(QStringLiteral("SELECT ID, CODIGOF FROM NOTA WHERE CODIGO = :CODIGO"), {Text});
+        if (!r.rows.isEmpty()) {
+            Sender.setValue(parseFieldText(Text, Sender.type()));
+            campo(ds, "NOTA_ID").setValue(r.rows.first().value(0));
+            campo(ds, "NOTA_CODIGOF").setValue(r.rows.first().value(1));
+            return;
+        }
+    }
+    // the invoice number stays: the post opens a new invoice with it
+    Sender.clear();
+    campo(ds, "NOTA_ID").clear();
+}
+
+void TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemFORNECEDOR_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::OwnNumber);
+}
+
+void TdmA::cdsNotaItemFORNECEDOR_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsNotaItemEDITORA_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemEDITORA_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsNotaItemAUTOR_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemAUTOR_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsNotaItemASSUNTO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemASSUNTO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+void TdmA::cdsNotaItemGRUPO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemGRUPO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultar(Sender, Text, LookupBy::Name);
+}
+
+// The product is chosen while the item is new. A saved item's number and name are the
+// product's own and are edited as typed; its code is not.
+void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
+{
+    DataSet &ds = *Sender.dataSet();
+    if (ds.state() != DataSetState::Insert) {
+        if (by == LookupBy::OwnNumber) {
+            if (Text.isEmpty())
+                refuseFieldText(Text, Sender.type());
+            Sender.setValue(parseFieldText(Text, Sender.type()));
+        } else if (by == LookupBy::Name) {
+            Sender.setValue(Text);
+        }
+        return;
+    }
+
+    QStringList colunas{QStringLiteral("ID")};
+    QString primeira = QStringLiteral("SELECT P.ID, ");
+    QString ultima;
+    QVariant parametro = Text;
+    switch (by) {
+    case LookupBy::Code:
+        colunas << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        primeira += QStringLiteral("P.CODIGOF, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.CODIGO = :CODIGO ");
+        break;
+    case LookupBy::OwnNumber:
+        colunas << QStringLiteral("CODIGO") << QStringLiteral("NOME");
+        primeira += QStringLiteral("P.CODIGO, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.CODIGOF = :CODIGOF ");
+        // kept hit or miss (an empty text clears it)
+        Sender.setValue(parseFieldText(Text, Sender.type()));
+        break;
+    case LookupBy::Name:
+        colunas << QStringLiteral("CODIGO") << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        primeira = QStringLiteral("SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.NOME LIKE :NOME ");
+        parametro = ConsultaRegistro::parteNome(Text);
+        break;
+    }
+    colunas << QStringLiteral("CODIGO_BARRAS") << QStringLiteral("ISBN") << QStringLiteral("PRECO")
+            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO");
+    const QString sql = primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
+                      + QStringLiteral(", P.MINIMO ") + kJuncoesProduto + ultima;
+
+    const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro);
+    if (!p) {
+        if (by == LookupBy::Name)
+            Sender.setValue(Text);
+        campo(ds, "PRODUTO_ID").clear();
+        campo(ds, "PRODUTO_CODIGO").clear();
+        return;
+    }
+
+    if (by == LookupBy::Code)
+        Sender.setValue(parseFieldText(Text, Sender.type()));
+    campo(ds, "PRODUTO_ID").setValue(p->value(QStringLiteral("ID")));
+    for (const char *c : {"CODIGO", "CODIGOF", "NOME"}) {
+        const QString coluna = QLatin1String(c);
+        if (p->contains(coluna) && !(by == LookupBy::Code && coluna == QLatin1String("CODIGO"))
+            && !(by == LookupBy::OwnNumber && coluna == QLatin1String("CODIGOF")))
+            ds.fieldByName(QStringLiteral("PRODUTO_") + coluna).setValue(p->value(coluna));
+    }
+
+    completarEdicao(ds, *p);
+    consultarRegistrosProduto(*this, ds, *p);
+    campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
+    campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
+}
+
+void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultarProdutoItem(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::cdsNotaItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultarProdutoItem(Sender, Text, LookupBy::OwnNumber);
+}
+
+void TdmA::cdsNotaItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultarProdutoItem(Sender, Text, LookupBy::Name);
+}
+
+// A barcode is the product's 13 characters and, for a periodical, the cover number's five.
+void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
+{
+    DataSet &ds = *Sender.dataSet();
+    if (ds.state() != DataSetState::Insert) {
+        Sender.setValue(Text);
+        return;
+    }
+    const QStringList colunas = QStringList{QStringLiteral("ID"), QStringLiteral("CODIGO"), QStringLiteral("CODIGOF"),
+                                            QStringLiteral("NOME"), QStringLiteral("ISBN"), QStringLiteral("PRECO"),
+                                            QStringLiteral("DESCONTO")}
+                              + kCodigosRegistros;
+    const QString sql = QStringLiteral("SELECT P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.ISBN, P.PRECO, P.DESCONTO, ")
+                      + kRegistrosProduto + QLatin1Char(' ') + kJuncoesProduto
+                      + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS ");
+    const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, Text.left(13));
+    Sender.setValue(Text);
+    if (!p) {
+        campo(ds, "PRODUTO_ID").clear();
+        campo(ds, "PRODUTO_CODIGO").clear();
+        return;
+    }
+    campo(ds, "PRODUTO_ID").setValue(p->value(QStringLiteral("ID")));
+    campo(ds, "PRODUTO_CODIGO").setValue(p->value(QStringLiteral("CODIGO")));
+    campo(ds, "PRODUTO_CODIGOF").setValue(p->value(QStringLiteral("CODIGOF")));
+    campo(ds, "PRODUTO_NOME").setValue(p->value(QStringLiteral("NOME")));
+    campo(ds, "ISBN").setValue(p->value(QStringLiteral("ISBN")));
+    campo(ds, "PRECO").setValue(p->value(QStringLiteral("PRECO")));
+    Field &capa = campo(ds, "EDICAO_CAPA");
+    if (capa.asString().isEmpty() && Text.size() > 13)
+        capa.setValue(Text.mid(13, 5));
+    consultarRegistrosProduto(*this, ds, *p);
+    campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
+}
+
+// ---- post ----
+
+// Keys come from the generators; the codes of a new invoice, product and edition are the
+// highest plus one, taken again at the write when another workstation got there first.
+void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
+{
+    const auto proximo = [this](const QString &sql) { return sqlcPrincipal.query(sql).rows.first().first(); };
+    const auto chave = [&](const char *nome, const char *gerador) {
+        Field &f = campo(DataSet, nome);
+        if (falta(f))
+            f.setValue(proximo(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(gerador))));
+    };
+    const auto codigo = [&](const char *nome, const char *nomeF, const char *tabela) {
+        Field &f = campo(DataSet, nome);
+        if (falta(f))
+            f.setValue(proximo(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela))));
+        Field &numero = campo(DataSet, nomeF);
+        if (falta(numero))
+            numero.setValue(f.value());
+    };
+    chave("ID", "SEQ_NOTA_ITEM");
+    chave("NOTA_ID", "SEQ_NOTA");
+    chave("PRODUTO_ID", "SEQ_PRODUTO");
+    chave("EDICAO_ID", "SEQ_EDICAO");
+    codigo("NOTA_CODIGO", "NOTA_CODIGOF", "NOTA");
+    codigo("PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO");
+    codigo("EDICAO_CODIGO", "EDICAO_CODIGOF", "EDICAO");
+
+    Field &capa = campo(DataSet, "EDICAO_CAPA");
+    const QString barras = campo(DataSet, "CODIGO_BARRAS").asString();
+    if (capa.asString().isEmpty() && barras.startsWith(QLatin1String("977")) && barras.size() > 13)
+        capa.setValue(barras.mid(13, 5));
+    if (capa.asString().isEmpty())
+        capa.setValue(campo(DataSet, "EDICAO_CODIGOF").asString());
+    ValidarCampos(DataSet);
+}
+
+// Remembers the row for the next one, then writes it at once. A refused write was shown
+// already; the caller (the window's post, an import's loop) stops in silence.
+void TdmA::cdsNotaItemAfterPost(DataSet &DataSet)
+{
+    const auto inteiro = [&DataSet](const char *nome) { return int(campo(DataSet, nome).asInteger()); };
+    NotaID = inteiro("NOTA_ID");
+    NotaCodigo = inteiro("NOTA_CODIGO");
+    NotaCodigof = inteiro("NOTA_CODIGOF");
+    Item = inteiro("ITEM");
+    guardarUltimoItem(DataSet);
+    try {
+        Aplicar(DataSet);
+    } catch (const Error &e) {
+        messages().error(QStringLiteral("Velto"), e.message());
+        throw Abort();
+    }
+    // the write may have taken another invoice code; the row was read back with it
+    NotaCodigo = inteiro("NOTA_CODIGO");
+}
+
+// The registers, dates and discount of an item, invoice or return call, for the next one.
+void TdmA::guardarUltimoItem(const DataSet &DataSet)
+{
+    const auto inteiro = [&DataSet](const char *nome) { return int(campo(DataSet, nome).asInteger()); };
+    const auto texto = [&DataSet](const char *nome) { return campo(DataSet, nome).asString(); };
+    FornecedorID = inteiro("FORNECEDOR_ID");
+    FornecedorCodigo = inteiro("FORNECEDOR_CODIGO");
+    FornecedorCodigof = inteiro("FORNECEDOR_CODIGOF");
+    FornecedorNome = texto("FORNECEDOR_NOME");
+    EditoraID = inteiro("EDITORA_ID");
+    EditoraCodigo = inteiro("EDITORA_CODIGO");
+    EditoraNome = texto("EDITORA_NOME");
+    AutorID = inteiro("AUTOR_ID");
+    AutorCodigo = inteiro("AUTOR_CODIGO");
+    AutorNome = texto("AUTOR_NOME");
+    AssuntoID = inteiro("ASSUNTO_ID");
+    AssuntoCodigo = inteiro("ASSUNTO_CODIGO");
+    AssuntoNome = texto("ASSUNTO_NOME");
+    GrupoID = inteiro("GRUPO_ID");
+    GrupoCodigo = inteiro("GRUPO_CODIGO");
+    GrupoNome = texto("GRUPO_NOME");
+    Lancamento = DataSet.fieldByName(QStringLiteral("LANCAMENTO")).asDate();
+    Recolhimento = DataSet.fieldByName(QStringLiteral("RECOLHIMENTO")).asDate();
+    Desconto = DataSet.fieldByName(QStringLiteral("DESCONTO")).asMoney();
+}
