@@ -94,4 +94,5 @@ void TdmA::montarRegras()
     cdsCEItem.afterPost = [this](DataSet &ds) { cdsCEItemAfterPost(ds); };
 
     montarConsultas();
+    montarRegrasCE();
 }

@@ -2,7 +2,7 @@
 
 using namespace velto;
 
-// The invoice-item and return-call-item rules. Until they are written an item is posted with
+// The invoice-item rules. Until they are written an item is posted with
 // its declared defaults and the required-field check, and applied by the window's command.
 
 void TdmA::cdsNotaItemNewRecord(DataSet &)
@@ -19,18 +19,5 @@ void TdmA::cdsNotaItemAfterPost(DataSet &)
 }
 
 void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &, fb::Transaction &)
-{
-}
-
-void TdmA::cdsCEItemNewRecord(DataSet &)
-{
-}
-
-void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
-{
-    ValidarCampos(DataSet);
-}
-
-void TdmA::cdsCEItemAfterPost(DataSet &)
 {
 }
