@@ -118,7 +118,7 @@ private:
     {
         abrir();
         itens().append();
-        const TdmA::QuantityChecksOff livre(*m_dm);
+        const TdmA::QuantidadesLivres livre(*m_dm);
         for (const char *c : {"REMESSA", "ENCALHE", "VENDA", "EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF",
                               "PRODUTO_ID", "FORNECEDOR_ID"})
             campo(c).setValue(9);
@@ -310,7 +310,7 @@ private slots:
         abrir();
         itens().append();
         {
-            const TdmA::QuantityChecksOff livre(*m_dm);
+            const TdmA::QuantidadesLivres livre(*m_dm);
             this->campo("TIPO_RECOLHIMENTO").setValue(tipo);
             this->campo("REMESSA").setValue(remessa);
             this->campo("ENCALHE").setValue(encalhe);
@@ -345,7 +345,7 @@ private slots:
         abrir();
         itens().append();
         try {
-            const TdmA::QuantityChecksOff livre(*m_dm);
+            const TdmA::QuantidadesLivres livre(*m_dm);
             campo("ENCALHE").setValue(-5);
             campo("VENDA").setValue(99);
             throw DataError(QStringLiteral("falha"));
@@ -488,6 +488,39 @@ private slots:
         // the next item follows the header as saved
         itens().append();
         QCOMPARE(campo("CE_CODIGO").asInteger(), codigo);
+    }
+
+    void escolherCE_data()
+    {
+        QTest::addColumn<QString>("ce");
+        QTest::addColumn<bool>("inserindo");
+        QTest::addColumn<bool>("copiado");
+        QTest::newRow("open, new item") << "400" << true << true;
+        QTest::newRow("closed") << "401" << true << false;
+        QTest::newRow("open, stored item") << "400" << false << false;
+        QTest::newRow("no return call") << "0" << true << false;
+    }
+
+    // The return call picked in the register goes into a new item only when it is open.
+    void escolherCE()
+    {
+        QFETCH(QString, ce);
+        QFETCH(bool, inserindo);
+        QFETCH(bool, copiado);
+        m_dm->provedor(m_dm->cdsCE).setSql(m_dm->sqldsCE.selecao + QStringLiteral("WHERE ID = ") + ce);
+        m_dm->Abrir(m_dm->cdsCE);
+        abrir(inserindo ? QStringLiteral("WHERE I.ID = 0") : QStringLiteral("WHERE I.CE_ID <> 400"));
+        if (inserindo) {
+            itens().append();
+        } else {
+            QVERIFY(!itens().isEmpty());
+            itens().edit();
+        }
+        const QStringList antes = valores(itens(), {"CE_ID=", "CE_CODIGO=", "CE_CODIGOF="});
+        QCOMPARE(m_dm->EscolherCE(), copiado);
+        const QStringList esperado = copiado ? QStringList{"CE_ID=400", "CE_CODIGO=40", "CE_CODIGOF=4000"} : antes;
+        QCOMPARE(valores(itens(), esperado), esperado);
+        itens().cancel();
     }
 
     // The database moves the edition's returned and settled copies by the saved items.

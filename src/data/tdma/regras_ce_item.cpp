@@ -119,7 +119,7 @@ bool isUniqueViolation(const fb::Error &e)
 
 // ---- validators off ----
 
-TdmA::QuantityChecksOff::QuantityChecksOff(TdmA &dm)
+TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
     : m_encalhe(dm.cdsCEItem.fieldByName(QStringLiteral("ENCALHE"))),
       m_venda(dm.cdsCEItem.fieldByName(QStringLiteral("VENDA"))),
       m_encalheValidate(std::move(m_encalhe.validate)),
@@ -129,7 +129,7 @@ TdmA::QuantityChecksOff::QuantityChecksOff(TdmA &dm)
     m_venda.validate = nullptr;
 }
 
-TdmA::QuantityChecksOff::~QuantityChecksOff()
+TdmA::QuantidadesLivres::~QuantidadesLivres()
 {
     m_encalhe.validate = std::move(m_encalheValidate);
     m_venda.validate = std::move(m_vendaValidate);
@@ -303,6 +303,20 @@ void TdmA::cdsCEItemCE_CODIGOSetText(Field &Sender, const QString &Text)
     ds.fieldByName(QStringLiteral("CE_CODIGOF")).setValue(linha->value(QStringLiteral("CODIGOF")));
 }
 
+bool TdmA::EscolherCE()
+{
+    if (cdsCEItem.state() != DataSetState::Insert || !cdsCE.isActive() || cdsCE.isEmpty())
+        return false;
+    if (cdsCE.fieldByName(QStringLiteral("CODIGO")).asInteger() <= 0
+        || cdsCE.fieldByName(QStringLiteral("FECHADA")).asString() != QLatin1String("N"))
+        return false;
+    // plain copies: the code lookup does not run again
+    cdsCEItem.fieldByName(QStringLiteral("CE_ID")).setValue(cdsCE.fieldByName(QStringLiteral("ID")).value());
+    cdsCEItem.fieldByName(QStringLiteral("CE_CODIGO")).setValue(cdsCE.fieldByName(QStringLiteral("CODIGO")).value());
+    cdsCEItem.fieldByName(QStringLiteral("CE_CODIGOF")).setValue(cdsCE.fieldByName(QStringLiteral("CODIGOF")).value());
+    return true;
+}
+
 // The one core of the seven edition lookups.
 void TdmA::consultarEdicao(Field &Sender, const QString &Text)
 {
@@ -316,7 +330,7 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
     if (!busca)
         throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));
 
-    const QuantityChecksOff semValidacao(*this);
+    const QuantidadesLivres semValidacao(*this);
     QStringList selecao;
     for (const auto &[campo, origem] : editionColumns())
         if (busca->shown == Shown::Found || campo != Sender.name())

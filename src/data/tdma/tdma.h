@@ -219,19 +219,22 @@ public:
     // the rest. A partial recall takes returns only with Shift held at that moment.
     void cdsCEItemENCALHEValidate(const velto::Field &Sender, const QVariant &Valor);
     void cdsCEItemVENDAValidate(const velto::Field &Sender, const QVariant &Valor);
+    // The return call picked in the register (cdsCE's current row) into the item being
+    // inserted, only when it is open and has a code; false, and the item unchanged, otherwise.
+    bool EscolherCE();
     // In the apply's transaction: a missing return-call header is created with the item, its
     // code taken again when another workstation took it first.
     void dspCEItemBeforeUpdateRecord(const velto::UpdateRecord &Registro, velto::fb::Transaction &Transacao);
 
     // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
     // stores the quantities a file gives); they are back when it goes, also after an error.
-    class QuantityChecksOff
+    class QuantidadesLivres
     {
     public:
-        explicit QuantityChecksOff(TdmA &dm);
-        ~QuantityChecksOff();
-        QuantityChecksOff(const QuantityChecksOff &) = delete;
-        QuantityChecksOff &operator=(const QuantityChecksOff &) = delete;
+        explicit QuantidadesLivres(TdmA &dm);
+        ~QuantidadesLivres();
+        QuantidadesLivres(const QuantidadesLivres &) = delete;
+        QuantidadesLivres &operator=(const QuantidadesLivres &) = delete;
 
     private:
         velto::Field &m_encalhe;
