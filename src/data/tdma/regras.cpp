@@ -95,4 +95,5 @@ void TdmA::montarRegras()
 
     montarConsultas();
     montarNotaItem();
+    montarRegrasCE();
 }

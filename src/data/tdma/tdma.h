@@ -225,6 +225,51 @@ public:
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
 
+    // ---- return-call item rules (data/tdma/regras_ce_item.cpp) ----
+    // The return call by its code, in any state: a hit fills CE_ID and CE_CODIGOF, a miss or
+    // empty text clears CE_CODIGO and CE_ID.
+    void cdsCEItemCE_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    // The edition lookups, only while an item is inserted: a hit fills the edition, its
+    // product and registers and its recall kind, and prefills REMESSA, ENCALHE and VENDA from
+    // the edition's figures (a negative figure gives 0); a miss or empty text clears them.
+    // EDICAO_CODIGO is also called directly by the import and the edition register, with the
+    // field EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it
+    // raises nothing of its own.
+    void cdsCEItemEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemEDICAO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemCODIGO_BARRASSetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemTITULO_CAPASetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemPRODUTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemPRODUTO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
+    void cdsCEItemPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    // Returned and sold copies stay within REMESSA; on a total recall each sets the other to
+    // the rest. A partial recall takes returns only with Shift held at that moment.
+    void cdsCEItemENCALHEValidate(const velto::Field &Sender, const QVariant &Valor);
+    void cdsCEItemVENDAValidate(const velto::Field &Sender, const QVariant &Valor);
+    // The return call picked in the register (cdsCE's current row) into the item being
+    // inserted, only when it is open and has a code; false, and the item unchanged, otherwise.
+    bool EscolherCE();
+    // In the apply's transaction: a missing return-call header is created with the item, its
+    // code taken again when another workstation took it first.
+    void dspCEItemBeforeUpdateRecord(const velto::UpdateRecord &Registro, velto::fb::Transaction &Transacao);
+
+    // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
+    // stores the quantities a file gives); they are back when it goes, also after an error.
+    class QuantidadesLivres
+    {
+    public:
+        explicit QuantidadesLivres(TdmA &dm);
+        ~QuantidadesLivres();
+        QuantidadesLivres(const QuantidadesLivres &) = delete;
+        QuantidadesLivres &operator=(const QuantidadesLivres &) = delete;
+
+    private:
+        velto::Field &m_encalhe;
+        velto::Field &m_venda;
+        velto::Field::Validate m_encalheValidate;
+        velto::Field::Validate m_vendaValidate;
+    };
+
     // ---- one query, provider and client dataset per table ----
     // sqldsX is the table's design query (select list and joins, condition) with its fields;
     // dspX holds the query text a window sets and writes the changes back; cdsX is what the
@@ -275,6 +320,9 @@ private:
     void montarNotaItem();
     void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by);
     void guardarUltimoItem(const velto::DataSet &DataSet);
+    void montarRegrasCE();
+    void consultarEdicao(velto::Field &Sender, const QString &Text);
+    void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);
     void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
@@ -325,6 +373,8 @@ private:
     QString GrupoNome;
     QDate Lancamento;
     QDate Recolhimento;
+    // ... and the return call of the last return-call item.
+    int CEID = 0, CECodigo = 0, CECodigof = 0;
     velto::Money Desconto;
 };
 

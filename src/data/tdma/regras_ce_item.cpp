@@ -1,0 +1,436 @@
+#include "data/tdma/tdma.h"
+
+#include "data/dataset/dataerror.h"
+#include "data/dataset/fieldtext.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+
+#include <QScopeGuard>
+
+using namespace velto;
+
+// The return-call item rules: the new row from the last item, the lookups of the return call
+// and of the edition, the quantity validators, the numbering before the post and the save
+// right after it. The header of a new return call is written with the item, in the same
+// transaction, so a refused or cancelled row never leaves an empty one behind.
+
+namespace {
+
+// An edition lookup: what the typed field searches, and what it shows on a hit.
+enum class Shown { TypedText, TypedNumber, Found };
+
+struct EditionSearch
+{
+    const char *field;
+    const char *condition;
+    bool firstByCode;   // several match: the lowest edition code wins
+    bool namePart;      // searched by "%" + first 28 characters + "%"
+    Shown shown;
+};
+
+const EditionSearch kSearches[] = {
+    {"CODIGO_BARRAS", "WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ", true, false, Shown::TypedText},
+    {"EDICAO_CODIGO", "WHERE E.CODIGO = :CODIGO ", false, false, Shown::TypedNumber},
+    {"EDICAO_CODIGOF", "WHERE E.CODIGOF = :CODIGOF ", true, false, Shown::TypedNumber},
+    {"PRODUTO_CODIGO", "WHERE P.CODIGO = :CODIGO ", true, false, Shown::TypedNumber},
+    {"PRODUTO_CODIGOF", "WHERE P.CODIGOF = :CODIGOF ", true, false, Shown::TypedNumber},
+    {"PRODUTO_NOME", "WHERE P.NOME LIKE :NOME ", true, true, Shown::Found},
+    {"TITULO_CAPA", "WHERE E.TITULO_CAPA LIKE :TITULO_CAPA ", true, true, Shown::Found},
+};
+
+// What a hit copies into the row: (the row's field, its source). The first three are the
+// prefilled quantities: outstanding, to return, to pay.
+const QList<QPair<QString, QString>> &editionColumns()
+{
+    static const QList<QPair<QString, QString>> colunas = [] {
+        QList<QPair<QString, QString>> c{
+            {"REMESSA", "E.REMESSA - E.ENCALHE - E.PAGO"},
+            {"ENCALHE", "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO)"},
+            {"VENDA", "MAXVALUE(E.VENDA - E.PAGO, 0)"},
+            {"EDICAO_ID", "E.ID"},
+            {"EDICAO_CODIGO", "E.CODIGO"},
+            {"EDICAO_CODIGOF", "E.CODIGOF"},
+        };
+        for (const char *e : {"TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "PRECO", "LANCAMENTO",
+                              "RECOLHIMENTO", "CAPA", "OBSERVACAO"})
+            c.append({QLatin1String(e), QStringLiteral("E.") + QLatin1String(e)});
+        for (const char *p : {"ID", "CODIGO", "CODIGOF", "NOME"})
+            c.append({QStringLiteral("PRODUTO_") + QLatin1String(p), QStringLiteral("P.") + QLatin1String(p)});
+        c.append(qMakePair(QStringLiteral("DESCONTO"), QStringLiteral("P.DESCONTO")));
+        c.append(qMakePair(QStringLiteral("LOCALIZACAO"), QStringLiteral("P.LOCALIZACAO")));
+        const QList<QPair<QString, QStringList>> registros{
+            {"FORNECEDOR F", {"ID", "CODIGO", "CODIGOF", "NOME"}},
+            {"EDITORA D", {"ID", "CODIGO", "NOME"}},
+            {"AUTOR U", {"ID", "CODIGO", "NOME"}},
+            {"ASSUNTO A", {"ID", "CODIGO", "NOME"}},
+            {"GRUPO G", {"ID", "CODIGO", "NOME"}},
+        };
+        for (const auto &[registro, campos] : registros)
+            for (const QString &campo : campos)
+                c.append({registro.section(' ', 0, 0) + '_' + campo, registro.section(' ', 1) + '.' + campo});
+        return c;
+    }();
+    return colunas;
+}
+
+const QString kEditionJoins = QStringLiteral(
+    "FROM EDICAO E "
+    "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+
+bool isQuantity(const QString &field)
+{
+    return field == QLatin1String("REMESSA") || field == QLatin1String("ENCALHE") || field == QLatin1String("VENDA");
+}
+
+// Null, 0 and below: the post gives a new value.
+bool unset(const Field &f)
+{
+    return f.isNull() || f.asInteger() <= 0;
+}
+
+void setIfPositive(DataSet &ds, const char *field, int value)
+{
+    if (value > 0)
+        ds.fieldByName(QLatin1String(field)).setValue(value);
+}
+
+QVariant firstValue(fb::Transaction &t, const QString &sql, const QVariantList &values)
+{
+    fb::Statement st(t.connection(), sql);
+    st.setValues(values);
+    fb::QueryResult r;
+    st.fetch(t, r);
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+bool isUniqueViolation(const fb::Error &e)
+{
+    // unique key violation, duplicate value in a unique index
+    return e.hasGdsCode(335544665) || e.hasGdsCode(335544349);
+}
+
+} // namespace
+
+// ---- validators off ----
+
+TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
+    : m_encalhe(dm.cdsCEItem.fieldByName(QStringLiteral("ENCALHE"))),
+      m_venda(dm.cdsCEItem.fieldByName(QStringLiteral("VENDA"))),
+      m_encalheValidate(std::move(m_encalhe.validate)),
+      m_vendaValidate(std::move(m_venda.validate))
+{
+    m_encalhe.validate = nullptr;
+    m_venda.validate = nullptr;
+}
+
+TdmA::QuantidadesLivres::~QuantidadesLivres()
+{
+    m_encalhe.validate = std::move(m_encalheValidate);
+    m_venda.validate = std::move(m_vendaValidate);
+}
+
+// ---- binding ----
+
+void TdmA::montarRegrasCE()
+{
+    using SetText = void (TdmA::*)(Field &, const QString &);
+    const QList<QPair<const char *, SetText>> textos{
+        {"CE_CODIGO", &TdmA::cdsCEItemCE_CODIGOSetText},
+        {"EDICAO_CODIGO", &TdmA::cdsCEItemEDICAO_CODIGOSetText},
+        {"EDICAO_CODIGOF", &TdmA::cdsCEItemEDICAO_CODIGOFSetText},
+        {"CODIGO_BARRAS", &TdmA::cdsCEItemCODIGO_BARRASSetText},
+        {"TITULO_CAPA", &TdmA::cdsCEItemTITULO_CAPASetText},
+        {"PRODUTO_CODIGO", &TdmA::cdsCEItemPRODUTO_CODIGOSetText},
+        {"PRODUTO_CODIGOF", &TdmA::cdsCEItemPRODUTO_CODIGOFSetText},
+        {"PRODUTO_NOME", &TdmA::cdsCEItemPRODUTO_NOMESetText},
+    };
+    for (const auto &[campo, handler] : textos)
+        cdsCEItem.fieldByName(QLatin1String(campo)).setText = [this, handler](Field &f, const QString &t) {
+            (this->*handler)(f, t);
+        };
+    cdsCEItem.fieldByName(QStringLiteral("ENCALHE")).validate = [this](const Field &f, const QVariant &v) {
+        cdsCEItemENCALHEValidate(f, v);
+    };
+    cdsCEItem.fieldByName(QStringLiteral("VENDA")).validate = [this](const Field &f, const QVariant &v) {
+        cdsCEItemVENDAValidate(f, v);
+    };
+    dspCEItem.beforeUpdateRecord = [this](const UpdateRecord &r, fb::Transaction &t) {
+        dspCEItemBeforeUpdateRecord(r, t);
+    };
+}
+
+// ---- new row, post, save ----
+
+void TdmA::cdsCEItemNewRecord(DataSet &DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("CE_ID")).setValue(CEID);
+    setIfPositive(DataSet, "CE_CODIGO", CECodigo);
+    setIfPositive(DataSet, "CE_CODIGOF", CECodigof);
+    DataSet.fieldByName(QStringLiteral("ITEM")).setValue(Item + 1);
+
+    DataSet.fieldByName(QStringLiteral("FORNECEDOR_ID")).setValue(FornecedorID);
+    DataSet.fieldByName(QStringLiteral("EDITORA_ID")).setValue(EditoraID);
+    DataSet.fieldByName(QStringLiteral("AUTOR_ID")).setValue(AutorID);
+    DataSet.fieldByName(QStringLiteral("ASSUNTO_ID")).setValue(AssuntoID);
+    DataSet.fieldByName(QStringLiteral("GRUPO_ID")).setValue(GrupoID);
+    setIfPositive(DataSet, "FORNECEDOR_CODIGO", FornecedorCodigo);
+    setIfPositive(DataSet, "FORNECEDOR_CODIGOF", FornecedorCodigof);
+    setIfPositive(DataSet, "EDITORA_CODIGO", EditoraCodigo);
+    setIfPositive(DataSet, "AUTOR_CODIGO", AutorCodigo);
+    setIfPositive(DataSet, "ASSUNTO_CODIGO", AssuntoCodigo);
+    setIfPositive(DataSet, "GRUPO_CODIGO", GrupoCodigo);
+    DataSet.fieldByName(QStringLiteral("FORNECEDOR_NOME")).setValue(FornecedorNome);
+    DataSet.fieldByName(QStringLiteral("EDITORA_NOME")).setValue(EditoraNome);
+    DataSet.fieldByName(QStringLiteral("AUTOR_NOME")).setValue(AutorNome);
+    DataSet.fieldByName(QStringLiteral("ASSUNTO_NOME")).setValue(AssuntoNome);
+    DataSet.fieldByName(QStringLiteral("GRUPO_NOME")).setValue(GrupoNome);
+
+    DataSet.fieldByName(QStringLiteral("LANCAMENTO")).setValue(Lancamento);
+    DataSet.fieldByName(QStringLiteral("RECOLHIMENTO")).setValue(Recolhimento);
+    DataSet.fieldByName(QStringLiteral("DESCONTO")).setValue(QVariant::fromValue(Desconto));
+}
+
+// Keys and codes first, so the required check sees them; the header itself is written with
+// the item by the apply.
+void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
+{
+    const auto valor = [this](const QString &sql) { return Pesquisar(sql)->field(0).value(); };
+    Field &id = DataSet.fieldByName(QStringLiteral("ID"));
+    Field &ceId = DataSet.fieldByName(QStringLiteral("CE_ID"));
+    Field &ceCodigo = DataSet.fieldByName(QStringLiteral("CE_CODIGO"));
+    Field &ceCodigof = DataSet.fieldByName(QStringLiteral("CE_CODIGOF"));
+    if (unset(id))
+        id.setValue(valor(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE")));
+    if (unset(ceId))
+        ceId.setValue(valor(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE FROM RDB$DATABASE")));
+    if (unset(ceCodigo))
+        ceCodigo.setValue(valor(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE")));
+    if (unset(ceCodigof))
+        ceCodigof.setValue(ceCodigo.value());
+    ValidarCampos(DataSet);
+}
+
+// The posted row becomes the remembered one also when its save fails.
+void TdmA::cdsCEItemAfterPost(DataSet &DataSet)
+{
+    lembrarCEItem(DataSet);
+    Aplicar(DataSet);
+    // the header's code as saved: a collision gave it the next free one
+    CECodigo = int(DataSet.fieldByName(QStringLiteral("CE_CODIGO")).asInteger());
+    CECodigof = int(DataSet.fieldByName(QStringLiteral("CE_CODIGOF")).asInteger());
+}
+
+void TdmA::lembrarCEItem(const DataSet &DataSet)
+{
+    const auto inteiro = [&DataSet](const char *campo) {
+        return int(DataSet.fieldByName(QLatin1String(campo)).asInteger());
+    };
+    CEID = inteiro("CE_ID");
+    CECodigo = inteiro("CE_CODIGO");
+    CECodigof = inteiro("CE_CODIGOF");
+    Item = inteiro("ITEM");
+    guardarUltimoItem(DataSet);   // the registers, dates and discount both item kinds share
+}
+
+void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transaction &Transacao)
+{
+    if (Registro.kind() == ChangeKind::Delete)
+        return;
+    const QVariant id = Registro.value(QStringLiteral("CE_ID"));
+    if (firstValue(Transacao, QStringLiteral("SELECT 1 FROM CE WHERE ID = :ID"), {id}).isValid())
+        return;
+
+    QVariant codigo = Registro.value(QStringLiteral("CE_CODIGO"));
+    QVariant codigof = Registro.value(QStringLiteral("CE_CODIGOF"));
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            fb::Statement st(Transacao.connection(),
+                             QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
+            st.setValues({id.toInt(), codigo.toInt(), codigof.isNull() ? QVariant() : QVariant(codigof.toInt())});
+            st.execute(Transacao);
+            return;
+        } catch (const fb::Error &e) {
+            if (!isUniqueViolation(e) || tentativa >= 5)
+                throw;
+        }
+        // another workstation took the code: the next free one, and the own number with it
+        // when it was only the code's copy
+        const QVariant proximo = firstValue(Transacao, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"), {});
+        if (codigof == codigo)
+            codigof = proximo;
+        codigo = proximo;
+    }
+}
+
+// ---- lookups ----
+
+void TdmA::cdsCEItemCE_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    DataSet &ds = *Sender.dataSet();
+    const auto linha = ConsultaRegistro(QStringLiteral("CE"), QStringLiteral("ID, CODIGOF")).porCodigo(*this, Text);
+    if (!linha) {
+        Sender.clear();
+        ds.fieldByName(QStringLiteral("CE_ID")).clear();
+        return;
+    }
+    Sender.setValue(parseFieldText(Text, Sender.type()));
+    ds.fieldByName(QStringLiteral("CE_ID")).setValue(linha->value(QStringLiteral("ID")));
+    ds.fieldByName(QStringLiteral("CE_CODIGOF")).setValue(linha->value(QStringLiteral("CODIGOF")));
+}
+
+bool TdmA::EscolherCE()
+{
+    if (cdsCEItem.state() != DataSetState::Insert || !cdsCE.isActive() || cdsCE.isEmpty())
+        return false;
+    if (cdsCE.fieldByName(QStringLiteral("CODIGO")).asInteger() <= 0
+        || cdsCE.fieldByName(QStringLiteral("FECHADA")).asString() != QLatin1String("N"))
+        return false;
+    // plain copies: the code lookup does not run again
+    cdsCEItem.fieldByName(QStringLiteral("CE_ID")).setValue(cdsCE.fieldByName(QStringLiteral("ID")).value());
+    cdsCEItem.fieldByName(QStringLiteral("CE_CODIGO")).setValue(cdsCE.fieldByName(QStringLiteral("CODIGO")).value());
+    cdsCEItem.fieldByName(QStringLiteral("CE_CODIGOF")).setValue(cdsCE.fieldByName(QStringLiteral("CODIGOF")).value());
+    return true;
+}
+
+// The one core of the seven edition lookups.
+void TdmA::consultarEdicao(Field &Sender, const QString &Text)
+{
+    DataSet &ds = *Sender.dataSet();
+    if (ds.state() != DataSetState::Insert)
+        return;
+    const EditionSearch *busca = nullptr;
+    for (const EditionSearch &b : kSearches)
+        if (Sender.name() == QLatin1String(b.field))
+            busca = &b;
+    if (!busca)
+        throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));
+
+    const QuantidadesLivres semValidacao(*this);
+    QStringList selecao;
+    for (const auto &[campo, origem] : editionColumns())
+        if (busca->shown == Shown::Found || campo != Sender.name())
+            selecao << origem + QLatin1Char(' ') + campo;
+    // the edition's own recall kind, so the right validator rules apply to the item
+    selecao << QStringLiteral("E.TIPO_RECOLHIMENTO TIPO_RECOLHIMENTO");
+
+    std::unique_ptr<DataSet> achado;
+    if (!Text.isEmpty()) {
+        const QString sql = QStringLiteral("SELECT ") + (busca->firstByCode ? QStringLiteral("FIRST 1 ") : QString())
+                          + selecao.join(QStringLiteral(", ")) + QLatin1Char(' ') + kEditionJoins
+                          + QLatin1String(busca->condition)
+                          + (busca->firstByCode ? QStringLiteral("ORDER BY E.CODIGO ") : QString());
+        achado = Pesquisar(sql, {busca->namePart ? ConsultaRegistro::parteNome(Text) : Text});
+    }
+
+    if (!achado || achado->isEmpty()) {
+        Sender.clear();
+        for (const auto &[campo, origem] : editionColumns())
+            ds.fieldByName(campo).clear();
+        ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).setValue(QStringLiteral("T"));
+        return;
+    }
+
+    achado->first();
+    for (int i = 0; i < achado->fieldCount(); ++i) {
+        const Field &coluna = achado->field(i);
+        QVariant valor = coluna.value();
+        if (isQuantity(coluna.name()) && !valor.isNull() && coluna.asInteger() < 0)
+            valor = 0;
+        ds.fieldByName(coluna.name()).setValue(valor);
+    }
+    if (busca->shown == Shown::TypedText)
+        Sender.setValue(Text);
+    else if (busca->shown == Shown::TypedNumber)
+        Sender.setValue(parseFieldText(Text, Sender.type()));
+}
+
+void TdmA::cdsCEItemEDICAO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemEDICAO_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemTITULO_CAPASetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+void TdmA::cdsCEItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
+{
+    consultarEdicao(Sender, Text);
+}
+
+// ---- validators ----
+
+void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
+{
+    DataSet &ds = *Sender.dataSet();
+    const qint64 encalhe = Valor.toLongLong();
+    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
+    const bool parcial = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("P");
+    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    if (encalhe < 0)
+        throw DataError(QStringLiteral("Encalhe menor que zero"));
+    if (encalhe > 0 && parcial) {
+        const Qt::KeyboardModifiers teclas = teclasModificadoras ? teclasModificadoras() : Qt::NoModifier;
+        if (!teclas.testFlag(Qt::ShiftModifier))
+            throw DataError(QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar"));
+    }
+    if (encalhe > remessa)
+        throw DataError(QStringLiteral("Encalhe maior que remessa"));
+    Field &venda = ds.fieldByName(QStringLiteral("VENDA"));
+    if (total) {
+        Field::Validate guardado = std::move(venda.validate);
+        venda.validate = nullptr;
+        const auto religar = qScopeGuard([&] { venda.validate = std::move(guardado); });
+        venda.setValue(remessa - encalhe);
+    } else if (encalhe + venda.asInteger() > remessa) {
+        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+    }
+}
+
+void TdmA::cdsCEItemVENDAValidate(const Field &Sender, const QVariant &Valor)
+{
+    DataSet &ds = *Sender.dataSet();
+    const qint64 venda = Valor.toLongLong();
+    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
+    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    if (venda < 0)
+        throw DataError(QStringLiteral("Venda menor que zero"));
+    if (venda > remessa)
+        throw DataError(QStringLiteral("Venda maior que remessa"));
+    Field &encalhe = ds.fieldByName(QStringLiteral("ENCALHE"));
+    if (total) {
+        Field::Validate guardado = std::move(encalhe.validate);
+        encalhe.validate = nullptr;
+        const auto religar = qScopeGuard([&] { encalhe.validate = std::move(guardado); });
+        encalhe.setValue(remessa - venda);
+    } else if (encalhe.asInteger() + venda > remessa) {
+        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+    }
+}
