@@ -9,6 +9,8 @@
 #include "data/firebird/error.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
+#include "common/actioncodes.h"
+#include "framework/sessaojanelas.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -459,6 +461,36 @@ private slots:
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QVERIFY(QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files).isEmpty());
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 903"));
+    }
+
+    void compactacaoComPassoNegadoNaoComeca_data()
+    {
+        QTest::addColumn<QString>("negada");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("buffer write") << "aBufferWrite" << "Buffer Write";
+        QTest::newRow("shutdown") << "aShutdown" << "Shutdown";
+        QTest::newRow("force write") << "aForceWrite" << "Force Write";
+    }
+
+    void compactacaoComPassoNegadoNaoComeca()
+    {
+        QFETCH(QString, negada);
+        QFETCH(QString, comando);
+        sessaoJanelas().configurarPermissao = [negada](QObject *w) { codes::deny(w->findChild<QAction *>(negada)); };
+        const auto fim = qScopeGuard([] { sessaoJanelas().configurarPermissao = {}; });
+        const int backups = int(QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files).size());
+        auto w = abrir();
+        QVERIFY(!w->findChild<QAction *>(negada)->isEnabled());
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QCOMPARE(erros(), QStringList{QStringLiteral("Compactação não iniciada: o comando \"%1\" não é permitido a este usuário.")
+                                          .arg(comando)});
+        QVERIFY(w->mMonitor->toPlainText().isEmpty());
+        QVERIFY(w->bClear);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(atributos().contains(QStringLiteral("force write")));
+        QCOMPARE(QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files).size(), backups);
     }
 
     void compactacaoComOutroUsuarioNaoComeca()
