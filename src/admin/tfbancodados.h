@@ -17,8 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// The database maintenance window "Banco Dados": backup and restore through the server's
-// services, each logged on "&Monitor" inside its timing frame. The server work runs on a
+// The database maintenance window "Banco Dados": backup, restore, repair and the server tools
+// (tfbancodadosferramentas.cpp), each logged on "&Monitor" inside its timing frame. The server work runs on a
 // thread of its own, so the window answers (and "Cancelar" stops the run) meanwhile.
 class TfBancoDados : public TfBase
 {
