@@ -67,14 +67,14 @@ int inteiro(const QString &texto)
     return valor;
 }
 
-fb::ConnectionParams servidorDaSessao()
+} // namespace
+
+fb::ConnectionParams TfBancoDados::servidor()
 {
     fb::ConnectionParams p = dmA->parametrosConexao();
     p.database.clear();
     return p;
 }
-
-} // namespace
 
 TfBancoDados::TfBancoDados(QWidget *parent)
     : TfBase(parent)
@@ -112,11 +112,9 @@ TfBancoDados::TfBancoDados(QWidget *parent)
     pcBancoDados->setObjectName(QStringLiteral("pcBancoDados"));
     tsBackup = montarBackup();
     tsRestaurar = montarRestaurar();
-    // The repair and the tools pages hold the server commands of their own.
-    tsReparar = new QWidget;
-    tsReparar->setObjectName(QStringLiteral("tsReparar"));
-    tsFerramentas = new QWidget;
-    tsFerramentas->setObjectName(QStringLiteral("tsFerramentas"));
+    criarAcoesFerramentas();
+    tsReparar = montarReparar();
+    tsFerramentas = montarFerramentas();
     tsMonitor = montarMonitor();
     pcBancoDados->addTab(tsBackup, ilVelto(49), QStringLiteral("&Backup"));
     pcBancoDados->addTab(tsRestaurar, ilVelto(50), QStringLiteral("&Restaurar"));
@@ -269,6 +267,74 @@ QWidget *TfBancoDados::montarMonitor()
     return page;
 }
 
+QWidget *TfBancoDados::montarReparar()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsReparar"));
+    cbValidateFull = caixa(page, "cbValidateFull", "Validate Full");
+    cbValidatePages = caixa(page, "cbValidatePages", "Validate Pages");
+    cbMendRecords = caixa(page, "cbMendRecords", "Mend Records");
+    cbIgnoreChecksum = caixa(page, "cbIgnoreChecksum", "Ignore Checksum");
+    cbKillShadows = caixa(page, "cbKillShadows", "Kill Shadows");
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(grupoOpcoes(page, {cbValidateFull, cbValidatePages, cbMendRecords, cbIgnoreChecksum, cbKillShadows}));
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    QPushButton *reparar = botaoDaAcao(aReparar, "bReparar");
+    reparar->setDefault(true);
+    botoes->addWidget(reparar);
+    layout->addLayout(botoes);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *TfBancoDados::montarFerramentas()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsFerramentas"));
+    const auto numero = [this](const char *name, const char *inicial) {
+        auto *e = new QLineEdit(QString::fromLatin1(inicial));
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(10);
+        LigarFormKeyPress(e);
+        return e;
+    };
+    ePageBuffers = numero("ePageBuffers", "10000");
+    eSweep = numero("eSweep", "20000");
+
+    auto *esquerda = new QGridLayout;
+    esquerda->addWidget(botaoDaAcao(aClose, "bClose"), 0, 0);
+    esquerda->addWidget(botaoDaAcao(aShutdown, "bShutdown"), 0, 1);
+    esquerda->addWidget(botaoDaAcao(aOpen, "bOpen"), 1, 0);
+    esquerda->addWidget(botaoDaAcao(aStart, "bStart"), 1, 1);
+    esquerda->addWidget(ePageBuffers, 2, 0);
+    esquerda->addWidget(botaoDaAcao(aPageBuffers, "bPageBuffers"), 2, 1);
+    esquerda->addWidget(eSweep, 3, 0);
+    esquerda->addWidget(botaoDaAcao(aSweep, "bSweep"), 3, 1);
+    esquerda->addWidget(botaoDaAcao(aBufferWrite, "bBufferWrite"), 4, 0);
+    esquerda->addWidget(botaoDaAcao(aForceWrite, "bForceWrite"), 4, 1);
+    esquerda->setRowStretch(5, 1);
+
+    auto *direita = new QVBoxLayout;
+    const QList<std::pair<QAction *, const char *>> botoes = {
+        {aCompactar, "bCompactar"}, {aAtivarIndice, "bAtivarIndice"}, {aAtivarTrigger, "bAtivarTrigger"},
+        {aGenerator, "bGenerator"}, {aDesconectar, "bDesconectar"}, {aPropriedades, "bPropriedades"},
+    };
+    for (const auto &[acao, nome] : botoes) {
+        QPushButton *b = botaoDaAcao(acao, nome);
+        b->setToolTip(acao->property("hint").toString());
+        direita->addWidget(b);
+    }
+    direita->addStretch();
+
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(esquerda);
+    layout->addSpacing(24);
+    layout->addLayout(direita);
+    layout->addStretch();
+    return page;
+}
+
 void TfBancoDados::FormCreate()
 {
     pcBancoDados->setCurrentWidget(tsBackup);
@@ -300,6 +366,7 @@ void TfBancoDados::FormShow()
     eRestaurarOrigem->setText(m_proposta);
     eRestaurarDestino->setText(dmA->BancoDados);
     cbReplace->setChecked(false);
+    marcarReparo();
     bClear = true;
 }
 
@@ -363,7 +430,7 @@ void TfBancoDados::escolherArquivo(QLineEdit *edit, bool banco, bool salvar)
 void TfBancoDados::aBackupExecute()
 {
     manutencao::Backup pedido;
-    pedido.servidor = servidorDaSessao();
+    pedido.servidor = servidor();
     pedido.banco = eBackupOrigem->text();
     // The proposed name never overwrites a backup made meanwhile in the same minute.
     if (eBackupDestino->text() == m_proposta && QFileInfo::exists(m_proposta)) {
@@ -407,7 +474,7 @@ void TfBancoDados::aRestaurarExecute()
                                    "Todos os usuários devem sair do Velto").arg(conectados));
 
     manutencao::Restauracao pedido;
-    pedido.servidor = servidorDaSessao();
+    pedido.servidor = servidor();
     pedido.arquivo = eRestaurarOrigem->text();
     pedido.banco = eRestaurarDestino->text();
     pedido.ajustes.pageSize = inteiro(cbPageSize->currentText());

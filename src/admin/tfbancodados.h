@@ -1,10 +1,13 @@
 #pragma once
 
 #include "admin/trabalhoservidor.h"
+#include "data/firebird/services.h"
 #include "framework/tfbase.h"
 
 #include <QDateTime>
 #include <QList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,8 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// The database maintenance window "Banco Dados": backup and restore through the server's
-// services, each logged on "&Monitor" inside its timing frame. The server work runs on a
+// The database maintenance window "Banco Dados": backup, restore, repair and the server tools
+// (tfbancodadosferramentas.cpp), each logged on "&Monitor" inside its timing frame. The server work runs on a
 // thread of its own, so the window answers (and "Cancelar" stops the run) meanwhile.
 class TfBancoDados : public TfBase
 {
@@ -37,12 +40,18 @@ public:
     QCheckBox *cbDeactivateIdx, *cbNoShadow, *cbNoValidity, *cbOneAtATime, *cbReplace,
         *cbUseAllSpace, *cbValidate, *cbFixFSSData, *cbFixFSSMetadata, *cbMetadataOnlyRestaurar;
 
+    QCheckBox *cbValidateFull, *cbValidatePages, *cbMendRecords, *cbIgnoreChecksum, *cbKillShadows;
+    QLineEdit *ePageBuffers, *eSweep;
+
     QPlainTextEdit *mMonitor;
     QPushButton *bCancelar;
     QFileDialog *odBancoDados;
 
     QAction *aBackupOrigem, *aBackupDestino, *aRestaurarOrigem, *aRestaurarDestino;
     QAction *aBackup, *aRestaurar, *aCancelar;
+    QAction *aReparar, *aPageBuffers, *aSweep, *aGC, *aShutdown, *aStart, *aBufferWrite, *aForceWrite;
+    QAction *aOpen, *aClose, *aAtivarIndice, *aAtivarTrigger, *aGenerator, *aPropriedades, *aListConexao,
+        *aListTransaction, *aDesconectar, *aCompactar;
 
     QString PastaBackup;
     int TotalTransaction = 0;
@@ -66,6 +75,33 @@ private:
     QWidget *montarBackup();
     QWidget *montarRestaurar();
     QWidget *montarMonitor();
+    QWidget *montarReparar();
+    QWidget *montarFerramentas();
+    void criarAcoesFerramentas();
+    void marcarReparo();
+    static velto::fb::ConnectionParams servidor();
+
+    void aRepararExecute();
+    void aPageBuffersExecute();
+    void aSweepExecute();
+    void aGCExecute();
+    void aShutdownExecute();
+    void aStartExecute();
+    void aBufferWriteExecute();
+    void aForceWriteExecute();
+    void aOpenExecute();
+    void aCloseExecute();
+    void aAtivarIndiceExecute();
+    void aAtivarTriggerExecute();
+    void aGeneratorExecute();
+    void aPropriedadesExecute();
+    QStringList aListConexaoExecute();
+    QStringList aListTransactionExecute();
+    void aDesconectarExecute();
+    void aCompactarExecute();
+    // A server setting of the database, in its own frame.
+    void comandoNoServidor(const QString &titulo, bool limpar, const QStringList &linhas,
+                           const std::function<void(velto::fb::Services &, const velto::ServerWork::Line &)> &comando);
 
     void escolherArquivo(QLineEdit *edit, bool banco, bool salvar);
     void aBackupExecute();

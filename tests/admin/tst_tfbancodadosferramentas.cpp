@@ -1,0 +1,512 @@
+// The repair and tools pages of the database window against a real server: each command's
+// effect read back from the database (its header through the statistics service, the
+// catalogue, the rows), the disconnection's question, and the compaction end to end and when
+// its restore fails.
+#include "admin/manutencao.h"
+#include "admin/tfbancodados.h"
+#include "common/messages.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/error.h"
+#include "data/firebird/services.h"
+#include "data/tdma/tdma.h"
+#include "common/actioncodes.h"
+#include "framework/sessaojanelas.h"
+#include "scriptedmessages.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace velto;
+using velto::test::ScriptedMessages;
+using velto::test::TestDatabase;
+using Services = velto::fb::Services;
+
+class TestTfBancoDadosFerramentas : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TdmA> m_dm;
+    std::unique_ptr<ScriptedMessages> m_caixas;
+    QString m_pasta;
+    QString m_base;
+
+    QVariant escalar(const QString &sql, const QVariantList &valores = {}) const
+    {
+        fb::Connection c(m_db->params());
+        const fb::QueryResult r = c.query(sql, valores);
+        return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+    }
+
+    void executar(const QString &sql) const
+    {
+        fb::Connection c(m_db->params());
+        c.execute(sql);
+    }
+
+    // The database header as the server's statistics service reports it.
+    QString cabecalho() const
+    {
+        fb::ConnectionParams p = m_db->params();
+        p.database.clear();
+        Services svc(p);
+        QStringList linhas;
+        svc.statistics(m_db->path(), Services::StatisticsOption::HeaderPages,
+                       [&](const QString &l) { linhas << l; });
+        return linhas.join(u'\n');
+    }
+
+    QString atributos() const
+    {
+        for (const QString &l : cabecalho().split(u'\n'))
+            if (l.trimmed().startsWith(QLatin1String("Attributes")))
+                return l.trimmed();
+        return {};
+    }
+
+    std::unique_ptr<TfBancoDados> abrir()
+    {
+        auto w = std::make_unique<TfBancoDados>();
+        w->show();
+        return w;
+    }
+
+    QStringList erros() const
+    {
+        QStringList textos;
+        for (const auto &s : m_caixas->shown)
+            if (s.icon == Messages::Icon::Error)
+                textos << s.text;
+        return textos;
+    }
+
+    QStringList log(const TfBancoDados &w) const { return w.mMonitor->toPlainText().split(u'\n'); }
+
+    void confereQuadro(const TfBancoDados &w, const QString &titulo)
+    {
+        const QStringList l = log(w);
+        QCOMPARE(l.value(0), titulo);
+        QVERIFY(l.value(1).endsWith(QStringLiteral(" Início")));
+        QVERIFY2(l.last().endsWith(QLatin1String(" Tempo")), qPrintable(l.join(u'\n')));
+        QCOMPARE(w.pcBancoDados->currentWidget(), w.tsMonitor);
+    }
+
+    int m_grupos = 0;   // the rows of GRUPO once the suite's are in
+    int grupos() const { return escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        const QFileInfo arquivo(m_db->path());
+        m_pasta = arquivo.absolutePath() + QLatin1Char('/');
+        m_base = arquivo.completeBaseName();
+        m_db->isql(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = '%1' WHERE ID = 1;\n"
+                                  "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (900, 900, 'Revistas Ação');\n"
+                                  "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (901, 901, 'Jornais');\n"
+                                  "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Álbuns');\n"
+                                  "COMMIT;\n")
+                       .arg(m_pasta));
+        m_grupos = grupos();
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &f : QDir(m_pasta).entryList({m_base + QStringLiteral("*")}, QDir::Files))
+            if (!f.endsWith(QLatin1String(".fdb")))
+                QFile::remove(m_pasta + f);
+        m_db.reset();
+    }
+
+    void init()
+    {
+        m_dm = std::make_unique<TdmA>();
+        m_dm->Servidor = m_db->login().server;
+        m_dm->BancoDados = m_db->path();
+        m_dm->Usuario = m_db->login().user.toUpper();
+        m_dm->Senha = m_db->login().password;
+        m_dm->Conectar();
+        m_caixas = std::make_unique<ScriptedMessages>();
+        manutencao::setTrocaLocalPermitida(true);
+    }
+
+    void cleanup()
+    {
+        m_dm.reset();
+        m_caixas.reset();
+        // a failed case leaves no shut down database to the next
+        if (escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt() != 0) {
+            fb::ConnectionParams p = m_db->params();
+            p.database.clear();
+            Services(p).bringOnline(m_db->path());
+        }
+    }
+
+    void reparoSoValidandoBancoSadio()
+    {
+        auto w = abrir();
+        // shown with every box but "Ignore Checksum" ticked
+        QVERIFY(w->cbValidateFull->isChecked() && w->cbValidatePages->isChecked() && w->cbMendRecords->isChecked()
+                && w->cbKillShadows->isChecked());
+        QVERIFY(!w->cbIgnoreChecksum->isChecked());
+        w->cbMendRecords->setChecked(false);
+        w->cbKillShadows->setChecked(false);
+        w->aReparar->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Reparar"));
+        // the program's connection stays closed until "&Open"
+        QVERIFY(!m_dm->sqlcPrincipal.isAttached());
+        w->aOpen->trigger();
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        confereQuadro(*w, QStringLiteral("Open"));
+        QVERIFY(log(*w).contains(QStringLiteral("Open Database")));
+        QCOMPARE(grupos(), m_grupos);
+    }
+
+    void pageBuffersESweep_data()
+    {
+        QTest::addColumn<QString>("buffers");
+        QTest::addColumn<QString>("sweep");
+        QTest::addColumn<int>("buffersEsperado");
+        QTest::addColumn<int>("sweepEsperado");
+        QTest::addColumn<bool>("executarGC");
+        QTest::newRow("digitados") << "4321" << "1234" << 4321 << 1234 << true;
+        QTest::newRow("vazios e sem GC") << "" << "" << 10000 << 20000 << false;
+    }
+
+    void pageBuffersESweep()
+    {
+        QFETCH(QString, buffers);
+        QFETCH(QString, sweep);
+        QFETCH(int, buffersEsperado);
+        QFETCH(int, sweepEsperado);
+        QFETCH(bool, executarGC);
+        auto w = abrir();
+        w->ePageBuffers->setText(buffers);
+        w->eSweep->setText(sweep);
+        w->aPageBuffers->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Page Buffers"));
+        QVERIFY(log(*w).contains(QStringLiteral("Page Buffers: %1").arg(buffersEsperado)));
+
+        m_caixas->answers << (executarGC ? Messages::Ok : Messages::Cancel);
+        w->aSweep->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QCOMPARE(m_caixas->shown.last().caption, QStringLiteral("Sweep Garbage Collection"));
+        QCOMPARE(m_caixas->shown.last().text, QStringLiteral("Executar?"));
+        const QString texto = w->mMonitor->toPlainText();
+        QVERIFY(texto.startsWith(QStringLiteral("Sweep\n")));
+        QVERIFY(texto.contains(QStringLiteral("Sweep Intervalo: %1").arg(sweepEsperado)));
+        QCOMPARE(texto.contains(QStringLiteral("\n------------------------\nSweep Garbage Collection\n")), executarGC);
+
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), sweepEsperado);
+        const QString h = cabecalho();
+        QVERIFY2(QRegularExpression(QStringLiteral("Page buffers\\s+%1\\b").arg(buffersEsperado)).match(h).hasMatch(),
+                 qPrintable(h));
+    }
+
+    void shutdownEStart()
+    {
+        auto w = abrir();
+        w->aShutdown->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Shutdown"));
+        QVERIFY(log(*w).contains(QStringLiteral("Shutdown Database")));
+        QVERIFY(!m_dm->sqlcPrincipal.isAttached());
+        QVERIFY2(atributos().contains(QStringLiteral("multi-user maintenance")), qPrintable(atributos()));
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 1);
+
+        w->aStart->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Start"));
+        QVERIFY2(!atributos().contains(QStringLiteral("maintenance")), qPrintable(atributos()));
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        w->aOpen->trigger();
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+    }
+
+    void shutdownComOutroUsuarioNaoDesliga()
+    {
+        fb::Connection outro(m_db->params());
+        outro.attach();
+        auto w = abrir();
+        w->aShutdown->trigger();
+        QCOMPARE(erros(), QStringList{QStringLiteral("Total de usuários conectados ao banco de dados: 2\n\n"
+                                                     "Todos os usuários devem sair do Velto")});
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+    }
+
+    void escritaBufferizadaEForcada()
+    {
+        auto w = abrir();
+        w->aBufferWrite->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Buffer Write"));
+        QVERIFY2(!atributos().contains(QStringLiteral("force write")), qPrintable(atributos()));
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 0);
+        w->aForceWrite->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Force Write"));
+        QVERIFY2(atributos().contains(QStringLiteral("force write")), qPrintable(atributos()));
+    }
+
+    void ativarIndicesETriggers()
+    {
+        // a mixed-case name only works quoted
+        executar(QStringLiteral("CREATE INDEX \"IN_Grupo_Nome\" ON GRUPO (NOME)"));
+        executar(QStringLiteral("ALTER INDEX \"IN_Grupo_Nome\" INACTIVE"));
+        executar(QStringLiteral("CREATE TRIGGER \"TR_Grupo_Teste\" FOR GRUPO INACTIVE BEFORE INSERT AS BEGIN END"));
+        executar(QStringLiteral("CREATE TRIGGER TR_AUDIT_GRUPO_TESTE FOR GRUPO INACTIVE BEFORE INSERT AS BEGIN END"));
+        const auto fim = qScopeGuard([this] {
+            executar(QStringLiteral("DROP INDEX \"IN_Grupo_Nome\""));
+            executar(QStringLiteral("DROP TRIGGER \"TR_Grupo_Teste\""));
+            executar(QStringLiteral("DROP TRIGGER TR_AUDIT_GRUPO_TESTE"));
+        });
+        auto w = abrir();
+        w->aAtivarIndice->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Ativar Índice"));
+        const QStringList l = log(*w);
+        QVERIFY(l.contains(QStringLiteral("ALTER INDEX \"IN_Grupo_Nome\" ACTIVE")));
+        QVERIFY(l.contains(QStringLiteral("SET STATISTICS INDEX \"IN_Grupo_Nome\"")));
+        QVERIFY(l.contains(QStringLiteral("Índice ativado IN_Grupo_Nome")));
+        QVERIFY(l.filter(QStringLiteral("Erro: índice desativado")).isEmpty());
+        QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_Grupo_Nome'")).toInt(), 0);
+        // the statistics were taken again
+        QVERIFY(escalar(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_Grupo_Nome'")).toDouble() > 0);
+
+        w->aAtivarTrigger->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Ativar Trigger"));
+        QVERIFY(log(*w).contains(QStringLiteral("ALTER TRIGGER \"TR_Grupo_Teste\" ACTIVE")));
+        const QString inativo = QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+        QCOMPARE(escalar(inativo, {QStringLiteral("TR_Grupo_Teste")}).toInt(), 0);
+        QCOMPARE(escalar(inativo, {QStringLiteral("TR_AUDIT_GRUPO_TESTE")}).toInt(), 1);
+    }
+
+    void generatorVoltaAoMaiorIdDaTabela()
+    {
+        executar(QStringLiteral("CREATE TABLE VAZIA (ID INTEGER)"));
+        executar(QStringLiteral("CREATE SEQUENCE SEQ_VAZIA"));
+        executar(QStringLiteral("CREATE SEQUENCE SEQ_SUMIDA"));
+        executar(QStringLiteral("ALTER SEQUENCE SEQ_VAZIA RESTART WITH 40"));
+        executar(QStringLiteral("ALTER SEQUENCE SEQ_SUMIDA RESTART WITH 77"));
+        executar(QStringLiteral("ALTER SEQUENCE SEQ_GRUPO RESTART WITH 5"));
+        const auto fim = qScopeGuard([this] {
+            executar(QStringLiteral("DROP SEQUENCE SEQ_VAZIA"));
+            executar(QStringLiteral("DROP SEQUENCE SEQ_SUMIDA"));
+            executar(QStringLiteral("DROP TABLE VAZIA"));
+        });
+        const bool temPosicao = escalar(QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'SEQ_POSICAO'")).toInt() > 0;
+        const qint64 posicao = temPosicao ? escalar(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, 0) FROM RDB$DATABASE")).toLongLong() : 0;
+
+        auto w = abrir();
+        w->aGenerator->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Generator"));
+        const auto valor = [this](const char *g) {
+            return escalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(g))).toLongLong();
+        };
+        QCOMPARE(valor("SEQ_GRUPO"), 902);
+        QCOMPARE(valor("SEQ_VAZIA"), 0);
+        QCOMPARE(valor("SEQ_SUMIDA"), 77);
+        if (temPosicao)
+            QCOMPARE(valor("SEQ_POSICAO"), posicao);
+        const QStringList l = log(*w);
+        QVERIFY2(l.contains(QStringLiteral("Generator SEQ_GRUPO 902")), qPrintable(l.join(u'\n')));
+        QVERIFY(l.contains(QStringLiteral("Generator SEQ_SUMIDA mantido: não encontrou a tabela SUMIDA")));
+    }
+
+    void propriedades()
+    {
+        auto w = abrir();
+        w->aPropriedades->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Propriedades"));
+        const QStringList l = log(*w);
+        const QString texto = l.join(u'\n');
+        const QString cabecaConexao = QStringLiteral("ID         Usuário         IP                         Data       Hora       "
+                                                     "Client Version                 Aplicativo");
+        const int i = int(l.indexOf(cabecaConexao));
+        QVERIFY2(i > 0, qPrintable(texto));
+        QCOMPARE(l.value(i - 1), QStringLiteral("Conexão:"));
+        // our own attachment, its columns where the heading puts them
+        const QString propria = l.value(i + 1);
+        QCOMPARE(propria.left(10).trimmed(), m_dm->sqlcPrincipal.query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).rows[0][0].toString());
+        QCOMPARE(propria.mid(11, 15).trimmed(), m_db->login().user.toUpper());
+        QVERIFY(texto.contains(QStringLiteral("Transação:\nID         Conexão         Início")));
+        QVERIFY(w->TotalTransaction >= 1);
+        QVERIFY(l.contains(QStringLiteral("Transação: %1").arg(w->TotalTransaction)));
+        QVERIFY(l.filter(QRegularExpression(QStringLiteral("^Conexão: \\d+$"))).size() == 1);
+        QVERIFY(l.filter(QRegularExpression(QStringLiteral("^Versão Servidor: .+"))).size() == 1);
+        QVERIFY(l.filter(QRegularExpression(QStringLiteral("^Pasta Servidor: .+"))).size() == 1);
+        QVERIFY2(texto.contains(m_db->path()), qPrintable(texto));
+        // the header, from the statistics service
+        QVERIFY2(texto.contains(QStringLiteral("Database header page information")), qPrintable(texto));
+        QVERIFY(l.filter(QRegularExpression(QStringLiteral("^\\s*Attributes"))).size() == 1);
+    }
+
+    void desconectar_data()
+    {
+        QTest::addColumn<bool>("comOutro");
+        QTest::addColumn<int>("resposta");
+        QTest::newRow("sozinho") << false << 0;
+        QTest::newRow("outro, cancelado") << true << int(Messages::Cancel);
+        QTest::newRow("outro, confirmado") << true << int(Messages::Ok);
+    }
+
+    void desconectar()
+    {
+        QFETCH(bool, comOutro);
+        QFETCH(int, resposta);
+        fb::Connection outro(m_db->params());
+        qint64 idOutro = 0;
+        if (comOutro) {
+            outro.attach();
+            idOutro = outro.attachmentId();
+            m_caixas->answers << Messages::Button(resposta);
+        }
+        auto w = abrir();
+        w->aDesconectar->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QVERIFY(w->mMonitor->toPlainText().isEmpty());
+        const auto &caixas = m_caixas->shown;
+        if (!comOutro) {
+            QCOMPARE(caixas.size(), 1);
+            QCOMPARE(caixas[0].caption, QStringLiteral("Desconectou"));
+            QCOMPARE(caixas[0].text, QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(caixas[0].icon, Messages::Icon::Question);
+        QVERIFY2(caixas[0].text.contains(QStringLiteral("Desconectar 1 conexões")), qPrintable(caixas[0].text));
+        QVERIFY(caixas[0].text.contains(m_db->login().user.toUpper()));
+        const QString outros = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                                              "AND MON$ATTACHMENT_ID = ?");
+        const QVariantList id = {idOutro};
+        if (resposta == Messages::Cancel) {
+            QCOMPARE(caixas.size(), 1);
+            QCOMPARE(m_dm->sqlcPrincipal.query(outros, id).rows[0][0].toInt(), 1);
+            return;
+        }
+        QCOMPARE(caixas.size(), 2);
+        QCOMPARE(caixas[1].caption, QStringLiteral("Desconectou"));
+        QCOMPARE(caixas[1].text, QStringLiteral("1"));
+        QCOMPARE(m_dm->sqlcPrincipal.query(outros, id).rows[0][0].toInt(), 0);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(m_dm->ConexaoAtiva(), 1);
+    }
+
+    void compactacao()
+    {
+        auto w = abrir();
+        w->aBufferWrite->trigger();
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n') + w->mMonitor->toPlainText()));
+        const QString texto = w->mMonitor->toPlainText();
+        QVERIFY(texto.startsWith(QStringLiteral("Buffer Write\n")));
+        QVERIFY(texto.contains(QStringLiteral("\nShutdown\n")));
+        QVERIFY(texto.contains(QStringLiteral("Compactar (Close Database, Backup e Restaurar)")));
+        QVERIFY(texto.contains(QStringLiteral("\nForce Write\n")));
+        QVERIFY(texto.endsWith(QLatin1String(" Tempo")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Banco Dados"));
+        QVERIFY(w->bClear);
+        // the rows came through, the database is online with forced writes and the program attached
+        QCOMPARE(grupos(), m_grupos);
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 900")).toString(), QStringLiteral("Revistas Ação"));
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY2(atributos().contains(QStringLiteral("force write")), qPrintable(atributos()));
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).rows[0][0].toInt(), m_grupos);
+        QVERIFY(QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files).isEmpty());
+        QVERIFY(!QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files).isEmpty());
+    }
+
+    void compactacaoQueFalhaNaRestauracaoMantemOBanco()
+    {
+        auto w = abrir();
+        w->aBufferWrite->trigger();
+        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (903, 903, 'Mantido')"));
+        // the backup file is damaged between the backup and the restore
+        bool danificou = false;
+        connect(w->mMonitor, &QPlainTextEdit::textChanged, this, [&] {
+            if (danificou || !w->mMonitor->toPlainText().endsWith(QLatin1String("\nRestaurar")))
+                return;
+            const QStringList fbk = QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files, QDir::Time);
+            QFile f(m_pasta + fbk.value(0));
+            const qint64 tamanho = f.size();
+            QVERIFY(f.resize(tamanho / 2));
+            danificou = true;
+        });
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QVERIFY(danificou);
+        QCOMPARE(erros().size(), 1);
+        QVERIFY(w->mMonitor->toPlainText().contains(QStringLiteral("o banco de dados atual não foi alterado")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Banco Dados - Restaurar"));
+        QVERIFY(w->bClear);
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 903")).toString(), QStringLiteral("Mantido"));
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY2(atributos().contains(QStringLiteral("force write")), qPrintable(atributos()));
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QVERIFY(QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files).isEmpty());
+        m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 903"));
+    }
+
+    void compactacaoComPassoNegadoNaoComeca_data()
+    {
+        QTest::addColumn<QString>("negada");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("buffer write") << "aBufferWrite" << "Buffer Write";
+        QTest::newRow("shutdown") << "aShutdown" << "Shutdown";
+        QTest::newRow("force write") << "aForceWrite" << "Force Write";
+    }
+
+    void compactacaoComPassoNegadoNaoComeca()
+    {
+        QFETCH(QString, negada);
+        QFETCH(QString, comando);
+        sessaoJanelas().configurarPermissao = [negada](QObject *w) { codes::deny(w->findChild<QAction *>(negada)); };
+        const auto fim = qScopeGuard([] { sessaoJanelas().configurarPermissao = {}; });
+        const int backups = int(QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files).size());
+        auto w = abrir();
+        QVERIFY(!w->findChild<QAction *>(negada)->isEnabled());
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QCOMPARE(erros(), QStringList{QStringLiteral("Compactação não iniciada: o comando \"%1\" não é permitido a este usuário.")
+                                          .arg(comando)});
+        QVERIFY(w->mMonitor->toPlainText().isEmpty());
+        QVERIFY(w->bClear);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(atributos().contains(QStringLiteral("force write")));
+        QCOMPARE(QDir(m_pasta).entryList({m_base + QStringLiteral(".*.fbk")}, QDir::Files).size(), backups);
+    }
+
+    void compactacaoComOutroUsuarioNaoComeca()
+    {
+        fb::Connection outro(m_db->params());
+        outro.attach();
+        auto w = abrir();
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QCOMPARE(erros().size(), 1);
+        QVERIFY(erros().first().startsWith(QStringLiteral("Total de usuários conectados ao banco de dados: 2")));
+        QVERIFY(w->mMonitor->toPlainText().isEmpty());
+        QVERIFY(w->bClear);
+        QVERIFY(atributos().contains(QStringLiteral("force write")));
+    }
+};
+
+QTEST_MAIN(TestTfBancoDadosFerramentas)
+#include "tst_tfbancodadosferramentas.moc"
