@@ -296,7 +296,7 @@ QWidget *TfBancoDados::montarFerramentas()
         auto *e = new QLineEdit(QString::fromLatin1(inicial));
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(10);
-        LigarFormKeyPress(e);
+        bindFormKeyPress(e);
         return e;
     };
     ePageBuffers = numero("ePageBuffers", "10000");

@@ -88,7 +88,7 @@ QString nomeDoCatalogo(const QVariant &v)
 void TfBancoDados::criarAcoesFerramentas()
 {
     const auto acao = [this](const char *name, const QString &caption, void (TfBancoDados::*handler)()) {
-        QAction *a = novaAcao(QString::fromLatin1(name), caption, {}, [this, handler] { (this->*handler)(); });
+        QAction *a = newAction(QString::fromLatin1(name), caption, {}, [this, handler] { (this->*handler)(); });
         onUpdate(a, [this] { return !executando(); });
         return a;
     };
@@ -106,8 +106,8 @@ void TfBancoDados::criarAcoesFerramentas()
     aAtivarTrigger = acao("aAtivarTrigger", QStringLiteral("Ati&var Trigger"), &TfBancoDados::aAtivarTriggerExecute);
     aGenerator = acao("aGenerator", QStringLiteral("&Generator"), &TfBancoDados::aGeneratorExecute);
     aPropriedades = acao("aPropriedades", QStringLiteral("&Propriedades"), &TfBancoDados::aPropriedadesExecute);
-    aListConexao = novaAcao(QStringLiteral("aListConexao"), QString());
-    aListTransaction = novaAcao(QStringLiteral("aListTransaction"), QString());
+    aListConexao = newAction(QStringLiteral("aListConexao"), QString());
+    aListTransaction = newAction(QStringLiteral("aListTransaction"), QString());
     aDesconectar = acao("aDesconectar", QStringLiteral("&Desconectar"), &TfBancoDados::aDesconectarExecute);
     aCompactar = acao("aCompactar", QStringLiteral("Compactar"), &TfBancoDados::aCompactarExecute);
     aCompactar->setProperty("hint", QStringLiteral("Compactar efetua shutdown banco dados, close banco dados, backup e restaurar."));
@@ -506,7 +506,7 @@ void TfBancoDados::aCompactarExecute()
         } catch (const std::exception &e) {
             Progress(QStringLiteral("Erro ao abrir a conexão: ") + QString::fromUtf8(e.what()));
         }
-        AtualizarAcoes();
+        updateActions();
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     desligado = true;
@@ -521,7 +521,7 @@ void TfBancoDados::aCompactarExecute()
     Progress(QString());
     Progress(QStringLiteral("Backup"));
     const auto linha = [this](const QString &l) { Progress(l); };
-    const auto comecou = [this] { AtualizarAcoes(); };
+    const auto comecou = [this] { updateActions(); };
     manutencao::Backup backup{params, banco, arquivo, Services::BackupOption::NoGarbageCollect};
     m_trabalho.run([backup](const ServerWork::Line &l, const std::atomic_bool *cancelar) {
         manutencao::fazerBackup(backup, l, cancelar);
