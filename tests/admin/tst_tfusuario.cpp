@@ -81,6 +81,17 @@ private:
     QTimer m_timer;
 };
 
+// Typed key by key, letters outside ASCII too.
+void type(QWidget *edit, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(edit, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QString uniqueName(const char *prefix)
 {
     static std::atomic<int> counter{0};
@@ -174,7 +185,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.focusWidget(), d.eUsuario);
-        QTest::keyClicks(d.eUsuario, typed);
+        type(d.eUsuario, typed);
         if (!pasted.isEmpty()) {
             QApplication::clipboard()->setText(pasted);
             QTest::keyClick(d.eUsuario, Qt::Key_V, Qt::ControlModifier);
