@@ -46,6 +46,11 @@ const QList<Preset> &presets();
 // system relations and the relations the database's guards keep to themselves.
 bool isInternalRelation(const QString &relation, const QVariant &systemFlag);
 
+// The server's administrator: never restricted, without a rights row.
+inline constexpr const char *Administrator = "SYSDBA";
+// The characters of a rights row's PERMITE, one per action code.
+inline constexpr int PermissionLength = 1000;
+
 // The relation whose rows hold everybody's action rights: no preset gives an ordinary user
 // more than reading it.
 inline constexpr const char *RightsRelation = "PERMISSAO";

@@ -1,6 +1,7 @@
 #include "admin/tfpermissao.h"
 
 #include "admin/arvorepermissao.h"
+#include "admin/nomeusuario.h"
 #include "common/error.h"
 #include "common/messages.h"
 #include "data/dataset/sqlquerytext.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -34,10 +34,10 @@ namespace {
 
 constexpr int CodigoRole = Qt::UserRole;
 constexpr int RelacaoRole = Qt::UserRole + 1;
-constexpr int PermiteLength = 1000;
+constexpr int PermiteLength = rights::PermissionLength;
 
 const QString SelectPermissao = QStringLiteral("SELECT ID, USUARIO, PERMITE FROM PERMISSAO WHERE USUARIO = :USUARIO");
-const QString Sysdba = QStringLiteral("SYSDBA");
+const QString Sysdba = QString::fromLatin1(rights::Administrator);
 
 // The delegate's own view of an item, to find where it draws the box.
 class Delegate : public QStyledItemDelegate
@@ -77,13 +77,6 @@ QString legendaDaLetra(QChar letra)
     case 'A': return QStringLiteral("Alterar");
     default: return {};
     }
-}
-
-// A user name as the server accepts it unquoted: nothing else is ever embedded in a statement.
-bool nomeUsuarioValido(const QString &nome)
-{
-    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
-    return padrao.match(nome).hasMatch();
 }
 
 } // namespace
@@ -198,18 +191,10 @@ void TfPermissao::criarAcoes()
 
 void TfPermissao::montarMenu()
 {
-    // The server user commands belong to the users window's work: shown, not yet enabled.
     QMenu *mUsuario = pmBase->addMenu(QStringLiteral("Usuário"));
     aUsuario = mUsuario->menuAction();
     aUsuario->setObjectName(QStringLiteral("aUsuario"));
-    for (const auto &[nome, legenda] : {std::pair{"aUsuarioInserir", "Inserir..."},
-                                        std::pair{"aUsuarioAlterarSenha", "Alterar Senha..."},
-                                        std::pair{"aUsuarioDeletar", "Deletar..."},
-                                        std::pair{"aUsuarioSincronizar", "Sincronizar"}}) {
-        QAction *a = newAction(QString::fromLatin1(nome), QString::fromUtf8(legenda));
-        a->setEnabled(false);
-        mUsuario->addAction(a);
-    }
+    criarAcoesUsuario(mUsuario);
 
     QMenu *mPermissao = pmBase->addMenu(QStringLiteral("Permissão"));
     aPermissao = mPermissao->menuAction();
@@ -253,9 +238,10 @@ void TfPermissao::montarMenu()
     onUpdate(aPermissaoTodos, comLinha);
     mPermissao->addAction(aPermissaoTodos);
 
-    aClonar = newAction(QStringLiteral("aClonar"), QStringLiteral("Clonar"));
+    aClonar = newAction(QStringLiteral("aClonar"), QStringLiteral("Clonar"), {}, [this] { aClonarExecute(); });
     aClonar->setIcon(ilVelto(1));
-    aClonar->setEnabled(false);
+    // the source is the rights row shown, never SYSDBA's (who has none)
+    onUpdate(aClonar, [this] { return cbUsuario->currentText() != Sysdba && !m_usuario.isEmpty(); });
     pmBase->addAction(aClonar);
 
     // aPermissaoUpdate
@@ -617,7 +603,7 @@ namespace {
 // The user's name, once the server lists it and it is a plain name, quoted for a statement.
 QString usuarioParaComando(const QString &nome)
 {
-    if (!nomeUsuarioValido(nome))
+    if (!rights::isValidUserName(nome))
         throw Error(QStringLiteral("Nome de usuário inválido: %1").arg(nome));
     QStringList usuarios;
     dmA->PesquisarUsuario(usuarios);

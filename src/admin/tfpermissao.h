@@ -3,10 +3,14 @@
 #include "framework/tfbase.h"
 
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 #include <QTreeWidget>
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace velto::rights {
@@ -56,6 +60,10 @@ public:
     QAction *aAplicar;
     QAction *aCancelar;
     QAction *aUsuario;
+    QAction *aUsuarioInserir;
+    QAction *aUsuarioAlterarSenha;
+    QAction *aUsuarioDeletar;
+    QAction *aUsuarioSincronizar;
     QAction *aPermissao;
     QAction *aPermissaoInserir;
     QAction *aPermissaoDeletar;
@@ -83,6 +91,13 @@ public:
     void aPermissaoTodosExecute();
     void aPresetExecute(const velto::rights::Preset &preset);
 
+    // The server's users (tfpermissao_usuarios.cpp).
+    void aUsuarioInserirExecute();
+    void aUsuarioAlterarSenhaExecute();
+    void aUsuarioDeletarExecute();
+    void aUsuarioSincronizarExecute();
+    void aClonarExecute();
+
     // The rights row of a user (with "Permissão já cadastrada" when there is one), and the
     // removal of the selected user's row and privileges; the users window uses both too.
     void InserirPermissao(const QString &usuario, const QString &permite);
@@ -98,6 +113,13 @@ private:
     void MontarArvore();
     void montarMenu();
     void criarAcoes();
+    void criarAcoesUsuario(QMenu *mUsuario);
+    // Creates the server user and his rights row; no server user is left without one.
+    void CriarUsuario(const QString &usuario, const QString &senha, const QString &permite);
+    // Runs a user command and then loads the user list again, also when the command failed:
+    // the command returns the user to select ("" the first), or nothing when it was given up.
+    void ComandoUsuario(const std::function<std::optional<QString>()> &comando);
+    void recarregar(const QString &selecionar);
     void preencherUsuarios(const QString &selecionar);
     void Carregar();                 // steps after the question: the rights of cbUsuario's user
     void esvaziar();                 // every box empty, tree collapsed and disabled

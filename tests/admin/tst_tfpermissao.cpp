@@ -2,172 +2,43 @@
 // catalogue's part, loading, toggling by mouse, applying only what changed in one transaction
 // with the rights row, the presets and "Todos", the question when switching users, and names
 // that must never reach a statement.
-#include "admin/tfpermissao.h"
-#include "data/firebird/services.h"
-#include "data/tdma/tdma.h"
-#include "isqlclient.h"
+#include "rightsfixture.h"
 #include "scriptedmessages.h"
-#include "testdatabase.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 using namespace velto;
-using velto::test::isqlAs;
 using velto::test::ScriptedMessages;
 using velto::test::selectRow;
+using velto::test::ServerUser;
 using velto::test::selectRows;
+using velto::test::sqlText;
 using velto::test::TestDatabase;
 
-namespace {
-
-// A server user made through the services API, as the users window makes them; dropped
-// again when the object dies (users belong to the whole server).
-class ServiceUser
-{
-public:
-    ServiceUser(const TestDatabase &db, const QString &prefix = QStringLiteral("VELTO_P"))
-        : m_db(db)
-    {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("%1%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(counter++);
-        m_password = QString::number(QRandomGenerator::global()->generate64(), 36);
-        fb::Services(db.params()).addUser(m_name, m_password);
-    }
-    ~ServiceUser()
-    {
-        try {
-            fb::Services(m_db.params()).deleteUser(m_name);
-        } catch (const std::exception &e) {
-            qWarning("could not drop server user %s: %s", qPrintable(m_name), e.what());
-        }
-    }
-    const QString &name() const { return m_name; }
-    QString isql(const QString &script) const { return isqlAs(m_db, m_name, m_password, script); }
-
-private:
-    const TestDatabase &m_db;
-    QString m_name;
-    QString m_password;
-};
-
-QString sqlText(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-} // namespace
-
-class TestTfPermissao : public QObject
+class TestTfPermissao : public QObject, protected velto::test::RightsFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TdmA> m_dm;
-
-    QString permite(const QString &user)
-    {
-        return selectRow(*m_db, "SELECT PERMITE FROM PERMISSAO WHERE USUARIO = " + sqlText(user)).value("PERMITE");
-    }
-
-    // "S|ASSUNTO|" and "U|ASSUNTO|NOME" for each privilege the user holds.
-    QSet<QString> privileges(const QString &user)
-    {
-        QSet<QString> out;
-        const auto rows = selectRows(*m_db, "SELECT TRIM(RDB$PRIVILEGE) P, TRIM(RDB$RELATION_NAME) R,"
-                                            " COALESCE(TRIM(RDB$FIELD_NAME), '') F FROM RDB$USER_PRIVILEGES"
-                                            " WHERE RDB$USER = " + sqlText(user));
-        for (const auto &r : rows)
-            out.insert(r.value("P") + u'|' + r.value("R") + u'|' + r.value("F"));
-        return out;
-    }
-
-    void addRights(const QString &user, QChar fill = u'N')
-    {
-        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES (:U, :P)"),
-                                    {user, QString(1000, fill)});
-    }
-
-    // The window shown with `user` selected and loaded.
-    std::unique_ptr<TfPermissao> open(const QString &user)
-    {
-        auto w = std::make_unique<TfPermissao>();
-        w->show();
-        select(*w, user);
-        return w;
-    }
-
-    static void select(TfPermissao &w, const QString &user)
-    {
-        const int i = w.cbUsuario->findText(user);
-        if (i < 0)
-            qFatal("user %s not listed", qPrintable(user));
-        w.cbUsuario->setCurrentIndex(i);
-        emit w.cbUsuario->activated(i);
-    }
-
-    // A click as the user makes it: on the node's box, or on its caption.
-    static void click(TfPermissao &w, QTreeWidgetItem *node, bool onBox = true)
-    {
-        QVERIFY(node);
-        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        w.tvPermissao->scrollToItem(node);
-        QApplication::processEvents();
-        QPoint at;
-        if (onBox) {
-            at = w.tvPermissao->boxRect(node).center();
-        } else {
-            const QRect text = w.tvPermissao->visualItemRect(node);
-            at = QPoint(text.right() - 4, text.center().y());
-        }
-        QTest::mouseClick(w.tvPermissao->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    static void trigger(TfPermissao &w, const char *action)
-    {
-        auto *a = w.findChild<QAction *>(QLatin1StringView(action));
-        QVERIFY2(a, action);
-        w.updateActions();
-        a->trigger();
-    }
 
 private slots:
     void initTestCase()
     {
-        try {
-            m_db = std::make_unique<TestDatabase>();
-            // The quantity guard's marker, as the schema will have it.
-            m_db->isql("SET TERM ^;\nEXECUTE BLOCK AS BEGIN\n"
-                       "  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AJUSTAR_EM_CURSO')) THEN\n"
-                       "    EXECUTE STATEMENT 'CREATE GLOBAL TEMPORARY TABLE AJUSTAR_EM_CURSO (TABELA VARCHAR(31), ID INTEGER)';\n"
-                       "END^\nSET TERM ;^\nCOMMIT;\n"
-                       "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (100, 100, 'Antes');\nCOMMIT;\n");
-            m_dm = std::make_unique<TdmA>();
-            m_dm->Servidor = m_db->login().server;
-            m_dm->BancoDados = m_db->path();
-            m_dm->Usuario = m_db->login().user.toUpper();
-            m_dm->Senha = m_db->login().password;
-            m_dm->Conectar();
-        } catch (const std::exception &e) {
-            QFAIL(e.what());
-        }
+        // The quantity guard's marker, as the schema will have it.
+        VELTO_NO_THROW(startSuite(
+            "SET TERM ^;\nEXECUTE BLOCK AS BEGIN\n"
+            "  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AJUSTAR_EM_CURSO')) THEN\n"
+            "    EXECUTE STATEMENT 'CREATE GLOBAL TEMPORARY TABLE AJUSTAR_EM_CURSO (TABELA VARCHAR(31), ID INTEGER)';\n"
+            "END^\nSET TERM ;^\nCOMMIT;\n"
+            "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (100, 100, 'Antes');\nCOMMIT;\n"));
     }
 
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_db.reset();
-    }
+    void cleanupTestCase() { endSuite(); }
 
     void fixedTreeAndCatalogue()
     {
@@ -238,7 +109,7 @@ private slots:
         QVERIFY(!w.aCancelar->isEnabled());
     }
 
-    // The pop-up menu in its order; the user commands are there but not yet enabled.
+    // The pop-up menu in its order.
     void popupMenu()
     {
         ScriptedMessages msgs;
@@ -254,16 +125,17 @@ private slots:
         QCOMPARE(items, QStringList({"Inserir...", "Deletar...", "-", "Necessária", "Nota", "Encalhe", "Cadastro",
                                      "Relatório", "Todos"}));
         QCOMPARE(permissao->actions().at(6)->menu()->actions().size(), 15);
-        for (const char *a : {"aUsuarioInserir", "aUsuarioAlterarSenha", "aUsuarioDeletar", "aUsuarioSincronizar",
-                              "aClonar"})
-            QVERIFY2(!w.findChild<QAction *>(QLatin1StringView(a))->isEnabled(), a);
+        QStringList usuario;
+        for (QAction *a : w.aUsuario->menu()->actions())
+            usuario << a->text();
+        QCOMPARE(usuario, QStringList({"Inserir...", "Alterar Senha...", "Deletar...", "Sincronizar"}));
     }
 
     void sysdbaAndUserWithoutRow()
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             auto w = open(QStringLiteral("SYSDBA"));
             w->updateActions();
             QVERIFY(!w->tvPermissao->isEnabled());
@@ -299,7 +171,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name());
             auto w = open(user.name());
             QTreeWidgetItem *node = w->NoMenu(212);
@@ -337,7 +209,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name());
             auto w = open(user.name());
             // given outside the window after the load: no box of it changed, so no statement
@@ -386,7 +258,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name());
             m_dm->sqlcPrincipal.execute(QStringLiteral("CREATE TABLE TEMPORARIA (ID INTEGER)"));
             auto w = open(user.name());
@@ -422,7 +294,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name());
             auto w = open(user.name());
             trigger(*w, "aPermissaoTodos");
@@ -472,7 +344,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             QString before(1000, u'N');
             before[940 - 1] = u'S';
             m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO PERMISSAO (USUARIO, PERMITE) VALUES (:U, :P)"),
@@ -501,8 +373,8 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser first(*m_db);
-            ServiceUser second(*m_db);
+            ServerUser first(*m_db);
+            ServerUser second(*m_db);
             addRights(first.name());
             addRights(second.name(), u'S');
             auto w = open(first.name());
@@ -545,7 +417,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name(), u'S');
             m_db->isql(QStringLiteral("GRANT SELECT, UPDATE ON ASSUNTO TO USER %1;\n"
                                       "GRANT UPDATE (NOME) ON GRUPO TO USER %1;\nCOMMIT;\n")
@@ -575,7 +447,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser user(*m_db);
+            ServerUser user(*m_db);
             addRights(user.name());
             auto w = open(user.name());
             click(*w, w->NoMenu(180));
@@ -597,7 +469,7 @@ private slots:
     {
         try {
             ScriptedMessages msgs;
-            ServiceUser victim(*m_db);
+            ServerUser victim(*m_db);
             const QString name = QStringLiteral("X\" TO USER %1 --").arg(victim.name());
             addRights(name);
             auto w = std::make_unique<TfPermissao>();

@@ -1,5 +1,7 @@
 #include "isqlclient.h"
 
+#include "data/firebird/services.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,13 +71,13 @@ ServerUser::ServerUser(const TestDatabase &db)
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("VELTO_T%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
     m_password = QString::number(QRandomGenerator::global()->generate64(), 36);
-    m_db.isql(QStringLiteral("CREATE USER %1 PASSWORD '%2';\nCOMMIT;\n").arg(m_name, m_password));
+    fb::Services(m_db.params()).addUser(m_name, m_password);
 }
 
 ServerUser::~ServerUser()
 {
     try {
-        m_db.isql(QStringLiteral("DROP USER %1;\nCOMMIT;\n").arg(m_name));
+        fb::Services(m_db.params()).deleteUser(m_name);
     } catch (const std::exception &e) {
         qWarning("could not drop server user %s: %s", qPrintable(m_name), e.what());
     }

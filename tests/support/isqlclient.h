@@ -32,8 +32,9 @@ QList<IsqlRow> selectRows(const TestDatabase &db, const QString &select, const Q
 // The single row of a SELECT; an empty row when it returned none.
 IsqlRow selectRow(const TestDatabase &db, const QString &select, const QString &before = {});
 
-// A server user for one test, with a name unique to the process. Users belong to the whole
-// server, so it is dropped again when the object dies, also when a check failed.
+// A server user for one test, with a name unique to the process, made through the services
+// API as the program makes them. Users belong to the whole server, so it is dropped again
+// when the object dies, also when a check failed.
 class ServerUser
 {
 public:

@@ -259,6 +259,13 @@ void TdmA::UsuarioInserir(const QString &sUsuario, const QString &sSenha)
 void TdmA::UsuarioAlterarSenha(const QString &sUsuario, const QString &sSenha)
 {
     fb::Services(parametrosConexao()).changePassword(sUsuario, sSenha);
+    // One's own new password is the one every later service connection and reconnection uses.
+    if (sUsuario.compare(Usuario, Qt::CaseInsensitive) == 0) {
+        Senha = sSenha;
+        fb::ConnectionParams p = sqlcPrincipal.params();
+        p.password = sSenha;
+        sqlcPrincipal.setParams(p);
+    }
 }
 
 void TdmA::UsuarioDeletar(const QString &sUsuario)

@@ -113,6 +113,7 @@ public:
     // ---- the server's users (permissions window), as the logged user ----
     void PesquisarUsuario(QStringList &Lista);
     void UsuarioInserir(const QString &sUsuario, const QString &sSenha);
+    // Changing the logged user's own password also changes Senha and the connection's.
     void UsuarioAlterarSenha(const QString &sUsuario, const QString &sSenha);
     void UsuarioDeletar(const QString &sUsuario);
 
