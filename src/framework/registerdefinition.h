@@ -124,7 +124,7 @@ QList<SearchFilter> codeAndNameFilters(const QString &codeColumn = QStringLitera
 
 // An action the register adds to its window; its handler is bound by the window or, for a
 // lookup, by the base.
-struct ActionSpec
+struct ActionDefinition
 {
     QString name;             // "aAssunto"
     QString caption;          // "F10"
@@ -139,7 +139,7 @@ struct ActionSpec
 // and the filter edits that take the chosen CODIGO.
 struct RegisterLookup
 {
-    ActionSpec action;                              // {"aAssunto", "F10", ..., Qt::Key_F10}
+    ActionDefinition action;                              // {"aAssunto", "F10", ..., Qt::Key_F10}
     std::function<TfCadastro *()> create;           // a new register, without owner
     DataSet *source = nullptr;                      // &dmA->cdsAssunto
     QString codeField;                              // "ASSUNTO_CODIGO": the register opens on it
@@ -167,7 +167,7 @@ struct RegisterDefinition
     QList<FormField> fields;
     QList<GridColumn> columns;
     QList<SearchFilter> filters = codeAndNameFilters();
-    QList<ActionSpec> actions;
+    QList<ActionDefinition> actions;
     QList<RegisterLookup> lookups;
     QString activeControl;    // the control that has the focus when the form shows
 

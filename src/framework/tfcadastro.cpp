@@ -137,6 +137,15 @@ QColor TfCadastro::infoColor()
     return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
+QAction *TfCadastro::declaredAction(const ActionDefinition &action)
+{
+    QAction *a = newAction(action.name, action.caption, action.shortcut);
+    a->setToolTip(action.hint.isEmpty() ? action.caption : action.hint);
+    if (action.image >= 0)
+        a->setIcon(ilVelto(action.image));
+    return a;
+}
+
 void TfCadastro::buildActions()
 {
     const auto acao = [this](const char *nome, const QString &texto, int imagem, void (TfCadastro::*h)()) {
@@ -160,12 +169,8 @@ void TfCadastro::buildActions()
     aPesquisa->setShortcut(QKeySequence(Qt::Key_F9));
     addAction(aPesquisa);
     // the register's own commands; the window binds their handlers
-    for (const ActionSpec &spec : std::as_const(m_definition.actions)) {
-        QAction *a = newAction(spec.name, spec.caption, spec.shortcut);
-        a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
-        if (spec.image >= 0)
-            a->setIcon(ilVelto(spec.image));
-    }
+    for (const ActionDefinition &action : std::as_const(m_definition.actions))
+        declaredAction(action);
 
     const auto botao = [](QAbstractButton *b, QAction *a) {
         b->setText(a->text());

@@ -163,6 +163,8 @@ private:
     void buildSearchPage();
     void buildFilters();
     void buildActions();
+    // A command the register declared: its name, caption, shortcut, hint and image.
+    QAction *declaredAction(const velto::ActionDefinition &action);
     void buildFileDialogs();
     void buildForm();
     void buildLookups();

@@ -20,14 +20,10 @@ void TfCadastro::buildLookups()
     if (!m_definition.lookups.isEmpty())
         onExecute(aColar, [this] { aColarExecute(); });
     for (qsizetype i = 0; i < m_definition.lookups.size(); ++i) {
-        const ActionSpec &spec = m_definition.lookups.at(i).action;
-        if (spec.name.isEmpty())
+        const ActionDefinition &action = m_definition.lookups.at(i).action;
+        if (action.name.isEmpty())
             continue;
-        QAction *a = newAction(spec.name, spec.caption, spec.shortcut);
-        a->setToolTip(spec.hint.isEmpty() ? spec.caption : spec.hint);
-        if (spec.image >= 0)
-            a->setIcon(ilVelto(spec.image));
-        onExecute(a, [this, i] { lookUp(m_definition.lookups.at(i)); });
+        onExecute(declaredAction(action), [this, i] { lookUp(m_definition.lookups.at(i)); });
     }
 }
 
