@@ -61,10 +61,7 @@ private slots:
     void init()
     {
         m_dm = std::make_unique<TdmA>();
-        m_dm->Servidor = m_db->login().server;
-        m_dm->BancoDados = m_db->path();
-        m_dm->Usuario = m_db->login().user.toUpper();
-        m_dm->Senha = m_db->login().password;
+        m_db->fillLogin(*m_dm);
         m_dm->Conectar();
     }
 

@@ -66,10 +66,7 @@ private slots:
     void init()
     {
         m_dm = std::make_unique<TdmA>();
-        m_dm->Servidor = m_db->login().server;
-        m_dm->BancoDados = m_db->path();
-        m_dm->Usuario = m_db->login().user.toUpper();
-        m_dm->Senha = m_db->login().password;
+        m_db->fillLogin(*m_dm);
         m_dm->cursorEspera = [this](bool ativo) { m_cursores << ativo; };
         m_dm->Conectar();
         m_caixas = std::make_unique<velto::test::ScriptedMessages>();

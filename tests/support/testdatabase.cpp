@@ -1,5 +1,7 @@
 #include "testdatabase.h"
 
+#include "data/tdma/tdma.h"
+
 #include "data/firebird/database.h"
 
 #include <QCoreApplication>
@@ -154,6 +156,14 @@ QString TestDatabase::isql(const QString &script) const
                       {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-ch"),
                        QStringLiteral("UTF8"), connectionString()},
                       m_login, script.toUtf8());
+}
+
+void TestDatabase::fillLogin(TdmA &dm) const
+{
+    dm.Servidor = m_login.server;
+    dm.BancoDados = m_path;
+    dm.Usuario = m_login.user.toUpper();
+    dm.Senha = m_login.password;
 }
 
 } // namespace velto::test

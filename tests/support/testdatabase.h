@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class TdmA;
+
 namespace velto::test {
 
 // The administrator login the suites use, handed over by ./test through the environment.
@@ -35,6 +37,9 @@ public:
     const ServerLogin &login() const { return m_login; }
     // Where the program's client layer connects to this database, as the administrator.
     velto::fb::ConnectionParams params() const;
+    // Gives the data module this database and the administrator's login, as the login dialog
+    // would; the caller connects.
+    void fillLogin(TdmA &dm) const;
 
     // Runs a script through isql; throws std::runtime_error with isql's text on failure.
     QString isql(const QString &script) const;
