@@ -3,14 +3,13 @@
 // the customers' list with changes not yet applied, read back from the preview.
 #include "data/tdma/tdma.h"
 #include "registerfixture.h"
+#include "reportreadback.h"
 #include "registers/tfetiqueta.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
-#include "reporting/reportrenderers.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -56,12 +55,12 @@ QTimer *whenModal(std::function<void(T *)> step)
     return timer;
 }
 
+// The report's lines, without the empty ones that close the pages.
 QStringList csvOf(const ReportDocument &doc)
 {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    writeCsv(doc, b);
-    return QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lines = velto::test::csvLines(doc);
+    lines.removeAll(QString());
+    return lines;
 }
 
 } // namespace
@@ -273,6 +272,10 @@ private slots:
         dm.provedor(cds).setSql(QStringLiteral("SELECT * FROM CLIENTE WHERE CODIGO >= 10"));
         dm.Abrir(cds);
         cds.setIndexFieldNames(QStringLiteral("NOME"));
+        // a name being typed is part of the list
+        QVERIFY(cds.locate(QStringLiteral("CODIGO"), {10}));
+        cds.edit();
+        cds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana Paula"));
 
         bool previewed = false;
         whenModal<TfEtiqueta>([](TfEtiqueta *w) { w->bCancelar->click(); });
@@ -292,8 +295,9 @@ private slots:
         });
         TfEtiqueta::Executar(cds);
         QVERIFY(m_fx->errors().isEmpty());
-        QVERIFY2(csv.value(0).startsWith(QStringLiteral("Ana 10;Bruno 20;")), qPrintable(csv.value(0)));
+        QVERIFY2(csv.value(0).startsWith(QStringLiteral("Ana Paula 10;Bruno 20;")), qPrintable(csv.value(0)));
         QCOMPARE(cds.indexFieldNames(), QStringLiteral("NOME"));
+        QCOMPARE(cds.state(), DataSetState::Browse);
         cds.close();
     }
 

@@ -6,15 +6,16 @@
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrenderers.h"
 #include "reporting/tdmr.h"
+#include "reportreadback.h"
 
 #include "common/error.h"
 
-#include <QBuffer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::csvLines;
+using velto::test::pdfText;
 
 namespace {
 
@@ -42,22 +43,6 @@ QStringList corners(const QList<LabelPage> &pages, const LabelFont &font)
         for (qsizetype i = 0; i < pages[p].size(); i += 4)
             out << QStringLiteral("%1:%2,%3").arg(p + 1).arg(pages[p][i].x).arg(pages[p][i].y - font.ascent);
     return out;
-}
-
-QStringList csvLines(const ReportDocument &doc)
-{
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    writeCsv(doc, b);
-    return QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"));
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The rows a label run reads, as the person registers hold them.
