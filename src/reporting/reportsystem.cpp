@@ -12,9 +12,9 @@
 
 namespace velto {
 
-ReportSystem::ReportSystem()
+PageLayout defaultPageLayout()
 {
-    // The paper of the current printer; A4 when there is none.
+    PageLayout layout;
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull()) {
         const QSizeF size = printer.defaultPageSize().size(QPageSize::Millimeter);
@@ -23,6 +23,11 @@ ReportSystem::ReportSystem()
             layout.height = size.height();
         }
     }
+    return layout;
+}
+
+ReportSystem::ReportSystem() : layout(defaultPageLayout())
+{
 }
 
 std::shared_ptr<ReportDocument> ReportSystem::generate()

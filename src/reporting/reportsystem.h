@@ -21,6 +21,9 @@ struct ReportOutput
     QList<int> pages;                          // printer; empty = every page
 };
 
+// The paper of the current printer, A4 when there is none, with 10 mm margins.
+PageLayout defaultPageLayout();
+
 // One report run: its title, paper and margins, page handlers, and where the pages go.
 // The pages are generated once (with the status window and "Cancelar") and replayed to the
 // destination.

@@ -5,6 +5,10 @@
 
 #include <QDate>
 
+namespace velto {
+class DataSet;
+}
+
 // The report module of one run: the report system with its settings, the shop's page header
 // and the PDF creation. A launcher creates one into `dmR` (TdmRScope does it), sets the title,
 // margins and handlers of `rvsRelatorio`, executes it, and frees it whatever happened.
@@ -33,6 +37,12 @@ public:
     // `Relatorio` + ".pdf" in the documents folder and sends it when asked.
     void CriarPdf(velto::ReportSystem &RvSystem, const QString &Relatorio, const QString &Codigo,
                   const QString &Nome, const QString &Email);
+
+    // The body of a label run (no page header): every row of `rows` from the first, its NOME,
+    // CODIGO, ENDERECO, BAIRRO, CEP, CIDADE and UF read as text, as one label of the geometry
+    // above, in "Arial" (the dot-matrix face on such a printer) at `Fonte` points. A geometry
+    // that cannot hold one label on the page is refused before anything is printed.
+    void EtiquetaPrint(velto::ReportCanvas &canvas, velto::DataSet &rows);
 
 private:
     velto::ReportEnvironment m_env;

@@ -10,6 +10,7 @@
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrenderers.h"
 #include "reporting/tdmr.h"
+#include "reportreadback.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -21,26 +22,12 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::csvLines;
+using velto::test::pdfText;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
 namespace {
-
-QStringList csvLines(const ReportDocument &doc)
-{
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    writeCsv(doc, b);
-    return QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"));
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The way the report dialogs print their rows: from the current row to the last.
 void hookSellers(TdmR &run, DataSet &rows)

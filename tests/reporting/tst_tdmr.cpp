@@ -4,6 +4,7 @@
 
 #include "reporting/reportstatus.h"
 #include "fakesmtpserver.h"
+#include "reportreadback.h"
 #include "scriptedmessages.h"
 
 #include "common/network_settings.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::csvLines;
+using velto::test::pdfText;
 using velto::test::FakeSmtpServer;
 using velto::test::ScriptedMessages;
 
@@ -42,22 +45,6 @@ ShopIdentity shop()
     s.fone2 = QStringLiteral("11988887777");
     s.fone3 = QStringLiteral("2122223333");
     return s;
-}
-
-QStringList csvLines(const ReportDocument &doc)
-{
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    writeCsv(doc, b);
-    return QString::fromLatin1(b.data()).split(QStringLiteral("\r\n"));
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString pdfFonts(const QString &file)
