@@ -1,5 +1,6 @@
 #include "app/loginini.h"
 
+#include "common/network_settings.h"
 #include "common/registry.h"
 #include "common/system.h"
 
@@ -34,6 +35,18 @@ QString LerArquivoChave(const QString &arquivo)
         return QFileInfo(arquivo).absoluteDir().absoluteFilePath(nomeado);
     const RegistryKey programa(ProgramKey);
     return QFileInfo(programa.fileName()).absoluteDir().absoluteFilePath(QStringLiteral("Velto.chave"));
+}
+
+void readWebServiceHosts(const QString &arquivo, NetworkSettings &settings)
+{
+    carregarPadroes();
+    const QString padroes = QStringLiteral(":/velto/padroes/web.ini");
+    const auto ler = [&](const QString &chave) {
+        return LerIni(arquivo, QStringLiteral("Web"), chave,
+                      LerIni(padroes, QStringLiteral("Web"), chave, QString()));
+    };
+    settings.postalCodeUrl = ler(QStringLiteral("CEP"));
+    settings.companyRegistryUrl = ler(QStringLiteral("CNPJ"));
 }
 
 QString ArquivoIni()

@@ -6,6 +6,8 @@
 
 namespace velto {
 
+struct NetworkSettings;
+
 // The connection defaults of the login: section "FB" of `arquivo` (keys "Server",
 // "Database", "User", "Password"); a missing file or key takes the program's built-in
 // default. Nothing is upper-cased here.
@@ -15,6 +17,10 @@ LoginValores LerLoginIni(const QString &arquivo);
 // `arquivo` (a relative path is taken from the ini's folder), else "Velto.chave" in the
 // folder of the user's settings of the program.
 QString LerArquivoChave(const QString &arquivo);
+
+// The hosts of the postal-code and company-registry services: keys "CEP" and "CNPJ" of
+// section "Web" of `arquivo`, else the program's ini defaults.
+void readWebServiceHosts(const QString &arquivo, NetworkSettings &settings);
 
 // "Velto.ini" in the program's folder.
 QString ArquivoIni();

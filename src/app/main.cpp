@@ -24,7 +24,9 @@ int main(int argc, char *argv[])
     velto::QtMessages boxes;
     velto::setMessages(&boxes);
     velto::configurarDicas();
-    velto::setNetworkSettings(velto::NetworkSettings::load(velto::RegistryKey(velto::ProgramKey)));
+    velto::NetworkSettings rede = velto::NetworkSettings::load(velto::RegistryKey(velto::ProgramKey));
+    velto::readWebServiceHosts(velto::ArquivoIni(), rede);
+    velto::setNetworkSettings(rede);
 
     TdmA dm;
     std::unique_ptr<TfPrincipal> principal;

@@ -11,6 +11,10 @@ namespace velto {
 struct NetworkSettings
 {
     QString mapsUrl = QStringLiteral("https://www.google.com");   // scheme and host of the maps site
+    // Scheme and host of the postal-code and company-registry services; the program takes
+    // them from Velto.ini or its ini defaults (section "Web").
+    QString postalCodeUrl;
+    QString companyRegistryUrl;
     QString extraCaFile;            // PEM file of certificates trusted besides the system's
     int connectTimeoutSeconds = 20;
     int timeoutSeconds = 60;        // web requests: the whole request; mail: no progress this long

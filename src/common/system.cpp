@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <utility>
+
 #ifndef VELTO_VERSION
 #define VELTO_VERSION "0.0.0.0"
 #endif
@@ -153,9 +155,24 @@ QUrl routeUrl(const QStringList &from, const QStringList &to)
                      + to.join(u' '));
 }
 
+namespace {
+DesktopOpener &installedOpener()
+{
+    static DesktopOpener opener;
+    return opener;
+}
+} // namespace
+
 bool openWithDesktop(const QString &urlOrPath)
 {
+    if (const DesktopOpener &opener = installedOpener())
+        return opener(urlOrPath);
     return QProcess::startDetached(QStringLiteral("xdg-open"), {urlOrPath});
+}
+
+DesktopOpener setDesktopOpener(DesktopOpener opener)
+{
+    return std::exchange(installedOpener(), std::move(opener));
 }
 
 QString programVersion()

@@ -46,8 +46,14 @@ namespace velto {
 QUrl mapUrl(const QStringList &address);
 QUrl routeUrl(const QStringList &from, const QStringList &to);
 
-// Opens a web address or a file with the desktop's default program (xdg-open).
+// Opens a web address or a file with the desktop's default program (xdg-open), or with
+// the opener installed in its place.
 bool openWithDesktop(const QString &urlOrPath);
+
+// Installs what openWithDesktop calls instead of the desktop (tests record the addresses
+// there, so no browser opens); an empty one puts the desktop back. Returns the previous one.
+using DesktopOpener = std::function<bool(const QString &urlOrPath)>;
+DesktopOpener setDesktopOpener(DesktopOpener opener);
 
 // The version stamp of this build, as VersaoArquivo reads it from the executable.
 QString programVersion();

@@ -5,6 +5,7 @@
 #include "common/network_settings.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
@@ -16,6 +17,7 @@ using namespace velto;
 struct Answer
 {
     bool ok = false;
+    CURLcode code = CURLE_FAILED_INIT;
     long status = 0;
     QByteArray body;
     QByteArray contentType;
@@ -37,8 +39,39 @@ struct FileSink
     }
 };
 
+// Runs the transfer while the application's events, the user's input aside, keep flowing.
+CURLcode performWithEvents(CURL *h)
+{
+    struct Multi
+    {
+        CURLM *handle = curl_multi_init();
+        CURL *easy;
+        explicit Multi(CURL *e) : easy(e) { curl_multi_add_handle(handle, easy); }
+        ~Multi()
+        {
+            curl_multi_remove_handle(handle, easy);
+            curl_multi_cleanup(handle);
+        }
+    } multi(h);
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.handle, &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        if (!running)
+            break;
+        if (curl_multi_poll(multi.handle, nullptr, 0, 50, nullptr) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi.handle, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h)
+            return message->data.result;
+    return CURLE_FAILED_INIT;
+}
+
 // One GET; the body goes to `write`/`target`.
-Answer get(const QString &address, curl_write_callback write, void *target)
+Answer get(const QString &address, curl_write_callback write, void *target, bool keepEventsFlowing = false)
 {
     Answer answer;
     const QUrl url(address, QUrl::TolerantMode);
@@ -59,7 +92,9 @@ Answer get(const QString &address, curl_write_callback write, void *target)
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Velto");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, target);
-    if (curl_easy_perform(h) != CURLE_OK)
+    answer.code = keepEventsFlowing && QCoreApplication::instance() ? performWithEvents(h)
+                                                                    : curl_easy_perform(h);
+    if (answer.code != CURLE_OK)
         return answer;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
     char *type = nullptr;
@@ -128,20 +163,79 @@ QString indentJson(const QString &json, int indent)
     return out;
 }
 
+JsonReply requestJson(const QString &url)
+{
+    using Outcome = JsonReply::Outcome;
+    JsonReply reply;
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid() || (parsed.scheme() != u"http" && parsed.scheme() != u"https")) {
+        reply.outcome = Outcome::BadAddress;
+        return reply;
+    }
+    QByteArray body;
+    const Answer answer = get(url, &collect, &body, true);
+    reply.status = answer.status;
+    switch (answer.code) {
+    case CURLE_OK:
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        reply.outcome = Outcome::NoConnection;
+        return reply;
+    case CURLE_OPERATION_TIMEDOUT:
+        reply.outcome = Outcome::TimedOut;
+        return reply;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        reply.outcome = Outcome::Insecure;
+        return reply;
+    default:
+        reply.outcome = Outcome::Failed;
+        return reply;
+    }
+    reply.text = decodeText(body, answer.contentType);
+    if (answer.status != 200) {
+        reply.outcome = Outcome::HttpError;
+        return reply;
+    }
+    QJsonParseError error;
+    reply.document = QJsonDocument::fromJson(reply.text.toUtf8(), &error);
+    reply.outcome = error.error == QJsonParseError::NoError ? Outcome::Ok : Outcome::NotJson;
+    return reply;
+}
+
+QString JsonReply::failureText() const
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return {};
+    case Outcome::BadAddress:
+        return QStringLiteral("O endereço do serviço não é um endereço web válido.");
+    case Outcome::NoConnection:
+        return QStringLiteral("Não foi possível conectar ao serviço.");
+    case Outcome::TimedOut:
+        return QStringLiteral("O serviço não respondeu a tempo.");
+    case Outcome::Insecure:
+        return QStringLiteral("Falha na conexão segura com o serviço (certificado não confiável).");
+    case Outcome::HttpError:
+        return QStringLiteral("O serviço respondeu com o código HTTP %1.").arg(status);
+    case Outcome::NotJson:
+        return QStringLiteral("A resposta do serviço não está no formato JSON.");
+    case Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("Falha na comunicação com o serviço.");
+}
+
 } // namespace velto
 
 QString ConsultarJSON(const QString &URL)
 {
-    QByteArray body;
-    const Answer answer = get(URL, &collect, &body);
-    if (!answer.ok || answer.status != 200)
+    const velto::JsonReply reply = velto::requestJson(URL);
+    if (reply.outcome != velto::JsonReply::Outcome::Ok)
         return {};
-    const QString text = decodeText(body, answer.contentType);
-    QJsonParseError error;
-    QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return {};
-    return velto::indentJson(text.trimmed());
+    return velto::indentJson(reply.text.trimmed());
 }
 
 bool BaixarArquivo(const QString &URL, const QString &Arquivo)

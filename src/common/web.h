@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QString>
 
 // HTTP(S) GETs over libcurl: redirects followed, gzip and deflate answers decoded, the
@@ -14,6 +15,25 @@ QString ConsultarJSON(const QString &URL);
 bool BaixarArquivo(const QString &URL, const QString &Arquivo);
 
 namespace velto {
+
+// What a request for JSON came to.
+struct JsonReply
+{
+    enum class Outcome { Ok, BadAddress, NoConnection, TimedOut, Insecure, HttpError, NotJson, Failed };
+    Outcome outcome = Outcome::Failed;
+    long status = 0;           // the HTTP status, when an answer came
+    QString text;              // the answer as it came, decoded
+    QJsonDocument document;    // the parsed answer (Ok only)
+
+    // Why it failed, in Portuguese, for a message; empty when Ok.
+    QString failureText() const;
+};
+
+// GET of `url` whose answer should be JSON with status 200. While it waits, the
+// application's events other than the user's input keep flowing, so windows keep painting;
+// the network settings' time-outs end the wait.
+JsonReply requestJson(const QString &url);
+
 // Valid JSON text laid out with one member or element per line and an indentation of
 // `indent` blanks; strings and numbers are kept exactly as written.
 QString indentJson(const QString &json, int indent = 4);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using velto::test::FakeHttpServer;
@@ -39,6 +40,9 @@ private slots:
     void consultarJson();
     void consultarJsonTimesOut();
     void consultarJsonDecodesTheNamedCharset();
+    void requestJsonNamesEachFailure_data();
+    void requestJsonNamesEachFailure();
+    void requestJsonKeepsEventsFlowingWhileWaiting();
     void indentKeepsStringsAsWritten();
     void baixarArquivo();
     void baixarArquivoFailureKeepsTheOldFile_data();
@@ -113,6 +117,67 @@ void TestWeb::consultarJsonDecodesTheNamedCharset()
 
     QCOMPARE(ConsultarJSON(server.url(QStringLiteral("/old"))),
              QString::fromUtf8("{\n    \"nome\": \"Açaí\"\n}"));
+}
+
+void TestWeb::requestJsonNamesEachFailure_data()
+{
+    using Outcome = velto::JsonReply::Outcome;
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("answer") << "/ok" << int(Outcome::Ok) << QString();
+    QTest::newRow("http error") << "/nada" << int(Outcome::HttpError)
+                                << QString::fromUtf8("O serviço respondeu com o código HTTP 404.");
+    QTest::newRow("not json") << "/html" << int(Outcome::NotJson)
+                              << QString::fromUtf8("A resposta do serviço não está no formato JSON.");
+    QTest::newRow("time-out") << "/slow" << int(Outcome::TimedOut)
+                              << QString::fromUtf8("O serviço não respondeu a tempo.");
+    QTest::newRow("refused") << "http://127.0.0.1:1/ok" << int(Outcome::NoConnection)
+                             << QString::fromUtf8("Não foi possível conectar ao serviço.");
+    QTest::newRow("not a web address") << "file:///etc/passwd" << int(Outcome::BadAddress)
+                                       << QString::fromUtf8("O endereço do serviço não é um endereço web válido.");
+}
+
+void TestWeb::requestJsonNamesEachFailure()
+{
+    QFETCH(QString, target);
+    QFETCH(int, outcome);
+    QFETCH(QString, text);
+    velto::NetworkSettings settings = velto::networkSettings();
+    settings.timeoutSeconds = 1;
+    velto::setNetworkSettings(settings);
+    FakeHttpServer server;
+    FakeHttpServer::Response ok;
+    ok.body = PostalCode;
+    server.setResponse("/ok", ok);
+    FakeHttpServer::Response html;
+    html.body = "<html>erro</html>";
+    html.contentType = "text/html";
+    server.setResponse("/html", html);
+    FakeHttpServer::Response slow = ok;
+    slow.delayMs = 4000;
+    server.setResponse("/slow", slow);
+
+    const velto::JsonReply reply = velto::requestJson(target.startsWith(u'/') ? server.url(target) : target);
+    QCOMPARE(int(reply.outcome), outcome);
+    QCOMPARE(reply.failureText(), text);
+    QCOMPARE(reply.document.isObject(), reply.outcome == velto::JsonReply::Outcome::Ok);
+}
+
+void TestWeb::requestJsonKeepsEventsFlowingWhileWaiting()
+{
+    FakeHttpServer server;
+    FakeHttpServer::Response slow;
+    slow.body = PostalCode;
+    slow.delayMs = 600;
+    server.setResponse("/slow", slow);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(50);
+
+    QCOMPARE(int(velto::requestJson(server.url(QStringLiteral("/slow"))).outcome), int(velto::JsonReply::Outcome::Ok));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
 void TestWeb::indentKeepsStringsAsWritten()

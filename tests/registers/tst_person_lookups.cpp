@@ -1,0 +1,483 @@
+// The web commands of the person registers over TdmA's datasets on a fresh database, asking a
+// local fake HTTP server: the postal-code and company-registry lookups (what they send, the
+// box, the clipboard, the row they fill and what the apply stores), every kind of failure
+// leaving the row as it was, the seller's NOME, the settings dialog's calls of the same
+// lookups, and the route's address, caught before it reaches a browser.
+#include "common/error.h"
+#include "common/network_settings.h"
+#include "common/system.h"
+#include "fakehttpserver.h"
+#include "framework/weblookupflow.h"
+#include "registerfixture.h"
+#include "registers/personlookups.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace velto;
+using velto::test::FakeHttpServer;
+using velto::test::RegisterFixture;
+
+namespace {
+
+const QString Previous = QStringLiteral("anterior");
+const QStringList AddressColumns{"NOME", "ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "UF", "CEP", "CNPJ"};
+
+// A street of 45 characters: the column holds 40.
+const QByteArray LongStreet = "Avenida Governador Carvalho Pinto Sobrinho Jr";
+
+const QByteArray PostalCodeHit = "{\n  \"cep\": \"59935-000\",\n  \"logradouro\": \"" + LongStreet
+    + "\",\n  \"complemento\": \"até 99/100\",\n  \"bairro\": \" Centro\\t\",\n  \"localidade\": \"Cerro Corá\",\n"
+      "  \"uf\": \"RN\",\n  \"ibge\": \"2402600\"\n}";
+
+const QByteArray CompanyHit = R"({"status": "OK", "abertura": "03\/11\/2005",
+  "nome": "CINE TERROR E FILMES DISTRIBUIDORA LIMITADA",
+  "fantasia": "TERROR FILMES E ENTRETENIMENTO DO BRASIL",
+  "atividade_principal": [{"code": "59.13-8-00", "text": "Distribuição cinematográfica"}],
+  "logradouro": "R. Barão de Jaguara", "numero": "1234567", "complemento": "SALA 1; BLOCO B, FUNDOS DO TERRENO MAIOR",
+  "bairro": "Centro", "municipio": "Campinas", "uf": "SP", "cep": "13.015-001"})";
+
+const QString CompanyClipboard = QString::fromUtf8(
+    "\n    status: OK\n    abertura: 03/11/2005\n    nome: CINE TERROR E FILMES DISTRIBUIDORA LIMITADA\n"
+    "    fantasia: TERROR FILMES E ENTRETENIMENTO DO BRASIL\n    atividade_principal: \n        \n"
+    "            code: 59.13-8-00\n            text: Distribuição cinematográfica\n        \n    \n"
+    "    logradouro: R. Barão de Jaguara\n    numero: 1234567\n"
+    "    complemento: SALA 1; BLOCO B FUNDOS DO TERRENO MAIOR\n    bairro: Centro\n    municipio: Campinas\n"
+    "    uf: SP\n    cep: 13.015-001\n");
+
+FakeHttpServer::Response json(const QByteArray &body, int status = 200)
+{
+    FakeHttpServer::Response r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+// The message a call throws; empty when it throws nothing.
+QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPersonLookups : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RegisterFixture> m_fx;
+    std::unique_ptr<FakeHttpServer> m_server;
+    QStringList m_opened;
+    DesktopOpener m_previousOpener;
+
+    TdmA &dm() { return m_fx->dm(); }
+
+    DataSet &people(const QString &table)
+    {
+        DataSet &cds = table == u"FORNECEDOR" ? dm().cdsFornecedor
+                       : table == u"CLIENTE"  ? dm().cdsCliente
+                                              : dm().cdsVendedor;
+        cds.close();
+        dm().provedor(cds).setSql(QStringLiteral("SELECT * FROM %1 WHERE CODIGO = 1").arg(table));
+        dm().Abrir(cds);
+        return cds;
+    }
+
+    static QStringList row(const DataSet &cds)
+    {
+        QStringList values;
+        for (const QString &column : AddressColumns)
+            values << cds.fieldByName(column).asString();
+        return values;
+    }
+
+    QStringList stored(const QString &table)
+    {
+        const auto r = dm().sqlcPrincipal.query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = 1").arg(AddressColumns.join(u','), table));
+        QStringList values;
+        for (const QVariant &v : r.rows.value(0))
+            values << v.toString().trimmed();
+        return values;
+    }
+
+    void setHosts(const QString &postalCode, const QString &company, int timeoutSeconds = 5)
+    {
+        NetworkSettings settings;
+        settings.postalCodeUrl = postalCode;
+        settings.companyRegistryUrl = company;
+        settings.mapsUrl = QStringLiteral("https://mapas.example.net/");
+        settings.timeoutSeconds = timeoutSeconds;
+        setNetworkSettings(settings);
+    }
+
+    const velto::test::ScriptedMessages::Shown &lastBox() { return m_fx->messages().shown.constLast(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RegisterFixture>();
+        m_fx->dm().Usuario = QStringLiteral("SYSDBA");
+        m_fx->exec(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CADASTRO, PAGAMENTO) "
+                                  "VALUES (1, 'Pessoa Antiga', CURRENT_DATE, CURRENT_DATE)"));
+        // customer 1 and the administrator's seller are in the new database; init() fills them
+        m_previousOpener = setDesktopOpener([this](const QString &url) {
+            m_opened << url;
+            return true;
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        setDesktopOpener(m_previousOpener);
+        setNetworkSettings({});
+        m_server.reset();
+        m_fx.reset();
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<FakeHttpServer>();
+        setHosts(m_server->url(), m_server->url());
+        m_fx->resetMessages();
+        QGuiApplication::clipboard()->setText(Previous);
+        // every case starts from the same rows
+        const QString address = QStringLiteral(
+            "ENDERECO = 'Rua Velha', NUMERO = '10', BAIRRO = 'Vila Velha', CIDADE = 'Jundiaí', UF = 'SP', "
+            "CEP = '01001000', CNPJ = '11222333000181'");
+        for (const char *table : {"FORNECEDOR", "CLIENTE"})
+            m_fx->exec(QStringLiteral("UPDATE %1 SET NOME = 'Pessoa Antiga', %2 WHERE CODIGO = 1").arg(table, address));
+        m_fx->exec(QStringLiteral("UPDATE VENDEDOR SET %1 WHERE CODIGO = 1").arg(address));
+        m_opened.clear();
+    }
+
+    // ---- postal code ----
+
+    void postalCodeFillsTheRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("filled");   // ENDERECO, BAIRRO, CIDADE, UF
+        const QString street = QString::fromLatin1(LongStreet.left(40));
+        QTest::newRow("supplier") << "FORNECEDOR" << PostalCodeHit
+                                  << QStringList{street, "Centro", "Cerro Corá", "RN"};
+        QTest::newRow("customer") << "CLIENTE" << PostalCodeHit << QStringList{street, "Centro", "Cerro Corá", "RN"};
+        QTest::newRow("seller") << "VENDEDOR" << PostalCodeHit << QStringList{street, "Centro", "Cerro Corá", "RN"};
+        // An empty or missing value never clears its column.
+        QTest::newRow("empty district, no state")
+            << "FORNECEDOR" << QByteArray(R"({"logradouro": "Praça da Sé", "bairro": "", "localidade": "São Paulo"})")
+            << QStringList{"Praça da Sé", "Vila Velha", "São Paulo", "SP"};
+        QTest::newRow("erro false") << "CLIENTE"
+                                    << QByteArray(R"({"erro": false, "logradouro": "Rua Erro", "uf": "MG"})")
+                                    << QStringList{"Rua Erro", "Vila Velha", "Jundiaí", "MG"};
+    }
+
+    void postalCodeFillsTheRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, filled);
+        m_server->setResponse("/ws/01001000/json", json(body));
+        DataSet &cds = people(table);
+        const QStringList before = row(cds);
+        m_fx->messages().answers << Messages::Ok;
+
+        fillRowFromPostalCode(cds);
+
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().target, QByteArray("/ws/01001000/json"));
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+        const auto &box = m_fx->messages().shown.first();
+        QCOMPARE(box.caption, QStringLiteral("Alterar"));
+        QCOMPARE(box.icon, Messages::Icon::Question);
+        QCOMPARE(box.buttons, Messages::Buttons(Messages::Ok | Messages::Cancel));
+        QCOMPARE(cds.state(), DataSetState::Edit);
+        QStringList expected = before;
+        expected[1] = filled[0];
+        expected[3] = filled[1];
+        expected[4] = filled[2];
+        expected[5] = filled[3];
+        QCOMPARE(row(cds), expected);
+        dm().Aplicar(cds);
+        QCOMPARE(stored(table), expected);
+    }
+
+    void postalCodeBoxAndClipboard()
+    {
+        m_server->setResponse("/ws/01001000/json", json(PostalCodeHit));
+        DataSet &cds = people(QStringLiteral("FORNECEDOR"));
+        const QStringList before = row(cds);
+
+        fillRowFromPostalCode(cds);   // the box is cancelled
+
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+        QCOMPARE(m_fx->messages().shown.first().text,
+                 QStringLiteral("Logradouro: %1\r\nBairro: Centro\r\nCidade: Cerro Corá\r\nUF: RN")
+                     .arg(QString::fromLatin1(LongStreet.left(40))));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("\n    cep: 59935-000\n    logradouro: %1\n    complemento: até 99/100\n"
+                                "    bairro:  Centro\\t\n    localidade: Cerro Corá\n    uf: RN\n    ibge: 2402600\n")
+                     .arg(QString::fromLatin1(LongStreet)));
+        QCOMPARE(row(cds), before);
+        QCOMPARE(cds.state(), DataSetState::Browse);
+    }
+
+    void postalCodeFailuresLeaveTheRow_data()
+    {
+        QTest::addColumn<QString>("cep");   // the row's CEP; "closed": the register is closed
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString notFound = QStringLiteral("Não encontrou CEP: 01001000");
+        const QByteArray hit = PostalCodeHit;
+        QTest::newRow("seven digits") << "0100100" << hit << 200 << "Informar CEP com 8 dígitos";
+        QTest::newRow("empty") << "" << hit << 200 << "Informar CEP com 8 dígitos";
+        QTest::newRow("closed register") << "closed" << hit << 200 << "Informar CEP com 8 dígitos";
+        QTest::newRow("unknown code") << "01001000" << QByteArray(R"({"erro": true})") << 200 << notFound;
+        QTest::newRow("unknown code, as text") << "01001000" << QByteArray(R"({"erro": "true"})") << 200 << notFound;
+        QTest::newRow("http error") << "01001000" << hit << 500
+                                    << notFound + "\nO serviço respondeu com o código HTTP 500.";
+        QTest::newRow("not json") << "01001000" << QByteArray("<html>Cerro Corá</html>") << 200
+                                  << notFound + "\nA resposta do serviço não está no formato JSON.";
+        QTest::newRow("not an object") << "01001000" << QByteArray("[\"Sé\"]") << 200
+                                       << notFound + "\nA resposta do serviço não está no formato esperado.";
+        QTest::newRow("time-out") << "01001000" << hit << -1 << notFound + "\nO serviço não respondeu a tempo.";
+        QTest::newRow("refused") << "01001000" << hit << 0 << notFound + "\nNão foi possível conectar ao serviço.";
+    }
+
+    void postalCodeFailuresLeaveTheRow()
+    {
+        QFETCH(QString, cep);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        FakeHttpServer::Response answer = json(body, status > 0 ? status : 200);
+        if (status < 0) {
+            answer.delayMs = 2500;
+            setHosts(m_server->url(), m_server->url(), 1);
+        } else if (status == 0) {
+            setHosts(QStringLiteral("http://127.0.0.1:1"), m_server->url());
+        }
+        m_server->setResponse("/ws/01001000/json", answer);
+        m_fx->exec(QStringLiteral("UPDATE FORNECEDOR SET CEP = :CEP WHERE CODIGO = 1"),
+                   {cep == u"closed" || cep.isEmpty() ? QVariant() : QVariant(cep)});
+        DataSet &cds = people(QStringLiteral("FORNECEDOR"));
+        if (cep == u"closed")
+            cds.close();
+        const QStringList before = cds.isActive() ? row(cds) : QStringList();
+        m_fx->messages().answers << Messages::Ok;
+
+        QCOMPARE(failureOf([&] { fillRowFromPostalCode(cds); }), message);
+
+        QVERIFY(m_fx->messages().shown.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), Previous);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        if (message.startsWith(u"Informar"))
+            QVERIFY(m_server->requests().isEmpty());
+        if (cds.isActive()) {
+            QCOMPARE(cds.state(), DataSetState::Browse);
+            QCOMPARE(row(cds), before);
+        }
+    }
+
+    // The request waits behind the wait cursor, and the windows keep painting meanwhile.
+    void postalCodeWaitsBehindTheWaitCursor()
+    {
+        FakeHttpServer::Response slow = json(PostalCodeHit);
+        slow.delayMs = 500;
+        m_server->setResponse("/ws/01001000/json", slow);
+        DataSet &cds = people(QStringLiteral("CLIENTE"));
+        std::optional<Qt::CursorShape> during;
+        QTimer::singleShot(150, [&during] {
+            if (const QCursor *c = QGuiApplication::overrideCursor())
+                during = c->shape();
+        });
+
+        fillRowFromPostalCode(cds);
+
+        QVERIFY(during && *during == Qt::WaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+    }
+
+    // ---- company registry ----
+
+    void companyFillsTheRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("supplier") << "FORNECEDOR";
+        QTest::newRow("customer") << "CLIENTE";
+    }
+
+    void companyFillsTheRow()
+    {
+        QFETCH(QString, table);
+        m_server->setResponse("/v1/cnpj/11222333000181", json(CompanyHit));
+        DataSet &cds = people(table);
+        m_fx->messages().answers << Messages::Ok;
+
+        fillRowFromCompanyRegistry(cds, table == u"CLIENTE" ? PersonRegister::Customer : PersonRegister::Supplier);
+
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().target, QByteArray("/v1/cnpj/11222333000181"));
+        QCOMPARE(lastBox().caption, QStringLiteral("Alterar"));
+        QCOMPARE(lastBox().text,
+                 QStringLiteral("Razão Social: CINE TERROR E FILMES DISTRIBUI\r\n"
+                                "Nome Fantasia: TERROR FILMES E ENTRETENIMENTO DO BRASIL\r\n"
+                                "Logradouro: R. Barão de Jaguara\r\nNúmero: 12345\r\n"
+                                "Complemento: SALA 1; BLOCO B, FUNDOS DO TERRENO MAIOR\r\nBairro: Centro\r\n"
+                                "Cidade: Campinas\r\nUF: SP\r\nCEP: 13015001\n\n"
+                                "Outras Informações Colar no Bloco de Notas\nAbrir Bloco de Notas e Ctrl V"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), CompanyClipboard);
+        const QStringList expected{"CINE TERROR E FILMES DISTRIBUI", "R. Barão de Jaguara", "12345", "Centro",
+                                   "Campinas", "SP", "13015001", "11222333000181"};
+        QCOMPARE(cds.state(), DataSetState::Edit);
+        QCOMPARE(row(cds), expected);
+        dm().Aplicar(cds);
+        QCOMPARE(stored(table), expected);
+    }
+
+    // The seller's NOME is its login's name: the lookup shows the company's name but keeps it.
+    // The seller's copy cuts before trimming, the trade name and the complement too.
+    void sellerKeepsItsName()
+    {
+        m_server->setResponse("/v1/cnpj/11222333000181", json(R"({"nome": "ACME COMERCIO", "fantasia": " )"
+                                                                 R"(ACME DISTRIBUIDORA DE REVISTAS E JORNAIS",)"
+                                                                 R"("logradouro": "   )" + LongStreet + R"(", )"
+                                                                 R"("complemento": "SALA 1, BLOCO B, FUNDOS DO TERRENO",)"
+                                                                 R"("numero": 12, "uf": "SP"})"));
+        DataSet &cds = people(QStringLiteral("VENDEDOR"));
+        m_fx->messages().answers << Messages::Ok;
+
+        fillRowFromCompanyRegistry(cds, PersonRegister::Seller);
+
+        const QString street = QString::fromLatin1(LongStreet.left(37));
+        QCOMPARE(lastBox().text, QStringLiteral("Razão Social: ACME COMERCIO\r\n"
+                                                "Nome Fantasia: ACME DISTRIBUIDORA DE REVISTA\r\n"
+                                                "Logradouro: %1\r\nNúmero: 12\r\n"
+                                                "Complemento: SALA 1, BLOCO B, FUNDOS DO TER\r\nBairro: \r\n"
+                                                "Cidade: \r\nUF: SP\r\nCEP: \n\n"
+                                                "Outras Informações Colar no Bloco de Notas\n"
+                                                "Abrir Bloco de Notas e Ctrl V").arg(street));
+        const QStringList expected{"SYSDBA", street, "12", "Vila Velha", "Jundiaí", "SP", "01001000", "11222333000181"};
+        QCOMPARE(row(cds), expected);
+        dm().Aplicar(cds);
+        QCOMPARE(stored(QStringLiteral("VENDEDOR")), expected);
+    }
+
+    void companyFailuresLeaveTheRow_data()
+    {
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString notFound = QStringLiteral("Não encontrou CNPJ: 11222333000181");
+        QTest::newRow("a CPF") << "12345678909" << CompanyHit << 200 << "Informar CNPJ com 14 dígitos";
+        QTest::newRow("empty") << "" << CompanyHit << 200 << "Informar CNPJ com 14 dígitos";
+        QTest::newRow("refused by the service")
+            << "11222333000181" << QByteArray(R"({"status": "ERROR", "message": "CNPJ inválido"})") << 200
+            << notFound + "\nCNPJ inválido";
+        QTest::newRow("error without a reason") << "11222333000181" << QByteArray(R"({"status": "ERROR"})") << 200
+                                                << notFound;
+        QTest::newRow("too many requests") << "11222333000181" << CompanyHit << 429
+                                           << notFound + "\nO serviço respondeu com o código HTTP 429.";
+        QTest::newRow("not json") << "11222333000181" << QByteArray("ERROR") << 200
+                                  << notFound + "\nA resposta do serviço não está no formato JSON.";
+    }
+
+    void companyFailuresLeaveTheRow()
+    {
+        QFETCH(QString, cnpj);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_server->setResponse("/v1/cnpj/11222333000181", json(body, status));
+        m_fx->exec(QStringLiteral("UPDATE CLIENTE SET CNPJ = :CNPJ WHERE CODIGO = 1"),
+                   {cnpj.isEmpty() ? QVariant() : QVariant(cnpj)});
+        DataSet &cds = people(QStringLiteral("CLIENTE"));
+        const QStringList before = row(cds);
+        m_fx->messages().answers << Messages::Ok;
+
+        QCOMPARE(failureOf([&] { fillRowFromCompanyRegistry(cds, PersonRegister::Customer); }), message);
+
+        QVERIFY(m_fx->messages().shown.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), Previous);
+        QCOMPARE(cds.state(), DataSetState::Browse);
+        QCOMPARE(row(cds), before);
+    }
+
+    // Whatever the row holds goes into the path percent-encoded, never as path syntax.
+    void registryNumberIsEncoded()
+    {
+        m_server->setResponse("/v1/cnpj/AB%2FCD%3FEF%2312%2034", json(R"({"nome": "Codificada", "uf": "PR"})"));
+        m_fx->exec(QStringLiteral("UPDATE FORNECEDOR SET CNPJ = 'AB/CD?EF#12 34' WHERE CODIGO = 1"));
+        DataSet &cds = people(QStringLiteral("FORNECEDOR"));
+        m_fx->messages().answers << Messages::Ok;
+
+        fillRowFromCompanyRegistry(cds, PersonRegister::Supplier);
+
+        QCOMPARE(m_server->requests().first().target, QByteArray("/v1/cnpj/AB%2FCD%3FEF%2312%2034"));
+        QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Codificada"));
+    }
+
+    // ---- the settings dialog's calls ----
+
+    void settingsDialogCallsTheSameLookups()
+    {
+        m_server->setResponse("/ws/01001000/json", json(PostalCodeHit));
+        m_server->setResponse("/v1/cnpj/11222333000181", json(CompanyHit));
+        m_fx->messages().answers << Messages::Ok << Messages::Ok << Messages::Cancel;
+
+        const auto address = confirmPostalCode(QStringLiteral("01001-000"));   // the masked edit's text
+        QVERIFY(address);
+        QCOMPARE(address->city, QStringLiteral("Cerro Corá"));
+        const auto company = confirmCompany(QStringLiteral("11222333000181"), CompanyCuts::Settings);
+        QVERIFY(company);
+        QCOMPARE(company->name, QStringLiteral("CINE TERROR E FILMES DISTRIBUIDORA LIMITADA"));
+        QCOMPARE(company->complement, QStringLiteral("SALA 1; BLOCO B, FUNDOS DO TER"));
+        QCOMPARE(company->postalCode, QStringLiteral("13015001"));
+        QVERIFY(!confirmCompany(QStringLiteral("11222333000181"), CompanyCuts::Settings));
+        QCOMPARE(QGuiApplication::clipboard()->text(), CompanyClipboard);
+        QCOMPARE(m_server->requests().first().target, QByteArray("/ws/01001000/json"));
+    }
+
+    // ---- route ----
+
+    void routeOpensTheEncodedAddress()
+    {
+        m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET ENDERECO = 'Rua São Bento & Filhos', NUMERO = '12', "
+                                  "CIDADE = 'São Paulo', UF = 'SP', CEP = '01011000' WHERE ID = 1"));
+        m_fx->exec(QStringLiteral("UPDATE FORNECEDOR SET ENDERECO = 'Av. Brasil #2/3+A', NUMERO = NULL WHERE CODIGO = 1"));
+        DataSet &cds = people(QStringLiteral("FORNECEDOR"));
+
+        openRouteToRow(dm(), cds);
+
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first(),
+                 QStringLiteral("https://mapas.example.net/maps?f=q&source=s_q&hl=pt-BR&geocode=&q="
+                                "%20from%3A%20Rua%20S%C3%A3o%20Bento%20%26%20Filhos%2012%20S%C3%A3o%20Paulo%20SP%2001011000"
+                                "%20to%3A%20Av.%20Brasil%20%232%2F3%2BA%20%20Jundia%C3%AD%20SP%2001001000"));
+        QCOMPARE(QUrlQuery(QUrl(m_opened.first())).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                 QStringLiteral(" from: Rua São Bento & Filhos 12 São Paulo SP 01011000 "
+                                "to: Av. Brasil #2/3+A  Jundiaí SP 01001000"));
+
+        // without the settings row the route starts from an empty origin
+        m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET ID = 2 WHERE ID = 1"));
+        openRouteToRow(dm(), cds);
+        m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET ID = 1 WHERE ID = 2"));
+        QCOMPARE(QUrlQuery(QUrl(m_opened.last())).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+                 QStringLiteral(" from:      to: Av. Brasil #2/3+A  Jundiaí SP 01001000"));
+    }
+};
+
+QTEST_MAIN(TestPersonLookups)
+#include "tst_person_lookups.moc"
