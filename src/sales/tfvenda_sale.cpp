@@ -150,6 +150,12 @@ void TfVenda::checkCredit() const
 
 void TfVenda::aAplicarExecute()
 {
+    // A customer typed but not yet left is looked up first: the sale goes to the customer
+    // on the screen (F2 comes without leaving the edit).
+    if (eClienteCodigo->isModified())
+        eClienteCodigoExit();
+    else if (eClienteNome->isModified())
+        eClienteNomeExit();
     // the line being typed is completed first: a scanned item is never dropped
     completeTypedLine();
     if (cdsVenda.isEditing()) {

@@ -499,6 +499,37 @@ private slots:
         QCOMPARE(w().cdsVenda.state(), DataSetState::Insert);
     }
 
+    // F2 pressed while still in the customer's edit: the sale goes to the customer shown.
+    void customerTypedButNotLeft_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cliente");   // 0: not found, nothing posted
+        QTest::addRow("code") << "eClienteCodigo" << "202" << 202;
+        QTest::addRow("name") << "eClienteNome" << "ANA" << 202;
+        QTest::addRow("unknown code") << "eClienteCodigo" << "999" << 0;
+    }
+
+    void customerTypedButNotLeft()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(int, cliente);
+        scan(QStringLiteral("444"));
+        auto *e = w().findChild<QLineEdit *>(edit);
+        e->setText(text);
+        e->setModified(true);   // as typing leaves it
+        trigger(w().aAplicar);
+        if (cliente == 0) {
+            QCOMPARE(m_fx->errors(), QStringList{QStringLiteral("Não encontrou")});
+            QCOMPARE(movements(), 0);
+            QCOMPARE(posted(), 1);
+            return;
+        }
+        QVERIFY(m_fx->errors().isEmpty());
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT CLIENTE_ID FROM MOVIMENTO")).toInt(), cliente);
+    }
+
     void failedPostingWritesNothing()
     {
         scan(QStringLiteral("444"));
