@@ -10,9 +10,12 @@
 #include "framework/errorguard.h"
 #include "framework/grid/tmdbgrid.h"
 #include "isqlclient.h"
+#include "registers/tfassunto.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -240,6 +243,40 @@ private slots:
         cds.cancelUpdates();
     }
 
+    // F7 after a product's barcode: the register opens on its list of that product's editions,
+    // and the edition left current fills the fresh line, which is posted.
+    void editionPickerFillsTheLine()
+    {
+        QString page;
+        TfVenda::editionRegister() = [&page]() -> TfCadastro * {
+            // a register standing in for the edition register: it only tells its page and closes
+            auto *stand = new TfAssunto(nullptr);
+            QTimer::singleShot(0, stand, [stand, &page] {
+                page = stand->pcCadastro->currentWidget() == stand->tsLista ? "lista" : "outra";
+                stand->close();
+            });
+            return stand;
+        };
+        m_w = std::make_unique<TfVenda>();
+        m_w->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        w().focusBarcode();
+        w().aEstoque->setChecked(false);
+        type(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("7890000000017"));
+        QCOMPARE(panel(3), QStringLiteral("7890000000017 Edição F7"));
+        trigger(w().aEdicao);
+        TfVenda::editionRegister() = {};
+        QCOMPARE(page, QStringLiteral("lista"));
+        QCOMPARE(posted(), 1);
+        w().cdsVenda.first();
+        QCOMPARE(line(QStringLiteral("EDICAO_ID")).toInt(), 103);
+        QCOMPARE(line(QStringLiteral("CODIGO_BARRAS")).toString(), QStringLiteral("333"));
+        QCOMPARE(line(QStringLiteral("QUANTIDADE")).toInt(), 1);
+        QCOMPARE(line(QStringLiteral("ESTOQUE")).toInt(), 3);
+        QCOMPARE(w().TOTAL_VENDA(), Money::fromUnits(20));
+    }
+
     void change_data()
     {
         QTest::addColumn<QString>("quantity");   // empty: no line
@@ -386,6 +423,32 @@ private slots:
         QVERIFY(w().aColar->isEnabled());
         w().aColar->trigger();
         QCOMPARE(w().ClienteID, 200);
+    }
+
+    // F3: the register's current row after it closes is the customer.
+    void customerLookupTakesTheRegistersRow()
+    {
+        int preset = -1;
+        TfVenda::customerRegister() = [&preset]() -> TfCadastro * {
+            auto *stand = new TfAssunto(nullptr);
+            QTimer::singleShot(0, stand, [stand, &preset] {
+                preset = stand->Codigo;
+                stand->close();
+            });
+            return stand;
+        };
+        m_w = std::make_unique<TfVenda>();
+        m_w->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        DataSet &cds = dm().cdsCliente;
+        dm().provedor(cds).setSql(dm().sqldsCliente.selecao + QStringLiteral(" WHERE ID = 201"));
+        VELTO_NO_THROW(dm().Abrir(cds));
+        trigger(w().aCliente);
+        TfVenda::customerRegister() = {};
+        QCOMPARE(preset, 1);   // the register opens on the code in the edit
+        QCOMPARE(w().ClienteID, 201);
+        QCOMPARE(w().eClienteNome->text(), QStringLiteral("JOAO ATRASADO"));
     }
 
     void credit_data()
