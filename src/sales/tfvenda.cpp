@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -121,7 +121,6 @@ void TfVenda::buildControls()
     QFont large = eTotal->font();
     large.setPointSize(large.pointSize() * 2);
     eTotal->setFont(large);
-    eTotal->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), eTotal));
     lTotal->setBuddy(eTotal);
     bAplicar = new QPushButton(this);
     bAplicar->setObjectName(QStringLiteral("bAplicar"));
@@ -290,6 +289,13 @@ bool TfVenda::eventFilter(QObject *watched, QEvent *event)
             else if (watched == eTotal)
                 guard([this] { eTotalExit(); });
         }
+    } else if (event->type() == QEvent::KeyPress && watched == eTotal) {
+        // only digits and "," are typed into the amount (the "." of thousands is written back)
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
+        if (typing && !(text.at(0).isDigit() || text.at(0) == u','))
+            return true;
     } else if (event->type() == QEvent::MouseButtonRelease && watched == eTotal) {
         eTotal->selectAll();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == sbVenda) {

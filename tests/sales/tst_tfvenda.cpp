@@ -312,6 +312,13 @@ private slots:
         QCOMPARE(w().Troco, w().Total - w().Conta);
     }
 
+    void amountTakesDigitsAndComma()
+    {
+        w().eTotal->setFocus();
+        QTest::keyClicks(w().eTotal, QStringLiteral("1a2.3,-5"));
+        QCOMPARE(w().eTotal->text(), QStringLiteral("123,5"));
+    }
+
     void aggregatesFollowEditsAndDeletes()
     {
         scan(QStringLiteral("444"));   // 14,10
