@@ -45,30 +45,30 @@ public:
     velto::Money TOTAL_VENDA() const;
 
     // controls
-    QLineEdit *eClienteCodigo;
-    QLineEdit *eClienteNome;
-    QToolButton *sbtCliente;
-    velto::RadioGroup *rgHistorico;
-    QLabel *iCapa;
-    QSplitter *spCapa;
-    TMDBGrid *dbgVenda;
-    QLineEdit *eTotal;
-    QPushButton *bAplicar;
-    QPushButton *bCancelar;
-    QStatusBar *sbVenda;
+    QLineEdit *eClienteCodigo = nullptr;
+    QLineEdit *eClienteNome = nullptr;
+    QToolButton *sbtCliente = nullptr;
+    velto::RadioGroup *rgHistorico = nullptr;
+    QLabel *iCapa = nullptr;
+    QSplitter *spCapa = nullptr;
+    TMDBGrid *dbgVenda = nullptr;
+    QLineEdit *eTotal = nullptr;
+    QPushButton *bAplicar = nullptr;
+    QPushButton *bCancelar = nullptr;
+    QStatusBar *sbVenda = nullptr;
 
     // commands
-    QAction *aAplicar;
-    QAction *aCancelar;
-    QAction *aEstoque;
-    QAction *aPintarVenda;
-    QAction *aCapa;
-    QAction *aCliente;
-    QAction *aEdicao;
-    QAction *aListaFoco;
-    QAction *aRecibo;
-    QAction *aReciboBobina;
-    QAction *aTotal;
+    QAction *aAplicar = nullptr;
+    QAction *aCancelar = nullptr;
+    QAction *aEstoque = nullptr;
+    QAction *aPintarVenda = nullptr;
+    QAction *aCapa = nullptr;
+    QAction *aCliente = nullptr;
+    QAction *aEdicao = nullptr;
+    QAction *aListaFoco = nullptr;
+    QAction *aRecibo = nullptr;
+    QAction *aReciboBobina = nullptr;
+    QAction *aTotal = nullptr;
 
     // the sale
     int ClienteID = 1;          // 1: the anonymous consumer
