@@ -1,0 +1,44 @@
+#include "sales/saleposting.h"
+
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+
+#include <algorithm>
+
+namespace velto::sales {
+
+void postSale(fb::Connection &connection, const SaleHeader &header, const QList<SoldLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    // Every till writes the editions in the same order, so two sales of the same editions
+    // wait for each other instead of each holding what the other needs.
+    QList<SoldLine> ordered = lines;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SoldLine &a, const SoldLine &b) { return a.edicaoId < b.edicaoId; });
+    fb::Statement insert(connection, QStringLiteral(
+        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+        "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR) "));
+    // prepared once, run again whole after a conflict
+    fb::runUnitOfWork(connection, [&](fb::Transaction &transaction) {
+        for (const SoldLine &line : std::as_const(ordered)) {
+            insert.setValues({header.vendedorId, header.clienteId, line.edicaoId, header.historicoId,
+                              line.quantidade, QVariant::fromValue(line.preco)});
+            insert.execute(transaction);
+        }
+    });
+}
+
+void postPayment(fb::Connection &connection, const SaleHeader &header, Money valor)
+{
+    fb::Statement insert(connection, QStringLiteral(
+        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+        "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR) "));
+    fb::runUnitOfWork(connection, [&](fb::Transaction &transaction) {
+        insert.setValues({header.vendedorId, header.clienteId, header.historicoId, 1, QVariant::fromValue(valor)});
+        insert.execute(transaction);
+    });
+}
+
+} // namespace velto::sales

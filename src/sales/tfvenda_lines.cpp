@@ -1,0 +1,331 @@
+#include "sales/tfvenda.h"
+
+#include "common/abort.h"
+#include "data/tdma/tdma.h"
+#include "framework/errorguard.h"
+#include "framework/grid/tmdbgrid.h"
+#include "framework/tfcadastro.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+
+using namespace velto;
+using velto::sales::LookupColumn;
+
+namespace {
+
+// the lines' fields
+namespace f {
+const QString QUANTIDADE = QStringLiteral("QUANTIDADE");
+const QString CODIGO_BARRAS = QStringLiteral("CODIGO_BARRAS");
+const QString EDICAO_ID = QStringLiteral("EDICAO_ID");
+const QString EDICAO_CODIGO = QStringLiteral("EDICAO_CODIGO");
+const QString PRODUTO_NOME = QStringLiteral("PRODUTO_NOME");
+const QString TITULO_CAPA = QStringLiteral("TITULO_CAPA");
+const QString EDICAO_CAPA = QStringLiteral("EDICAO_CAPA");
+const QString PRECO = QStringLiteral("PRECO");
+const QString CAPA = QStringLiteral("CAPA");
+const QString ESTOQUE = QStringLiteral("ESTOQUE");
+const QString MINIMO = QStringLiteral("MINIMO");
+} // namespace f
+
+const QColor Oversold(210, 105, 30);   // more sold than in stock
+const QColor LastCopies(0, 0, 255);
+const QColor BelowMinimum(0, 100, 0);
+
+// Enter or Tab on the grid itself (no cell being typed) commits the line.
+class LineKeys : public QObject
+{
+public:
+    explicit LineKeys(TfVenda *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool commit = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                            || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
+        if (!commit || !m_window->cdsVenda.isEditing())
+            return false;
+        guard([this] { m_window->commitLine(); });
+        return true;
+    }
+
+private:
+    TfVenda *m_window;
+};
+
+} // namespace
+
+void TfVenda::buildLines()
+{
+    const auto add = [this](const QString &name, FieldType type, int size, const QString &label) -> Field & {
+        return cdsVenda.addField(FieldDef(name, type, size, label));
+    };
+    add(f::QUANTIDADE, FieldType::Integer, 0, QStringLiteral("Quantidade"));
+    add(f::CODIGO_BARRAS, FieldType::String, 18, QStringLiteral("Código Barras"));
+    cdsVenda.addField(FieldDef(f::EDICAO_ID, FieldType::Integer).asHidden());
+    add(f::EDICAO_CODIGO, FieldType::Integer, 0, QStringLiteral("Edição Código"));
+    add(f::PRODUTO_NOME, FieldType::String, 30, QStringLiteral("Produto Nome"));
+    add(f::TITULO_CAPA, FieldType::String, 30, QStringLiteral("Título Capa"));
+    add(f::EDICAO_CAPA, FieldType::String, 6, QStringLiteral("Edição Capa"));
+    cdsVenda.addField(FieldDef(f::PRECO, FieldType::Money, 0, QStringLiteral("Preço")).withDisplayFormat(QStringLiteral(",#0.00")));
+    add(f::CAPA, FieldType::String, 20, QStringLiteral("Capa"));
+    add(f::ESTOQUE, FieldType::Integer, 0, QStringLiteral("Estoque"));
+    add(f::MINIMO, FieldType::Integer, 0, QStringLiteral("Mínimo"));
+    cdsVenda.setIndexName(QString());
+    cdsVenda.createDataSet();
+
+    // typing into these columns looks the edition up instead of storing the text
+    const auto lookup = [this](LookupColumn column) {
+        return [this, column](Field &sender, const QString &text) { lookUpEdition(sender, column, text); };
+    };
+    cdsVenda.fieldByName(f::CODIGO_BARRAS).setText = lookup(LookupColumn::Barcode);
+    cdsVenda.fieldByName(f::EDICAO_CODIGO).setText = lookup(LookupColumn::EditionCode);
+    cdsVenda.fieldByName(f::PRODUTO_NOME).setText = lookup(LookupColumn::ProductName);
+    cdsVenda.fieldByName(f::TITULO_CAPA).setText = lookup(LookupColumn::CoverTitle);
+    // a line whose edition was not found stays open, without a word
+    cdsVenda.beforePost = [](DataSet &ds) {
+        if (ds.fieldByName(f::EDICAO_CODIGO).asInteger() <= 0)
+            throw Abort();
+    };
+    cdsVenda.afterPost = [this](DataSet &) {
+        linesChanged();
+        // the fresh line once the move that posted this one is over
+        QTimer::singleShot(0, this, [this] { ensureFreshLine(); });
+    };
+    // a deleted line drops out of the totals at once; a cancelled one only clears the message
+    cdsVenda.beforeDelete = [this](DataSet &) { m_deleting = true; };
+    connect(&cdsVenda, &DataSet::rowRemoved, this, [this] {
+        if (!m_deleting) {
+            setPanel(3, QString());
+            return;
+        }
+        m_deleting = false;
+        linesChanged();
+        QTimer::singleShot(0, this, [this] { ensureFreshLine(); });
+    });
+    connect(&cdsVenda, &DataSet::currentChanged, this, [this] { currentLineChanged(); });
+}
+
+void TfVenda::setUpGrid()
+{
+    dbgVenda->setDataSet(&cdsVenda);
+    const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
+    QList<GridColumn> columns;
+    for (const QString &name : {f::QUANTIDADE, f::CODIGO_BARRAS, f::EDICAO_CODIGO, f::PRODUTO_NOME, f::TITULO_CAPA, f::EDICAO_CAPA})
+        columns.append(GridColumn{name});
+    for (const QString &name : {f::PRECO, f::ESTOQUE, f::MINIMO})
+        columns.append(GridColumn{name, QString(), 0, true, info});
+    dbgVenda->setColumns(columns);
+    dbgVenda->setConfirmDelete(false);
+    dbgVenda->setCancelOnExit(true);
+    dbgVenda->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::DoubleClicked);
+    dbgVenda->setToolTip(QStringLiteral("Informar código barras, código edição, nome produto ou título capa\r\n"
+                                        "Ctrl Delete para deletar um registro\r\nF5 para selecionar a grade"));
+    dbgVenda->installEventFilter(new LineKeys(this));
+    // Enter in a cell being typed stores the text (the lookup) and commits the line
+    connect(dbgVenda->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && cdsVenda.isEditing())
+                    guard([this] { commitLine(); });
+            });
+    // the message goes when the grid is left
+    dbgVenda->installEventFilter(this);
+}
+
+void TfVenda::currentLineChanged()
+{
+    if (!aCapa || !aCapa->isChecked() || cdsVenda.recNo() < 0)
+        return;
+    if (cdsVenda.fieldByName(f::EDICAO_CODIGO).asInteger() > 0)
+        Capa = cdsVenda.fieldByName(f::CAPA).asString();
+    loadCover();
+}
+
+qint64 TfVenda::TOTAL_QUANTIDADE() const
+{
+    qint64 total = 0;
+    const int q = cdsVenda.fieldByName(f::QUANTIDADE).index();
+    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
+        if (cdsVenda.rowAt(pos) != NoBookmark)
+            total += cdsVenda.valueAt(pos, q).toLongLong();
+    return total;
+}
+
+Money TfVenda::TOTAL_VENDA() const
+{
+    Money total;
+    const int q = cdsVenda.fieldByName(f::QUANTIDADE).index();
+    const int p = cdsVenda.fieldByName(f::PRECO).index();
+    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
+        if (cdsVenda.rowAt(pos) != NoBookmark)
+            total += cdsVenda.valueAt(pos, p).value<Money>() * cdsVenda.valueAt(pos, q).toLongLong();
+    return total;
+}
+
+void TfVenda::linesChanged()
+{
+    Quantidade = TOTAL_QUANTIDADE();
+    Conta = TOTAL_VENDA();
+    setPanel(0, Money::fromUnits(Quantidade).format(u",##0"));
+    setPanel(1, QStringLiteral("Conta ") + Conta.format(u",##0.00"));
+    setPanel(3, QString());
+    CalcularTroco();
+    if (cdsVenda.recNo() >= 0 && !cdsVenda.isEmpty())
+        Capa = cdsVenda.fieldByName(f::CAPA).asString();
+    loadCover();
+    requestActionUpdate();
+}
+
+void TfVenda::ensureFreshLine()
+{
+    if (cdsVenda.isActive() && cdsVenda.state() == DataSetState::Browse && canInsert())
+        cdsVenda.append();
+}
+
+void TfVenda::commitLine()
+{
+    completeTypedLine();
+    cdsVenda.post();   // refused silently while the edition is not found
+    ensureFreshLine();
+    focusBarcode();
+}
+
+void TfVenda::focusBarcode()
+{
+    ensureFreshLine();
+    if (!dbgVenda || cdsVenda.recNo() < 0)
+        return;
+    // the model's columns are the fields
+    dbgVenda->setCurrentIndex(dbgVenda->model()->index(cdsVenda.recNo(), cdsVenda.fieldByName(f::CODIGO_BARRAS).index()));
+    if (isVisible())
+        dbgVenda->setFocus(Qt::OtherFocusReason);
+}
+
+// The text still in an open cell editor reaches its field first.
+void TfVenda::completeTypedLine()
+{
+    QWidget *editor = QApplication::focusWidget();
+    if (dbgVenda && editor && editor != dbgVenda && dbgVenda->isAncestorOf(editor)) {
+        QAbstractItemDelegate *delegate = dbgVenda->itemDelegate();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    cdsVenda.updateRecord();
+}
+
+// ---- edition lookups ----
+
+void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    bool number = true;
+    if (column == LookupColumn::EditionCode)
+        text.trimmed().toInt(&number);
+    std::unique_ptr<DataSet> found;
+    if (number)
+        found = sales::findEdition(*dmA, column, text.trimmed(), aEstoque->isChecked());
+    if (!found) {
+        const bool fallback = column == LookupColumn::Barcode && text.size() == 13
+                              && sales::loadProductEditions(*dmA, text);
+        lineMissed(text, fallback);
+        return;
+    }
+    DataSet &line = *sender.dataSet();
+    sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
+    Field &quantidade = line.fieldByName(f::QUANTIDADE);
+    if (quantidade.isNull() || quantidade.asInteger() == 0)
+        quantidade.setValue(1);
+    const auto copy = [&](const QString &to, const QString &from) {
+        line.fieldByName(to).setValue(found->fieldByName(from).value());
+    };
+    copy(f::EDICAO_ID, QStringLiteral("ID"));
+    copy(f::PRODUTO_NOME, QStringLiteral("NOME"));
+    copy(f::TITULO_CAPA, f::TITULO_CAPA);
+    copy(f::EDICAO_CAPA, f::EDICAO_CAPA);
+    copy(f::PRECO, f::PRECO);
+    copy(f::CAPA, f::CAPA);
+    copy(f::MINIMO, f::MINIMO);
+    copy(f::ESTOQUE, f::ESTOQUE);
+    if (column != LookupColumn::EditionCode)
+        copy(f::EDICAO_CODIGO, QStringLiteral("CODIGO"));
+    if (column != LookupColumn::Barcode)
+        copy(f::CODIGO_BARRAS, f::CODIGO_BARRAS);
+}
+
+void TfVenda::lineMissed(const QString &text, bool productFallback)
+{
+    Capa.clear();
+    iCapa->clear();
+    QApplication::beep();
+    setPanel(3, text + (productFallback ? QStringLiteral(" Edição F7") : QStringLiteral(" Não encontrou")));
+}
+
+// ---- stock colouring ----
+
+void TfVenda::applyColouring()
+{
+    if (!aPintarVenda->isChecked()) {
+        dbgVenda->setCellStyle({});
+        return;
+    }
+    dbgVenda->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
+        const Field &estoque = ds.fieldByName(f::ESTOQUE);
+        if (estoque.isNull())
+            return;
+        const qint64 stock = estoque.asInteger();
+        const qint64 sold = ds.fieldByName(f::QUANTIDADE).asInteger();
+        if (stock < sold)
+            style.foreground = Oversold;
+        else if (stock == sold)
+            style.foreground = LastCopies;
+        else if (stock - sold < ds.fieldByName(f::MINIMO).asInteger())
+            style.foreground = BelowMinimum;
+    });
+}
+
+// ---- the edition picker (F7) ----
+
+void TfVenda::aEdicaoExecute()
+{
+    TfCadastro *window = editionRegister()();
+    const int codigo = cdsVenda.recNo() >= 0 ? int(cdsVenda.fieldByName(f::EDICAO_CODIGO).asInteger()) : 0;
+    const DataSet &edicao = dmA->cdsEdicao;
+    if (!edicao.isActive() || edicao.isEmpty())
+        window->pcCadastro->setCurrentWidget(window->tsPesquisa);
+    else if (codigo <= 0)
+        window->pcCadastro->setCurrentWidget(window->tsLista);
+    else
+        window->pcCadastro->setCurrentWidget(window->tsFormulario);
+    TfCadastro::showAsLookup(window, codigo);
+
+    if (!edicao.isActive() || edicao.isEmpty() || edicao.fieldByName(QStringLiteral("CODIGO")).asInteger() <= 0
+        || cdsVenda.state() != DataSetState::Insert)
+        return;
+    const auto copy = [&](const QString &to, const QString &from) {
+        cdsVenda.fieldByName(to).setValue(edicao.fieldByName(from).value());
+    };
+    cdsVenda.fieldByName(f::QUANTIDADE).setValue(1);
+    copy(f::CODIGO_BARRAS, f::CODIGO_BARRAS);
+    copy(f::EDICAO_ID, QStringLiteral("ID"));
+    copy(f::EDICAO_CODIGO, QStringLiteral("CODIGO"));
+    copy(f::PRODUTO_NOME, f::PRODUTO_NOME);
+    copy(f::TITULO_CAPA, f::TITULO_CAPA);
+    copy(f::EDICAO_CAPA, f::EDICAO_CAPA);
+    copy(f::PRECO, f::PRECO);
+    copy(f::CAPA, f::CAPA);
+    copy(f::MINIMO, f::MINIMO);
+    copy(f::ESTOQUE, f::ESTOQUE);
+    commitLine();
+}
