@@ -9,6 +9,7 @@
 // without one, 730 days.
 //
 // Usage: bench_movimento [movements, default 2000000]
+#include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
 #include "framework/fields/datepicker.h"
@@ -65,19 +66,14 @@ QString registers()
 }
 
 // Seller, customer (none for 2 in 7), edition (none and kind 1 for 1 in 20, else kind 8),
-// 2,740 a day from 1 January 2025, hours from 08:00.
-QString movements(int count)
+// 2,740 a day from 1 January 2025, hours from 08:00; rows [from, to) of them.
+QString movements(int from, int to)
 {
     return QStringLiteral(
-               "ALTER TRIGGER TR_MOVIMENTO_AID INACTIVE;\n"
-               "ALTER INDEX IN_MOVIMENTO_DATA INACTIVE;\n"
-               "ALTER INDEX IN_MOVIMENTO_CLIENTE_DATA INACTIVE;\n"
-               "COMMIT;\n"
-               "SET TERM ^;\n"
                "EXECUTE BLOCK AS\n"
-               "DECLARE I INTEGER = 0;\n"
+               "DECLARE I INTEGER = %1;\n"
                "BEGIN\n"
-               "  WHILE (I < %1) DO BEGIN\n"
+               "  WHILE (I < %2) DO BEGIN\n"
                "    INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR,"
                " DATA, HORA, USUARIO)\n"
                "    VALUES (:I + 1, MOD(:I, 50) + 1, IIF(MOD(:I, 7) < 2, NULL, MOD(:I * 7919, 2000) + 1),\n"
@@ -86,15 +82,26 @@ QString movements(int count)
                " DATEADD(SECOND, MOD(:I * 37, 43200), TIME '08:00:00'), 'SYSDBA');\n"
                "    I = I + 1;\n"
                "  END\n"
-               "END^\n"
-               "SET TERM ;^\n"
-               "COMMIT;\n"
-               "ALTER TRIGGER TR_MOVIMENTO_AID ACTIVE;\n"
-               "ALTER INDEX IN_MOVIMENTO_DATA ACTIVE;\n"
-               "ALTER INDEX IN_MOVIMENTO_CLIENTE_DATA ACTIVE;\n"
-               "ALTER SEQUENCE SEQ_MOVIMENTO RESTART WITH %1;\n"
-               "COMMIT;\n")
-        .arg(count);
+               "END")
+        .arg(from)
+        .arg(to);
+}
+
+// The movements through the program's own client layer: no tool's time limit applies.
+void fillMovements(const TestDatabase &db, int count)
+{
+    fb::Connection c(db.params());
+    c.attach();
+    for (const char *ddl : {"ALTER TRIGGER TR_MOVIMENTO_AID INACTIVE", "ALTER INDEX IN_MOVIMENTO_DATA INACTIVE",
+                            "ALTER INDEX IN_MOVIMENTO_CLIENTE_DATA INACTIVE"})
+        c.execute(QLatin1String(ddl));
+    constexpr int Step = 250000;
+    for (int from = 0; from < count; from += Step)
+        c.execute(movements(from, std::min(count, from + Step)));
+    for (const char *ddl : {"ALTER TRIGGER TR_MOVIMENTO_AID ACTIVE", "ALTER INDEX IN_MOVIMENTO_DATA ACTIVE",
+                            "ALTER INDEX IN_MOVIMENTO_CLIENTE_DATA ACTIVE"})
+        c.execute(QLatin1String(ddl));
+    c.execute(QStringLiteral("ALTER SEQUENCE SEQ_MOVIMENTO RESTART WITH %1").arg(count));
 }
 
 struct Figures
@@ -137,7 +144,7 @@ int main(int argc, char **argv)
         QElapsedTimer fill;
         fill.start();
         db.isql(registers());
-        db.isql(movements(count));
+        fillMovements(db, count);
         std::printf("movements: %d\nfill_seconds: %.1f\n", count, double(fill.elapsed()) / 1000);
 
         TdmA dm;
