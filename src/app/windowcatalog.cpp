@@ -8,6 +8,7 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "sales/tfmovimento.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 #include "sales/tfvenda.h"
@@ -27,6 +28,10 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aAssunto"), fAssunto);
     r.addModeless(QStringLiteral("aGrupo"), fGrupo);
     r.addModeless(QStringLiteral("aHistorico"), fHistorico);
+    r.addModeless(QStringLiteral("aMovimento"), fMovimento);
+    // The movement register's F3 to F7 stay off until their registers are set here
+    // (movimento::registers() in sales/tfmovimento_definicao.h: cliente, vendedor, fornecedor,
+    // produto, edicao), and its Shift+M until TfMovimento::totalsReport() is.
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);

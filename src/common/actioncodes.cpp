@@ -89,7 +89,7 @@ QHash<QString, Window> buildTable()
     t[QStringLiteral("TfHistorico")] = {710, 0, standard(710) + searches};
     t[QStringLiteral("TfMovimento")] = {730, 0, standard(730) + Codes{
         {"aRelatorioTotalMovimento", 450}, {"aCliente", 510}, {"aVendedor", 530},
-        {"aHistorico", 710}} + productLinks};
+        {"aHistorico", 710}, {"aProduto", 570}, {"aEdicao", 590}} + productLinks};
     t[QStringLiteral("TfEncomenda")] = {750, 0, Codes{
         {"aInsert", 751}, {"aUpdate", 752}, {"aDelete", 753}, {"aClonar", 754}, {"aContar", 755},
         {"aDeletarTodos", 756}, {"aEnviarEmail", 757}, {"aExportar", 758}, {"aImportar", 759},

@@ -152,7 +152,7 @@ protected:
     // The text a saved search with `sql` runs: the whole statement or SelectTodos + sql.
     QString savedSearchCommand(const QString &sql) const;
     // The command and parameters of the chosen mode (conversion errors raised here).
-    QString buildCommand(QVariantMap &parameters) const;
+    virtual QString buildCommand(QVariantMap &parameters) const;
 
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;

@@ -53,6 +53,7 @@ void TdmA::montarRegras()
         {&cdsEncomenda, &TdmA::cdsEncomendaNewRecord},
         {&cdsNotaItem, [this](DataSet &ds) { cdsNotaItemNewRecord(ds); }},
         {&cdsCEItem, [this](DataSet &ds) { cdsCEItemNewRecord(ds); }},
+        {&cdsMovimento, [this](DataSet &ds) { cdsMovimentoNewRecord(ds); }},
     };
 
     for (const Ligacao &l : std::as_const(m_ligacoes)) {
@@ -96,4 +97,5 @@ void TdmA::montarRegras()
     montarConsultas();
     montarNotaItem();
     montarRegrasCE();
+    montarMovimento();
 }

@@ -226,6 +226,22 @@ public:
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
 
+    // ---- movement rules (data/tdma/regras_movimento.cpp) ----
+    // Only SYSDBA changes a movement's seller, by typing, lookup or paste alike.
+    bool VendedorLivre() const;
+    // A new movement's seller: the one whose NOME is Usuario, else the first containing it.
+    void cdsMovimentoNewRecord(velto::DataSet &DataSet);
+    // Typed into a movement being inserted: a hit fills the reference, a miss or an empty
+    // text clears it. An edition hit also fills its product and sets VALOR to its price; a
+    // miss clears them and VALOR. The seller's are ignored unless VendedorLivre().
+    void cdsMovimentoVENDEDOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoVENDEDOR_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoCLIENTE_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoCLIENTE_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoHISTORICO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoHISTORICO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsMovimentoEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+
     // ---- return-call item rules (data/tdma/regras_ce_item.cpp) ----
     // The return call by its code, in any state: a hit fills CE_ID and CE_CODIGOF, a miss or
     // empty text clears CE_CODIGO and CE_ID.
@@ -322,6 +338,7 @@ private:
     void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by);
     void guardarUltimoItem(const velto::DataSet &DataSet);
     void montarRegrasCE();
+    void montarMovimento();
     void consultarEdicao(velto::Field &Sender, const QString &Text);
     void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);

@@ -1,0 +1,258 @@
+// What the movement register shows and searches, and the registers it picks from.
+#include "sales/tfmovimento_definicao.h"
+
+#include "data/tdma/tdma.h"
+#include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfeditora.h"
+#include "registers/tfgrupo.h"
+#include "registers/tfhistorico.h"
+
+using namespace velto;
+
+namespace {
+
+const QString SelectMovimento = QStringLiteral(
+    "SELECT M.ID, "
+    "M.VENDEDOR_ID, V.CODIGO VENDEDOR_CODIGO, V.NOME VENDEDOR_NOME, "
+    "M.CLIENTE_ID, L.CODIGO CLIENTE_CODIGO, L.NOME CLIENTE_NOME, "
+    "P.ID PRODUTO_ID, P.CODIGO PRODUTO_CODIGO, P.CODIGOF PRODUTO_CODIGOF, P.NOME PRODUTO_NOME, "
+    "M.EDICAO_ID, E.CODIGO EDICAO_CODIGO, E.CODIGOF EDICAO_CODIGOF, E.TITULO_CAPA, E.EDICAO_CAPA, "
+    "M.HISTORICO_ID, H.CODIGO HISTORICO_CODIGO, H.NOME HISTORICO_NOME, H.CREDITO_DEBITO, "
+    "M.COMPLEMENTO, M.QUANTIDADE, M.VALOR, M.DATA, M.HORA, M.USUARIO "
+    "FROM MOVIMENTO M "
+    "LEFT JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID "
+    "LEFT JOIN CLIENTE L ON L.ID = M.CLIENTE_ID "
+    "LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID "
+    "LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+    "LEFT JOIN HISTORICO H ON H.ID = M.HISTORICO_ID ");
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A code range whose "from" edit copies itself into the "to" edit when left.
+SearchFilter range(const char *label, const char *from, const char *to, const char *column, const char *param,
+                   const char *button = nullptr, const char *action = nullptr)
+{
+    SearchFilter f = codeRange(s(label), s(from), s(to), s(column), s(param));
+    f.copyDown = true;
+    if (button)
+        f.withButton(s(button), s(action));
+    return f;
+}
+
+QList<SearchFilter> filters()
+{
+    return {
+        range("&Código Produto", "eProdutoCodigoDe", "eProdutoCodigoAte", "P.CODIGO", "PRODUTO_CODIGO",
+              "sbtProdutoPesquisa", "aProduto"),
+        range("Códigof Produto", "eProdutoCodigofDe", "eProdutoCodigofAte", "P.CODIGOF", "PRODUTO_CODIGOF"),
+        namePart(s("&Nome Produto"), s("eProdutoNome"), s("P.NOME"), s("NOME")),
+        range("Có&digo Edição", "eEdicaoCodigoDe", "eEdicaoCodigoAte", "E.CODIGO", "EDICAO_CODIGO",
+              "sbtEdicaoPesquisa", "aEdicao"),
+        range("Códigof Edição", "eEdicaoCodigofDe", "eEdicaoCodigofAte", "E.CODIGOF", "EDICAO_CODIGOF"),
+        namePart(s("Tít&ulo Capa"), s("eEdicaoTituloCapa"), s("E.TITULO_CAPA"), s("TITULO_CAPA")),
+        range("&Histórico", "eHistoricoDe", "eHistoricoAte", "H.CODIGO", "HISTORICO_CODIGO",
+              "sbtHistoricoPesquisa", "aHistorico"),
+        range("Cliente", "eClienteDe", "eClienteAte", "L.CODIGO", "CLIENTE_CODIGO", "sbtClientePesquisa", "aCliente"),
+        range("&Vendedor", "eVendedorDe", "eVendedorAte", "V.CODIGO", "VENDEDOR_CODIGO", "sbtVendedorPesquisa",
+              "aVendedor"),
+        range("Fornecedor", "eFornecedorDe", "eFornecedorAte", "F.CODIGO", "FORNECEDOR_CODIGO",
+              "sbtFornecedorPesquisa", "aFornecedor"),
+        range("&Editora", "eEditoraDe", "eEditoraAte", "D.CODIGO", "EDITORA_CODIGO", "sbtEditoraPesquisa", "aEditora"),
+        range("&Autor", "eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO", "sbtAutorPesquisa", "aAutor"),
+        range("Assunto", "eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO", "sbtAssuntoPesquisa", "aAssunto"),
+        range("&Grupo", "eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO", "sbtGrupoPesquisa", "aGrupo"),
+        dateRange(s("Data"), s("dtpDataDe"), s("dtpDataAte"), s("M.DATA"), s("DATA")),
+    };
+}
+
+QList<FormField> form()
+{
+    const auto info = [](const char *name, const char *field) { return edit(s(name), s(field)).info().noTabStop(); };
+    const QString definido = s("\nDefinido pelo fornecedor");
+    return {
+        edit(s("dbeHistoricoCodigo"), s("HISTORICO_CODIGO"), s("&Histórico")),
+        edit(s("dbeHistoricoNome"), s("HISTORICO_NOME")).besidePrevious(),
+        info("dbeCreditoDebito", "CREDITO_DEBITO").besidePrevious().withButton(s("sbtHistorico"), s("aHistorico")),
+        edit(s("dbeComplemento"), s("COMPLEMENTO"), s("Co&mplemento")),
+        edit(s("dbeClienteCodigo"), s("CLIENTE_CODIGO"), s("&Cliente")),
+        edit(s("dbeClienteNome"), s("CLIENTE_NOME")).besidePrevious().withButton(s("sbtCliente"), s("aCliente")),
+        edit(s("dbeVendedorCodigo"), s("VENDEDOR_CODIGO"), s("Ve&ndedor")),
+        edit(s("dbeVendedorNome"), s("VENDEDOR_NOME")).besidePrevious().withButton(s("sbtVendedor"), s("aVendedor")),
+        edit(s("dbeProdutoCodigo"), s("PRODUTO_CODIGO"), s("Produto")).info().noTabStop().withHint(s("Código Produto")),
+        info("dbeProdutoCodigof", "PRODUTO_CODIGOF").besidePrevious().withHint(s("Códigof Produto") + definido),
+        info("dbeProdutoNome", "PRODUTO_NOME")
+            .besidePrevious()
+            .withHint(s("Nome Produto"))
+            .withButton(s("sbtProduto"), s("aProduto")),
+        edit(s("dbeEdicaoCodigo"), s("EDICAO_CODIGO"), s("&Edição")).withHint(s("Código Edição")),
+        info("dbeEdicaoCodigof", "EDICAO_CODIGOF").besidePrevious().withHint(s("Códigof Edição") + definido),
+        info("dbeTituloCapa", "TITULO_CAPA")
+            .besidePrevious()
+            .withHint(s("Título Capa"))
+            .withButton(s("sbtEdicao"), s("aEdicao")),
+        edit(s("dbeEdicaoCapa"), s("EDICAO_CAPA"), s("Edição Capa")).info().noTabStop(),
+        edit(s("dbeQuantidade"), s("QUANTIDADE"), s("&Quantidade")),
+        edit(s("dbeValor"), s("VALOR"), s("&Valor")),
+        edit(s("dbeTotal"), s("TOTAL"), s("Total")).info().noTabStop(),
+        edit(s("dbeData"), s("DATA"), s("Data")).info().noTabStop(),
+        edit(s("dbeHora"), s("HORA"), s("Hora")).info().noTabStop(),
+        edit(s("dbeUsuario"), s("USUARIO"), s("Usuário")).info().noTabStop(),
+    };
+}
+
+QList<GridColumn> columns(bool sellerLocked)
+{
+    const QColor info = TfCadastro::infoColor();
+    QList<GridColumn> c;
+    const auto add = [&c](const char *field, const QColor &color = {}, bool readOnly = false) {
+        GridColumn g = gridColumn(s(field), color);
+        g.readOnly = readOnly;
+        c << g;
+    };
+    add("HISTORICO_CODIGO");
+    add("HISTORICO_NOME");
+    add("CREDITO_DEBITO", info, true);
+    add("COMPLEMENTO");
+    add("VENDEDOR_CODIGO", sellerLocked ? info : QColor(), sellerLocked);
+    add("VENDEDOR_NOME", sellerLocked ? info : QColor(), sellerLocked);
+    add("CLIENTE_CODIGO");
+    add("CLIENTE_NOME");
+    for (const char *f : {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME"})
+        add(f, info, true);
+    add("EDICAO_CODIGO");
+    for (const char *f : {"EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA"})
+        add(f, info, true);
+    add("QUANTIDADE");
+    add("VALOR");
+    add("TOTAL", info, true);
+    for (const char *f : {"DATA", "HORA", "USUARIO"})
+        add(f, info, true);
+    return c;
+}
+
+RegisterLookup pick(const char *action, const char *key, QKeySequence shortcut, const char *hint, DataSet &source,
+                    const QStringList &filters)
+{
+    RegisterLookup r;
+    r.action = {s(action), s(key), s(hint), shortcut, -1};
+    r.source = &source;
+    r.filters = filters;
+    return r;
+}
+
+QList<QPair<QString, QString>> reference(const QString &prefix)
+{
+    return {{prefix + QStringLiteral("_ID"), QStringLiteral("ID")},
+            {prefix + QStringLiteral("_CODIGO"), QStringLiteral("CODIGO")},
+            {prefix + QStringLiteral("_NOME"), QStringLiteral("NOME")}};
+}
+
+} // namespace
+
+namespace movimento {
+
+// In the paste's order: movement kind, seller, customer and edition rows first.
+QList<RegisterLookup> lookups(const Registers &registers)
+{
+    TdmA &dm = *dmA;
+    RegisterLookup historico = pick("aHistorico", "Ctrl H", Qt::CTRL | Qt::Key_H, "Histórico", dm.cdsHistorico,
+                                    {s("eHistoricoDe"), s("eHistoricoAte")});
+    historico.create = [] { return new TfHistorico; };
+    historico.codeField = s("HISTORICO_CODIGO");
+    historico.targets = {s("HISTORICO_CODIGO"), s("HISTORICO_NOME"), s("CREDITO_DEBITO")};
+    historico.copy = reference(s("HISTORICO")) << qMakePair(s("CREDITO_DEBITO"), s("CREDITO_DEBITO"));
+
+    RegisterLookup vendedor = pick("aVendedor", "F4", Qt::Key_F4, "Vendedor", dm.cdsVendedor,
+                                   {s("eVendedorDe"), s("eVendedorAte")});
+    vendedor.create = registers.vendedor;
+    vendedor.codeField = s("VENDEDOR_CODIGO");
+    vendedor.targets = {s("VENDEDOR_CODIGO"), s("VENDEDOR_NOME")};
+    vendedor.copy = reference(s("VENDEDOR"));
+    vendedor.accept = [](const DataSet &) { return dmA->VendedorLivre(); };
+
+    RegisterLookup cliente = pick("aCliente", "F3", Qt::Key_F3, "Cliente", dm.cdsCliente,
+                                  {s("eClienteDe"), s("eClienteAte")});
+    cliente.create = registers.cliente;
+    cliente.codeField = s("CLIENTE_CODIGO");
+    cliente.targets = {s("CLIENTE_CODIGO"), s("CLIENTE_NOME")};
+    cliente.copy = reference(s("CLIENTE"));
+
+    RegisterLookup edicao = pick("aEdicao", "F7", Qt::Key_F7, "Edição", dm.cdsEdicao,
+                                 {s("eEdicaoCodigoDe"), s("eEdicaoCodigoAte")});
+    edicao.create = registers.edicao;
+    edicao.codeField = s("EDICAO_CODIGO");
+    edicao.targets = {s("PRODUTO_CODIGO"), s("PRODUTO_CODIGOF"), s("PRODUTO_NOME"), s("EDICAO_CODIGO"),
+                      s("EDICAO_CODIGOF"), s("TITULO_CAPA"), s("EDICAO_CAPA"), s("VALOR")};
+    for (const char *c : {"PRODUTO_ID", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "TITULO_CAPA",
+                          "EDICAO_CAPA"})
+        edicao.copy << qMakePair(s(c), s(c));
+    edicao.copy << qMakePair(s("EDICAO_ID"), s("ID")) << qMakePair(s("EDICAO_CODIGO"), s("CODIGO"))
+                << qMakePair(s("EDICAO_CODIGOF"), s("CODIGOF")) << qMakePair(s("VALOR"), s("PRECO"));
+
+    RegisterLookup fornecedor = pick("aFornecedor", "F5", Qt::Key_F5, "Fornecedor", dm.cdsFornecedor,
+                                     {s("eFornecedorDe"), s("eFornecedorAte")});
+    fornecedor.create = registers.fornecedor;
+
+    RegisterLookup produto = pick("aProduto", "F6", Qt::Key_F6, "Produto", dm.cdsProduto,
+                                  {s("eProdutoCodigoDe"), s("eProdutoCodigoAte")});
+    produto.create = registers.produto;
+    produto.codeField = s("PRODUTO_CODIGO");
+
+    RegisterLookup autor = pick("aAutor", "F8", Qt::Key_F8, "Autor", dm.cdsAutor, {s("eAutorDe"), s("eAutorAte")});
+    autor.create = [] { return new TfAutor; };
+    RegisterLookup assunto = pick("aAssunto", "F10", Qt::Key_F10, "Assunto", dm.cdsAssunto,
+                                  {s("eAssuntoDe"), s("eAssuntoAte")});
+    assunto.create = [] { return new TfAssunto; };
+    RegisterLookup editora = pick("aEditora", "Ctrl E", Qt::CTRL | Qt::Key_E, "Editora", dm.cdsEditora,
+                                  {s("eEditoraDe"), s("eEditoraAte")});
+    editora.create = [] { return new TfEditora; };
+    RegisterLookup grupo = pick("aGrupo", "Ctrl G", Qt::CTRL | Qt::Key_G, "Grupo", dm.cdsGrupo,
+                                {s("eGrupoDe"), s("eGrupoAte")});
+    grupo.create = [] { return new TfGrupo; };
+
+    return {historico, vendedor, cliente, edicao, fornecedor, produto, autor, assunto, editora, grupo};
+}
+
+RegisterDefinition definition(const Registers &registers)
+{
+    RegisterDefinition d;
+    d.table = QStringLiteral("MOVIMENTO");
+    d.caption = QStringLiteral("Movimento");
+    d.icon = Image::Movement;
+    d.dataSet = &dmA->cdsMovimento;
+    d.SelectTodos = SelectMovimento;
+    d.SelectNenhum = SelectMovimento + QStringLiteral("WHERE M.ID = 0");
+    d.fields = form();
+    d.columns = columns(false);
+    d.filters = filters();
+    d.activeControl = QStringLiteral("dbeHistoricoCodigo");
+    d.actions << ActionDefinition{QStringLiteral("aRelatorioTotalMovimento"), s("Relatório Total Movimento..."),
+                                  s("Relatório Total Movimento"), QKeySequence(Qt::SHIFT | Qt::Key_M), 38};
+    // A register whose window this program does not have yet keeps its command declared but
+    // disabled; its rows can still be pasted from TdmA's dataset.
+    for (RegisterLookup r : lookups(registers)) {
+        if (!r.create) {
+            d.actions << r.action;
+            r.action = {};
+        }
+        d.lookups << r;
+    }
+    return d;
+}
+
+QList<GridColumn> gridColumns(bool sellerLocked)
+{
+    return columns(sellerLocked);
+}
+
+} // namespace movimento
+
+movimento::Registers &movimento::registers()
+{
+    static Registers r;
+    return r;
+}
