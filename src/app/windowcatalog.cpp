@@ -12,6 +12,8 @@
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 #include "sales/tfvenda.h"
+#include "stock/tfce.h"
+#include "stock/tfnota.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -39,6 +41,8 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
     r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
     r.addModeless(QStringLiteral("aVenda"), fVenda);
+    r.addModeless(QStringLiteral("aNota"), fNota);
+    r.addModeless(QStringLiteral("aCE"), fCE);
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;

@@ -8,6 +8,8 @@
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
 #include "scriptedmessages.h"
+#include "stock/tfce.h"
+#include "stock/tfnota.h"
 #include "testdatabase.h"
 
 #include <QSettings>
@@ -31,7 +33,7 @@ private slots:
     void opensOnceAndGoesOnClose_data()
     {
         QTest::addColumn<QString>("comando");
-        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor"})
+        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -50,6 +52,8 @@ private slots:
             {"aHistorico", {[]() -> QWidget * { return fHistorico; }, &dm.cdsHistorico}},
             {"aEditora", {[]() -> QWidget * { return fEditora; }, &dm.cdsEditora}},
             {"aAutor", {[]() -> QWidget * { return fAutor; }, &dm.cdsAutor}},
+            {"aNota", {[]() -> QWidget * { return fNota; }, &dm.cdsNota}},
+            {"aCE", {[]() -> QWidget * { return fCE; }, &dm.cdsCE}},
         };
         const auto [global, cds] = globais.value(comando);
 

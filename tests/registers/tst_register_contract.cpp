@@ -12,6 +12,8 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "stock/tfce.h"
+#include "stock/tfnota.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -32,6 +34,10 @@ void named(DataSet &cds, const QString &name)
 QList<RegisterCase> registers()
 {
     const auto nameOnly = [](DataSet &cds) { named(cds, QStringLiteral("CONTRATO")); };
+    // a header takes its dates from the new row; only a note is typed
+    const auto noted = [](DataSet &cds) {
+        cds.fieldByName(QStringLiteral("OBSERVACAO")).setValue(QStringLiteral("CONTRATO"));
+    };
     return {
         {QStringLiteral("TfAssunto"), [] { return new TfAssunto; }, 650, nameOnly},
         {QStringLiteral("TfGrupo"), [] { return new TfGrupo; }, 690, nameOnly},
@@ -44,6 +50,8 @@ QList<RegisterCase> registers()
              cds.fieldByName(QStringLiteral("JANELA")).setValue(QStringLiteral("Assunto"));
              cds.fieldByName(QStringLiteral("SQL")).setValue(QStringLiteral("WHERE 1 = 1"));
          }},
+        {QStringLiteral("TfNota"), [] { return new TfNota; }, 210, noted, true, QStringLiteral("OBSERVACAO")},
+        {QStringLiteral("TfCE"), [] { return new TfCE; }, 310, noted, true, QStringLiteral("OBSERVACAO")},
     };
 }
 
@@ -197,10 +205,10 @@ private slots:
         // change and delete, each applied
         QVERIFY(cds.locate(QStringLiteral("ID"), {id}));
         cds.edit();
-        named(cds, QStringLiteral("ALTERADO"));
+        cds.fieldByName(r.textField).setValue(QStringLiteral("ALTERADO"));
         cds.post();
         RegisterFixture::trigger(*w, w->aAplicar);
-        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT NOME FROM %1 WHERE ID = :ID").arg(d.table), {id}).toString(),
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(r.textField, d.table), {id}).toString(),
                  QStringLiteral("ALTERADO"));
         QVERIFY(cds.locate(QStringLiteral("ID"), {id}));
         cds.deleteRecord();

@@ -34,6 +34,7 @@ struct RegisterCase
     int base = 0;                                   // HelpContext: B; aInsert B+1 ...
     std::function<void(DataSet &)> fill;            // sets the new row's values
     bool byCode = true;                             // has SelectPesquisa and Codigo
+    QString textField = QStringLiteral("NOME");     // the text column the contract changes
 };
 
 class RegisterFixture

@@ -169,6 +169,25 @@ int Provider::apply(DataSet &dataSet)
         throw DataError(QStringLiteral("Campo chave '%1' não encontrado").arg(m_keyField));
     const QString quotedTable = quoteIdentifier(table);
 
+    // An insert refused for a number the database computed and another workstation took
+    // meanwhile runs again (the failed statement alone was undone); the database then sees
+    // that number and gives the next one.
+    const Field *number = m_numberField.isEmpty() ? nullptr : dataSet.findField(m_numberField);
+    const auto execute = [&](fb::Statement &st, fb::Transaction &tr, const PendingChange &change) {
+        constexpr int kNumberAttempts = 20;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                st.execute(tr);
+                return;
+            } catch (const fb::Error &e) {
+                if (!number || change.kind != ChangeKind::Insert || attempt >= kNumberAttempts
+                    || !dataSet.rowValue(change.row, number->index()).isNull() || !e.isUniqueViolation()
+                    || !e.message().contains(m_numberConstraint))
+                    throw;
+            }
+        }
+    };
+
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
@@ -244,7 +263,7 @@ int Provider::apply(DataSet &dataSet)
                     st.setValue(i++, v);
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
-                st.execute(tr);
+                execute(st, tr, change);
                 if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);

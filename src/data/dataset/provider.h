@@ -65,6 +65,15 @@ public:
     void setLocate(Locate locate) { m_locate = locate; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }                // nothing is written
     void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }   // stored rows stay as they are
+    // A row inserted with `field` empty leaves that number to the database (the highest plus
+    // one). When `constraint` refuses it, another workstation stored the same number first:
+    // the insert runs again and the database gives the next one. A number typed is never
+    // changed.
+    void setNumberFromDatabase(const QString &field, const QString &constraint)
+    {
+        m_numberField = field;
+        m_numberConstraint = constraint;
+    }
 
     // Runs in the apply's transaction before each row is written; may write other tables
     // through the transaction. Throwing anything fails the apply like a server error (the
@@ -98,6 +107,8 @@ private:
     Locate m_locate = Locate::ByKey;
     bool m_readOnly = false;
     bool m_modificationsAllowed = true;
+    QString m_numberField;
+    QString m_numberConstraint;
 };
 
 } // namespace velto

@@ -58,6 +58,11 @@ bool Error::isTransient() const
     return anyOf(*this, {isc_update_conflict, isc_lock_timeout, isc_deadlock, isc_lock_conflict});
 }
 
+bool Error::isUniqueViolation() const
+{
+    return anyOf(*this, {isc_unique_key_violation, isc_no_dup});
+}
+
 Error Error::inTransaction() const
 {
     if (m_lostInTransaction)

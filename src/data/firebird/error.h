@@ -27,6 +27,8 @@ public:
     bool isConnectionLost() const;
     // Worth running the unit of work again: an update conflict or a lock time-out.
     bool isTransient() const;
+    // A primary or unique key refused the row (the constraint's name is in the text).
+    bool isUniqueViolation() const;
 
     // The same failure, said to have happened while a transaction was open (its work is lost).
     Error inTransaction() const;

@@ -85,6 +85,10 @@ void TdmA::montarRegras()
 
     // a stored movement is never changed: it is inserted or deleted
     dspMovimento.setModificationsAllowed(false);
+    // a header's number is the database's highest plus one, taken again when another
+    // workstation stored it first
+    dspNota.setNumberFromDatabase(QStringLiteral("CODIGO"), QStringLiteral("UK_NOTA_CODIGO"));
+    dspCE.setNumberFromDatabase(QStringLiteral("CODIGO"), QStringLiteral("UK_CE_CODIGO"));
 
     cdsNotaItem.beforePost = [this](DataSet &ds) { cdsNotaItemBeforePost(ds); };
     cdsNotaItem.afterPost = [this](DataSet &ds) { cdsNotaItemAfterPost(ds); };

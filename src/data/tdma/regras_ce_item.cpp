@@ -109,12 +109,6 @@ QVariant firstValue(fb::Transaction &t, const QString &sql, const QVariantList &
     return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
 }
 
-bool isUniqueViolation(const fb::Error &e)
-{
-    // unique key violation, duplicate value in a unique index
-    return e.hasGdsCode(335544665) || e.hasGdsCode(335544349);
-}
-
 } // namespace
 
 // ---- validators off ----
@@ -256,7 +250,7 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
             st.execute(Transacao);
             return;
         } catch (const fb::Error &e) {
-            if (!isUniqueViolation(e) || tentativa >= 5)
+            if (!e.isUniqueViolation() || tentativa >= 5)
                 throw;
         }
         // another workstation took the code: the next free one, and the own number with it
