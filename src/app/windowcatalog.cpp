@@ -10,6 +10,7 @@
 #include "registers/tfhistorico.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
+#include "reports/tfrelatoriototalmovimento.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -32,6 +33,9 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
     r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
+    r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
+    // F4 of the movement totals opens the seller register once it exists:
+    //   TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;
