@@ -58,8 +58,9 @@ void fill(fb::Connection &c, int movements)
     run(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
         "INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA, HORA, USUARIO) "
-        "VALUES (:I, MOD(:I, %2) + 1, MOD(:I, %3) + 1, IIF(MOD(:I, 10) = 0, NULL, MOD(:I, %4) + 1), MOD(:I, 8) + 1, "
-        "MOD(:I, 3) + 1, (MOD(:I, 40) + 10) / 2.0, DATE '2026-01-01' + MOD(:I / 7, 365), TIME '08:00', 'SYSDBA'); "
+        "VALUES (:I, MOD(:I, %2) + 1, MOD(:I / %2, %3) + 1, IIF(MOD(:I, 10) = 0, NULL, MOD(:I / 7, %4) + 1), "
+        "MOD(:I / 3, 8) + 1, MOD(:I, 3) + 1, (MOD(:I, 40) + 10) / 2.0, DATE '2026-01-01' + MOD(:I / 11, 365), "
+        "TIME '08:00', 'SYSDBA'); "
         "I = I + 1; END END")
             .arg(movements).arg(Sellers).arg(Customers).arg(Editions));
     run(QStringLiteral("ALTER TRIGGER TR_MOVIMENTO_AID ACTIVE"));
