@@ -77,7 +77,6 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
 
     cbBobina = new QCheckBox(QStringLiteral("&Bobina"), this);
     cbBobina->setObjectName(QStringLiteral("cbBobina"));
-    cbBobina->setToolTip(QStringLiteral("Imprimir na impressora bobina"));
 
     rgAgrupar = new RadioGroup(QStringLiteral("&Agrupar"), groupingCaptions(), this, 2);
     rgAgrupar->setObjectName(QStringLiteral("rgAgrupar"));
