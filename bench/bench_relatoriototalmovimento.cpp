@@ -2,7 +2,7 @@
 // grouped query run through the program's Firebird layer (the floor: the same statement, the
 // same parameters, every row fetched). The report is the dialog's own work: the query into
 // the report's rows, then the pages recorded (no window), or the receipt-printer text written
-// to a file. Prints median and fastest run of each and the ratio of the medians, per grouping.
+// to a file. Prints median and fastest run of each and the ratios to the floor, per grouping.
 //
 // Usage: bench_relatoriototalmovimento [movements, default 1000000]
 #include "data/firebird/connection.h"
@@ -31,7 +31,7 @@ using namespace velto;
 
 namespace {
 
-constexpr int Runs = 9;
+constexpr int Runs = 15;
 constexpr int Sellers = 20;
 constexpr int Products = 60;
 constexpr int Editions = 600;
@@ -159,14 +159,14 @@ int main(int argc, char **argv)
             const QByteArray name = TfRelatorioTotalMovimento::groupingCaptions().at(agrupar).toUtf8();
             std::printf("%s groups: %lld\n", name.constData(), qlonglong(groups));
             std::printf("%s bare_query_ms: median %.2f fastest %.2f\n", name.constData(), b.median, b.fastest);
-            std::printf("%s report_paper_ms: median %.2f fastest %.2f ratio %.2f\n", name.constData(), p.median,
-                        p.fastest, p.median / b.median);
-            std::printf("%s report_roll_ms: median %.2f fastest %.2f ratio %.2f\n", name.constData(), r.median,
-                        r.fastest, r.median / b.median);
+            std::printf("%s report_paper_ms: median %.2f fastest %.2f ratio %.2f (fastest %.2f)\n", name.constData(),
+                        p.median, p.fastest, p.median / b.median, p.fastest / b.fastest);
+            std::printf("%s report_roll_ms: median %.2f fastest %.2f ratio %.2f (fastest %.2f)\n", name.constData(),
+                        r.median, r.fastest, r.median / b.median, r.fastest / b.fastest);
             allRatios.push_back(p.median / b.median);
             allRatios.push_back(r.median / b.median);
         }
-        std::printf("worst_ratio: %.2f (target 1.50)\n", *std::max_element(allRatios.begin(), allRatios.end()));
+        std::printf("worst_median_ratio: %.2f (target 1.50)\n", *std::max_element(allRatios.begin(), allRatios.end()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
