@@ -1,5 +1,6 @@
 #include "reports/tfrelatoriototalmovimento.h"
 
+#include "common/abort.h"
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/routines_text.h"
@@ -252,7 +253,13 @@ void TfRelatorioTotalMovimento::aColarExecute()
 
 void TfRelatorioTotalMovimento::aOKExecute()
 {
+    // The base moves the focus to OK: a seller edit left so with a value not found stops here.
+    m_exitRefused = false;
     TfDialogo::aOKExecute();
+    if (m_exitRefused) {
+        setModalResultQuietly(mrNone);
+        throw Abort();
+    }
     if (!AbrirRelatorio()) {
         dmA->cdsRelatorio.close();
         setModalResultQuietly(mrNone);

@@ -381,6 +381,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d->eVendedorCodigo);
     }
 
+    // OK pressed while the code edit still has the focus: leaving it for OK looks it up first.
+    void okLeavingACodeNotFoundRunsNothing()
+    {
+        auto d = dialog();
+        d->eVendedorCodigo->setFocus();
+        QTest::keyClicks(d->eVendedorCodigo, QStringLiteral("77"));
+        d->aOK->trigger();
+        QCOMPARE(m_fx->errors(), QStringList{"Não encontrou"});
+        QCOMPARE(d->modalResult(), int(TfBase::mrNone));
+        QVERIFY(!dm().cdsRelatorio.isActive());
+        QCOMPARE(QApplication::focusWidget(), d->eVendedorCodigo);
+    }
+
     void pasteTakesTheSellerRegistersRow()
     {
         Provider &dsp = dm().provedor(dm().cdsVendedor);
