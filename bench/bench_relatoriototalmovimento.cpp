@@ -135,7 +135,7 @@ int main(int argc, char **argv)
             const QString sql = movementTotalsSql(agrupar, true, true, true);
             const QVariantList values = {7, inicio, fim};
             bare.query(sql, values);   // pages in the server's cache, plan prepared once
-            std::vector<double> bareTimes, paperTimes, rollTimes;
+            std::vector<double> bareTimes, paperTimes, rollTimes, pagesOnly, rollOnly;
             qsizetype groups = 0;
             for (int i = 0; i < Runs; ++i) {
                 bareTimes.push_back(millis([&] { groups = bare.query(sql, values).rows.size(); }));
@@ -154,6 +154,14 @@ int main(int argc, char **argv)
                         throw std::runtime_error("no rows");
                     dialog.ImprimirBobina();
                 }));
+                // what the report adds to the query: the pages and the roll over rows already read
+                pagesOnly.push_back(millis([&] {
+                    TdmRScope run;
+                    run->rvsRelatorio.onPrintHeader = [&](ReportCanvas &c) { dialog.RelatorioPrintHeader(c); };
+                    run->rvsRelatorio.onPrint = [&](ReportCanvas &c) { dialog.RelatorioPrint(c); };
+                    run->rvsRelatorio.generate();
+                }));
+                rollOnly.push_back(millis([&] { dialog.ImprimirBobina(); }));
             }
             const Figures b = figures(bareTimes), p = figures(paperTimes), r = figures(rollTimes);
             const QByteArray name = TfRelatorioTotalMovimento::groupingCaptions().at(agrupar).toUtf8();
@@ -163,6 +171,8 @@ int main(int argc, char **argv)
                         p.median, p.fastest, p.median / b.median, p.fastest / b.fastest);
             std::printf("%s report_roll_ms: median %.2f fastest %.2f ratio %.2f (fastest %.2f)\n", name.constData(),
                         r.median, r.fastest, r.median / b.median, r.fastest / b.fastest);
+            std::printf("%s added_by_report_ms: pages median %.2f, roll median %.2f\n", name.constData(),
+                        figures(pagesOnly).median, figures(rollOnly).median);
             allRatios.push_back(p.median / b.median);
             allRatios.push_back(r.median / b.median);
         }
