@@ -14,6 +14,7 @@
 #include "sales/tfvenda.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "reports/tfrelatoriototalmovimento.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -33,7 +34,8 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aMovimento"), fMovimento);
     // The movement register's F3 to F7 stay off until their registers are set here
     // (movimento::registers() in sales/tfmovimento_definicao.h: cliente, vendedor, fornecedor,
-    // produto, edicao), and its Shift+M until TfMovimento::totalsReport() is.
+    // produto, edicao).
+    TfMovimento::totalsReport() = [](QWidget *) { TfRelatorioTotalMovimento::Executar(); };
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
@@ -43,6 +45,9 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aVenda"), fVenda);
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
+    r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
+    // F4 of the movement totals opens the seller register once it exists:
+    //   TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;

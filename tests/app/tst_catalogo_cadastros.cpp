@@ -1,5 +1,5 @@
 // The main window's commands open the registers: one modeless instance kept in its global,
-// freed on close, showing the register's dataset.
+// freed on close, showing the register's dataset; and the report dialogs they open modally.
 #include "app/windowregistry.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
@@ -7,6 +7,7 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "reports/tfrelatoriototalmovimento.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
@@ -73,6 +74,18 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!primeira);
         QVERIFY(!global());
+    }
+
+    // Ctrl+Alt+M: the movement totals dialog, without owner, shown modally and freed.
+    void movementTotalsIsAModalDialog()
+    {
+        const WindowRegistry catalogo = windowCatalog();
+        const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aRelatorioTotalMovimento"));
+        QVERIFY(entrada);
+        QCOMPARE(entrada->kind, WindowRegistry::Kind::Modal);
+        std::unique_ptr<QWidget> janela(entrada->create(nullptr));
+        QVERIFY(qobject_cast<TfRelatorioTotalMovimento *>(janela.get()));
+        QVERIFY(!janela->parentWidget());
     }
 };
 

@@ -2,19 +2,20 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace velto {
 
-RadioGroup::RadioGroup(const QString &title, const QStringList &items, QWidget *parent)
+RadioGroup::RadioGroup(const QString &title, const QStringList &items, QWidget *parent, int columns)
     : QGroupBox(title, parent), m_buttons(new QButtonGroup(this)), m_items(items)
 {
-    auto *column = new QVBoxLayout(this);
+    auto *grid = new QGridLayout(this);
+    const int perColumn = int((items.size() + qMax(1, columns) - 1) / qMax(1, columns));
     for (int i = 0; i < items.size(); ++i) {
         // unnamed: the group keeps the state, not its buttons
         auto *b = new QRadioButton(items.at(i), this);
         m_buttons->addButton(b, i);
-        column->addWidget(b);
+        grid->addWidget(b, i % qMax(1, perColumn), i / qMax(1, perColumn));
     }
     connect(m_buttons, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
 }

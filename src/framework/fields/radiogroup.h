@@ -7,14 +7,15 @@ class QButtonGroup;
 
 namespace velto {
 
-// A framed set of radio buttons, one per item; its value is the selected item's index (-1:
-// none). Its control state is that index.
+// A framed set of radio buttons, one per item, laid out down `columns` columns (the first
+// column filled first); its value is the selected item's index (-1: none). Its control state
+// is that index.
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT
 
 public:
-    explicit RadioGroup(const QString &title, const QStringList &items, QWidget *parent = nullptr);
+    RadioGroup(const QString &title, const QStringList &items, QWidget *parent = nullptr, int columns = 1);
 
     int count() const;
     QString itemText(int index) const;

@@ -1,0 +1,407 @@
+#include "reports/tfrelatoriototalmovimento.h"
+
+#include "common/abort.h"
+#include "common/error.h"
+#include "common/formats.h"
+#include "common/routines_text.h"
+#include "data/tdma/tdma.h"
+#include "framework/cursorespera.h"
+#include "framework/errorguard.h"
+#include "framework/fields/datepicker.h"
+#include "framework/fields/radiogroup.h"
+#include "framework/tfcadastro.h"
+#include "reporting/bobina/bobinatxt.h"
+#include "reporting/reportenvironment.h"
+#include "reporting/tdmr.h"
+#include "reports/movementtotals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include <limits>
+
+using namespace velto;
+
+namespace {
+
+const QString Codigo = QStringLiteral("CODIGO");
+const QString Nome = QStringLiteral("NOME");
+
+QString money(const Field &field, QStringView format)
+{
+    return field.asMoney().format(format);
+}
+
+} // namespace
+
+TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
+    : TfDialogo(parent)
+{
+    setWindowTitle(QStringLiteral("Relatório Total Movimento"));
+
+    eVendedorCodigo = new QLineEdit(this);
+    eVendedorCodigo->setObjectName(QStringLiteral("eVendedorCodigo"));
+    eVendedorCodigo->setMaxLength(10);
+    eVendedorCodigo->setToolTip(QStringLiteral("Código Vendedor"));
+    eVendedorNome = new QLineEdit(this);
+    eVendedorNome->setObjectName(QStringLiteral("eVendedorNome"));
+    eVendedorNome->setMaxLength(30);
+    eVendedorNome->setToolTip(QStringLiteral("Nome Vendedor"));
+
+    aVendedor = newAction(QStringLiteral("aVendedor"), QStringLiteral("F4"), QKeySequence(Qt::Key_F4));
+    aVendedor->setToolTip(QStringLiteral("Vendedor"));
+    if (sellerRegister())
+        onExecute(aVendedor, [this] { aVendedorExecute(); });
+    else
+        aVendedor->setEnabled(false);
+    sbtVendedor = new QToolButton(this);
+    sbtVendedor->setObjectName(QStringLiteral("sbtVendedor"));
+    sbtVendedor->setDefaultAction(aVendedor);
+    onExecute(aColar, [this] { aColarExecute(); });
+
+    dtpInicio = new DatePicker(this);
+    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
+    dtpInicio->setToolTip(QStringLiteral("Início Período"));
+    dtpFim = new DatePicker(this);
+    dtpFim->setObjectName(QStringLiteral("dtpFim"));
+    dtpFim->setToolTip(QStringLiteral("Fim Período"));
+
+    cbBobina = new QCheckBox(QStringLiteral("&Bobina"), this);
+    cbBobina->setObjectName(QStringLiteral("cbBobina"));
+
+    rgAgrupar = new RadioGroup(QStringLiteral("&Agrupar"), groupingCaptions(), this, 2);
+    rgAgrupar->setObjectName(QStringLiteral("rgAgrupar"));
+    rgAgrupar->setItemIndex(7);
+
+    auto *grid = new QGridLayout;
+    const auto label = [&](const QString &text, QWidget *buddy, int row) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, 0);
+    };
+    label(QStringLiteral("&Vendedor"), eVendedorCodigo, 0);
+    grid->addWidget(eVendedorCodigo, 0, 1);
+    grid->addWidget(eVendedorNome, 0, 2);
+    grid->addWidget(sbtVendedor, 0, 3);
+    label(QStringLiteral("&Início"), dtpInicio, 1);
+    grid->addWidget(dtpInicio, 1, 1);
+    label(QStringLiteral("&Fim"), dtpFim, 2);
+    grid->addWidget(dtpFim, 2, 1);
+    grid->addWidget(cbBobina, 3, 1);
+    grid->addWidget(rgAgrupar, 4, 0, 1, 4);
+    grid->setColumnStretch(2, 1);
+    corpo()->addLayout(grid);
+
+    setTabOrder(eVendedorCodigo, eVendedorNome);
+    setTabOrder(eVendedorNome, dtpInicio);
+    setTabOrder(dtpInicio, dtpFim);
+    setTabOrder(dtpFim, cbBobina);
+    setTabOrder(cbBobina, rgAgrupar);
+
+    bindFormKeyPress(eVendedorCodigo);
+    bindFormKeyDown(eVendedorCodigo);
+    bindFormKeyDown(eVendedorNome);
+    eVendedorCodigo->installEventFilter(this);
+    eVendedorNome->installEventFilter(this);
+}
+
+TfRelatorioTotalMovimento::~TfRelatorioTotalMovimento() = default;
+
+void TfRelatorioTotalMovimento::Executar()
+{
+    TfRelatorioTotalMovimento dialog;
+    dialog.ShowModal();
+}
+
+std::function<TfCadastro *()> &TfRelatorioTotalMovimento::sellerRegister()
+{
+    static std::function<TfCadastro *()> create;
+    return create;
+}
+
+const QStringList &TfRelatorioTotalMovimento::groupingCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Assunto"), QStringLiteral("Autor"), QStringLiteral("Cliente"),
+        QStringLiteral("Edição"), QStringLiteral("Editora"), QStringLiteral("Fornecedor"),
+        QStringLiteral("Grupo"), QStringLiteral("Histórico"), QStringLiteral("Produto"),
+        QStringLiteral("Vendedor")};
+    return captions;
+}
+
+void TfRelatorioTotalMovimento::FormShow()
+{
+    TfDialogo::FormShow();
+    eVendedorCodigo->setFocus();
+    dtpInicio->setDate(QDate::currentDate());
+    dtpFim->setDate(QDate::currentDate());
+}
+
+// ---- seller ----
+
+bool TfRelatorioTotalMovimento::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == focusWidget())
+        m_exitRefused = false;
+    if (event->type() == QEvent::FocusOut && (watched == eVendedorCodigo || watched == eVendedorNome)) {
+        // Leaving for another control of the dialog; not another window, a box or Cancel.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible()
+            && next != bCancelar && (!next || next->window() == this)) {
+            const bool found = guard([&] {
+                if (watched == eVendedorCodigo)
+                    eVendedorCodigoExit();
+                else
+                    eVendedorNomeExit();
+            });
+            m_exitRefused = !found;
+        }
+    }
+    return TfDialogo::eventFilter(watched, event);
+}
+
+void TfRelatorioTotalMovimento::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that left a seller edit with a value not found does not go on to OK.
+    const bool refused = m_exitRefused;
+    m_exitRefused = false;
+    if (refused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        return;
+    TfDialogo::keyPressEvent(event);
+}
+
+void TfRelatorioTotalMovimento::fillSeller(const QString &codigo, const QString &nome)
+{
+    eVendedorCodigo->setText(codigo);
+    eVendedorNome->setText(nome);
+}
+
+void TfRelatorioTotalMovimento::findSeller(QLineEdit *edit, const QString &sql, const QVariant &value)
+{
+    std::unique_ptr<DataSet> found;
+    if (value.isValid())
+        found = dmA->Pesquisar(sql, {value});
+    if (!found || found->isEmpty()) {
+        edit->setFocus();
+        throw Error(QStringLiteral("Não encontrou"));
+    }
+    found->first();
+    fillSeller(found->fieldByName(Codigo).asString(), found->fieldByName(Nome).asString());
+}
+
+void TfRelatorioTotalMovimento::eVendedorCodigoExit()
+{
+    const QString text = eVendedorCodigo->text();
+    if (text.isEmpty()) {
+        eVendedorNome->clear();
+        return;
+    }
+    // A code beyond the column's range belongs to no seller.
+    bool ok = false;
+    const qlonglong codigo = text.toLongLong(&ok);
+    const bool fits = ok && codigo <= std::numeric_limits<qint32>::max();
+    findSeller(eVendedorCodigo, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR WHERE CODIGO = :CODIGO"),
+               fits ? QVariant(codigo) : QVariant());
+}
+
+void TfRelatorioTotalMovimento::eVendedorNomeExit()
+{
+    // A name the lookup or the paste wrote is not looked up again: a name such as "ANA" would
+    // also find "ANA MARIA" and put that seller in place of the one chosen.
+    if (!eVendedorNome->isModified())
+        return;
+    const QString text = eVendedorNome->text();
+    if (text.trimmed().isEmpty()) {
+        eVendedorCodigo->clear();
+        eVendedorNome->setModified(false);
+        return;
+    }
+    findSeller(eVendedorNome, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR WHERE NOME LIKE :NOME"),
+               QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
+}
+
+void TfRelatorioTotalMovimento::aVendedorExecute()
+{
+    TfCadastro::showAsLookup(sellerRegister()(), eVendedorCodigo->text().toInt());
+    const DataSet &cds = dmA->cdsVendedor;
+    if (cds.isActive() && !cds.isEmpty() && cds.fieldByName(Codigo).asInteger() > 0)
+        fillSeller(cds.fieldByName(Codigo).asString(), cds.fieldByName(Nome).asString());
+}
+
+void TfRelatorioTotalMovimento::aColarExecute()
+{
+    const QWidget *focus = focusWidget();
+    if (focus != eVendedorCodigo && focus != eVendedorNome)
+        return;
+    const DataSet &cds = dmA->cdsVendedor;
+    if (cds.isActive() && !cds.isEmpty())
+        fillSeller(cds.fieldByName(Codigo).asString(), cds.fieldByName(Nome).asString());
+}
+
+// ---- the run ----
+
+void TfRelatorioTotalMovimento::aOKExecute()
+{
+    // The base moves the focus to OK: a seller edit left so with a value not found stops here.
+    m_exitRefused = false;
+    TfDialogo::aOKExecute();
+    if (m_exitRefused) {
+        setModalResultQuietly(mrNone);
+        throw Abort();
+    }
+    if (!AbrirRelatorio()) {
+        dmA->cdsRelatorio.close();
+        setModalResultQuietly(mrNone);
+        throw Error(QStringLiteral("Não encontrou registro"));
+    }
+    if (cbBobina->isChecked()) {
+        ImprimirBobina();
+        return;
+    }
+    const auto fechar = qScopeGuard([] { dmA->cdsRelatorio.close(); });
+    TdmRScope run;
+    run->rvsRelatorio.title = QStringLiteral("Total Movimento");
+    run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
+    run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
+    run->rvsRelatorio.execute();
+}
+
+bool TfRelatorioTotalMovimento::AbrirRelatorio()
+{
+    cursorEspera(true);
+    const auto restaurar = qScopeGuard([] { cursorEspera(false); });
+    DataSet &cds = dmA->cdsRelatorio;
+    Provider &dsp = dmA->provedor(cds);
+    cds.close();
+    const bool vendedor = !eVendedorCodigo->text().isEmpty();
+    dsp.setSql(movementTotalsSql(rgAgrupar->itemIndex(), vendedor, dtpInicio->isChecked(), dtpFim->isChecked()));
+    dsp.clearParams();
+    if (vendedor)
+        dsp.setParam(QStringLiteral("VENDEDOR_CODIGO"), eVendedorCodigo->text().toLongLong());
+    if (dtpInicio->isChecked())
+        dsp.setParam(QStringLiteral("INICIO"), dtpInicio->date());
+    if (dtpFim->isChecked())
+        dsp.setParam(QStringLiteral("FIM"), dtpFim->date());
+    dmA->Abrir(cds);
+    cds.setIndexFieldNames(Codigo);
+    return !cds.isEmpty();
+}
+
+// ---- on paper ----
+
+void TfRelatorioTotalMovimento::RelatorioPrintHeader(ReportCanvas &c)
+{
+    dmR->Cabecalho(QDate::currentDate());
+    const double left = c.marginLeft();
+    const double right = c.pageWidth() - c.marginRight();
+    if (!eVendedorCodigo->text().isEmpty()) {
+        c.printLeft(left, QStringLiteral("Vendedor"));
+        c.printRight(left + 25, eVendedorCodigo->text());
+        c.printLeft(left + 30, eVendedorNome->text());
+        c.rule(0.7);
+        c.newLine();
+    }
+    c.printRight(left + 20, QStringLiteral("Código"));
+    c.printLeft(left + 22, rgAgrupar->itemText(rgAgrupar->itemIndex()));
+    c.printRight(left + 102, QStringLiteral("Lançamento"));
+    c.printRight(left + 117, QStringLiteral("Qtde"));
+    c.printRight(left + 144, QStringLiteral("Caixa"));
+    c.printRight(left + 171, QStringLiteral("Fornecedor"));
+    c.printRight(right, QStringLiteral("Lucro"));
+    c.rule(0.7);
+    c.newLine();
+}
+
+void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
+{
+    const double left = c.marginLeft();
+    const double right = c.pageWidth() - c.marginRight();
+    const auto advance = [&c] {
+        if (c.linesLeft() > 1)
+            c.newLine();
+        else
+            c.newPage();
+    };
+    DataSet &cds = dmA->cdsRelatorio;
+    MovementTotals total;
+    for (cds.first(); !cds.eof();) {
+        c.printRight(left + 20, cds.fieldByName(Codigo).asString());
+        c.printLeft(left + 22, cds.fieldByName(Nome).asString());
+        c.printRight(left + 102, formatInteger(cds.fieldByName(QStringLiteral("LANCAMENTO")).asInteger(), u",##0"));
+        c.printRight(left + 117, formatInteger(cds.fieldByName(QStringLiteral("QUANTIDADE")).asInteger(), u",##0"));
+        c.printRight(left + 144, money(cds.fieldByName(QStringLiteral("CAIXA")), u",##0.00"));
+        c.printRight(left + 171, money(cds.fieldByName(QStringLiteral("FORNECEDOR")), u",##0.00"));
+        c.printRight(right, money(cds.fieldByName(QStringLiteral("LUCRO")), u",##0.00"));
+        total.add(cds);
+        cds.next();
+        if (cds.eof())
+            break;
+        if (dmA->LinhaSeparadora && total.rows % 2 == 0)
+            c.rule(0.7);
+        advance();
+    }
+    c.rule(0.7);
+    advance();
+    // Under "Caixa" the paper adds the credit sales to the rows' cash; the roll does not.
+    c.printRight(left + 20, formatInteger(total.rows, u",##0"));
+    c.printRight(left + 102, formatInteger(total.lancamento, u",##0"));
+    c.printRight(left + 117, formatInteger(total.quantidade, u",##0"));
+    c.printRight(left + 144, (total.caixa + total.fiado).format(u",##0.00"));
+    c.printRight(left + 171, total.fornecedor.format(u",##0.00"));
+    c.printRight(right, total.lucro.format(u",##0.00"));
+}
+
+// ---- on the receipt printer ----
+
+void TfRelatorioTotalMovimento::ImprimirBobina()
+{
+    const ReportEnvironment &env = reportEnvironment();
+    ShopIdentity loja = env.lerLoja ? env.lerLoja() : ShopIdentity{};
+    loja.nomeBanca = dmA->NomeBanca;
+
+    BobinaTxt bobina(BobinaTxt::Framing::Full);
+    bobina.reportHeader(loja, dmA->Usuario, QDateTime::currentDateTime());
+    if (!eVendedorCodigo->text().isEmpty()) {
+        bobina.text(QStringLiteral("Vendedor ") + eVendedorCodigo->text() + QLatin1Char(' ') + eVendedorNome->text());
+        bobina.rule();
+    }
+    bobina.text(CompletarEsquerda(QStringLiteral("Cod"), 3) + QLatin1Char(' ')
+                + CompletarDireita(rgAgrupar->itemText(rgAgrupar->itemIndex()).left(9), 9)
+                + CompletarEsquerda(QStringLiteral("Lan"), 4) + CompletarEsquerda(QStringLiteral("Qde"), 4)
+                + CompletarEsquerda(QStringLiteral("Caixa"), 9) + CompletarEsquerda(QStringLiteral("Fornec"), 9)
+                + CompletarEsquerda(QStringLiteral("Lucro"), 9));
+    bobina.rule();
+
+    DataSet &cds = dmA->cdsRelatorio;
+    MovementTotals total;
+    for (cds.first(); !cds.eof(); cds.next()) {
+        bobina.text(CompletarEsquerda(cds.fieldByName(Codigo).asString(), 3) + QLatin1Char(' ')
+                    + CompletarDireita(cds.fieldByName(Nome).asString().left(9), 9)
+                    + CompletarEsquerda(formatInteger(cds.fieldByName(QStringLiteral("LANCAMENTO")).asInteger(), u"0"), 4)
+                    + CompletarEsquerda(formatInteger(cds.fieldByName(QStringLiteral("QUANTIDADE")).asInteger(), u"0"), 4)
+                    + CompletarEsquerda(money(cds.fieldByName(QStringLiteral("CAIXA")), u"0.00"), 9)
+                    + CompletarEsquerda(money(cds.fieldByName(QStringLiteral("FORNECEDOR")), u"0.00"), 9)
+                    + CompletarEsquerda(money(cds.fieldByName(QStringLiteral("LUCRO")), u"0.00"), 9));
+        total.add(cds);
+    }
+    bobina.rule();
+    bobina.text(CompletarEsquerda(formatInteger(total.rows, u"0"), 3)
+                + CompletarEsquerda(formatInteger(total.lancamento, u"0"), 14)
+                + CompletarEsquerda(formatInteger(total.quantidade, u"0"), 4)
+                + CompletarEsquerda(total.caixa.format(u"0.00"), 9)
+                + CompletarEsquerda(total.fornecedor.format(u"0.00"), 9)
+                + CompletarEsquerda(total.lucro.format(u"0.00"), 9));
+    bobina.rule();
+    bobina.finish();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/tfdialogo.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+class TfCadastro;
+
+namespace velto {
+class DatePicker;
+class RadioGroup;
+class ReportCanvas;
+} // namespace velto
+
+// The movement totals report: the movements, optionally of one seller and a period, summed
+// by the server per group of the chosen kind (subject, author, customer, ...), on paper or on
+// the receipt printer. The rows are TdmA's cdsRelatorio.
+class TfRelatorioTotalMovimento : public TfDialogo
+{
+    Q_OBJECT
+
+public:
+    explicit TfRelatorioTotalMovimento(QWidget *parent = nullptr);
+    ~TfRelatorioTotalMovimento() override;
+
+    // A new dialog without owner, nothing preset, shown modally and freed: what the main
+    // window's and the movement register's commands do.
+    static void Executar();
+
+    // The seller register F4 opens as a modal lookup, created without owner. F4 stays
+    // disabled while none is set.
+    static std::function<TfCadastro *()> &sellerRegister();
+
+    // The groupings of rgAgrupar, in order.
+    static const QStringList &groupingCaptions();
+
+    QLineEdit *eVendedorCodigo;
+    QLineEdit *eVendedorNome;
+    QToolButton *sbtVendedor;
+    velto::DatePicker *dtpInicio;
+    velto::DatePicker *dtpFim;
+    QCheckBox *cbBobina;
+    velto::RadioGroup *rgAgrupar;
+    QAction *aVendedor;
+
+    void eVendedorCodigoExit();
+    void eVendedorNomeExit();
+    void aVendedorExecute();
+    void aColarExecute();
+    void aOKExecute() override;
+    // Builds and opens the grouped query into cdsRelatorio; whether it found rows.
+    bool AbrirRelatorio();
+    void RelatorioPrintHeader(velto::ReportCanvas &canvas);
+    void RelatorioPrint(velto::ReportCanvas &canvas);
+    void ImprimirBobina();
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fillSeller(const QString &codigo, const QString &nome);
+    void findSeller(QLineEdit *edit, const QString &sql, const QVariant &value);
+
+    bool m_exitRefused = false;   // a seller edit was left with a value that was not found
+};
