@@ -5,9 +5,12 @@
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
 #include "registers/tfeditora.h"
+#include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfvendedor.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 
@@ -28,6 +31,12 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aHistorico"), fHistorico);
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
+    r.addModeless(QStringLiteral("aCliente"), fCliente);
+    r.addModeless(QStringLiteral("aVendedor"), fVendedor);
+    r.addModeless(QStringLiteral("aFornecedor"), fFornecedor);
+    // The person registers' labels, postal-code, company-registry, route and customer-statement
+    // commands stay disabled until their handler is given here, one line each:
+    //   PersonRegister::commands().aEtiqueta = [](PersonRegister &w) { ... };
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
