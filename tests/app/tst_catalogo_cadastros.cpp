@@ -4,9 +4,12 @@
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
 #include "registers/tfeditora.h"
+#include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfvendedor.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -31,7 +34,7 @@ private slots:
     void opensOnceAndGoesOnClose_data()
     {
         QTest::addColumn<QString>("comando");
-        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor"})
+        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Cliente", "Vendedor", "Fornecedor"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -50,6 +53,9 @@ private slots:
             {"aHistorico", {[]() -> QWidget * { return fHistorico; }, &dm.cdsHistorico}},
             {"aEditora", {[]() -> QWidget * { return fEditora; }, &dm.cdsEditora}},
             {"aAutor", {[]() -> QWidget * { return fAutor; }, &dm.cdsAutor}},
+            {"aCliente", {[]() -> QWidget * { return fCliente; }, &dm.cdsCliente}},
+            {"aVendedor", {[]() -> QWidget * { return fVendedor; }, &dm.cdsVendedor}},
+            {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
         };
         const auto [global, cds] = globais.value(comando);
 
