@@ -220,7 +220,10 @@ private slots:
             QCOMPARE(w->control<QComboBox>(QStringLiteral("dbcbTipoArquivo"))->currentText(), QStringLiteral("Morvinta"));
 
         digitar(w->dbeNome, QStringLiteral("NOVA PESSOA"));
-        digitar(w->dbeCNPJ, p.documento);
+        w->dbeCNPJ->setFocus();
+        QTest::keyClicks(w->dbeCNPJ, p.documento);
+        QCOMPARE(w->dbeCNPJ->text(), p.documento.toUpper());   // letters come out in upper case
+        QTest::keyClick(w->dbeCNPJ, Qt::Key_Return);
         digitar(w->control<QLineEdit>(QStringLiteral("dbeFone1")), QStringLiteral("(11) 3333-4444"));
         digitar(w->control<QLineEdit>(QStringLiteral("dbeFone2")), QStringLiteral("11987654321"));
         digitar(w->dbeCEP, QStringLiteral("01310100"));
@@ -256,8 +259,9 @@ private slots:
         cds.cancel();
     }
 
-    // The balance the database keeps is shown and never typed over.
-    void customerBalanceReadOnly()
+    // The list page: the balance the database keeps is shown and never typed over; titles,
+    // pick lists and the postal code's button as the columns declare them.
+    void customerList()
     {
         exec(QStringLiteral("UPDATE CLIENTE SET SALDO = 12.5 WHERE CODIGO = 1"));
         TfCliente w;
@@ -271,6 +275,31 @@ private slots:
         QVERIFY(!(grid->model()->flags(grid->model()->index(0, coluna)) & Qt::ItemIsEditable));
         const int email = w.dsCadastro()->fieldByName(QStringLiteral("EMAIL")).index();
         QCOMPARE(grid->model()->headerData(email, Qt::Horizontal).toString(), QStringLiteral("E-mail"));
+        const int codigo = w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).index();
+        QCOMPARE(grid->model()->headerData(codigo, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+
+        // UF edits through the 27 units; a unit picked is stored
+        const QModelIndex uf = grid->model()->index(0, w.dsCadastro()->fieldByName(QStringLiteral("UF")).index());
+        grid->setCurrentIndex(uf);
+        grid->edit(uf);
+        auto *lista = grid->findChild<QComboBox *>();
+        QVERIFY(lista);
+        QCOMPARE(lista->count(), 27);
+        QCOMPARE(lista->currentText(), QStringLiteral("SP"));
+        lista->setCurrentText(QStringLiteral("RJ"));
+        grid->itemDelegate()->setModelData(lista, grid->model(), uf);
+        QCOMPARE(w.dsCadastro()->fieldByName(QStringLiteral("UF")).asString(), QStringLiteral("RJ"));
+        w.dsCadastro()->cancel();
+
+        // the postal code's cell has the "..." button, off while nothing serves the lookup
+        const QModelIndex cep = grid->model()->index(0, w.dsCadastro()->fieldByName(QStringLiteral("CEP")).index());
+        grid->setCurrentIndex(cep);
+        grid->edit(cep);
+        auto *botao = grid->findChild<QToolButton *>();
+        QVERIFY(botao);
+        QCOMPARE(botao->text(), QStringLiteral("..."));
+        QVERIFY(!botao->isEnabled());
     }
 
     // One message per listed row with an address, the body with the register's greeting;
