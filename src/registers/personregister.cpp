@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 
 using namespace velto;
 
@@ -162,7 +163,7 @@ PersonRegister::PersonRegister(QWidget *parent, PersonTable person)
     const Commands &c = commands();
     bindCommand(aEtiqueta, c.aEtiqueta, true);
     bindCommand(aCEP, c.aCEP, false);
-    bindCommand(aCNPJ, c.aCNPJ, false);
+    bindCommand(aCNPJ, keepingName(c.aCNPJ), false);
     bindCommand(aRota, c.aRota, true);
     if (aRelatorioExtratoCliente)
         bindCommand(aRelatorioExtratoCliente, c.aRelatorioExtratoCliente, true);
@@ -173,6 +174,29 @@ PersonRegister::PersonRegister(QWidget *parent, PersonTable person)
     pmBase->insertActions(before, {aEnviarEmail, aRota, aEtiqueta});
     if (aRelatorioExtratoCliente)
         pmBase->addAction(aRelatorioExtratoCliente);
+}
+
+PersonRegister::Command PersonRegister::keepingName(const Command &lookup) const
+{
+    if (!lookup || !m_person.keepsNameOnLookup)
+        return lookup;
+    // whatever the lookup fills, the row's NOME comes out as it went in
+    return [lookup](PersonRegister &w) {
+        DataSet *cds = w.dsCadastro();
+        const bool row = cds && cds->isActive() && (cds->isEditing() || !cds->isEmpty());
+        const QVariant nome = row ? cds->fieldByName(QStringLiteral("NOME")).value() : QVariant();
+        const auto restore = qScopeGuard([cds, row, nome] {
+            if (!row || !cds->isActive() || (cds->isEmpty() && !cds->isEditing()))
+                return;
+            Field &campo = cds->fieldByName(QStringLiteral("NOME"));
+            if (campo.value() == nome)
+                return;
+            if (!cds->isEditing())
+                cds->edit();
+            campo.setValue(nome);
+        });
+        lookup(w);
+    };
 }
 
 void PersonRegister::bindCommand(QAction *action, const Command &handler, bool needsRows)

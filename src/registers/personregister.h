@@ -73,6 +73,8 @@ protected:
 
 private:
     void bindCommand(QAction *action, const Command &handler, bool needsRows);
+    // The company-registry lookup as this register runs it: a seller keeps its NOME.
+    Command keepingName(const Command &lookup) const;
 
     PersonTable m_person;
 };

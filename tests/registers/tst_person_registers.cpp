@@ -200,6 +200,30 @@ private slots:
         QCOMPARE(chamados, esperado);
     }
 
+    // Whatever the company-registry lookup fills, a seller's NOME (its login) stays.
+    void registryLookupKeepsSellerName_data() { linhas(); }
+    void registryLookupKeepsSellerName()
+    {
+        const Pessoa p = atual();
+        PersonRegister::commands().aCNPJ = [](PersonRegister &w) {
+            DataSet &cds = *w.dsCadastro();
+            cds.edit();
+            cds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("RAZAO SOCIAL"));
+            cds.fieldByName(QStringLiteral("ENDERECO")).setValue(QStringLiteral("RUA NOVA"));
+        };
+        std::unique_ptr<PersonRegister> w(p.criar());
+        QVERIFY(RegisterFixture::show(*w));
+        pesquisarTodos(*w);
+        RegisterFixture::trigger(*w, w->aCNPJ);
+        const DataSet &cds = *w->dsCadastro();
+        const bool vendedor = p.tabela == u"VENDEDOR";
+        QCOMPARE(w->person().keepsNameOnLookup, vendedor);
+        QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(),
+                 vendedor ? QStringLiteral("PRIMEIRO") : QStringLiteral("RAZAO SOCIAL"));
+        QCOMPARE(cds.fieldByName(QStringLiteral("ENDERECO")).asString(), QStringLiteral("RUA NOVA"));
+        w->dsCadastro()->cancel();
+    }
+
     // A new row typed through the form: defaults shown, documents, phones and postal code
     // stored as the database keeps them and shown through their masks.
     void typedRow_data() { linhas(); }

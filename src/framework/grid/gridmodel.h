@@ -17,10 +17,10 @@ struct GridColumn
     int width = 0;         // pixels; 0 picks one from the field
     bool readOnly = false;
     QColor color;          // cell background; none when invalid
-    QStringList pickList;  // the texts a cell's editor offers in a drop-down list
+    QStringList pickList = {};  // the texts a cell's editor offers in a drop-down list
     int pickRows = 0;      // rows the list shows; 0: as many as it has
     bool titleRight = false;
-    QString buttonAction;  // a "..." button in the cell's editor runs this action of the window
+    QString buttonAction = {};  // a "..." button in the cell's editor runs this action of the window
 };
 
 namespace grid {
