@@ -5,10 +5,16 @@
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
 #include "registers/tfeditora.h"
+#include "registers/tfetiqueta.h"
+#include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/personlookups.h"
 #include "sales/tfmovimento.h"
+#include "sales/tfmovimento_definicao.h"
+#include "registers/tfvendedor.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 #include "sales/tfvenda.h"
@@ -25,6 +31,17 @@
 
 namespace velto {
 
+namespace {
+
+PersonKind personKind(const PersonTable &person)
+{
+    if (person.table == u"VENDEDOR")
+        return PersonKind::Seller;
+    return person.table == u"CLIENTE" ? PersonKind::Customer : PersonKind::Supplier;
+}
+
+} // namespace
+
 WindowRegistry windowCatalog()
 {
     WindowRegistry r;
@@ -32,12 +49,25 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aGrupo"), fGrupo);
     r.addModeless(QStringLiteral("aHistorico"), fHistorico);
     r.addModeless(QStringLiteral("aMovimento"), fMovimento);
-    // The movement register's F3 to F7 stay off until their registers are set here
-    // (movimento::registers() in sales/tfmovimento_definicao.h: cliente, vendedor, fornecedor,
-    // produto, edicao).
+    // The movement register's picks; those still without a window stay off.
+    movimento::registers().cliente = [] { return new TfCliente(nullptr); };
+    movimento::registers().vendedor = [] { return new TfVendedor(nullptr); };
+    movimento::registers().fornecedor = [] { return new TfFornecedor(nullptr); };
     TfMovimento::totalsReport() = [](QWidget *) { TfRelatorioTotalMovimento::Executar(); };
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
+    r.addModeless(QStringLiteral("aCliente"), fCliente);
+    r.addModeless(QStringLiteral("aVendedor"), fVendedor);
+    r.addModeless(QStringLiteral("aFornecedor"), fFornecedor);
+    // The person registers' commands served by other windows; the customer statement stays
+    // off until its window exists.
+    PersonRegister::Commands &pessoa = PersonRegister::commands();
+    pessoa.aEtiqueta = [](PersonRegister &w) { TfEtiqueta::Executar(*w.dsCadastro()); };
+    pessoa.aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet); };
+    pessoa.aCNPJ = [](PersonRegister &w) {
+        fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()));
+    };
+    pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
@@ -46,8 +76,8 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
-    // F4 of the movement totals opens the seller register once it exists:
-    //   TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
+    TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
+    TfVenda::customerRegister() = [] { return new TfCliente(nullptr); };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;

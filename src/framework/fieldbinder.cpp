@@ -208,9 +208,14 @@ void FieldBinder::show(Link &link)
     const QString text = !active ? QString()
         : link.widget->hasFocus() ? link.field->editText() : link.field->displayText();
     switch (link.kind) {
-    case Kind::Line:
-        static_cast<QLineEdit *>(link.widget.data())->setText(text);
+    case Kind::Line: {
+        auto *edit = static_cast<QLineEdit *>(link.widget.data());
+        // a display text may be longer than what is typed (a phone or CNPJ with its punctuation)
+        if (link.editMask.isEmpty() && isTextType(link.field->type()) && link.field->size() > 0)
+            edit->setMaxLength(std::max(link.field->size(), int(text.size())));
+        edit->setText(text);
         break;
+    }
     case Kind::Combo: {
         auto *combo = static_cast<QComboBox *>(link.widget.data());
         const int i = combo->findText(text);
@@ -245,6 +250,7 @@ void FieldBinder::startEditing(Link &link)
         return;
     // dirty first: starting the edit refreshes the other controls, not this one
     link.dirty = true;
+    link.refusalShown = false;
     try {
         if (!m_dataSet->isEditing())
             m_dataSet->edit();
@@ -296,12 +302,18 @@ bool FieldBinder::commit(Link &link)
 {
     try {
         write(link);
+        link.refusalShown = false;
         show(link);
         return true;
     } catch (const Error &e) {
         if (link.widget)
             link.widget->setFocus(Qt::OtherFocusReason);
-        emit errorOccurred(e.message());
+        // Enter both confirms and moves on, so one refusal would be told twice; it is told
+        // again once the user has typed
+        if (!link.refusalShown) {
+            link.refusalShown = true;
+            emit errorOccurred(e.message());
+        }
         return false;
     }
 }

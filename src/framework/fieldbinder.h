@@ -66,6 +66,7 @@ private:
         QString editMask;       // Line: the input mask's source
         QStringList values;     // Radio: the text of each item
         bool dirty = false;
+        bool refusalShown = false;   // the text as typed was refused and said so
     };
 
     Link *linkOf(const QObject *widget);

@@ -37,6 +37,7 @@ struct FormField
     Look look = Look::Plain;
     bool readOnly = false;
     bool digitsOnly = false;  // only digits and backspace typed
+    bool upperCase = false;   // Edit: letters typed come out in upper case
     bool tabStop = true;
     bool beside = false;      // on the row of the control before it, not a row of its own
     int column = 0;           // the form column (0 or 1): two-column forms
@@ -49,6 +50,7 @@ struct FormField
     FormField &withMask(const QString &editMask) { mask = editMask; return *this; }
     FormField &withRows(int n) { rows = n; return *this; }
     FormField &digits() { digitsOnly = true; return *this; }
+    FormField &upper() { upperCase = true; return *this; }
     FormField &noTabStop() { tabStop = false; return *this; }
     FormField &besidePrevious() { beside = true; return *this; }
     FormField &inColumn(int c) { column = c; return *this; }

@@ -197,7 +197,6 @@ void TfCadastro::buildActions()
     const auto comLinhas = [this] { return m_cds && m_cds->isActive() && !m_cds->isEmpty(); };
     onUpdate(aRelatorio, comLinhas);
     onUpdate(aExportar, comLinhas);
-    onUpdate(aRota, comLinhas);
     // Commands that would make a change the user is denied stay off.
     onUpdate(aClonar, [this, comLinhas] { return comLinhas() && m_cds->canInsert(); });
     onUpdate(aDeletarTodos, [this, comLinhas] { return comLinhas() && m_cds->canDelete(); });

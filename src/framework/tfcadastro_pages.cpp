@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QValidator>
 
 using namespace velto;
 
@@ -38,6 +39,18 @@ public:
         if (beforePopup)
             guard(beforePopup);
         QComboBox::showPopup();
+    }
+};
+
+// Letters typed into the edit come out in upper case.
+class UpperCaseValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
     }
 };
 
@@ -278,6 +291,8 @@ void TfCadastro::buildForm()
                 e->setReadOnly(true);
             if (f.digitsOnly)
                 bindFormKeyPress(e);
+            if (f.upperCase)
+                e->setValidator(new UpperCaseValidator(e));
             w = e;
             break;
         }

@@ -50,9 +50,9 @@ void fillRowFromPostalCode(DataSet &cds)
                    {"UF", found->state}});
 }
 
-void fillRowFromCompanyRegistry(DataSet &cds, PersonRegister kind)
+void fillRowFromCompanyRegistry(DataSet &cds, PersonKind kind)
 {
-    const bool seller = kind == PersonRegister::Seller;
+    const bool seller = kind == PersonKind::Seller;
     const auto found = confirmCompany(rowText(cds, QStringLiteral("CNPJ")),
                                       seller ? CompanyCuts::Seller : CompanyCuts::Register);
     if (!found)

@@ -6,7 +6,7 @@ namespace velto {
 
 class DataSet;
 
-enum class PersonRegister { Supplier, Customer, Seller };
+enum class PersonKind { Supplier, Customer, Seller };
 
 // The web commands of the supplier, customer and seller registers over the register's
 // dataset in TdmA (cdsFornecedor, cdsCliente, cdsVendedor), whose rows have the columns
@@ -19,7 +19,7 @@ void fillRowFromPostalCode(DataSet &cds);
 
 // The company-registry lookup of the row's CNPJ: name, street, number, district, city,
 // state and postal code. A seller keeps its NOME, which is the name of its login.
-void fillRowFromCompanyRegistry(DataSet &cds, PersonRegister kind);
+void fillRowFromCompanyRegistry(DataSet &cds, PersonKind kind);
 
 // Opens in the browser the route from the shop's address (the settings row) to the row's.
 void openRouteToRow(TdmA &dm, const DataSet &cds);

@@ -4,10 +4,13 @@
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
 #include "registers/tfeditora.h"
+#include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
 #include "reports/tfrelatoriototalmovimento.h"
+#include "registers/tfvendedor.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
@@ -34,7 +37,8 @@ private slots:
     void opensOnceAndGoesOnClose_data()
     {
         QTest::addColumn<QString>("comando");
-        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE"})
+        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
+                              "Cliente", "Vendedor", "Fornecedor"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -55,6 +59,9 @@ private slots:
             {"aAutor", {[]() -> QWidget * { return fAutor; }, &dm.cdsAutor}},
             {"aNota", {[]() -> QWidget * { return fNota; }, &dm.cdsNota}},
             {"aCE", {[]() -> QWidget * { return fCE; }, &dm.cdsCE}},
+            {"aCliente", {[]() -> QWidget * { return fCliente; }, &dm.cdsCliente}},
+            {"aVendedor", {[]() -> QWidget * { return fVendedor; }, &dm.cdsVendedor}},
+            {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
         };
         const auto [global, cds] = globais.value(comando);
 

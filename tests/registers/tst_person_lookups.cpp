@@ -325,7 +325,7 @@ private slots:
         DataSet &cds = people(table);
         m_fx->messages().answers << Messages::Ok;
 
-        fillRowFromCompanyRegistry(cds, table == u"CLIENTE" ? PersonRegister::Customer : PersonRegister::Supplier);
+        fillRowFromCompanyRegistry(cds, table == u"CLIENTE" ? PersonKind::Customer : PersonKind::Supplier);
 
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().first().target, QByteArray("/v1/cnpj/11222333000181"));
@@ -358,7 +358,7 @@ private slots:
         DataSet &cds = people(QStringLiteral("VENDEDOR"));
         m_fx->messages().answers << Messages::Ok;
 
-        fillRowFromCompanyRegistry(cds, PersonRegister::Seller);
+        fillRowFromCompanyRegistry(cds, PersonKind::Seller);
 
         const QString street = QString::fromLatin1(LongStreet.left(37));
         QCOMPARE(lastBox().text, QStringLiteral("Razão Social: ACME COMERCIO\r\n"
@@ -407,7 +407,7 @@ private slots:
         const QStringList before = row(cds);
         m_fx->messages().answers << Messages::Ok;
 
-        QCOMPARE(failureOf([&] { fillRowFromCompanyRegistry(cds, PersonRegister::Customer); }), message);
+        QCOMPARE(failureOf([&] { fillRowFromCompanyRegistry(cds, PersonKind::Customer); }), message);
 
         QVERIFY(m_fx->messages().shown.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), Previous);
@@ -423,7 +423,7 @@ private slots:
         DataSet &cds = people(QStringLiteral("FORNECEDOR"));
         m_fx->messages().answers << Messages::Ok;
 
-        fillRowFromCompanyRegistry(cds, PersonRegister::Supplier);
+        fillRowFromCompanyRegistry(cds, PersonKind::Supplier);
 
         QCOMPARE(m_server->requests().first().target, QByteArray("/v1/cnpj/AB%2FCD%3FEF%2312%2034"));
         QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Codificada"));

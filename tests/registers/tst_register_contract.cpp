@@ -9,11 +9,14 @@
 #include "registerfixture.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
 #include "registers/tfeditora.h"
+#include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "registers/tfvendedor.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -44,6 +47,9 @@ QList<RegisterCase> registers()
         {QStringLiteral("TfHistorico"), [] { return new TfHistorico; }, 710, nameOnly},
         {QStringLiteral("TfEditora"), [] { return new TfEditora; }, 670, nameOnly},
         {QStringLiteral("TfAutor"), [] { return new TfAutor; }, 610, nameOnly},
+        {QStringLiteral("TfFornecedor"), [] { return new TfFornecedor; }, 550, nameOnly},
+        {QStringLiteral("TfCliente"), [] { return new TfCliente; }, 510, nameOnly},
+        {QStringLiteral("TfVendedor"), [] { return new TfVendedor; }, 530, nameOnly},
         {QStringLiteral("TfPesquisa"), [] { return new TfPesquisa; }, 630,
          [](DataSet &cds) {
              named(cds, QStringLiteral("CONTRATO"));

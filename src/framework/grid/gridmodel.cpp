@@ -58,6 +58,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             const QString title = m_columns.value(section).title;
             return title.isEmpty() ? field->displayLabel() : title;
         }
+        if (field && role == Qt::TextAlignmentRole && m_columns.value(section).titleRight)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         if (field && role == Qt::ForegroundRole && m_marks) {
             switch (m_marks->value(field->name())) {
             case SortMark::Ascending: return AscendingColor;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QStringList>
 
 namespace velto {
 
@@ -16,6 +17,10 @@ struct GridColumn
     int width = 0;         // pixels; 0 picks one from the field
     bool readOnly = false;
     QColor color;          // cell background; none when invalid
+    QStringList pickList = {};  // the texts a cell's editor offers in a drop-down list
+    int pickRows = 0;      // rows the list shows; 0: as many as it has
+    bool titleRight = false;
+    QString buttonAction = {};  // a "..." button in the cell's editor runs this action of the window
 };
 
 namespace grid {
@@ -36,6 +41,7 @@ public:
     explicit GridModel(QObject *parent = nullptr);
 
     void setColumnSettings(const QHash<int, GridColumn> &byField) { m_columns = byField; }
+    GridColumn columnSettings(int field) const { return m_columns.value(field); }
     void setSortMarks(const SortMarks *marks) { m_marks = marks; }
     void setWindowStyle(StyleHook hook) { m_windowStyle = std::move(hook); }
     void setCurrentCell(int row, int column);

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "framework/errorguard.h"
+#include "framework/grid/griddelegate.h"
 #include "framework/grid/gridfill.h"
 #include "framework/grid/gridlayout.h"
 
@@ -44,6 +45,7 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
 {
     m_model->setSortMarks(&m_marks);
     setModel(m_model);
+    setItemDelegate(new grid::GridDelegate(m_model, this));
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
     connect(m_model, &DataSetModel::errorOccurred, this, [](const QString &message) {
