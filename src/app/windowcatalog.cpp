@@ -8,6 +8,8 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
+#include "framework/lookuptargets.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 
@@ -28,13 +30,26 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aHistorico"), fHistorico);
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
+    r.addModeless(QStringLiteral("aProduto"), fProduto);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
     r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
+    offerRegisterWindows(r);
     return r;
+}
+
+void offerRegisterWindows(const WindowRegistry &r)
+{
+    // a register another window picks from opens as its command makes it, without owner
+    for (const PickedRegister &p : pickedRegisters())
+        if (const WindowRegistry::Entry *e = r.find(p.action.name)) {
+            const WindowRegistry::Factory create = e->create;
+            registerWindows().insert(p.action.name,
+                                     [create] { return qobject_cast<TfCadastro *>(create(nullptr)); });
+        }
 }
 
 bool edicaoEscolhida()

@@ -7,6 +7,8 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
+#include "framework/lookuptargets.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -31,7 +33,7 @@ private slots:
     void opensOnceAndGoesOnClose_data()
     {
         QTest::addColumn<QString>("comando");
-        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor"})
+        for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Produto"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -50,6 +52,7 @@ private slots:
             {"aHistorico", {[]() -> QWidget * { return fHistorico; }, &dm.cdsHistorico}},
             {"aEditora", {[]() -> QWidget * { return fEditora; }, &dm.cdsEditora}},
             {"aAutor", {[]() -> QWidget * { return fAutor; }, &dm.cdsAutor}},
+            {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
         };
         const auto [global, cds] = globais.value(comando);
 
@@ -69,6 +72,27 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!primeira);
         QVERIFY(!global());
+    }
+
+    // The catalog's registers are the windows other windows' picks open: a new instance
+    // without owner, never the main window's one.
+    void picksOpenTheCatalogsRegisters()
+    {
+        test::TestDatabase db;
+        TdmA dm;
+        dm.sqlcPrincipal.setParams(db.params());
+        dm.sqlcPrincipal.attach();
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        for (const char *comando : {"aAssunto", "aGrupo", "aHistorico", "aEditora", "aAutor", "aProduto"}) {
+            const auto criar = registerWindows().value(QLatin1String(comando));
+            QVERIFY2(criar, comando);
+            std::unique_ptr<TfCadastro> janela(criar());
+            QVERIFY(janela && !janela->parent());
+        }
+        std::unique_ptr<TfCadastro> produto(registerWindows().value(QStringLiteral("aProduto"))());
+        QVERIFY(qobject_cast<TfProduto *>(produto.get()));
+        QVERIFY(!fProduto);
     }
 };
 

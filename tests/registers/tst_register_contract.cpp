@@ -12,6 +12,7 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -38,6 +39,15 @@ QList<RegisterCase> registers()
         {QStringLiteral("TfHistorico"), [] { return new TfHistorico; }, 710, nameOnly},
         {QStringLiteral("TfEditora"), [] { return new TfEditora; }, 670, nameOnly},
         {QStringLiteral("TfAutor"), [] { return new TfAutor; }, 610, nameOnly},
+        {QStringLiteral("TfProduto"), [] { return new TfProduto; }, 570,
+         [](DataSet &cds) {
+             named(cds, QStringLiteral("CONTRATO"));
+             dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE OR INSERT INTO FORNECEDOR (ID, CODIGO, NOME) "
+                                                       "VALUES (1, 1, 'CONTRATO') MATCHING (ID)"));
+             for (const char *f : {"FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID", "GRUPO_ID"})
+                 cds.fieldByName(QLatin1String(f)).setValue(1);
+         },
+         true, true},
         {QStringLiteral("TfPesquisa"), [] { return new TfPesquisa; }, 630,
          [](DataSet &cds) {
              named(cds, QStringLiteral("CONTRATO"));
@@ -203,6 +213,8 @@ private slots:
         QCOMPARE(m_fx->scalar(QStringLiteral("SELECT NOME FROM %1 WHERE ID = :ID").arg(d.table), {id}).toString(),
                  QStringLiteral("ALTERADO"));
         QVERIFY(cds.locate(QStringLiteral("ID"), {id}));
+        if (r.deleteWithShift)
+            m_fx->dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
         cds.deleteRecord();
         RegisterFixture::trigger(*w, w->aAplicar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));

@@ -34,6 +34,7 @@ struct RegisterCase
     int base = 0;                                   // HelpContext: B; aInsert B+1 ...
     std::function<void(DataSet &)> fill;            // sets the new row's values
     bool byCode = true;                             // has SelectPesquisa and Codigo
+    bool deleteWithShift = false;                   // its rows go only while Shift is held
 };
 
 class RegisterFixture

@@ -168,6 +168,7 @@ int Provider::apply(DataSet &dataSet)
     if (m_locate == Locate::ByKey && (!key || key->kind() != FieldKind::Data))
         throw DataError(QStringLiteral("Campo chave '%1' não encontrado").arg(m_keyField));
     const QString quotedTable = quoteIdentifier(table);
+    const Field *codeField = m_codeField.isEmpty() ? nullptr : dataSet.findField(m_codeField);
 
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
@@ -244,7 +245,18 @@ int Provider::apply(DataSet &dataSet)
                     st.setValue(i++, v);
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
-                st.execute(tr);
+                // a failed statement is undone alone, so the transaction can write the row again
+                for (int attempt = 1;; ++attempt) {
+                    try {
+                        st.execute(tr);
+                        break;
+                    } catch (const fb::Error &e) {
+                        if (!(change.kind == ChangeKind::Insert && codeField && attempt < m_codeAttempts
+                              && dataSet.rowValue(change.row, codeField->index()).isNull()
+                              && e.message().contains(m_codeConstraint)))
+                            throw;
+                    }
+                }
                 if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);

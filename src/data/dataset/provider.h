@@ -65,6 +65,15 @@ public:
     void setLocate(Locate locate) { m_locate = locate; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }                // nothing is written
     void setModificationsAllowed(bool allowed) { m_modificationsAllowed = allowed; }   // stored rows stay as they are
+    // A new row whose `field` is left to the database (null), refused by the unique
+    // `constraint` because another workstation stored the same value first, is written again
+    // (up to `attempts` times) so the database gives it the next one.
+    void retryTakenCode(const QString &field, const QString &constraint, int attempts = 20)
+    {
+        m_codeField = field;
+        m_codeConstraint = constraint;
+        m_codeAttempts = attempts;
+    }
 
     // Runs in the apply's transaction before each row is written; may write other tables
     // through the transaction. Throwing anything fails the apply like a server error (the
@@ -98,6 +107,9 @@ private:
     Locate m_locate = Locate::ByKey;
     bool m_readOnly = false;
     bool m_modificationsAllowed = true;
+    QString m_codeField;
+    QString m_codeConstraint;
+    int m_codeAttempts = 0;
 };
 
 } // namespace velto
