@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -225,7 +226,7 @@ private slots:
                "AND A.CODIGO >= :ASSUNTO_CODIGO_DE AND A.CODIGO <= :ASSUNTO_CODIGO_ATE AND G.CODIGO >= :GRUPO_CODIGO_DE "
                "AND G.CODIGO <= :GRUPO_CODIGO_ATE "
             << QVariantMap{{"CODIGO_DE", 12}, {"CODIGO_ATE", 13}, {"CODIGOF_DE", 1200}, {"CODIGOF_ATE", 1300},
-                           {"NOME", "%REVISTA DOZE E MAIS VINTE E OI%"}, {"FORNECEDOR_CODIGO_DE", 5},
+                           {"NOME", "%REVISTA DOZE E MAIS VINTE E %"}, {"FORNECEDOR_CODIGO_DE", 5},
                            {"FORNECEDOR_CODIGO_ATE", 6}, {"EDITORA_CODIGO_DE", 1}, {"EDITORA_CODIGO_ATE", 2},
                            {"AUTOR_CODIGO_DE", 1}, {"AUTOR_CODIGO_ATE", 2}, {"ASSUNTO_CODIGO_DE", 1},
                            {"ASSUNTO_CODIGO_ATE", 2}, {"GRUPO_CODIGO_DE", 1}, {"GRUPO_CODIGO_ATE", 2}}
@@ -372,7 +373,10 @@ private slots:
             w->pcCadastro->setCurrentWidget(w->tsLista);
             w->dbgCadastro->setFocus();
             w->dbgCadastro->setCurrentIndex(
-                w->dbgCadastro->model()->index(cds().recNo(), w->dbgCadastro->positionOfField(focus)));
+                w->dbgCadastro->model()->index(
+                    cds().recNo(), w->dbgCadastro->horizontalHeader()->logicalIndex(w->dbgCadastro->positionOfField(focus))));
+            QCOMPARE(w->dbgCadastro->selectedField()->name(), focus);
+            QVERIFY(cds().isEditing());
         } else {
             w->control(focus)->setFocus();
         }
