@@ -310,6 +310,15 @@ private slots:
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (QList<int>{12, 13, 20}));
+        // code and number titles are right-aligned, text titles are not
+        const auto titleAlignment = [&w](const char *field) {
+            const int column = w.dbgCadastro->horizontalHeader()->logicalIndex(
+                w.dbgCadastro->positionOfField(QLatin1String(field)));
+            return Qt::Alignment(w.dbgCadastro->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        };
+        QVERIFY(titleAlignment("CODIGO") & Qt::AlignRight);
+        QVERIFY(titleAlignment("PRECO") & Qt::AlignRight);
+        QVERIFY(!(titleAlignment("NOME") & Qt::AlignRight));
 
         for (const int code : {13, 30, 77}) {
             QList<int> shown{-1};

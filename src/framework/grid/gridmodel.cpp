@@ -58,6 +58,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             const QString title = m_columns.value(section).title;
             return title.isEmpty() ? field->displayLabel() : title;
         }
+        // code, number and money titles stand over their right-aligned values
+        if (field && role == Qt::TextAlignmentRole)
+            return int(field->alignment());
         if (field && role == Qt::ForegroundRole && m_marks) {
             switch (m_marks->value(field->name())) {
             case SortMark::Ascending: return AscendingColor;
