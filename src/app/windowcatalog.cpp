@@ -15,6 +15,8 @@
 #include "sales/tfmovimento.h"
 #include "sales/tfmovimento_definicao.h"
 #include "registers/tfvendedor.h"
+#include "registers/tfproduto.h"
+#include "framework/lookuptargets.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 #include "sales/tfvenda.h"
@@ -49,10 +51,6 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aGrupo"), fGrupo);
     r.addModeless(QStringLiteral("aHistorico"), fHistorico);
     r.addModeless(QStringLiteral("aMovimento"), fMovimento);
-    // The movement register's picks; those still without a window stay off.
-    movimento::registers().cliente = [] { return new TfCliente(nullptr); };
-    movimento::registers().vendedor = [] { return new TfVendedor(nullptr); };
-    movimento::registers().fornecedor = [] { return new TfFornecedor(nullptr); };
     TfMovimento::totalsReport() = [](QWidget *) { TfRelatorioTotalMovimento::Executar(); };
     r.addModeless(QStringLiteral("aEditora"), fEditora);
     r.addModeless(QStringLiteral("aAutor"), fAutor);
@@ -68,6 +66,7 @@ WindowRegistry windowCatalog()
         fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()));
     };
     pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
+    r.addModeless(QStringLiteral("aProduto"), fProduto);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
@@ -76,11 +75,29 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
-    TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
-    TfVenda::customerRegister() = [] { return new TfCliente(nullptr); };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
+    offerRegisterWindows(r);
+    // the windows with picks of their own open the same registers; one without a window
+    // keeps its command off
+    const auto &picks = registerWindows();
+    movimento::registers() = {picks.value(QStringLiteral("aCliente")), picks.value(QStringLiteral("aVendedor")),
+                              picks.value(QStringLiteral("aFornecedor")), picks.value(QStringLiteral("aProduto")),
+                              picks.value(QStringLiteral("aEdicao"))};
+    TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
+    TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
     return r;
+}
+
+void offerRegisterWindows(const WindowRegistry &r)
+{
+    // a register another window picks from opens as its command makes it, without owner
+    for (const PickedRegister &p : pickedRegisters())
+        if (const WindowRegistry::Entry *e = r.find(p.action.name)) {
+            const WindowRegistry::Factory create = e->create;
+            registerWindows().insert(p.action.name,
+                                     [create] { return qobject_cast<TfCadastro *>(create(nullptr)); });
+        }
 }
 
 bool edicaoEscolhida()

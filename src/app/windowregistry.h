@@ -81,6 +81,10 @@ void openWindow(const WindowRegistry::Entry &entry, QWidget *mainWindow);
 // The windows of the program's commands.
 WindowRegistry windowCatalog();
 
+// The registers of `r` that other windows pick rows from become the windows their picks open
+// (registerWindows() of the framework), so a register's one line in the catalog serves both.
+void offerRegisterWindows(const WindowRegistry &r);
+
 // The edition statement: an edition register made by `createEdicao` is shown as a picker;
 // when the current row of dmA's cdsEdicao then has a code, the register's own statement
 // command runs, otherwise "Não selecionou edição".

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -135,21 +136,45 @@ struct ActionDefinition
     int image = -1;
 };
 
+// A filter edit of the search page that takes a column of a register's current row as text.
+struct FilterTarget
+{
+    FilterTarget(QString edit, QString column = QStringLiteral("CODIGO"))
+        : edit(std::move(edit)), column(std::move(column))
+    {
+    }
+    QString edit;     // "eFornecedorDe"
+    QString column;   // the register's column: "CODIGO", "CODIGOF", "NOME"...
+};
+
 // A register a window picks rows from (its subject, supplier...): the command that opens it,
 // how it is made, the TdmA dataset whose current row is the choice, the fields of this window
 // that take the choice (their controls or grid columns are the row targets), what is copied,
-// and the filter edits that take the chosen CODIGO.
+// and the filter edits that take the chosen row's values. Made by lookupTarget()
+// (framework/lookuptargets.h) from the shared table; a window adjusts only where it differs.
 struct RegisterLookup
 {
-    ActionDefinition action;                              // {"aAssunto", "F10", ..., Qt::Key_F10}
-    std::function<TfCadastro *()> create;           // a new register, without owner
+    ActionDefinition action;                        // {"aAssunto", "F10", ..., Qt::Key_F10}; no name: paste only
+    std::function<TfCadastro *()> create;           // a new register, without owner ...
+    QString window;                                 // ... or the command whose window it is ("aAssunto")
     DataSet *source = nullptr;                      // &dmA->cdsAssunto
     QString codeField;                              // "ASSUNTO_CODIGO": the register opens on it
+
+    // The pick: the row targets, what they copy, when the row takes a pick (empty: while it is
+    // edited or inserted), which register rows may be taken, and what else the pick fills.
     QStringList targets;                            // "ASSUNTO_CODIGO", "ASSUNTO_NOME"
     QList<QPair<QString, QString>> copy;            // {"ASSUNTO_ID", "ID"}, ...
-    QList<QPair<QString, QString>> paste;           // what the paste copies; empty: as copy
-    QStringList filters;                            // "eAssuntoDe", "eAssuntoAte"
-    std::function<bool(const DataSet &)> accept;    // the lookup's extra condition
+    std::function<bool(const DataSet &row)> takes;
+    std::function<bool(const DataSet &source)> accept;
+    std::function<void(DataSet &row, const QVariantMap &chosen)> complete;
+
+    // The paste (while the row is edited or inserted): its row targets and what they copy;
+    // empty: as the pick.
+    QStringList pasteTargets;
+    QList<QPair<QString, QString>> paste;
+
+    // Pick and paste alike, when no row target has the focus.
+    QList<FilterTarget> filters;                    // "eAssuntoDe", "eAssuntoAte"
 };
 
 // Everything a register window declares, passed whole to TfCadastro: what it shows, how it

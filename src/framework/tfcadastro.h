@@ -174,9 +174,11 @@ private:
     void open(const QString &sql, const QVariantMap &parameters);
     const ActiveFilter *filterOf(QObject *watched) const;
     void lookUp(const velto::RegisterLookup &r);
-    bool isTarget(const velto::RegisterLookup &r) const;
+    static bool canOpen(const velto::RegisterLookup &r);
+    // One of `fields` has the focus: its control, or its grid column on the list page.
+    bool isTarget(const QStringList &fields) const;
     bool copyRow(const velto::RegisterLookup &r, bool pasting);
-    bool pasteIntoFilter(const velto::RegisterLookup &r);
+    const velto::FilterTarget *focusedFilter(const velto::RegisterLookup &r) const;
 
     velto::RegisterDefinition m_definition;
     velto::DataSet *m_cds = nullptr;

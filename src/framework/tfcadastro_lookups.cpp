@@ -3,10 +3,9 @@
 #include "data/dataset/dataset.h"
 #include "framework/fieldbinder.h"
 #include "framework/grid/tmdbgrid.h"
-#include "framework/ilvelto.h"
+#include "framework/lookuptargets.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -15,40 +14,70 @@ using namespace velto;
 // Modal lookups and the paste: the register's dataset in TdmA outlives the register window,
 // so its current row is the choice, whether the user just picked it or left it there before.
 
+namespace {
+
+// The register's current row by column name; empty when it has none.
+QVariantMap currentRow(const DataSet &ds)
+{
+    QVariantMap row;
+    if (!ds.isActive() || ds.isEmpty())
+        return row;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        row.insert(ds.field(i).name(), ds.field(i).value());
+    return row;
+}
+
+// What a filter edit shows of the register's current row: empty without one.
+QString filterText(const DataSet &ds, const QString &column)
+{
+    return ds.isActive() && !ds.isEmpty() ? ds.fieldByName(column).asString() : QString();
+}
+
+} // namespace
+
 void TfCadastro::buildLookups()
 {
     if (!m_definition.lookups.isEmpty())
         onExecute(aColar, [this] { aColarExecute(); });
     for (qsizetype i = 0; i < m_definition.lookups.size(); ++i) {
-        const ActionDefinition &action = m_definition.lookups.at(i).action;
-        if (action.name.isEmpty())
+        const RegisterLookup &r = m_definition.lookups.at(i);
+        if (r.action.name.isEmpty())
             continue;
-        onExecute(declaredAction(action), [this, i] { lookUp(m_definition.lookups.at(i)); });
+        QAction *a = declaredAction(r.action);
+        onExecute(a, [this, i] { lookUp(m_definition.lookups.at(i)); });
+        // a register whose window the program lacks is only pasted from
+        onUpdate(a, [this, i] { return canOpen(m_definition.lookups.at(i)); });
     }
 }
 
-bool TfCadastro::isTarget(const RegisterLookup &r) const
+bool TfCadastro::canOpen(const RegisterLookup &r)
 {
-    if (!m_cds)
+    return r.create || registerWindows().contains(r.window);
+}
+
+bool TfCadastro::isTarget(const QStringList &fields) const
+{
+    if (!m_cds || fields.isEmpty())
         return false;
     const QWidget *foco = focusWidget();
-    for (const QString &nome : r.targets) {
+    for (const QString &nome : fields) {
         const Field *campo = m_cds->findField(nome);
         if (campo && m_binder && foco && m_binder->controlFor(campo) == foco)
             return true;
     }
     if (pcCadastro->currentWidget() == tsLista) {
         const Field *coluna = dbgCadastro->selectedField();
-        return coluna && r.targets.contains(coluna->name());
+        return coluna && fields.contains(coluna->name());
     }
     return false;
 }
 
-// Only into a row being edited, and only a real row of the register (code above 0).
+// Only into a row that may take it now, and only a real row of the register (code above 0).
 bool TfCadastro::copyRow(const RegisterLookup &r, bool pasting)
 {
     const DataSet &origem = *r.source;
-    if (!m_cds->isEditing() || !origem.isActive() || origem.isEmpty()
+    const bool aceita = pasting || !r.takes ? m_cds->isEditing() : m_cds->isEditing() && r.takes(*m_cds);
+    if (!aceita || !origem.isActive() || origem.isEmpty()
         || origem.fieldByName(QStringLiteral("CODIGO")).asInteger() <= 0)
         return false;
     if (!pasting && r.accept && !r.accept(origem))
@@ -56,53 +85,53 @@ bool TfCadastro::copyRow(const RegisterLookup &r, bool pasting)
     const auto &pares = pasting && !r.paste.isEmpty() ? r.paste : r.copy;
     for (const auto &[destino, fonte] : pares)
         m_cds->fieldByName(destino).setValue(origem.fieldByName(fonte).value());
+    if (!pasting && r.complete)
+        r.complete(*m_cds, currentRow(origem));
     return true;
 }
 
-bool TfCadastro::pasteIntoFilter(const RegisterLookup &r)
+const FilterTarget *TfCadastro::focusedFilter(const RegisterLookup &r) const
 {
-    const DataSet &origem = *r.source;
-    for (const QString &name : r.filters) {
-        auto *e = control<QLineEdit>(name);
-        if (!e || e != focusWidget())
-            continue;
-        if (origem.isActive() && !origem.isEmpty())
-            e->setText(origem.fieldByName(QStringLiteral("CODIGO")).asString());
-        return true;
-    }
-    return false;
+    for (const FilterTarget &f : r.filters)
+        if (auto *e = control<QLineEdit>(f.edit); e && e == focusWidget())
+            return &f;
+    return nullptr;
 }
 
 void TfCadastro::lookUp(const RegisterLookup &r)
 {
     // the target is judged where the focus was before the register opened
-    const bool alvo = isTarget(r);
-    QLineEdit *filtro = nullptr;
-    for (const QString &name : r.filters)
-        if (auto *e = control<QLineEdit>(name); e && e == focusWidget())
-            filtro = e;
+    const bool alvo = isTarget(r.targets);
+    const FilterTarget *filtro = alvo ? nullptr : focusedFilter(r);
+    QLineEdit *edit = filtro ? control<QLineEdit>(filtro->edit) : nullptr;
 
     int codigo = 0;
     if (m_cds && m_cds->isActive() && (m_cds->isEditing() || !m_cds->isEmpty()) && !r.codeField.isEmpty())
         codigo = int(m_cds->fieldByName(r.codeField).asInteger());
-    showAsLookup(r.create(), codigo);
+    const auto fabrica = r.create ? r.create : registerWindows().value(r.window);
+    TfCadastro *janela = fabrica ? fabrica() : nullptr;
+    if (!janela)
+        return;
+    showAsLookup(janela, codigo);
 
     if (alvo) {
         copyRow(r, false);
-    } else if (filtro && r.source->isActive() && !r.source->isEmpty()) {
-        filtro->setText(r.source->fieldByName(QStringLiteral("CODIGO")).asString());
-        filtro->setFocus();
+    } else if (edit) {
+        edit->setText(filterText(*r.source, filtro->column));
+        edit->setFocus();
     }
 }
 
 void TfCadastro::aColarExecute()
 {
     for (const RegisterLookup &r : std::as_const(m_definition.lookups))
-        if (isTarget(r)) {
+        if (isTarget(r.pasteTargets.isEmpty() ? r.targets : r.pasteTargets)) {
             copyRow(r, true);
             return;
         }
     for (const RegisterLookup &r : std::as_const(m_definition.lookups))
-        if (pasteIntoFilter(r))
+        if (const FilterTarget *f = focusedFilter(r)) {
+            control<QLineEdit>(f->edit)->setText(filterText(*r.source, f->column));
             return;
+        }
 }

@@ -140,7 +140,8 @@ RegisterLookup pick(const char *action, const char *key, QKeySequence shortcut, 
     RegisterLookup r;
     r.action = {s(action), s(key), s(hint), shortcut, -1};
     r.source = &source;
-    r.filters = filters;
+    for (const QString &f : filters)
+        r.filters.append(FilterTarget(f));
     return r;
 }
 

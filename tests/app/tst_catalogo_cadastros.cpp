@@ -11,6 +11,8 @@
 #include "registers/tfhistorico.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registers/tfvendedor.h"
+#include "registers/tfproduto.h"
+#include "framework/lookuptargets.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
@@ -38,7 +40,7 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -62,6 +64,7 @@ private slots:
             {"aCliente", {[]() -> QWidget * { return fCliente; }, &dm.cdsCliente}},
             {"aVendedor", {[]() -> QWidget * { return fVendedor; }, &dm.cdsVendedor}},
             {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
+            {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
         };
         const auto [global, cds] = globais.value(comando);
 
@@ -93,6 +96,28 @@ private slots:
         std::unique_ptr<QWidget> janela(entrada->create(nullptr));
         QVERIFY(qobject_cast<TfRelatorioTotalMovimento *>(janela.get()));
         QVERIFY(!janela->parentWidget());
+    }
+
+    // The catalog's registers are the windows other windows' picks open: a new instance
+    // without owner, never the main window's one.
+    void picksOpenTheCatalogsRegisters()
+    {
+        test::TestDatabase db;
+        TdmA dm;
+        dm.sqlcPrincipal.setParams(db.params());
+        dm.sqlcPrincipal.attach();
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        for (const char *comando : {"aAssunto", "aGrupo", "aHistorico", "aEditora", "aAutor", "aProduto",
+                                    "aCliente", "aVendedor", "aFornecedor", "aNota", "aCE"}) {
+            const auto criar = registerWindows().value(QLatin1String(comando));
+            QVERIFY2(criar, comando);
+            std::unique_ptr<TfCadastro> janela(criar());
+            QVERIFY(janela && !janela->parent());
+        }
+        std::unique_ptr<TfCadastro> produto(registerWindows().value(QStringLiteral("aProduto"))());
+        QVERIFY(qobject_cast<TfProduto *>(produto.get()));
+        QVERIFY(!fProduto);
     }
 };
 

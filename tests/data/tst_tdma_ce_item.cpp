@@ -73,9 +73,7 @@ QString erroDe(const std::function<void()> &f)
 {
     try {
         f();
-    } catch (const Error &e) {
-        return e.message();
-    } catch (const fb::Error &e) {
+    } catch (const Error &e) {   // fb::Error too
         return e.message();
     }
     return QString();

@@ -17,6 +17,7 @@
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
 #include "registers/tfvendedor.h"
+#include "registers/tfproduto.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -50,6 +51,15 @@ QList<RegisterCase> registers()
         {QStringLiteral("TfFornecedor"), [] { return new TfFornecedor; }, 550, nameOnly},
         {QStringLiteral("TfCliente"), [] { return new TfCliente; }, 510, nameOnly},
         {QStringLiteral("TfVendedor"), [] { return new TfVendedor; }, 530, nameOnly},
+        {QStringLiteral("TfProduto"), [] { return new TfProduto; }, 570,
+         [](DataSet &cds) {
+             named(cds, QStringLiteral("CONTRATO"));
+             dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE OR INSERT INTO FORNECEDOR (ID, CODIGO, NOME) "
+                                                       "VALUES (1, 1, 'CONTRATO') MATCHING (ID)"));
+             for (const char *f : {"FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID", "GRUPO_ID"})
+                 cds.fieldByName(QLatin1String(f)).setValue(1);
+         },
+         true, QStringLiteral("NOME"), true},
         {QStringLiteral("TfPesquisa"), [] { return new TfPesquisa; }, 630,
          [](DataSet &cds) {
              named(cds, QStringLiteral("CONTRATO"));
@@ -217,6 +227,8 @@ private slots:
         QCOMPARE(m_fx->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(r.textField, d.table), {id}).toString(),
                  QStringLiteral("ALTERADO"));
         QVERIFY(cds.locate(QStringLiteral("ID"), {id}));
+        if (r.deleteWithShift)
+            m_fx->dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
         cds.deleteRecord();
         RegisterFixture::trigger(*w, w->aAplicar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));

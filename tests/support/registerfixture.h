@@ -35,6 +35,7 @@ struct RegisterCase
     std::function<void(DataSet &)> fill;            // sets the new row's values
     bool byCode = true;                             // has SelectPesquisa and Codigo
     QString textField = QStringLiteral("NOME");     // the text column the contract changes
+    bool deleteWithShift = false;                   // its rows go only while Shift is held
 };
 
 class RegisterFixture

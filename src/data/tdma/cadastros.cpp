@@ -48,6 +48,9 @@ void TdmA::montarConsultas()
     teclasModificadoras = &teclado;
     cdsProduto.beforeDelete = [this](DataSet &ds) { cdsProdutoBeforeDelete(ds); };
     cdsEdicao.beforeDelete = [this](DataSet &ds) { cdsEdicaoBeforeDelete(ds); };
+    // the code the database gives a new product, taken meanwhile by another workstation, is
+    // given again
+    dspProduto.setNumberFromDatabase(QStringLiteral("CODIGO"), QStringLiteral("UK_PRODUTO_CODIGO"));
 
     LookupBinding fornecedor;
     fornecedor.table = QStringLiteral("FORNECEDOR");

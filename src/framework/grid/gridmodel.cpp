@@ -58,8 +58,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             const QString title = m_columns.value(section).title;
             return title.isEmpty() ? field->displayLabel() : title;
         }
-        if (field && role == Qt::TextAlignmentRole && m_columns.value(section).titleRight)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+        // code, number and money titles stand over their right-aligned values; a column may
+        // ask for a right-aligned title of its own
+        if (field && role == Qt::TextAlignmentRole)
+            return m_columns.value(section).titleRight ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                       : int(field->alignment());
         if (field && role == Qt::ForegroundRole && m_marks) {
             switch (m_marks->value(field->name())) {
             case SortMark::Ascending: return AscendingColor;
