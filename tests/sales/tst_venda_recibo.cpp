@@ -9,6 +9,7 @@
 
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
+#include "isqlclient.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
