@@ -202,12 +202,10 @@ void TfVenda::buildActions()
         eTotal->setFocus(Qt::ShortcutFocusReason);
         eTotal->selectAll();
     });
-    // the receipts' work comes with their own issue: declared, disabled until then
-    aRecibo = newAction(QStringLiteral("aRecibo"), QStringLiteral("Recibo"), QKeySequence(Qt::Key_F11));
+    aRecibo = newAction(QStringLiteral("aRecibo"), QStringLiteral("Recibo"), QKeySequence(Qt::Key_F11),
+                        [this] { aReciboExecute(); });
     aReciboBobina = newAction(QStringLiteral("aReciboBobina"), QStringLiteral("Recibo Bobina"),
-                              QKeySequence(Qt::Key_F12));
-    aRecibo->setEnabled(false);
-    aReciboBobina->setEnabled(false);
+                              QKeySequence(Qt::Key_F12), [this] { aReciboBobinaExecute(); });
 
     bAplicar->setText(aAplicar->text());
     bAplicar->setToolTip(aAplicar->toolTip());
@@ -221,6 +219,8 @@ void TfVenda::buildActions()
     onUpdate(aAplicar, [this] {
         return hasLines() || (ClienteID >= 2 && Total > Money() && rgHistorico->itemIndex() != 7);
     });
+    onUpdate(aRecibo, [this] { return receiptsAllowed(); });
+    onUpdate(aReciboBobina, [this] { return receiptsAllowed(); });
     onUpdate(aCancelar, [this] {
         return hasLines() || Total > Money() || ClienteID != 1 || rgHistorico->itemIndex() != 0;
     });

@@ -22,6 +22,7 @@ class TMDBGrid;
 
 namespace velto {
 class RadioGroup;
+class ReportCanvas;
 }
 
 // The point of sale: the seller scans or types editions into the lines of the in-memory
@@ -105,8 +106,15 @@ public:
     void commitLine();
     // The grid's focus on the fresh line's barcode column.
     void focusBarcode();
-    // The receipts may run: a line, or an amount paid (for the receipt commands' issue).
+    // The receipts may run: a line, or an amount paid.
     bool receiptsAllowed() const;
+
+    // The receipts of the sale on the screen, before it is posted: on paper through the report
+    // run (F11) and as the receipt printer's text (F12). Neither posts, changes or clears it.
+    void aReciboExecute();
+    void aReciboBobinaExecute();
+    void ReciboPrintHeader(velto::ReportCanvas &c);
+    void ReciboPrint(velto::ReportCanvas &c);
 
     // The customer and edition registers opened as modal lookups by F3 and F7; the commands
     // stay disabled while nothing is set. Bound where the registers are built.
@@ -136,6 +144,10 @@ private:
     void loadCover();
     void currentLineChanged();
     bool hasLines() const;
+    // What F2 and the receipts take first: a customer typed but not left, the line being typed.
+    void settleTypedInput();
+    QString paymentCaption() const;
+    bool onCredit() const;
 
     QLabel *m_panels[4] = {};
     bool m_coverShown = false;

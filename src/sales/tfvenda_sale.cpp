@@ -150,20 +150,9 @@ void TfVenda::checkCredit() const
 
 void TfVenda::aAplicarExecute()
 {
-    // A customer typed but not yet left is looked up first: the sale goes to the customer
-    // on the screen (F2 comes without leaving the edit).
-    if (eClienteCodigo->isModified())
-        eClienteCodigoExit();
-    else if (eClienteNome->isModified())
-        eClienteNomeExit();
-    // the line being typed is completed first: a scanned item is never dropped
-    completeTypedLine();
-    if (cdsVenda.isEditing()) {
-        if (cdsVenda.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0)
-            cdsVenda.post();
-        else
-            cdsVenda.cancel();
-    }
+    settleTypedInput();
+    if (cdsVenda.isEditing())
+        cdsVenda.cancel();   // a line whose edition was not found
     checkCredit();
 
     sales::SaleHeader header;
@@ -193,6 +182,32 @@ void TfVenda::aAplicarExecute()
         throw;
     }
     clearSale();
+}
+
+void TfVenda::settleTypedInput()
+{
+    // A customer typed but not yet left is looked up first: the sale goes to the customer
+    // on the screen (F2, F11 and F12 come without leaving the edit).
+    if (eClienteCodigo->isModified())
+        eClienteCodigoExit();
+    else if (eClienteNome->isModified())
+        eClienteNomeExit();
+    if (eTotal->isModified())
+        eTotalExit();
+    // the line being typed is completed first: a scanned item is never dropped
+    completeTypedLine();
+    if (cdsVenda.isEditing() && cdsVenda.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0)
+        cdsVenda.post();
+}
+
+bool TfVenda::onCredit() const
+{
+    return rgHistorico->itemIndex() == Fiado;
+}
+
+QString TfVenda::paymentCaption() const
+{
+    return rgHistorico->itemText(rgHistorico->itemIndex());
 }
 
 void TfVenda::aCancelarExecute()

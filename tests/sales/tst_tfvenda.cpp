@@ -112,7 +112,7 @@ private slots:
         QVERIFY(!w().aCapa->isChecked());
         QVERIFY(!w().aAplicar->isEnabled());
         QVERIFY(!w().aCancelar->isEnabled());
-        // declared for the receipts, which come later
+        // the receipts: no line and no amount yet
         QCOMPARE(w().aRecibo->shortcut(), QKeySequence(Qt::Key_F11));
         QCOMPARE(w().aReciboBobina->shortcut(), QKeySequence(Qt::Key_F12));
         QCOMPARE(w().aRecibo->property("Tag").toInt(), 797);
