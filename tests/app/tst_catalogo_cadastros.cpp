@@ -1,5 +1,6 @@
 // The main window's commands open the registers: one modeless instance kept in its global,
 // freed on close, showing the register's dataset; and the report dialogs they open modally.
+#include "admin/tfconfigurarsistema.h"
 #include "app/windowregistry.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
@@ -92,6 +93,18 @@ private slots:
         QCOMPARE(entrada->kind, WindowRegistry::Kind::Modal);
         std::unique_ptr<QWidget> janela(entrada->create(nullptr));
         QVERIFY(qobject_cast<TfRelatorioTotalMovimento *>(janela.get()));
+        QVERIFY(!janela->parentWidget());
+    }
+
+    // Ctrl+S: the settings dialog, without owner, shown modally and freed.
+    void settingsIsAModalDialog()
+    {
+        const WindowRegistry catalogo = windowCatalog();
+        const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aConfigurarSistema"));
+        QVERIFY(entrada);
+        QCOMPARE(entrada->kind, WindowRegistry::Kind::Modal);
+        std::unique_ptr<QWidget> janela(entrada->create(nullptr));
+        QVERIFY(qobject_cast<TfConfigurarSistema *>(janela.get()));
         QVERIFY(!janela->parentWidget());
     }
 };
