@@ -380,6 +380,26 @@ private slots:
         QCOMPARE(stored(QStringLiteral("FONE1")), QStringLiteral("1133334444"));
     }
 
+    // The same through the focus, as the user moves: a wrong document keeps the focus.
+    void leavingTheEditsByFocus()
+    {
+        TfConfigurarSistema w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.meFone1->setFocus();
+        QTRY_VERIFY(w.meFone1->hasFocus());
+        QCOMPARE(w.meFone1->text(), QStringLiteral("1133334444"));   // unmasked while typing
+        w.meCNPJ->setFocus();
+        QTRY_VERIFY(w.meCNPJ->hasFocus());
+        QCOMPARE(w.meFone1->text(), QStringLiteral("(11) 3333-4444"));
+        QVERIFY(w.meFone1->isModified());
+        type(w.meCNPJ, QStringLiteral("123"));
+        w.eIE->setFocus();
+        QTRY_VERIFY(w.meCNPJ->hasFocus());
+        QCOMPARE(m_fx->errors(), QStringList{QStringLiteral("Digite 11 dígitos para CPF ou 14 para CNPJ")});
+    }
+
     void lookupsFillAndOkWritesThem()
     {
         FakeHttpServer server;
