@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "admin/tfbancodados.h"
+#include "admin/tfconfigurarsistema.h"
 #include "admin/tfpermissao.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
@@ -71,6 +72,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
     r.addModal<TfBancoDados>(QStringLiteral("aBancoDados"));
+    r.addModal<TfConfigurarSistema>(QStringLiteral("aConfigurarSistema"));
     r.addModeless(QStringLiteral("aVenda"), fVenda);
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);

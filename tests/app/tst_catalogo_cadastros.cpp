@@ -1,5 +1,6 @@
 // The main window's commands open the registers: one modeless instance kept in its global,
 // freed on close, showing the register's dataset; and the report dialogs they open modally.
+#include "admin/tfconfigurarsistema.h"
 #include "app/windowregistry.h"
 #include "data/tdma/tdma.h"
 #include "registers/tfassunto.h"
@@ -86,15 +87,25 @@ private slots:
         QVERIFY(!global());
     }
 
-    // Ctrl+Alt+M: the movement totals dialog, without owner, shown modally and freed.
-    void movementTotalsIsAModalDialog()
+    // Ctrl+Alt+M, Ctrl+S: the dialog, without owner, shown modally and freed.
+    void modalDialogs_data()
     {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("classe");
+        QTest::newRow("totais") << QStringLiteral("aRelatorioTotalMovimento") << QStringLiteral("TfRelatorioTotalMovimento");
+        QTest::newRow("configurar") << QStringLiteral("aConfigurarSistema") << QStringLiteral("TfConfigurarSistema");
+    }
+
+    void modalDialogs()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, classe);
         const WindowRegistry catalogo = windowCatalog();
-        const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aRelatorioTotalMovimento"));
+        const WindowRegistry::Entry *entrada = catalogo.find(comando);
         QVERIFY(entrada);
         QCOMPARE(entrada->kind, WindowRegistry::Kind::Modal);
         std::unique_ptr<QWidget> janela(entrada->create(nullptr));
-        QVERIFY(qobject_cast<TfRelatorioTotalMovimento *>(janela.get()));
+        QCOMPARE(QString::fromLatin1(janela->metaObject()->className()), classe);
         QVERIFY(!janela->parentWidget());
     }
 

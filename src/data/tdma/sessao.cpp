@@ -140,6 +140,12 @@ QString TdmA::CifrarSenhaSMTP(const QString &Senha) const
     return secret::encrypt(Senha, secret::keyFile(ArquivoChave));
 }
 
+void TdmA::SenhaSMTPGravada(const QString &Senha)
+{
+    ServidorSMTPSenha = Senha;
+    m_falhaSenhaSMTP.clear();
+}
+
 void TdmA::ConfigurarPermissao(QObject *Form)
 {
     if (Usuario == u"SYSDBA")

@@ -106,6 +106,8 @@ public:
     // The stored form of a new SMTP password, under the shop's key; the key file is created
     // the first time. Throws velto::Error when the key file cannot be read or created.
     QString CifrarSenhaSMTP(const QString &Senha) const;
+    // A new SMTP password the settings stored: this workstation uses it from now on.
+    void SenhaSMTPGravada(const QString &Senha);
     // Disables for good every action of `Form` whose code the logged user is denied; SYSDBA is
     // exempt. Rights that cannot be read deny every coded action, and the failure goes on.
     void ConfigurarPermissao(QObject *Form);
