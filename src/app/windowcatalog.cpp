@@ -21,6 +21,7 @@
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
 #include "reports/tfrelatoriototalmovimento.h"
+#include "reports/tfrelatorioextratocliente.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -59,8 +60,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aCliente"), fCliente);
     r.addModeless(QStringLiteral("aVendedor"), fVendedor);
     r.addModeless(QStringLiteral("aFornecedor"), fFornecedor);
-    // The person registers' commands served by other windows; the customer statement stays
-    // off until its window exists.
+    // The person registers' commands served by other windows.
     PersonRegister::Commands &pessoa = PersonRegister::commands();
     pessoa.aEtiqueta = [](PersonRegister &w) { TfEtiqueta::Executar(*w.dsCadastro()); };
     pessoa.aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet); };
@@ -68,6 +68,9 @@ WindowRegistry windowCatalog()
         fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()));
     };
     pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
+    pessoa.aRelatorioExtratoCliente = [](PersonRegister &w) {
+        TfRelatorioExtratoCliente::Executar(*w.person().dataSet);
+    };
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
@@ -78,6 +81,8 @@ WindowRegistry windowCatalog()
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
     TfRelatorioTotalMovimento::sellerRegister() = [] { return new TfVendedor(nullptr); };
     TfVenda::customerRegister() = [] { return new TfCliente(nullptr); };
+    r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
+    TfRelatorioExtratoCliente::customerRegister() = [] { return new TfCliente(nullptr); };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     return r;
