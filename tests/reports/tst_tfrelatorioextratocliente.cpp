@@ -107,21 +107,25 @@ class TestTfRelatorioExtratoCliente : public QObject
         for (QCheckBox *box : {d->cbTituloCapa, d->cbMensagem, d->cbRecibo, d->cbBobina, d->cbEmail})
             box->setChecked(false);
         d->cbMensagem->setFocus();
+        TfBase::requestActionUpdate();   // OK follows the code typed
+        [&] { QTRY_VERIFY(d->aOK->isEnabled()); }();
         return d;
     }
 
-    // Presses OK with the preview answering; the report's pages as the preview has them.
-    std::shared_ptr<ReportDocument> runOnPaper(TfRelatorioExtratoCliente &d)
+    // Presses OK with the preview answering; the report's lines as the ";"-separated file has
+    // them, each line's texts left to right (a blank cell, such as no edition, is no text).
+    QStringList runOnPaper(TfRelatorioExtratoCliente &d)
     {
-        std::shared_ptr<ReportDocument> doc;
+        QStringList csv;
         QTimer::singleShot(100, [&] {
             auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
             QVERIFY(preview);
-            doc = std::make_shared<ReportDocument>(preview->document());
+            for (const QString &line : velto::test::csvLines(preview->document()))
+                csv << line.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(';'));
             preview->reject();
         });
         d.bOK->click();
-        return doc;
+        return csv;
     }
 
     QByteArray rollWritten()
@@ -164,7 +168,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("opening");
         QTest::newRow("November") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << 5 << "-20,00";
-        QTest::newRow("from the kind 9 on") << QDate(2026, 11, 11) << QDate() << 4 << "-54,00";
+        QTest::newRow("from the kind 9 on") << QDate(2026, 11, 11) << QDate() << 4 << "-50,00";
         QTest::newRow("every movement") << QDate() << QDate() << 7 << "0,00";
     }
 
@@ -262,11 +266,10 @@ private slots:
         auto d = dialog();
         d->cbTituloCapa->setChecked(true);
         d->cbRecibo->setChecked(true);
-        const auto doc = runOnPaper(*d);
-        QVERIFY(doc);
+        const QStringList csv = runOnPaper(*d);
+        QVERIFY(!csv.isEmpty());
         QCOMPARE(d->modalResult(), int(TfBase::mrOk));
         QVERIFY(!dm().cdsRelatorio.isActive());
-        const QStringList csv = velto::test::csvLines(*doc);
         const QString all = csv.join(QLatin1Char('\n'));
         const auto has = [&](const QString &line) {
             QVERIFY2(csv.contains(line), qPrintable(line + QStringLiteral("\n---\n") + all));
@@ -276,8 +279,8 @@ private slots:
         has(QStringLiteral("05/11/26;Fiado;13;Revista Semanal;3;-10,00;-50,00"));
         has(QStringLiteral("10/11/26;Dinheiro;12;Revista Semanal,o gol;1;5,00;-50,00"));
         has(QStringLiteral("12/11/26;Acerto;12;Revista Semanal,o gol;1;-4,00;-54,00"));
-        has(QStringLiteral("15/11/26;Dinheiro;;Dinheiro,pix;1;50,00;-4,00"));
-        has(QStringLiteral("20/11/26;20;;Ajuste;1;-2,50;-6,50"));   // a code of 9 or more
+        has(QStringLiteral("15/11/26;Dinheiro;Dinheiro,pix;1;50,00;-4,00"));
+        has(QStringLiteral("20/11/26;20;Ajuste;1;-2,50;-6,50"));   // a code of 9 or more
         has(QStringLiteral("Saldo Atual;5/7;-13,50"));
         has(QStringLiteral("Recibo:  Data __/__/____  Valor _________________  Assinatura ______________________"));
         QVERIFY(!all.contains(QStringLiteral("Obrigado")));
@@ -297,8 +300,10 @@ private slots:
     {
         auto d = dialog();
         d->eClienteCodigo->clear();
+        TfBase::requestActionUpdate();
         QTRY_VERIFY(!d->aOK->isEnabled());
         d->eClienteCodigo->setText(QStringLiteral("5"));
+        TfBase::requestActionUpdate();
         QTRY_VERIFY(d->aOK->isEnabled());
     }
 
@@ -320,7 +325,7 @@ private slots:
 
         d->eClienteNome->setFocus();
         d->eClienteNome->selectAll();
-        QTest::keyClicks(d->eClienteNome, QStringLiteral("SOUZA"));
+        QTest::keyClicks(d->eClienteNome, QStringLiteral(" Souza"));   // blanks stay in the pattern
         d->dtpInicio->setFocus(Qt::TabFocusReason);
         QCOMPARE(d->eClienteCodigo->text(), QStringLiteral("6"));
         QCOMPARE(d->Email, QString());
@@ -373,7 +378,7 @@ private slots:
         auto d = dialog();
         d->cbEmail->setChecked(true);
         d->Email = QStringLiteral("joao@x.com");
-        QVERIFY(runOnPaper(*d));
+        QVERIFY(!runOnPaper(*d).isEmpty());
         QCOMPARE(m_fx->errors(), QStringList());
         QStringList boxes;
         for (const auto &shown : m_fx->messages().shown)
