@@ -24,6 +24,7 @@
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
 #include "reports/tfrelatoriototalmovimento.h"
+#include "reports/tfrelatorioextratocliente.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -58,8 +59,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aCliente"), fCliente);
     r.addModeless(QStringLiteral("aVendedor"), fVendedor);
     r.addModeless(QStringLiteral("aFornecedor"), fFornecedor);
-    // The person registers' commands served by other windows; the customer statement stays
-    // off until its window exists.
+    // The person registers' commands served by other windows.
     PersonRegister::Commands &pessoa = PersonRegister::commands();
     pessoa.aEtiqueta = [](PersonRegister &w) { TfEtiqueta::Executar(*w.dsCadastro()); };
     pessoa.aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet); };
@@ -67,6 +67,9 @@ WindowRegistry windowCatalog()
         fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()));
     };
     pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
+    pessoa.aRelatorioExtratoCliente = [](PersonRegister &w) {
+        TfRelatorioExtratoCliente::Executar(*w.person().dataSet);
+    };
     r.addModeless(QStringLiteral("aProduto"), fProduto);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
@@ -77,6 +80,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
+    r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     offerRegisterWindows(r);
@@ -88,6 +92,7 @@ WindowRegistry windowCatalog()
                               picks.value(QStringLiteral("aEdicao"))};
     TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
     TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
+    TfRelatorioExtratoCliente::customerRegister() = picks.value(QStringLiteral("aCliente"));
     return r;
 }
 

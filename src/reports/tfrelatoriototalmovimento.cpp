@@ -13,6 +13,7 @@
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/tdmr.h"
+#include "reports/codenamelookup.h"
 #include "reports/movementtotals.h"
 
 #include <QAction>
@@ -111,8 +112,11 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
     bindFormKeyPress(eVendedorCodigo);
     bindFormKeyDown(eVendedorCodigo);
     bindFormKeyDown(eVendedorNome);
-    eVendedorCodigo->installEventFilter(this);
-    eVendedorNome->installEventFilter(this);
+    m_vendedor = new CodeNameLookup(this, eVendedorCodigo, eVendedorNome,
+                                    QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR "), [this](const DataSet &row) {
+                                        eVendedorCodigo->setText(row.fieldByName(Codigo).asString());
+                                        eVendedorNome->setText(row.fieldByName(Nome).asString());
+                                    });
 }
 
 TfRelatorioTotalMovimento::~TfRelatorioTotalMovimento() = default;
@@ -149,104 +153,24 @@ void TfRelatorioTotalMovimento::FormShow()
 
 // ---- seller ----
 
-bool TfRelatorioTotalMovimento::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched == focusWidget())
-        m_exitRefused = false;
-    if (event->type() == QEvent::FocusOut && (watched == eVendedorCodigo || watched == eVendedorNome)) {
-        // Leaving for another control of the dialog; not another window, a box or Cancel.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const QWidget *next = QApplication::focusWidget();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible()
-            && next != bCancelar && (!next || next->window() == this)) {
-            const bool found = guard([&] {
-                if (watched == eVendedorCodigo)
-                    eVendedorCodigoExit();
-                else
-                    eVendedorNomeExit();
-            });
-            m_exitRefused = !found;
-        }
-    }
-    return TfDialogo::eventFilter(watched, event);
-}
-
-void TfRelatorioTotalMovimento::keyPressEvent(QKeyEvent *event)
-{
-    // Enter that left a seller edit with a value not found does not go on to OK.
-    const bool refused = m_exitRefused;
-    m_exitRefused = false;
-    if (refused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        return;
-    TfDialogo::keyPressEvent(event);
-}
-
-void TfRelatorioTotalMovimento::fillSeller(const QString &codigo, const QString &nome)
-{
-    eVendedorCodigo->setText(codigo);
-    eVendedorNome->setText(nome);
-}
-
-void TfRelatorioTotalMovimento::findSeller(QLineEdit *edit, const QString &sql, const QVariant &value)
-{
-    std::unique_ptr<DataSet> found;
-    if (value.isValid())
-        found = dmA->Pesquisar(sql, {value});
-    if (!found || found->isEmpty()) {
-        edit->setFocus();
-        throw Error(QStringLiteral("Não encontrou"));
-    }
-    found->first();
-    fillSeller(found->fieldByName(Codigo).asString(), found->fieldByName(Nome).asString());
-}
-
 void TfRelatorioTotalMovimento::eVendedorCodigoExit()
 {
-    const QString text = eVendedorCodigo->text();
-    if (text.isEmpty()) {
-        eVendedorNome->clear();
-        return;
-    }
-    // A code beyond the column's range belongs to no seller.
-    bool ok = false;
-    const qlonglong codigo = text.toLongLong(&ok);
-    const bool fits = ok && codigo <= std::numeric_limits<qint32>::max();
-    findSeller(eVendedorCodigo, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR WHERE CODIGO = :CODIGO"),
-               fits ? QVariant(codigo) : QVariant());
+    m_vendedor->codigoExit();
 }
 
 void TfRelatorioTotalMovimento::eVendedorNomeExit()
 {
-    // A name the lookup or the paste wrote is not looked up again: a name such as "ANA" would
-    // also find "ANA MARIA" and put that seller in place of the one chosen.
-    if (!eVendedorNome->isModified())
-        return;
-    const QString text = eVendedorNome->text();
-    if (text.trimmed().isEmpty()) {
-        eVendedorCodigo->clear();
-        eVendedorNome->setModified(false);
-        return;
-    }
-    findSeller(eVendedorNome, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR WHERE NOME LIKE :NOME"),
-               QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
+    m_vendedor->nomeExit();
 }
 
 void TfRelatorioTotalMovimento::aVendedorExecute()
 {
-    TfCadastro::showAsLookup(sellerRegister()(), eVendedorCodigo->text().toInt());
-    const DataSet &cds = dmA->cdsVendedor;
-    if (cds.isActive() && !cds.isEmpty() && cds.fieldByName(Codigo).asInteger() > 0)
-        fillSeller(cds.fieldByName(Codigo).asString(), cds.fieldByName(Nome).asString());
+    m_vendedor->fromRegister(sellerRegister()(), dmA->cdsVendedor);
 }
 
 void TfRelatorioTotalMovimento::aColarExecute()
 {
-    const QWidget *focus = focusWidget();
-    if (focus != eVendedorCodigo && focus != eVendedorNome)
-        return;
-    const DataSet &cds = dmA->cdsVendedor;
-    if (cds.isActive() && !cds.isEmpty())
-        fillSeller(cds.fieldByName(Codigo).asString(), cds.fieldByName(Nome).asString());
+    m_vendedor->paste(dmA->cdsVendedor);
 }
 
 // ---- the run ----
@@ -254,9 +178,9 @@ void TfRelatorioTotalMovimento::aColarExecute()
 void TfRelatorioTotalMovimento::aOKExecute()
 {
     // The base moves the focus to OK: a seller edit left so with a value not found stops here.
-    m_exitRefused = false;
+    m_vendedor->takeRefused();
     TfDialogo::aOKExecute();
-    if (m_exitRefused) {
+    if (m_vendedor->takeRefused()) {
         setModalResultQuietly(mrNone);
         throw Abort();
     }

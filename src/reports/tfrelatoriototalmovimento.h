@@ -12,6 +12,7 @@ class QToolButton;
 class TfCadastro;
 
 namespace velto {
+class CodeNameLookup;
 class DatePicker;
 class RadioGroup;
 class ReportCanvas;
@@ -61,12 +62,7 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void fillSeller(const QString &codigo, const QString &nome);
-    void findSeller(QLineEdit *edit, const QString &sql, const QVariant &value);
-
-    bool m_exitRefused = false;   // a seller edit was left with a value that was not found
+    velto::CodeNameLookup *m_vendedor;
 };

@@ -73,6 +73,20 @@ QString Provider::updateTable() const
 
 void Provider::open(DataSet &dataSet, fb::Transaction::Access access)
 {
+    fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) {
+        fb::Transaction transaction(m_connection, access);
+        statement.fetch(transaction, sink);
+        transaction.commit();
+    });
+}
+
+void Provider::open(DataSet &dataSet, fb::Transaction &transaction)
+{
+    fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) { statement.fetch(transaction, sink); });
+}
+
+void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
+{
     dataSet.close();
     fb::Statement statement(m_connection, m_sql);
     try {
@@ -85,9 +99,7 @@ void Provider::open(DataSet &dataSet, fb::Transaction::Access access)
     }
     FetchSink sink(dataSet, updateTable());
     try {
-        fb::Transaction transaction(m_connection, access);
-        statement.fetch(transaction, sink);
-        transaction.commit();
+        run(statement, sink);
     } catch (const fb::Error &e) {
         sink.abandon();
         dataSet.close();

@@ -14,7 +14,10 @@ namespace velto {
 namespace fb {
 class Connection;
 class Error;
+class Statement;
 } // namespace fb
+
+class FetchSink;
 
 // One changed row as the apply sees it, for the before-update hook and the reconcile hook.
 class UpdateRecord
@@ -87,12 +90,17 @@ public:
     // fields takes the columns of the same names (every data and joined field must be there).
     // A read-only transaction lets the query read and nothing else, whatever its text says.
     void open(DataSet &dataSet, fb::Transaction::Access access = fb::Transaction::Access::ReadWrite);
+    // The same inside the caller's transaction, which stays open, so several queries can read
+    // one snapshot.
+    void open(DataSet &dataSet, fb::Transaction &transaction);
     // Writes the change log; returns the number of rows that failed (0 or 1).
     int apply(DataSet &dataSet);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);
 
 private:
+    void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
+
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,
                                                          const QVariantList &keys);

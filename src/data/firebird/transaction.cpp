@@ -65,6 +65,8 @@ void Transaction::start()
     client::Xpb tpb(Firebird::IXpbBuilder::TPB);
     if (m_access == Access::ReadOnly)
         tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
+    else if (m_access == Access::Snapshot)
+        tpb.tag(isc_tpb_read).tag(isc_tpb_concurrency).tag(isc_tpb_nowait);
     else
         tpb.tag(isc_tpb_write)
             .tag(isc_tpb_read_committed)

@@ -14,7 +14,8 @@ class Connection;
 class Transaction
 {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // Snapshot: read-only, and every statement sees the database as it was at the start.
+    enum class Access { ReadWrite, ReadOnly, Snapshot };
 
     explicit Transaction(Connection &connection, Access access = Access::ReadWrite);
     ~Transaction();

@@ -1,0 +1,129 @@
+#include "reports/codenamelookup.h"
+
+#include "common/error.h"
+#include "data/tdma/tdma.h"
+#include "framework/errorguard.h"
+#include "framework/tfcadastro.h"
+#include "framework/tfdialogo.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+namespace velto {
+
+CodeNameLookup::CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill)
+    : QObject(dialog), m_dialog(dialog), m_codigo(codigo), m_nome(nome), m_select(std::move(select)),
+      m_fill(std::move(fill))
+{
+    codigo->installEventFilter(this);
+    nome->installEventFilter(this);
+    dialog->installEventFilter(this);
+}
+
+bool CodeNameLookup::takeRefused()
+{
+    const bool refused = m_refused;
+    m_refused = false;
+    return refused;
+}
+
+bool CodeNameLookup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == m_dialog) {
+            // Enter that left an edit with a value not found does not go on to OK.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (takeRefused() && (key == Qt::Key_Return || key == Qt::Key_Enter))
+                return true;
+        } else if (watched == m_dialog->focusWidget()) {
+            m_refused = false;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_codigo || watched == m_nome)) {
+        // Leaving for another control of the dialog; not another window, a box or Cancel.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_dialog->isVisible()
+            && next != m_dialog->bCancelar && (!next || next->window() == m_dialog)) {
+            const bool found = guard([&] {
+                if (watched == m_codigo)
+                    codigoExit();
+                else
+                    nomeExit();
+            });
+            m_refused = !found;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CodeNameLookup::take(const DataSet &rows)
+{
+    m_fill(rows);
+    m_nome->setModified(false);
+}
+
+void CodeNameLookup::find(QLineEdit *edit, const QString &where, const QVariant &value)
+{
+    std::unique_ptr<DataSet> found;
+    if (value.isValid())
+        found = dmA->Pesquisar(m_select + where, {value});
+    if (!found || found->isEmpty()) {
+        edit->setFocus();
+        throw Error(QStringLiteral("Não encontrou"));
+    }
+    found->first();
+    take(*found);
+}
+
+void CodeNameLookup::codigoExit()
+{
+    const QString text = m_codigo->text();
+    if (text.isEmpty()) {
+        m_nome->clear();
+        return;
+    }
+    // A code beyond the column's range belongs to nobody.
+    bool ok = false;
+    const qlonglong codigo = text.toLongLong(&ok);
+    const bool fits = ok && codigo <= std::numeric_limits<qint32>::max();
+    find(m_codigo, QStringLiteral("WHERE CODIGO = :CODIGO"), fits ? QVariant(codigo) : QVariant());
+}
+
+void CodeNameLookup::nomeExit()
+{
+    // A name the lookup or the paste wrote is not looked up again: a name such as "ANA" would
+    // also find "ANA MARIA" and put that person in place of the one chosen.
+    if (!m_nome->isModified())
+        return;
+    const QString text = m_nome->text();
+    if (text.trimmed().isEmpty()) {
+        m_codigo->clear();
+        m_nome->setModified(false);
+        return;
+    }
+    find(m_nome, QStringLiteral("WHERE NOME LIKE :NOME"), QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
+}
+
+void CodeNameLookup::fromRegister(TfCadastro *window, const DataSet &rows)
+{
+    TfCadastro::showAsLookup(window, m_codigo->text().toInt());
+    if (rows.isActive() && !rows.isEmpty() && rows.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0)
+        take(rows);
+}
+
+void CodeNameLookup::paste(const DataSet &rows)
+{
+    const QWidget *focus = m_dialog->focusWidget();
+    if (focus != m_codigo && focus != m_nome)
+        return;
+    if (rows.isActive() && !rows.isEmpty())
+        take(rows);
+}
+
+} // namespace velto

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QLineEdit;
+class TfCadastro;
+class TfDialogo;
+
+namespace velto {
+
+class DataSet;
+
+// The code and name edits of a report dialog that pick one person (a seller, a customer):
+// leaving the code edit looks the code up, leaving the name edit looks the typed name up
+// anywhere in the names, the register's lookup and the paste take its current row. A row
+// found goes to `fill`; none raises "Não encontrou" with the focus back on the edit that was
+// left, and an Enter that left it so does not go on to OK.
+class CodeNameLookup : public QObject
+{
+public:
+    using Fill = std::function<void(const DataSet &row)>;
+
+    // `select` is the query up to its WHERE ("SELECT CODIGO, NOME FROM VENDEDOR ").
+    CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill);
+
+    void codigoExit();
+    void nomeExit();
+    // Shows the register as a modal lookup on the typed code, then takes its current row
+    // when that is a stored one.
+    void fromRegister(TfCadastro *window, const DataSet &rows);
+    // The register's current row, when the focus is in one of the edits.
+    void paste(const DataSet &rows);
+
+    // Whether leaving an edit was refused since the last call; clears it.
+    bool takeRefused();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void find(QLineEdit *edit, const QString &where, const QVariant &value);
+    void take(const DataSet &rows);
+
+    TfDialogo *m_dialog;
+    QLineEdit *m_codigo;
+    QLineEdit *m_nome;
+    QString m_select;
+    Fill m_fill;
+    bool m_refused = false;   // an edit was left with a value that was not found
+};
+
+} // namespace velto
