@@ -16,6 +16,7 @@
 #include "sales/tfmovimento_definicao.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
+#include "registers/tfencomenda.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
@@ -67,6 +68,7 @@ WindowRegistry windowCatalog()
     };
     pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
     r.addModeless(QStringLiteral("aProduto"), fProduto);
+    r.addModeless(QStringLiteral("aEncomenda"), fEncomenda);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);

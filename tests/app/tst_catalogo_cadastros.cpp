@@ -40,7 +40,7 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor", "Produto"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -65,6 +65,7 @@ private slots:
             {"aVendedor", {[]() -> QWidget * { return fVendedor; }, &dm.cdsVendedor}},
             {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
             {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
+            {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
         };
         const auto [global, cds] = globais.value(comando);
 
