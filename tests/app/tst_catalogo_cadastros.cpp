@@ -12,6 +12,7 @@
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
+#include "registers/tfencomenda.h"
 #include "framework/lookuptargets.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"

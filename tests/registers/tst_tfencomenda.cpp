@@ -263,8 +263,8 @@ private slots:
 
     // ---- search ----
 
-    // Only "Entrega" set to S lists exactly the delivered orders; the number copied down
-    // searches that order alone.
+    // Only "Entrega" set to S lists exactly the delivered orders; a number typed and copied
+    // down narrows that to the one order, while the flag still holds.
     void searchFilters()
     {
         TfEncomenda w;
@@ -285,11 +285,15 @@ private slots:
         auto *de = w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoDe"));
         de->setFocus();
         QVERIFY(w.rbFiltro->isChecked());
-        QTest::keyClicks(de, QStringLiteral("16"));
+        QTest::keyClicks(de, QStringLiteral("17"));
         w.control<QLineEdit>(QStringLiteral("eClienteNome"))->setFocus();
-        QCOMPARE(w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->text(), QStringLiteral("16"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->text(), QStringLiteral("17"));
         RegisterFixture::trigger(w, w.aPesquisar);
-        QCOMPARE(RegisterFixture::codes(cds()), QList<int>{16});
+        QCOMPARE(RegisterFixture::codes(cds()), QList<int>{17});
+        de->clear();
+        w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->setText(QStringLiteral("16"));
+        RegisterFixture::trigger(w, w.aPesquisar);
+        QVERIFY(RegisterFixture::codes(cds()).isEmpty());   // order 16 is not delivered
     }
 
     // ---- picks and paste ----
