@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->text(), QStringLiteral("17"));
         RegisterFixture::trigger(w, w.aPesquisar);
         QCOMPARE(RegisterFixture::codes(cds()), QList<int>{17});
-        de->clear();
+        de->setText(QStringLiteral("16"));
         w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->setText(QStringLiteral("16"));
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY(RegisterFixture::codes(cds()).isEmpty());   // order 16 is not delivered
