@@ -17,6 +17,7 @@
 #include "sales/tfmovimento_definicao.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
+#include "registers/tfencomenda.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
@@ -71,6 +72,7 @@ WindowRegistry windowCatalog()
         TfRelatorioExtratoCliente::Executar(*w.person().dataSet);
     };
     r.addModeless(QStringLiteral("aProduto"), fProduto);
+    r.addModeless(QStringLiteral("aEncomenda"), fEncomenda);
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);

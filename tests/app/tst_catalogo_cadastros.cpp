@@ -13,6 +13,7 @@
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
+#include "registers/tfencomenda.h"
 #include "framework/lookuptargets.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
@@ -41,7 +42,7 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor", "Produto"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -66,6 +67,7 @@ private slots:
             {"aVendedor", {[]() -> QWidget * { return fVendedor; }, &dm.cdsVendedor}},
             {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
             {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
+            {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
         };
         const auto [global, cds] = globais.value(comando);
 

@@ -18,6 +18,7 @@
 #include "stock/tfnota.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
+#include "registers/tfencomenda.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -60,6 +61,18 @@ QList<RegisterCase> registers()
                  cds.fieldByName(QLatin1String(f)).setValue(1);
          },
          true, QStringLiteral("NOME"), true},
+        {QStringLiteral("TfEncomenda"), [] { return new TfEncomenda; }, 750,
+         [](DataSet &cds) {
+             dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE OR INSERT INTO FORNECEDOR (ID, CODIGO, NOME) "
+                                                       "VALUES (1, 1, 'CONTRATO') MATCHING (ID)"));
+             dmA->sqlcPrincipal.execute(QStringLiteral(
+                 "UPDATE OR INSERT INTO PRODUTO (ID, CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "
+                 "GRUPO_ID) VALUES (1, 1, 'CONTRATO', 1, 1, 1, 1, 1) MATCHING (ID)"));
+             // the seeded customer and seller
+             for (const char *f : {"PRODUTO_ID", "CLIENTE_ID", "VENDEDOR_ID"})
+                 cds.fieldByName(QLatin1String(f)).setValue(1);
+         },
+         true, QStringLiteral("OBSERVACAO")},
         {QStringLiteral("TfPesquisa"), [] { return new TfPesquisa; }, 630,
          [](DataSet &cds) {
              named(cds, QStringLiteral("CONTRATO"));

@@ -102,4 +102,5 @@ void TdmA::montarRegras()
     montarNotaItem();
     montarRegrasCE();
     montarMovimento();
+    montarEncomenda();
 }

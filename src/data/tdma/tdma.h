@@ -244,6 +244,16 @@ public:
     void cdsMovimentoHISTORICO_NOMESetText(velto::Field &Sender, const QString &Text);
     void cdsMovimentoEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
 
+    // ---- customer order rules (data/tdma/regras_encomenda.cpp) ----
+    // Typed into an order in any state: a hit fills the reference (the code as typed, the full
+    // name found), a miss or an empty text clears its three columns.
+    void cdsEncomendaPRODUTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsEncomendaPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsEncomendaCLIENTE_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsEncomendaCLIENTE_NOMESetText(velto::Field &Sender, const QString &Text);
+    void cdsEncomendaVENDEDOR_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    void cdsEncomendaVENDEDOR_NOMESetText(velto::Field &Sender, const QString &Text);
+
     // ---- return-call item rules (data/tdma/regras_ce_item.cpp) ----
     // The return call by its code, in any state: a hit fills CE_ID and CE_CODIGOF, a miss or
     // empty text clears CE_CODIGO and CE_ID.
@@ -341,6 +351,7 @@ private:
     void guardarUltimoItem(const velto::DataSet &DataSet);
     void montarRegrasCE();
     void montarMovimento();
+    void montarEncomenda();
     void consultarEdicao(velto::Field &Sender, const QString &Text);
     void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);
