@@ -90,6 +90,14 @@ void ReportCanvas::newLine()
     m_x = m_layout.marginLeft;
 }
 
+void ReportCanvas::newLineOrPage()
+{
+    if (linesLeft() > 1)
+        newLine();
+    else
+        newPage();
+}
+
 void ReportCanvas::newPage()
 {
     endPage();

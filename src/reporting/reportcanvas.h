@@ -48,6 +48,7 @@ public:
     // Lines.
     void newLine();
     void newPage();
+    void newLineOrPage();      // the next line, on a new page when this one is the last
     int linesLeft();           // lines that still fit, the current one included
     void moveTo(double x, double y);
     void lineTo(double x, double y);

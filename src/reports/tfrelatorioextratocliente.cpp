@@ -315,12 +315,7 @@ void TfRelatorioExtratoCliente::RelatorioPrint(ReportCanvas &c)
 {
     const double left = c.marginLeft();
     const double right = c.pageWidth() - c.marginRight();
-    const auto advance = [&c] {
-        if (c.linesLeft() > 1)
-            c.newLine();
-        else
-            c.newPage();
-    };
+    const auto advance = [&c] { c.newLineOrPage(); };
     DataSet &cds = dmA->cdsRelatorio;
     StatementBalance saldo(m_saldoAnterior);
     for (cds.first(); !cds.eof();) {

@@ -251,12 +251,7 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
 {
     const double left = c.marginLeft();
     const double right = c.pageWidth() - c.marginRight();
-    const auto advance = [&c] {
-        if (c.linesLeft() > 1)
-            c.newLine();
-        else
-            c.newPage();
-    };
+    const auto advance = [&c] { c.newLineOrPage(); };
     DataSet &cds = dmA->cdsRelatorio;
     MovementTotals total;
     for (cds.first(); !cds.eof();) {

@@ -93,12 +93,7 @@ void TfVenda::ReciboPrint(ReportCanvas &c)
 {
     const double left = c.marginLeft();
     const double right = c.pageWidth() - c.marginRight();
-    const auto advance = [&c] {
-        if (c.linesLeft() > 1)
-            c.newLine();
-        else
-            c.newPage();
-    };
+    const auto advance = [&c] { c.newLineOrPage(); };
     const QList<ReceiptLine> lines = receiptLines(cdsVenda);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const ReceiptLine &l = lines[i];
