@@ -194,6 +194,9 @@ struct RegisterDefinition
     QList<FormField> fields;
     QList<GridColumn> columns;
     QList<SearchFilter> filters = codeAndNameFilters();
+    // The filter controls in the order their conditions join the command, where it is not the
+    // page's order; controls left out follow in the page's order.
+    QStringList conditionOrder;
     QList<ActionDefinition> actions;
     QList<RegisterLookup> lookups;
     QString activeControl;    // the control that has the focus when the form shows

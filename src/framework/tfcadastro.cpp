@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace velto;
 
 namespace {
@@ -337,15 +339,32 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
     }
     if (rbFiltro->isChecked()) {
         QString condicao;
-        for (const ActiveFilter &f : m_filters) {
-            const bool usar = f.filled && f.filled();
-            AdicionarCondicao(usar, condicao, f.condition);
-            if (usar && !f.parameter.isEmpty())
-                parameters.insert(f.parameter, f.value());
+        for (const ActiveFilter *f : filtersInConditionOrder()) {
+            const bool usar = f->filled && f->filled();
+            AdicionarCondicao(usar, condicao, f->condition);
+            if (usar && !f->parameter.isEmpty())
+                parameters.insert(f->parameter, f->value());
         }
         return m_definition.SelectTodos + condicao;
     }
     return m_definition.SelectTodos;
+}
+
+QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() const
+{
+    QList<const ActiveFilter *> ordered;
+    for (const ActiveFilter &f : m_filters)
+        ordered << &f;
+    const QStringList &order = m_definition.conditionOrder;
+    if (order.isEmpty())
+        return ordered;
+    const auto rank = [&order](const ActiveFilter *f) {
+        const qsizetype i = f->control ? order.indexOf(f->control->objectName()) : -1;
+        return i < 0 ? order.size() : i;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&rank](const ActiveFilter *a, const ActiveFilter *b) { return rank(a) < rank(b); });
+    return ordered;
 }
 
 void TfCadastro::open(const QString &sql, const QVariantMap &parameters)

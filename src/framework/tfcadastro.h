@@ -173,6 +173,7 @@ private:
     void loadSavedSearches();
     void open(const QString &sql, const QVariantMap &parameters);
     const ActiveFilter *filterOf(QObject *watched) const;
+    QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);
     static bool canOpen(const velto::RegisterLookup &r);
     // One of `fields` has the focus: its control, or its grid column on the list page.

@@ -127,6 +127,10 @@ RegisterDefinition encomenda()
               << flagFilter(QStringLiteral("E&stoque"), QStringLiteral("cbEstoque"), QStringLiteral("ESTOQUE"))
               << flagFilter(QStringLiteral("Entrega"), QStringLiteral("cbEntrega"), QStringLiteral("ENTREGA"))
               << flagFilter(QStringLiteral("E&mail"), QStringLiteral("cbEmail"), QStringLiteral("EMAIL"));
+    // the product's conditions come before the customer's and the seller's, unlike the page
+    d.conditionOrder = {QStringLiteral("eEncomendaCodigoDe"), QStringLiteral("eEncomendaCodigoAte"),
+                        QStringLiteral("eProdutoCodigoDe"), QStringLiteral("eProdutoCodigoAte"),
+                        QStringLiteral("eProdutoNome")};
 
     d.actions = {{QStringLiteral("aEnviarEmail"), QStringLiteral("Enviar Email..."), QStringLiteral("Enviar Email"),
                   {}, int(Image::Mail)}};

@@ -294,6 +294,17 @@ private slots:
         w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->setText(QStringLiteral("16"));
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY(RegisterFixture::codes(cds()).isEmpty());   // order 16 is not delivered
+
+        // the product's name joins before the customer's, though the page shows it after
+        de->clear();
+        w.control<QLineEdit>(QStringLiteral("eEncomendaCodigoAte"))->clear();
+        entrega->setCurrentIndex(-1);
+        w.control<QLineEdit>(QStringLiteral("eClienteNome"))->setText(QStringLiteral("a"));
+        w.control<QLineEdit>(QStringLiteral("eProdutoNome"))->setText(QStringLiteral("a"));
+        RegisterFixture::trigger(w, w.aPesquisar);
+        QCOMPARE(dmA->provedor(cds()).sql(),
+                 w.definition().SelectTodos
+                     + QStringLiteral("WHERE P.NOME LIKE :PRODUTO_NOME AND L.NOME LIKE :CLIENTE_NOME "));
     }
 
     // ---- picks and paste ----
