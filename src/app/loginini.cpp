@@ -47,6 +47,8 @@ void readWebServiceHosts(const QString &arquivo, NetworkSettings &settings)
     };
     settings.postalCodeUrl = ler(QStringLiteral("CEP"));
     settings.companyRegistryUrl = ler(QStringLiteral("CNPJ"));
+    settings.coverServiceUrl = ler(QStringLiteral("CapaDistribuidor"));
+    settings.coverFolderUrl = ler(QStringLiteral("CapaEditora"));
 }
 
 QString ArquivoIni()

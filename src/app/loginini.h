@@ -18,8 +18,9 @@ LoginValores LerLoginIni(const QString &arquivo);
 // folder of the user's settings of the program.
 QString LerArquivoChave(const QString &arquivo);
 
-// The hosts of the postal-code and company-registry services: keys "CEP" and "CNPJ" of
-// section "Web" of `arquivo`, else the program's ini defaults.
+// The hosts of the postal-code and company-registry services and of the two cover sources:
+// keys "CEP", "CNPJ", "CapaDistribuidor" and "CapaEditora" of section "Web" of `arquivo`,
+// else the program's ini defaults.
 void readWebServiceHosts(const QString &arquivo, NetworkSettings &settings);
 
 // "Velto.ini" in the program's folder.

@@ -15,6 +15,10 @@ struct NetworkSettings
     // them from Velto.ini or its ini defaults (section "Web").
     QString postalCodeUrl;
     QString companyRegistryUrl;
+    // Scheme and host of the two cover sources, the distributor's image service and the
+    // publisher's cover folder (Velto.ini, section "Web"); an empty one is not asked.
+    QString coverServiceUrl;
+    QString coverFolderUrl;
     QString extraCaFile;            // PEM file of certificates trusted besides the system's
     int connectTimeoutSeconds = 20;
     int timeoutSeconds = 60;        // web requests: the whole request; mail: no progress this long

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 using namespace velto;
@@ -70,8 +72,15 @@ CURLcode performWithEvents(CURL *h)
     return CURLE_FAILED_INIT;
 }
 
+// Ends a transfer once the flag it watches is raised.
+int stopWhenCancelled(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool *>(cancel)->load() ? 1 : 0;
+}
+
 // One GET; the body goes to `write`/`target`.
-Answer get(const QString &address, curl_write_callback write, void *target, bool keepEventsFlowing = false)
+Answer get(const QString &address, curl_write_callback write, void *target, bool keepEventsFlowing = false,
+           const std::atomic_bool *cancel = nullptr)
 {
     Answer answer;
     const QUrl url(address, QUrl::TolerantMode);
@@ -92,6 +101,11 @@ Answer get(const QString &address, curl_write_callback write, void *target, bool
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Velto");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, target);
+    if (cancel) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &stopWhenCancelled);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(cancel));
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     answer.code = keepEventsFlowing && QCoreApplication::instance() ? performWithEvents(h)
                                                                     : curl_easy_perform(h);
     if (answer.code != CURLE_OK)
@@ -103,6 +117,45 @@ Answer get(const QString &address, curl_write_callback write, void *target, bool
     answer.ok = true;
     return answer;
 }
+
+// The outcome of a transfer that ended without an answer; nothing when it completed.
+template <class Outcome>
+std::optional<Outcome> transferFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return std::nullopt;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return Outcome::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Outcome::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        return Outcome::Insecure;
+    default:
+        return Outcome::Failed;
+    }
+}
+
+// Keeps an answer in memory up to a limit; beyond it the transfer is refused.
+struct LimitedSink
+{
+    QByteArray body;
+    qint64 maxBytes = 0;
+    bool overflow = false;
+    static size_t write(char *data, size_t size, size_t count, void *self)
+    {
+        auto *sink = static_cast<LimitedSink *>(self);
+        if (sink->body.size() + qint64(size * count) > sink->maxBytes) {
+            sink->overflow = true;
+            return 0;
+        }
+        sink->body.append(data, qsizetype(size * count));
+        return size * count;
+    }
+};
 
 // The answer's text in the character set it names, UTF-8 when it names none.
 QString decodeText(const QByteArray &body, const QByteArray &contentType)
@@ -175,23 +228,8 @@ JsonReply requestJson(const QString &url)
     QByteArray body;
     const Answer answer = get(url, &collect, &body, true);
     reply.status = answer.status;
-    switch (answer.code) {
-    case CURLE_OK:
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-        reply.outcome = Outcome::NoConnection;
-        return reply;
-    case CURLE_OPERATION_TIMEDOUT:
-        reply.outcome = Outcome::TimedOut;
-        return reply;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CONNECT_ERROR:
-        reply.outcome = Outcome::Insecure;
-        return reply;
-    default:
-        reply.outcome = Outcome::Failed;
+    if (const auto failure = transferFailure<Outcome>(answer.code)) {
+        reply.outcome = *failure;
         return reply;
     }
     reply.text = decodeText(body, answer.contentType);
@@ -226,6 +264,65 @@ QString JsonReply::failureText() const
         break;
     }
     return QStringLiteral("Falha na comunicação com o serviço.");
+}
+
+FileReply requestFile(const QString &url, const std::atomic_bool *cancel, qint64 maxBytes)
+{
+    using Outcome = FileReply::Outcome;
+    FileReply reply;
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid() || (parsed.scheme() != u"http" && parsed.scheme() != u"https")) {
+        reply.outcome = Outcome::BadAddress;
+        return reply;
+    }
+    LimitedSink sink;
+    sink.maxBytes = maxBytes;
+    const Answer answer = get(url, &LimitedSink::write, &sink, false, cancel);
+    reply.status = answer.status;
+    if (cancel && *cancel) {
+        reply.outcome = Outcome::Cancelled;
+        return reply;
+    }
+    if (sink.overflow) {
+        reply.outcome = Outcome::TooLarge;
+        return reply;
+    }
+    if (const auto failure = transferFailure<Outcome>(answer.code)) {
+        reply.outcome = *failure;
+        return reply;
+    }
+    if (answer.status < 200 || answer.status > 299) {
+        reply.outcome = Outcome::HttpError;
+        return reply;
+    }
+    reply.outcome = Outcome::Ok;
+    reply.body = sink.body;
+    return reply;
+}
+
+QString FileReply::failureText() const
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return {};
+    case Outcome::BadAddress:
+        return QStringLiteral("endereço web inválido");
+    case Outcome::NoConnection:
+        return QStringLiteral("não foi possível conectar ao servidor");
+    case Outcome::TimedOut:
+        return QStringLiteral("o servidor não respondeu a tempo");
+    case Outcome::Insecure:
+        return QStringLiteral("falha na conexão segura (certificado não confiável)");
+    case Outcome::HttpError:
+        return QStringLiteral("o servidor respondeu com o código HTTP %1").arg(status);
+    case Outcome::TooLarge:
+        return QStringLiteral("arquivo grande demais");
+    case Outcome::Cancelled:
+        return QStringLiteral("cancelado");
+    case Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("falha na transferência");
 }
 
 } // namespace velto

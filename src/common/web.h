@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
+
+#include <atomic>
 
 // HTTP(S) GETs over libcurl: redirects followed, gzip and deflate answers decoded, the
 // certificate verified, the time-outs of the network settings.
@@ -33,6 +36,24 @@ struct JsonReply
 // application's events other than the user's input keep flowing, so windows keep painting;
 // the network settings' time-outs end the wait.
 JsonReply requestJson(const QString &url);
+
+// What a request for a file came to.
+struct FileReply
+{
+    enum class Outcome { Ok, BadAddress, NoConnection, TimedOut, Insecure, HttpError, TooLarge, Cancelled, Failed };
+    Outcome outcome = Outcome::Failed;
+    long status = 0;           // the HTTP status, when an answer came
+    QByteArray body;           // the whole answer (Ok only)
+
+    // Why it failed, in Portuguese, for a message; empty when Ok.
+    QString failureText() const;
+};
+
+// GET of `url` whose whole answer, with a 2xx status and at most `maxBytes`, is wanted in
+// memory. Blocks its thread until the answer is complete, the network settings' time-out
+// passes or `cancel` is raised (checked while the transfer runs); meant for a worker thread.
+FileReply requestFile(const QString &url, const std::atomic_bool *cancel = nullptr,
+                      qint64 maxBytes = 32 * 1024 * 1024);
 
 // Valid JSON text laid out with one member or element per line and an indentation of
 // `indent` blanks; strings and numbers are kept exactly as written.

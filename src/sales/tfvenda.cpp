@@ -5,6 +5,7 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/ilvelto.h"
+#include "registers/covers/coverstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -324,10 +325,9 @@ void TfVenda::loadCover()
     if (!m_coverShown)
         return;
     // a name taken from the data stays a plain file name inside the covers' folder
-    const QString name = QFileInfo(Capa).fileName();
-    const QString path = dmA->PastaCapa + name + QStringLiteral(".jpg");
+    const QString path = covers::path(dmA->PastaCapa, Capa);
     QPixmap picture;
-    if (!name.isEmpty() && QFileInfo::exists(path) && picture.load(path))
+    if (!path.isEmpty() && QFileInfo::exists(path) && picture.load(path))
         iCapa->setPixmap(picture.scaled(iCapa->width(), qMax(1, iCapa->height()), Qt::KeepAspectRatio,
                                         Qt::SmoothTransformation));
     else

@@ -44,6 +44,24 @@ private slots:
         QCOMPARE(settings.postalCodeUrl, postalCode);
         QCOMPARE(settings.companyRegistryUrl, company);
     }
+
+    // The cover sources are the shop's own: none by default, each named in Velto.ini.
+    void coverSourcesFromTheIni()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Velto.ini"));
+        velto::NetworkSettings settings;
+        velto::readWebServiceHosts(path, settings);
+        QVERIFY(settings.coverServiceUrl.isEmpty());
+        QVERIFY(settings.coverFolderUrl.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Web]\nCapaDistribuidor=http://imagens.local\nCapaEditora=http://capas.local:8080\n");
+        f.close();
+        velto::readWebServiceHosts(path, settings);
+        QCOMPARE(settings.coverServiceUrl, QStringLiteral("http://imagens.local"));
+        QCOMPARE(settings.coverFolderUrl, QStringLiteral("http://capas.local:8080"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebHosts)

@@ -100,7 +100,7 @@ private:
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        socket.write(head + body);
+        socket.write(head + (response.cutAfter >= 0 ? body.left(response.cutAfter) : body));
         socket.disconnectFromHost();
     }
 

@@ -26,6 +26,7 @@ public:
         Encoding encoding = Encoding::Identity;
         int delayMs = 0;                 // answer this late (a slow server)
         QByteArray location;             // a Location header, for redirects
+        qsizetype cutAfter = -1;         // closes after this many bytes of the body (a dropped connection)
     };
 
     struct Request
