@@ -2,6 +2,7 @@
 // the beep, the returned copies posted and stored, a refused scan keeping both texts, a
 // failed save counting once on the next try, and Enter running the scan.
 #include "returncallfixture.h"
+#include "framework/tfbase.h"
 #include "stock/returncallscan.h"
 
 #include <QLabel>
@@ -235,6 +236,40 @@ private slots:
         QTest::keyClick(m_box->eCodigoBarras, Qt::Key_Tab);
         QTRY_COMPARE(m_window->windowTitle(), ReturnCallScanBox::restingCaption());
         QVERIFY(!m_box->eCodigoBarras->hasFocus());
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    }
+
+    // In a window whose Enter moves the focus (the items window's key handling), Enter still
+    // runs the scan once, and the focus comes back for the next one.
+    void enterInAWindowThatMovesTheFocus()
+    {
+        TfBase host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->addWidget(new QLineEdit(&host));
+        auto *box = new ReturnCallScanBox(m_rc->items(), &host);
+        layout->addWidget(box);
+        box->beep = [this] { ++m_beeps; };
+        host.bindFormKeyDown();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        box->eCodigoBarras->setFocus();
+        QTRY_VERIFY(box->eCodigoBarras->hasFocus());
+
+        box->eQuantidade->setText(QStringLiteral("2"));
+        QTest::keyClicks(box->eCodigoBarras, QStringLiteral("abc303"));
+        QTest::keyClick(box->eCodigoBarras, Qt::Key_Return);
+        QTRY_COMPARE(host.windowTitle(), QStringLiteral("Encalhe: abc303"));
+        QTRY_VERIFY(box->eCodigoBarras->hasFocus());
+        QCOMPARE(m_rc->stored(3), QStringLiteral("4/2"));
+        QCOMPARE(box->eCodigoBarras->text(), QString());
+
+        box->eQuantidade->setText(QStringLiteral("3"));
+        QTest::keyClicks(box->eCodigoBarras, QStringLiteral("302"));
+        QTest::keyClick(box->eCodigoBarras, Qt::Key_Return);
+        QTRY_COMPARE(host.windowTitle(), QStringLiteral("Localizou: 302"));
+        QTRY_VERIFY(box->eCodigoBarras->hasFocus());
+        QCOMPARE(box->eQuantidade->text(), QStringLiteral("3"));   // not run a second time on empty text
+        QCOMPARE(m_beeps, 1);
         QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     }
 };
