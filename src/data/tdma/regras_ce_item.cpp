@@ -237,6 +237,10 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
     if (Registro.kind() == ChangeKind::Delete)
         return;
     const QVariant id = Registro.value(QStringLiteral("CE_ID"));
+    // A stored item still on its return call points at a header its foreign key keeps: no
+    // look-up on every scan or settling of a row.
+    if (Registro.kind() == ChangeKind::Modify && id == Registro.oldValue(QStringLiteral("CE_ID")))
+        return;
     if (firstValue(Transacao, QStringLiteral("SELECT 1 FROM CE WHERE ID = :ID"), {id}).isValid())
         return;
 

@@ -1,0 +1,168 @@
+// The return-call scan box on a return call of 2,000 items, offscreen against the local
+// server: 1,000 barcodes scanned, each one found in the list, validated, posted and stored
+// (the scan box's whole run). Prints the median, the 99th percentile and the floor (slowest)
+// against the target of 30 ms a scan, then the time of "Atualizar Encalhe Venda" over all
+// the items in one transaction.
+//
+// Usage: bench_returncall_scan [items, default 2000] [scans, default 1000]
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/tdma.h"
+#include "scriptedmessages.h"
+#include "stock/returncallbulk.h"
+#include "stock/returncallscan.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <cstdio>
+#include <vector>
+
+using namespace velto;
+using velto::test::ScriptedMessages;
+using velto::test::TestDatabase;
+
+namespace {
+
+struct Figures
+{
+    double median = 0, p99 = 0, floor = 0;
+};
+
+Figures figures(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    try {
+        const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+        const int scans = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
+
+        TestDatabase db;
+        // one edition per item, each with its own barcode, all total recalls of 1,000 copies
+        db.isql(QStringLiteral(
+            "INSERT INTO FORNECEDOR (ID, CODIGO, CODIGOF, NOME) VALUES (100, 100, 100, 'F');\n"
+            "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+            "  VALUES (100, 100, 100, 'PRODUTO', 100, 1, 1, 1, 1);\n"
+            "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (100, 100, 100);\n"
+            "SET TERM ^;\n"
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+            "  WHILE (I <= %1) DO BEGIN\n"
+            "    INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, TIPO_RECOLHIMENTO)"
+            "      VALUES (:I, :I, :I, 100, '1', LPAD(:I, 13, '0'), 9.9, 'T');\n"
+            "    INSERT INTO CE_ITEM (ID, ITEM, CE_ID, EDICAO_ID, REMESSA, ENCALHE, VENDA)"
+            "      VALUES (:I, :I, 100, :I, 1000, 0, 1000);\n"
+            "    I = I + 1;\n"
+            "  END\n"
+            "END^\n"
+            "SET TERM ;^\n"
+            "UPDATE EDICAO SET VENDA = PAGO + 5;\n"
+            "COMMIT;\n").arg(items));
+
+        ScriptedMessages boxes;
+        TdmA dm;
+        db.fillLogin(dm);
+        dm.Conectar();
+        dm.provedor(dm.cdsCEItem).setSql(dm.sqldsCEItem.selecao + QStringLiteral("WHERE I.CE_ID = 100"));
+        dm.Abrir(dm.cdsCEItem);
+
+        QWidget window;
+        ReturnCallScanBox box(dm.cdsCEItem, &window);
+        box.beep = [] {};
+        window.show();
+
+        // Each scan is followed by the least a save can cost, the same row's update by one
+        // prepared statement in its own transaction, so a busy moment of the machine falls on
+        // both alike and their ratio holds.
+        fb::Statement bare(dm.sqlcPrincipal, QStringLiteral("UPDATE CE_ITEM SET ENCALHE = ENCALHE, VENDA = VENDA WHERE ID = :ID"));
+        std::vector<double> ms, bareMs;
+        for (int i = 0; i < scans; ++i) {
+            const int edition = 1 + QRandomGenerator::global()->bounded(items);
+            box.eCodigoBarras->setText(QStringLiteral("%1").arg(edition, 13, 10, QLatin1Char('0')));
+            QElapsedTimer t;
+            t.start();
+            box.eCodigoBarrasExit();
+            QCoreApplication::processEvents();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+
+            t.restart();
+            fb::Transaction tr(dm.sqlcPrincipal);
+            bare.setValues({edition});
+            bare.execute(tr);
+            tr.commit();
+            bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        if (!boxes.shown.isEmpty())
+            throw std::runtime_error(boxes.shown.first().text.toStdString());
+        const int returned = dm.sqlcPrincipal.query(QStringLiteral("SELECT SUM(ENCALHE) FROM CE_ITEM")).rows.first().first().toInt();
+        if (returned != scans)
+            throw std::runtime_error("the scans were not all stored");
+
+        const Figures f = figures(ms);
+        std::printf("items: %d\n", items);
+        const Figures b = figures(bareMs);
+        std::printf("scan_ms: median %.2f p99 %.2f floor %.2f (%d scans; target p99 < 30)\n", f.median, f.p99,
+                    f.floor, scans);
+        std::printf("bare_update_ms: median %.2f p99 %.2f floor %.2f\n", b.median, b.p99, b.floor);
+        std::printf("ratio scan/bare: median %.2f p99 %.2f\n", f.median / b.median, f.p99 / b.p99);
+
+        // where a scan's time goes: the find in the list, the post in memory, the save
+        {
+            DataSet &cds = dm.cdsCEItem;
+            const DataSet::Hook salvar = std::exchange(cds.afterPost, nullptr);
+            std::vector<double> findMs, postMs, saveMs;
+            const auto timed = [](std::vector<double> &into, const std::function<void()> &work) {
+                QElapsedTimer t;
+                t.start();
+                work();
+                into.push_back(double(t.nsecsElapsed()) / 1e6);
+            };
+            for (int i = 0; i < scans / 4; ++i) {
+                const int edition = 1 + QRandomGenerator::global()->bounded(items);
+                const QString text = QStringLiteral("%1").arg(edition, 13, 10, QLatin1Char('0'));
+                timed(findMs, [&] { returncall::findScanned(cds, text); });
+                timed(postMs, [&] {
+                    cds.edit();
+                    cds.fieldByName(QStringLiteral("ENCALHE")).setValue(cds.fieldByName(QStringLiteral("ENCALHE")).asInteger() + 1);
+                    cds.post();
+                });
+                timed(saveMs, [&] { dm.Aplicar(cds); });
+            }
+            cds.afterPost = salvar;
+            for (const auto &[name, ms] : {std::pair<const char *, std::vector<double> *>{"find", &findMs},
+                                           {"post", &postMs}, {"save", &saveMs}}) {
+                const Figures p = figures(*ms);
+                std::printf("  %s_ms: median %.2f p99 %.2f floor %.2f\n", name, p.median, p.p99, p.floor);
+            }
+        }
+
+        boxes.answers = {Messages::Ok};
+        QElapsedTimer bulk;
+        bulk.start();
+        returncall::updateReturnsAndSales(nullptr);
+        std::printf("atualizar_encalhe_venda_ms: %.0f (%d items, one transaction)\n", double(bulk.nsecsElapsed()) / 1e6,
+                    items);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_returncall_scan: %s\n", e.what());
+        return 1;
+    }
+}

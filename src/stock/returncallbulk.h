@@ -1,0 +1,25 @@
+#pragma once
+
+class QWidget;
+
+// The four commands that settle every listed return-call item at once, over TdmA's
+// cdsCEItem. Each asks first under its caption, shows its progress, goes through the rows by
+// TdmA::ForEach and the ENCALHE and VENDA validators, and writes every row in one
+// transaction, or none: a refused value or a failed write leaves every row as it was (in
+// the list and in the database) and raises its message. The row being typed and changes
+// still pending are saved before the command starts. Nothing happens on an empty list.
+namespace velto::returncall {
+
+// "Zerar Encalhe": a total-recall row ends with ENCALHE 0 and VENDA = REMESSA.
+void zeroReturns(QWidget *parent);
+// "Zerar Venda": a total-recall row ends with ENCALHE = REMESSA and VENDA 0.
+void zeroSales(QWidget *parent);
+// "Zerar Encalhe Venda": ENCALHE := 0 then VENDA := 0; a total-recall row ends with
+// ENCALHE = REMESSA, a partial-recall row with both 0.
+void zeroReturnsAndSales(QWidget *parent);
+// "Atualizar Encalhe Venda": after "Zerar Encalhe Venda", VENDA := the edition's sales not
+// yet settled (VENDA - PAGO), at most REMESSA, and a partial-recall row ENCALHE := 0. A row
+// whose edition is gone is left zeroed. Every row is checked before any is written.
+void updateReturnsAndSales(QWidget *parent);
+
+} // namespace velto::returncall

@@ -1,0 +1,311 @@
+// The return-call bulk commands and the close question over a real database: each command
+// on total- and partial-recall rows, in the list and stored; a refused or failed row leaving
+// every row as it was; the confirmation; and closing the current return call only.
+#include "returncallfixture.h"
+#include "stock/headerclose.h"
+#include "stock/returncallbulk.h"
+#include "common/error.h"
+
+#include <QCloseEvent>
+#include <QScopeGuard>
+
+#include <functional>
+#include <utility>
+
+using namespace velto;
+using velto::test::FixtureItem;
+using velto::test::RegisterFixture;
+using velto::test::ReturnCallFixture;
+
+namespace {
+
+using Command = void (*)(QWidget *);
+
+// 1: total recall, 2: partial recall, 3: total recall.
+const QList<FixtureItem> kItems{{1, 301, 10, 3, 7}, {2, 302, 10, 2, 4}, {3, 303, 6, 2, 4}};
+
+Command command(const QString &name)
+{
+    if (name == QLatin1String("Zerar Encalhe"))
+        return returncall::zeroReturns;
+    if (name == QLatin1String("Zerar Venda"))
+        return returncall::zeroSales;
+    if (name == QLatin1String("Zerar Encalhe Venda"))
+        return returncall::zeroReturnsAndSales;
+    return returncall::updateReturnsAndSales;
+}
+
+// The message a command raised; empty when it ran through.
+QString failure(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// An items window as the real ones close: the register's "Aplicar?" first, then the
+// return call's question.
+class ItemWindow : public TfCadastro
+{
+public:
+    ItemWindow() : TfCadastro(nullptr, definition()) {}
+
+    static RegisterDefinition definition()
+    {
+        RegisterDefinition d;
+        d.table = QStringLiteral("CE_ITEM");
+        d.caption = QStringLiteral("Chamada Encalhe Item");
+        d.dataSet = &dmA->cdsCEItem;
+        d.SelectTodos = dmA->sqldsCEItem.selecao;
+        d.SelectNenhum = d.SelectTodos + QStringLiteral("WHERE I.ID = 0");
+        d.filters = {};
+        return d;
+    }
+
+protected:
+    void FormClose() override
+    {
+        TfCadastro::FormClose();
+        closeCurrentHeader(*dmA, dmA->cdsCEItem, returnCallClose(), dmA->FecharCE);
+    }
+};
+
+} // namespace
+
+class TestReturnCallBulk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ReturnCallFixture> m_rc;
+
+    RegisterFixture &fx() { return m_rc->fx(); }
+    QString fechada(int ce) { return fx().scalar(QStringLiteral("SELECT FECHADA FROM CE WHERE ID = :ID"), {ce}).toString(); }
+    void setSales(int edicao, int venda, int pago)
+    {
+        fx().exec(QStringLiteral("UPDATE EDICAO SET VENDA = :V, PAGO = :P WHERE ID = :ID"), {venda, pago, edicao});
+    }
+    // "caption|text" of every question asked.
+    QStringList questions()
+    {
+        QStringList out;
+        for (const auto &s : fx().messages().shown)
+            if (s.icon == Messages::Icon::Question)
+                out << s.caption + QLatin1Char('|') + s.text;
+        return out;
+    }
+    void figures(const QStringList &expected)
+    {
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(m_rc->inList(i + 1), expected.at(i));
+            QCOMPARE(m_rc->stored(i + 1), expected.at(i));
+        }
+    }
+
+private slots:
+    void initTestCase() { m_rc = std::make_unique<ReturnCallFixture>(); }
+    void cleanupTestCase() { m_rc.reset(); }
+
+    void init()
+    {
+        fx().resetMessages();
+        m_rc->load(kItems);
+        m_rc->items().locate(QStringLiteral("ID"), {2});
+    }
+
+    // Each command on every row: what the list shows and the database stores, the current
+    // row kept and the question asked under the command's caption.
+    void commands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("after");   // ENCALHE/VENDA of items 1, 2, 3
+
+        QTest::newRow("zero returns") << "Zerar Encalhe" << QStringList{"0/10", "2/4", "0/6"};
+        QTest::newRow("zero sales") << "Zerar Venda" << QStringList{"10/0", "2/4", "6/0"};
+        QTest::newRow("zero both") << "Zerar Encalhe Venda" << QStringList{"10/0", "0/0", "6/0"};
+        // sales not settled: 12 (above the 10 copies), 2 on the partial recall, 4 of 6
+        QTest::newRow("update from sales") << "Atualizar Encalhe Venda" << QStringList{"0/10", "0/2", "2/4"};
+    }
+    void commands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, after);
+        setSales(301, 15, 3);
+        setSales(302, 5, 3);
+        setSales(303, 7, 3);
+        fx().messages().answers = {Messages::Ok};
+
+        const QString erro = failure([&] { command(name)(nullptr); });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(questions(), QStringList{name + QLatin1Char('|') + name + QLatin1Char('?')});
+        figures(after);
+        QCOMPARE(m_rc->items().changeCount(), 0);
+        QCOMPARE(m_rc->items().state(), DataSetState::Browse);
+        QCOMPARE(m_rc->currentId(), 2);
+        QVERIFY(!m_rc->items().controlsDisabled());
+    }
+
+    void cancelled_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *n : {"Zerar Encalhe", "Zerar Venda", "Zerar Encalhe Venda", "Atualizar Encalhe Venda"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void cancelled()
+    {
+        QFETCH(QString, name);
+        fx().messages().answers = {Messages::Cancel};
+        QVERIFY(failure([&] { command(name)(nullptr); }).isEmpty());
+        figures({"3/7", "2/4", "2/4"});
+    }
+
+    // An edition whose settled copies exceed its sales refuses the third row's VENDA: every
+    // row stays as it was, none is written, though the rows before it were checked first.
+    void updateRefusedRow()
+    {
+        setSales(301, 15, 3);
+        setSales(302, 5, 3);
+        setSales(303, 1, 3);
+        fx().messages().answers = {Messages::Ok};
+        QCOMPARE(failure([] { returncall::updateReturnsAndSales(nullptr); }), QStringLiteral("Venda menor que zero"));
+        figures({"3/7", "2/4", "2/4"});
+        QCOMPARE(m_rc->items().changeCount(), 0);
+        QCOMPARE(m_rc->items().state(), DataSetState::Browse);
+        QCOMPARE(m_rc->currentId(), 2);
+        QVERIFY(!m_rc->items().controlsDisabled());
+    }
+
+    // Another workstation deleted the last row: the write fails there and the rows before it
+    // are not written either.
+    void failedWrite_data() { cancelled_data(); }
+    void failedWrite()
+    {
+        QFETCH(QString, name);
+        fx().exec(QStringLiteral("DELETE FROM CE_ITEM WHERE ID = 3"));
+        setSales(303, 0, 0);   // so every row changes, the one deleted too
+        fx().messages().answers = {Messages::Ok};
+        const QString erro = failure([&] { command(name)(nullptr); });
+        QVERIFY2(erro.contains(QStringLiteral("Registro não encontrado")), qPrintable(erro));
+        QCOMPARE(m_rc->stored(1), QStringLiteral("3/7"));
+        QCOMPARE(m_rc->stored(2), QStringLiteral("2/4"));
+        QCOMPARE(m_rc->inList(1), QStringLiteral("3/7"));
+        QCOMPARE(m_rc->inList(2), QStringLiteral("2/4"));
+        QCOMPARE(m_rc->inList(3), QStringLiteral("2/4"));
+        QCOMPARE(m_rc->items().changeCount(), 0);
+        QCOMPARE(m_rc->currentId(), 2);
+    }
+
+    // A row changed and not yet saved is saved before the command, so the command's failure
+    // does not undo it.
+    void pendingChangeSavedFirst()
+    {
+        DataSet &cds = m_rc->items();
+        cds.edit();
+        cds.fieldByName(QStringLiteral("VENDA")).setValue(5);   // item 2 (partial): 2/5
+        fx().exec(QStringLiteral("DELETE FROM CE_ITEM WHERE ID = 3"));
+        fx().messages().answers = {Messages::Ok};
+        QVERIFY(!failure([] { returncall::zeroReturnsAndSales(nullptr); }).isEmpty());
+        QCOMPARE(m_rc->stored(2), QStringLiteral("2/5"));
+        QCOMPARE(m_rc->inList(2), QStringLiteral("2/5"));
+    }
+
+    void emptyList()
+    {
+        m_rc->load({});
+        returncall::zeroReturns(nullptr);
+        QVERIFY(questions().isEmpty());
+    }
+
+    // The close question: asked only with the setting on, and OK closes the current item's
+    // return call and no other.
+    void closeQuestion_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("ce400");
+        QTest::addColumn<QString>("ce401");
+
+        QTest::newRow("setting off") << false << int(Messages::Ok) << false << "N" << "N";
+        QTest::newRow("OK") << true << int(Messages::Ok) << true << "S" << "N";
+        QTest::newRow("Cancel") << true << int(Messages::Cancel) << true << "N" << "N";
+    }
+    void closeQuestion()
+    {
+        QFETCH(bool, setting);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, ce400);
+        QFETCH(QString, ce401);
+        fx().messages().answers = {Messages::Button(answer)};
+        QCOMPARE(closeCurrentHeader(m_rc->dm(), m_rc->items(), returnCallClose(), setting), ce400 == QLatin1String("S"));
+        QCOMPARE(questions(), asked ? QStringList{"Fechar Chamada Encalhe|Fechar Chamada Encalhe?"} : QStringList());
+        QCOMPARE(fechada(400), ce400);
+        QCOMPARE(fechada(401), ce401);
+    }
+
+    void closeWithoutItems()
+    {
+        m_rc->load({});
+        QVERIFY(!closeCurrentHeader(m_rc->dm(), m_rc->items(), returnCallClose(), true));
+        QVERIFY(questions().isEmpty());
+    }
+
+    // The invoice items window's twin asks its own question and closes its own header.
+    void invoiceClose()
+    {
+        QCOMPARE(velto::invoiceClose().table, QStringLiteral("NOTA"));
+        QCOMPARE(velto::invoiceClose().keyField, QStringLiteral("NOTA_ID"));
+        QCOMPARE(velto::invoiceClose().caption, QStringLiteral("Fechar Nota"));
+        QCOMPARE(velto::invoiceClose().question, QStringLiteral("Fechar Nota?"));
+    }
+
+    // Closing a window with a changed row: "Aplicar?" comes first; Cancel keeps the window
+    // open and asks nothing more; Yes saves and then asks to close the return call.
+    void applyThenClose_data()
+    {
+        QTest::addColumn<int>("apply");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("item2");
+        QTest::addColumn<QStringList>("asked");
+
+        const QString aplicar = QStringLiteral("Aplicar|Aplicar?");
+        const QString fechar = QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?");
+        QTest::newRow("Cancel") << int(Messages::Cancel) << false << "2/4" << QStringList{aplicar};
+        QTest::newRow("Yes") << int(Messages::Yes) << true << "2/5" << QStringList{aplicar, fechar};
+        QTest::newRow("No") << int(Messages::No) << true << "2/4" << QStringList{aplicar, fechar};
+    }
+    void applyThenClose()
+    {
+        QFETCH(int, apply);
+        QFETCH(bool, closed);
+        QFETCH(QString, item2);
+        QFETCH(QStringList, asked);
+        m_rc->dm().FecharCE = true;
+        const auto desligar = qScopeGuard([this] { m_rc->dm().FecharCE = false; });
+
+        auto *w = new ItemWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        const std::unique_ptr<ItemWindow> dono(w);
+        QVERIFY(RegisterFixture::show(*w));
+        DataSet &cds = m_rc->items();
+        cds.locate(QStringLiteral("ID"), {2});
+        const auto salvar = std::exchange(cds.afterPost, nullptr);   // a change left pending
+        cds.edit();
+        cds.fieldByName(QStringLiteral("VENDA")).setValue(5);
+        cds.post();
+        cds.afterPost = salvar;
+
+        fx().messages().answers = {Messages::Button(apply), Messages::Ok};
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(questions(), asked);
+        QCOMPARE(m_rc->stored(2), item2);
+        QCOMPARE(fechada(400), closed ? QStringLiteral("S") : QStringLiteral("N"));
+        QCOMPARE(fechada(401), QStringLiteral("N"));
+    }
+};
+
+QTEST_MAIN(TestReturnCallBulk)
+#include "tst_returncall_bulk.moc"
