@@ -25,6 +25,7 @@
 using namespace velto;
 using velto::test::FakeSmtpServer;
 using velto::test::RegisterFixture;
+using velto::test::crlf;
 
 namespace {
 
@@ -55,31 +56,6 @@ const char *const Fixture =
     "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA, HORA)"
     " VALUES (1, 5, 201, 8, 1, 7, '2026-12-01', '10:00');\n"
     "COMMIT;\n";
-
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
-ShopIdentity shop()
-{
-    ShopIdentity s;
-    s.endereco = QStringLiteral("Rua A");
-    s.numero = QStringLiteral("10");
-    s.bairro = QStringLiteral("Centro");
-    s.cidade = QStringLiteral("Santos");
-    s.uf = QStringLiteral("SP");
-    s.cep = QStringLiteral("11010000");
-    s.fone1 = QStringLiteral("1332345678");
-    s.cnpj = QStringLiteral("12345678909");
-    s.site = QStringLiteral("banca.com.br");
-    s.email = QStringLiteral("banca@banca.com.br");
-    s.mensagens = {QString(), QStringLiteral("Obrigado pela preferencia"), QString(), QString()};
-    return s;
-}
 
 } // namespace
 
@@ -112,21 +88,7 @@ class TestTfRelatorioExtratoCliente : public QObject
         return d;
     }
 
-    // Presses OK with the preview answering; the report's lines as the ";"-separated file has
-    // them, each line's texts left to right (a blank cell, such as no edition, is no text).
-    QStringList runOnPaper(TfRelatorioExtratoCliente &d)
-    {
-        QStringList csv;
-        QTimer::singleShot(100, [&] {
-            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            QVERIFY(preview);
-            for (const QString &line : velto::test::csvLines(preview->document()))
-                csv << line.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(';'));
-            preview->reject();
-        });
-        d.bOK->click();
-        return csv;
-    }
+    QStringList runOnPaper(TfRelatorioExtratoCliente &d) { return velto::test::previewLines(*d.bOK); }
 
     QByteArray rollWritten()
     {
@@ -145,7 +107,7 @@ private slots:
         dm().NomeBanca = QStringLiteral("Banca Central");
         reportEnvironment().configurarImpressao = false;   // straight to the preview
         reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return shop(); };
+        reportEnvironment().lerLoja = [] { return velto::test::sampleShop(); };
         reportEnvironment().pastaDocumentos = m_dir.path() + QLatin1Char('/');
         BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
     }

@@ -10,6 +10,7 @@
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registerfixture.h"
 #include "registers/codeandnameregister.h"
+#include "reportreadback.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::crlf;
 using velto::test::RegisterFixture;
 
 namespace {
@@ -85,30 +87,6 @@ QStringList rows(const DataSet &cds)
     return out;
 }
 
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
-ShopIdentity shop()
-{
-    ShopIdentity s;
-    s.endereco = QStringLiteral("Rua A");
-    s.numero = QStringLiteral("10");
-    s.bairro = QStringLiteral("Centro");
-    s.cidade = QStringLiteral("Santos");
-    s.uf = QStringLiteral("SP");
-    s.cep = QStringLiteral("11010000");
-    s.fone1 = QStringLiteral("1332345678");
-    s.cnpj = QStringLiteral("12345678909");
-    s.site = QStringLiteral("banca.com.br");
-    s.email = QStringLiteral("banca@banca.com.br");
-    return s;
-}
-
 } // namespace
 
 class TestTfRelatorioTotalMovimento : public QObject
@@ -171,7 +149,7 @@ private slots:
         dm().NomeBanca = QStringLiteral("Banca Central");
         reportEnvironment().configurarImpressao = false;   // straight to the preview
         reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return shop(); };
+        reportEnvironment().lerLoja = [] { return velto::test::sampleShop(); };
         BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
     }
 
