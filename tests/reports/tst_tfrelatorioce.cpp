@@ -6,7 +6,7 @@
 #include "common/network_settings.h"
 #include "data/tdma/tdma.h"
 #include "fakesmtpserver.h"
-#include "registerfixture.h"
+#include "reportdialogfixture.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
@@ -28,7 +28,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace velto;
 using velto::test::FakeSmtpServer;
-using velto::test::RegisterFixture;
+using velto::test::ReportDialogFixture;
 using velto::test::crlf;
 
 namespace {
@@ -76,8 +76,7 @@ class TestTfRelatorioCE : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> m_fx;
-    QTemporaryDir m_dir;
+    std::unique_ptr<ReportDialogFixture> m_fx;
 
     TdmA &dm() { return m_fx->dm(); }
 
@@ -103,18 +102,10 @@ class TestTfRelatorioCE : public QObject
 
     QStringList runOnPaper(TfRelatorioCE &d) { return velto::test::previewLines(*d.bOK); }
 
-    QByteArray rollWritten()
-    {
-        QFile file(m_dir.filePath(QStringLiteral("bobina.txt")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll();
-    }
-
     // The roll's lines after its header block (printer-mode line and ten header lines).
     QStringList rollBody()
     {
-        QStringList lines = QString::fromLatin1(rollWritten()).split(QStringLiteral("\r\n"));
+        QStringList lines = QString::fromLatin1(m_fx->rollWritten()).split(QStringLiteral("\r\n"));
         return lines.mid(11);
     }
 
@@ -157,25 +148,9 @@ class TestTfRelatorioCE : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fx = std::make_unique<RegisterFixture>();
-        m_fx->db().isql(QString::fromLatin1(Fixture));
-        dm().Usuario = QStringLiteral("SYSDBA");
-        dm().NomeBanca = QStringLiteral("Banca Central");
-        reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return velto::test::sampleShop(); };
-        reportEnvironment().pastaDocumentos = m_dir.path() + QLatin1Char('/');
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
-    }
+    void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
 
-    void init()
-    {
-        m_fx->resetMessages();
-        dm().LinhaSeparadora = false;
-        dm().RetornarJanelaAnterior = false;
-    }
+    void init() { m_fx->reset(); }
 
     void cleanupTestCase() { m_fx.reset(); }
 
@@ -373,7 +348,7 @@ private slots:
         QCOMPARE(m_fx->messages().shown.size(), 0);
         QCOMPARE(m_fx->messages().prompts, QStringList());   // no supplier asked
         QCOMPARE(d->modalResult(), int(TfBase::mrOk));
-        const QByteArray written = rollWritten();
+        const QByteArray written = m_fx->rollWritten();
 
         const QList<QByteArray> lines = written.split('\n');
         const QString stamp = QString::fromLatin1(lines.value(9)).chopped(1);
@@ -454,8 +429,8 @@ private slots:
 
     void rollDestinationThatCannotBeWritten()
     {
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("no/such/folder/bobina.txt")));
-        const auto back = qScopeGuard([this] { BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt"))); });
+        BobinaTxt::saveDestination(m_fx->file(QStringLiteral("no/such/folder/bobina.txt")));
+        const auto back = qScopeGuard([this] { BobinaTxt::saveDestination(m_fx->file(QStringLiteral("bobina.txt"))); });
         auto d = dialog();
         d->cbBobina->setChecked(true);
         d->bOK->click();
@@ -497,7 +472,7 @@ private slots:
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first().recipients, QStringList{"<acerto@sul.com.br>"});
         QVERIFY(sessions.first().message.contains("filename=\"Chamada Encalhe 777.pdf\""));
-        const QString text = velto::test::pdfText(m_dir.filePath(QStringLiteral("Chamada Encalhe 777.pdf")));
+        const QString text = velto::test::pdfText(m_fx->file(QStringLiteral("Chamada Encalhe 777.pdf")));
         QVERIFY2(text.contains(QStringLiteral("Chamada Encalhe: Código 1 Códigof 777")), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("Quantidade\\s+4/20\\s+7\\s+13")).match(text).hasMatch(), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("Gibi\\s+3\\s+\\*\\*\\*\\*\\s+3\\s+3,33\\s+10,00")).match(text).hasMatch(),
@@ -519,13 +494,13 @@ private slots:
     {
         QFETCH(std::optional<QString>, typed);
         QFETCH(QStringList, errors);
-        QFile::remove(m_dir.filePath(QStringLiteral("Chamada Encalhe 778.pdf")));
+        QFile::remove(m_fx->file(QStringLiteral("Chamada Encalhe 778.pdf")));
         m_fx->messages().inputs = {typed};
         auto d = dialog(QStringLiteral("2"), QStringLiteral("778"));
         d->cbEmail->setChecked(true);
         QVERIFY(!runOnPaper(*d).isEmpty());
         QCOMPARE(m_fx->errors(), errors);
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Chamada Encalhe 778.pdf"))));
+        QVERIFY(!QFile::exists(m_fx->file(QStringLiteral("Chamada Encalhe 778.pdf"))));
         QVERIFY(!dm().cdsRelatorio.isActive());
     }
 

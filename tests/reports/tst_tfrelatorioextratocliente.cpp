@@ -6,7 +6,7 @@
 #include "fakesmtpserver.h"
 #include "framework/fields/datepicker.h"
 #include "common/network_settings.h"
-#include "registerfixture.h"
+#include "reportdialogfixture.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
@@ -24,7 +24,7 @@
 
 using namespace velto;
 using velto::test::FakeSmtpServer;
-using velto::test::RegisterFixture;
+using velto::test::ReportDialogFixture;
 using velto::test::crlf;
 
 namespace {
@@ -63,8 +63,7 @@ class TestTfRelatorioExtratoCliente : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> m_fx;
-    QTemporaryDir m_dir;
+    std::unique_ptr<ReportDialogFixture> m_fx;
 
     TdmA &dm() { return m_fx->dm(); }
 
@@ -90,34 +89,10 @@ class TestTfRelatorioExtratoCliente : public QObject
 
     QStringList runOnPaper(TfRelatorioExtratoCliente &d) { return velto::test::previewLines(*d.bOK); }
 
-    QByteArray rollWritten()
-    {
-        QFile file(m_dir.filePath(QStringLiteral("bobina.txt")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll();
-    }
-
 private slots:
-    void initTestCase()
-    {
-        m_fx = std::make_unique<RegisterFixture>();
-        m_fx->db().isql(QString::fromLatin1(Fixture));
-        dm().Usuario = QStringLiteral("SYSDBA");
-        dm().NomeBanca = QStringLiteral("Banca Central");
-        reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return velto::test::sampleShop(); };
-        reportEnvironment().pastaDocumentos = m_dir.path() + QLatin1Char('/');
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
-    }
+    void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
 
-    void init()
-    {
-        m_fx->resetMessages();
-        dm().LinhaSeparadora = false;
-        dm().RetornarJanelaAnterior = false;
-    }
+    void init() { m_fx->reset(); }
 
     void cleanupTestCase() { m_fx.reset(); }
 
@@ -167,7 +142,7 @@ private slots:
         QCOMPARE(m_fx->errors(), QStringList());
         QCOMPARE(m_fx->messages().shown.size(), 0);   // no PDF, no e-mail
         QVERIFY(dm().cdsRelatorio.isActive());   // left open; the next run closes it
-        const QByteArray written = rollWritten();
+        const QByteArray written = m_fx->rollWritten();
 
         const QList<QByteArray> lines = written.split('\n');
         const QString stamp = QString::fromLatin1(lines.value(8)).chopped(1);
@@ -213,7 +188,7 @@ private slots:
         d->cbBobina->setChecked(true);
         d->bOK->click();
         QCOMPARE(m_fx->errors(), QStringList());
-        const QList<QByteArray> lines = rollWritten().split('\n');
+        const QList<QByteArray> lines = m_fx->rollWritten().split('\n');
         QCOMPARE(QString::fromLatin1(lines.value(19)).chopped(1), QStringLiteral("2511 C        Cheque           1   10,00    3,50"));
         QCOMPARE(QString::fromLatin1(lines.value(21)).chopped(1), QStringLiteral("Saldo Atual                  6/8           -3,50"));
         QCOMPARE(d->SaldoAtual.format(u"0.00"), QStringLiteral("-3,50"));
@@ -351,7 +326,7 @@ private slots:
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first().recipients, QStringList{"<joao@x.com>"});
         QVERIFY(sessions.first().message.contains("filename=\"Extrato Cliente.pdf\""));
-        const QString text = velto::test::pdfText(m_dir.filePath(QStringLiteral("Extrato Cliente.pdf")));
+        const QString text = velto::test::pdfText(m_fx->file(QStringLiteral("Extrato Cliente.pdf")));
         QVERIFY2(text.contains(QStringLiteral("Extrato Cliente")), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("Saldo Atual\\s+5/7\\s+-13,50")).match(text).hasMatch(),
                  qPrintable(text));
