@@ -3,7 +3,6 @@
 // edition with an invoice and one item with no copies at all: the page in its options and as
 // the blank form, the roll's bytes, the PDF mailed to a supplier and the presets of its
 // launchers.
-#include "common/network_settings.h"
 #include "data/tdma/tdma.h"
 #include "fakesmtpserver.h"
 #include "reportdialogfixture.h"
@@ -444,15 +443,7 @@ private slots:
     void mailsThePdfToTheSupplier()
     {
         FakeSmtpServer server;
-        NetworkSettings network = networkSettings();
-        network.extraCaFile = server.caFile();
-        setNetworkSettings(network);
-        ReportEnvironment &env = reportEnvironment();
-        env.email = QStringLiteral("loja@banca.com.br");
-        env.servidorSMTP = QStringLiteral("127.0.0.1");
-        env.porta = QString::number(server.port());
-        env.servidorSMTPLogin = QStringLiteral("login");
-        env.servidorSMTPSenha = QStringLiteral("segredo");
+        ReportDialogFixture::mailThrough(server);
         m_fx->messages().inputs = {QStringLiteral("10")};
         m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
 

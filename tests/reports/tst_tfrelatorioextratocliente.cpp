@@ -5,7 +5,6 @@
 #include "data/tdma/tdma.h"
 #include "fakesmtpserver.h"
 #include "framework/fields/datepicker.h"
-#include "common/network_settings.h"
 #include "reportdialogfixture.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
@@ -301,15 +300,7 @@ private slots:
     void mailsThePdf()
     {
         FakeSmtpServer server;
-        NetworkSettings network = networkSettings();
-        network.extraCaFile = server.caFile();
-        setNetworkSettings(network);
-        ReportEnvironment &env = reportEnvironment();
-        env.email = QStringLiteral("loja@banca.com.br");
-        env.servidorSMTP = QStringLiteral("127.0.0.1");
-        env.porta = QString::number(server.port());
-        env.servidorSMTPLogin = QStringLiteral("login");
-        env.servidorSMTPSenha = QStringLiteral("segredo");
+        ReportDialogFixture::mailThrough(server);
         m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
 
         auto d = dialog();

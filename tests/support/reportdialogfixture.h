@@ -6,6 +6,8 @@
 // into a file there. Header-only, so only the report test programs pull in the reporting
 // layer.
 
+#include "common/network_settings.h"
+#include "fakesmtpserver.h"
 #include "registerfixture.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
@@ -39,6 +41,20 @@ public:
         resetMessages();
         dm().LinhaSeparadora = false;
         dm().RetornarJanelaAnterior = false;
+    }
+
+    // The shop's mail goes to `server`, with a login, trusting its certificate.
+    static void mailThrough(const FakeSmtpServer &server)
+    {
+        NetworkSettings network = networkSettings();
+        network.extraCaFile = server.caFile();
+        setNetworkSettings(network);
+        ReportEnvironment &env = reportEnvironment();
+        env.email = QStringLiteral("loja@banca.com.br");
+        env.servidorSMTP = QStringLiteral("127.0.0.1");
+        env.porta = QString::number(server.port());
+        env.servidorSMTPLogin = QStringLiteral("login");
+        env.servidorSMTPSenha = QStringLiteral("segredo");
     }
 
     // A file in the folder of the PDFs and the roll.
