@@ -504,6 +504,11 @@ private slots:
         d->show();
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
         QCOMPARE(d->windowTitle(), QStringLiteral("Relatório Chamada Encalhe"));
+        QCOMPARE(d->HelpContext(), 460);
+        QCOMPARE(d->aCE->property("Tag").toInt(), 310);
+        QCOMPARE(d->aCE->shortcut(), QKeySequence(Qt::Key_F12));
+        QVERIFY(!d->aCE->isEnabled());   // no return-call register to open here
+        QCOMPARE(d->cbEmail->text(), QStringLiteral("Em&ail"));
         QCOMPARE(QApplication::focusWidget(), d->eCECodigo);
         TfBase::requestActionUpdate();
         QTRY_VERIFY(!d->aOK->isEnabled());
