@@ -26,6 +26,7 @@
 #include "stock/tfnota.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "reports/tfrelatorioextratocliente.h"
+#include "reports/tfrelatorioce.h"
 
 // The windows the main window opens, by the command that opens them. Each window adds its
 // line once it exists, for instance
@@ -83,6 +84,10 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aCE"), fCE);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
     r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
+    r.addModal<TfRelatorioCE>(QStringLiteral("aRelatorioCE"));
+    TfCE::returnCallReport() = [](const QString &codigo, const QString &codigof) {
+        TfRelatorioCE::Executar(codigo, codigof);
+    };
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     offerRegisterWindows(r);
@@ -95,6 +100,7 @@ WindowRegistry windowCatalog()
     TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
     TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
     TfRelatorioExtratoCliente::customerRegister() = picks.value(QStringLiteral("aCliente"));
+    TfRelatorioCE::returnCallRegister() = picks.value(QStringLiteral("aCE"));
     return r;
 }
 

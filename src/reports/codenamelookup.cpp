@@ -16,9 +16,23 @@
 
 namespace velto {
 
-CodeNameLookup::CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill)
+namespace {
+
+// A code beyond the integer columns' range belongs to nobody.
+QVariant integerKey(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok && value <= std::numeric_limits<qint32>::max() && value >= std::numeric_limits<qint32>::min()
+               ? QVariant(value) : QVariant();
+}
+
+} // namespace
+
+CodeNameLookup::CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill,
+                               Second second)
     : QObject(dialog), m_dialog(dialog), m_codigo(codigo), m_nome(nome), m_select(std::move(select)),
-      m_fill(std::move(fill))
+      m_fill(std::move(fill)), m_second(second)
 {
     codigo->installEventFilter(this);
     nome->installEventFilter(this);
@@ -68,12 +82,14 @@ void CodeNameLookup::take(const DataSet &rows)
     m_nome->setModified(false);
 }
 
-void CodeNameLookup::find(QLineEdit *edit, const QString &where, const QVariant &value)
+void CodeNameLookup::find(QLineEdit *edit, QLineEdit *other, const QString &where, const QVariant &value)
 {
     std::unique_ptr<DataSet> found;
     if (value.isValid())
         found = dmA->Pesquisar(m_select + where, {value});
     if (!found || found->isEmpty()) {
+        if (m_second == Second::OwnNumber)
+            other->clear();
         edit->setFocus();
         throw Error(QStringLiteral("Não encontrou"));
     }
@@ -88,17 +104,14 @@ void CodeNameLookup::codigoExit()
         m_nome->clear();
         return;
     }
-    // A code beyond the column's range belongs to nobody.
-    bool ok = false;
-    const qlonglong codigo = text.toLongLong(&ok);
-    const bool fits = ok && codigo <= std::numeric_limits<qint32>::max();
-    find(m_codigo, QStringLiteral("WHERE CODIGO = :CODIGO"), fits ? QVariant(codigo) : QVariant());
+    find(m_codigo, m_nome, QStringLiteral("WHERE CODIGO = :CODIGO"), integerKey(text));
 }
 
 void CodeNameLookup::nomeExit()
 {
-    // A name the lookup or the paste wrote is not looked up again: a name such as "ANA" would
-    // also find "ANA MARIA" and put that person in place of the one chosen.
+    // A value the lookup, the paste or a preset wrote is not looked up again: a name such as
+    // "ANA" would also find "ANA MARIA", an own number shared by two return calls the other
+    // one, and put that row in place of the one chosen.
     if (!m_nome->isModified())
         return;
     const QString text = m_nome->text();
@@ -107,7 +120,11 @@ void CodeNameLookup::nomeExit()
         m_nome->setModified(false);
         return;
     }
-    find(m_nome, QStringLiteral("WHERE NOME LIKE :NOME"), QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
+    if (m_second == Second::OwnNumber)
+        find(m_nome, m_codigo, QStringLiteral("WHERE CODIGOF = :CODIGOF"), integerKey(text));
+    else
+        find(m_nome, m_codigo, QStringLiteral("WHERE NOME LIKE :NOME"),
+             QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
 }
 
 void CodeNameLookup::fromRegister(TfCadastro *window, const DataSet &rows)

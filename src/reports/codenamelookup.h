@@ -14,18 +14,25 @@ namespace velto {
 
 class DataSet;
 
-// The code and name edits of a report dialog that pick one person (a seller, a customer):
-// leaving the code edit looks the code up, leaving the name edit looks the typed name up
-// anywhere in the names, the register's lookup and the paste take its current row. A row
-// found goes to `fill`; none raises "Não encontrou" with the focus back on the edit that was
-// left, and an Enter that left it so does not go on to OK.
+// The code and name edits of a report dialog that pick one row of a register (a seller, a
+// customer, a return call): leaving the code edit looks the code up, leaving the second edit
+// looks up what was typed there, the register's lookup and the paste take its current row. A
+// row found goes to `fill`; none raises "Não encontrou" with the focus back on the edit that
+// was left, and an Enter that left it so does not go on to OK. The second edit is looked up
+// only when typed into: a value the lookup, the paste or a preset wrote stands as it is.
 class CodeNameLookup : public QObject
 {
 public:
     using Fill = std::function<void(const DataSet &row)>;
 
+    // What the second edit holds: a name, found anywhere in NOME; or the supplier's own number,
+    // equal to CODIGOF, where a miss also clears the other edit, so no half of another row
+    // stays beside the one that was not found.
+    enum class Second { Name, OwnNumber };
+
     // `select` is the query up to its WHERE ("SELECT CODIGO, NOME FROM VENDEDOR ").
-    CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill);
+    CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *nome, QString select, Fill fill,
+                   Second second = Second::Name);
 
     void codigoExit();
     void nomeExit();
@@ -42,7 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void find(QLineEdit *edit, const QString &where, const QVariant &value);
+    void find(QLineEdit *edit, QLineEdit *other, const QString &where, const QVariant &value);
     void take(const DataSet &rows);
 
     TfDialogo *m_dialog;
@@ -50,6 +57,7 @@ private:
     QLineEdit *m_nome;
     QString m_select;
     Fill m_fill;
+    Second m_second;
     bool m_refused = false;   // an edit was left with a value that was not found
 };
 

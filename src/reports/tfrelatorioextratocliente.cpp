@@ -1,6 +1,5 @@
 #include "reports/tfrelatorioextratocliente.h"
 
-#include "common/abort.h"
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/routines_text.h"
@@ -10,7 +9,6 @@
 #include "framework/fields/datepicker.h"
 #include "framework/tfcadastro.h"
 #include "reporting/bobina/bobinatxt.h"
-#include "reporting/reportenvironment.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/customerstatement.h"
@@ -41,18 +39,10 @@ bool hasEdition(const DataSet &rows)
     return !rows.fieldByName(QStringLiteral("EDICAO_CODIGO")).isNull();
 }
 
-ShopIdentity loja()
-{
-    const ReportEnvironment &env = reportEnvironment();
-    ShopIdentity shop = env.lerLoja ? env.lerLoja() : ShopIdentity{};
-    shop.nomeBanca = dmA->NomeBanca;
-    return shop;
-}
-
 } // namespace
 
 TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
-    : TfDialogo(parent)
+    : ReportDialog(parent)
 {
     setWindowTitle(QStringLiteral("Relatório Extrato Cliente"));
 
@@ -155,7 +145,7 @@ std::function<TfCadastro *()> &TfRelatorioExtratoCliente::customerRegister()
 
 void TfRelatorioExtratoCliente::FormShow()
 {
-    TfDialogo::FormShow();
+    ReportDialog::FormShow();
     // The check boxes come back as they were left; the dates are set anew.
     dtpInicio->setDate(QDate::currentDate().addDays(-30));
     dtpFim->setDate(QDate::currentDate());
@@ -197,32 +187,17 @@ void TfRelatorioExtratoCliente::aColarExecute()
 
 void TfRelatorioExtratoCliente::aOKExecute()
 {
-    // The base moves the focus to OK: a customer edit left so with a value not found stops here.
-    m_cliente->takeRefused();
-    TfDialogo::aOKExecute();
-    if (m_cliente->takeRefused()) {
-        setModalResultQuietly(mrNone);
-        throw Abort();
-    }
-    if (!AbrirRelatorio()) {
-        dmA->cdsRelatorio.close();
-        setModalResultQuietly(mrNone);
-        throw Error(QStringLiteral("Não encontrou registro"));
-    }
+    startRun(*m_cliente, [this] { return AbrirRelatorio(); });
     if (cbBobina->isChecked()) {
         ImprimirBobina();
         return;
     }
-    const auto fechar = qScopeGuard([] { dmA->cdsRelatorio.close(); });
-    TdmRScope run;
-    run->rvsRelatorio.title = QStringLiteral("Extrato Cliente");
-    run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
-    run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
-    if (!run->rvsRelatorio.execute())
-        return;
-    if (cbEmail->isChecked())
-        run->CriarPdf(run->rvsRelatorio, QStringLiteral("Extrato Cliente"), eClienteCodigo->text(),
-                      eClienteNome->text(), Email);
+    printPages({QStringLiteral("Extrato Cliente"), [this](ReportCanvas &c) { RelatorioPrintHeader(c); },
+                [this](ReportCanvas &c) { RelatorioPrint(c); }, std::nullopt, [this](TdmR &run) {
+                    if (cbEmail->isChecked())
+                        run.CriarPdf(run.rvsRelatorio, QStringLiteral("Extrato Cliente"), eClienteCodigo->text(),
+                                     eClienteNome->text(), Email);
+                }});
 }
 
 bool TfRelatorioExtratoCliente::AbrirRelatorio()
@@ -342,7 +317,7 @@ void TfRelatorioExtratoCliente::RelatorioPrint(ReportCanvas &c)
     c.printRight(right, SaldoAtual.format(u",##0.00"));
     c.rule(0.7);
     if (cbMensagem->isChecked()) {
-        for (const QString &mensagem : loja().mensagens) {
+        for (const QString &mensagem : shop().mensagens) {
             if (mensagem.isEmpty())
                 continue;
             advance();
@@ -350,20 +325,17 @@ void TfRelatorioExtratoCliente::RelatorioPrint(ReportCanvas &c)
         }
         c.rule(0.7);
     }
-    if (cbRecibo->isChecked()) {
-        advance();
-        advance();
-        c.printLeft(left, QStringLiteral("Recibo:  Data __/__/____  Valor _________________  Assinatura ______________________"));
-    }
+    if (cbRecibo->isChecked())
+        pageReceipt(c);
 }
 
 // ---- on the receipt printer ----
 
 void TfRelatorioExtratoCliente::ImprimirBobina()
 {
-    const ShopIdentity shop = loja();
+    const ShopIdentity loja = shop();
     BobinaTxt bobina(BobinaTxt::Framing::Plain);
-    bobina.reportHeader(shop, dmA->Usuario, QDateTime::currentDateTime());
+    bobina.reportHeader(loja, dmA->Usuario, QDateTime::currentDateTime());
     bobina.text(QStringLiteral("Cliente ") + eClienteCodigo->text() + QLatin1Char(' ') + eClienteNome->text());
     bobina.rule();
     bobina.text(CompletarDireita(QStringLiteral("Data"), 5) + CompletarDireita(QStringLiteral("H"), 2)
@@ -396,17 +368,9 @@ void TfRelatorioExtratoCliente::ImprimirBobina()
                                         + formatInteger(saldo.quantity(), u",##0"), 21)
                 + CompletarEsquerda(SaldoAtual.format(u",##0.00"), 16));
     bobina.rule();
-    if (cbMensagem->isChecked()) {
-        for (const QString &mensagem : shop.mensagens)
-            if (!mensagem.isEmpty())
-                bobina.text(mensagem);
-        bobina.rule();
-    }
-    if (cbRecibo->isChecked()) {
-        bobina.text(QStringLiteral("Recibo"));
-        bobina.text(QStringLiteral("Valor ____________________"));
-        bobina.text(QStringLiteral("Data __/__/____ Assinatura _____________________"));
-        bobina.rule();
-    }
+    if (cbMensagem->isChecked())
+        rollMessages(bobina, loja);
+    if (cbRecibo->isChecked())
+        rollReceipt(bobina);
     bobina.finish();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/money.h"
-#include "framework/tfdialogo.h"
+#include "reports/reportdialog.h"
 
 #include <functional>
 
@@ -24,7 +24,7 @@ class Transaction;
 // the running balance, which starts from the balance before the first listed movement and
 // ends at the customer's current balance; on paper (optionally as a PDF e-mailed to the
 // customer) or on the receipt printer. The rows are TdmA's cdsRelatorio.
-class TfRelatorioExtratoCliente : public TfDialogo
+class TfRelatorioExtratoCliente : public ReportDialog
 {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 #include "reports/tfrelatoriototalmovimento.h"
 
-#include "common/abort.h"
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/routines_text.h"
@@ -11,7 +10,6 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/tfcadastro.h"
 #include "reporting/bobina/bobinatxt.h"
-#include "reporting/reportenvironment.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/movementtotals.h"
@@ -46,7 +44,7 @@ QString money(const Field &field, QStringView format)
 } // namespace
 
 TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
-    : TfDialogo(parent)
+    : ReportDialog(parent)
 {
     setWindowTitle(QStringLiteral("Relatório Total Movimento"));
 
@@ -145,7 +143,7 @@ const QStringList &TfRelatorioTotalMovimento::groupingCaptions()
 
 void TfRelatorioTotalMovimento::FormShow()
 {
-    TfDialogo::FormShow();
+    ReportDialog::FormShow();
     eVendedorCodigo->setFocus();
     dtpInicio->setDate(QDate::currentDate());
     dtpFim->setDate(QDate::currentDate());
@@ -177,28 +175,13 @@ void TfRelatorioTotalMovimento::aColarExecute()
 
 void TfRelatorioTotalMovimento::aOKExecute()
 {
-    // The base moves the focus to OK: a seller edit left so with a value not found stops here.
-    m_vendedor->takeRefused();
-    TfDialogo::aOKExecute();
-    if (m_vendedor->takeRefused()) {
-        setModalResultQuietly(mrNone);
-        throw Abort();
-    }
-    if (!AbrirRelatorio()) {
-        dmA->cdsRelatorio.close();
-        setModalResultQuietly(mrNone);
-        throw Error(QStringLiteral("Não encontrou registro"));
-    }
+    startRun(*m_vendedor, [this] { return AbrirRelatorio(); });
     if (cbBobina->isChecked()) {
         ImprimirBobina();
         return;
     }
-    const auto fechar = qScopeGuard([] { dmA->cdsRelatorio.close(); });
-    TdmRScope run;
-    run->rvsRelatorio.title = QStringLiteral("Total Movimento");
-    run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
-    run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
-    run->rvsRelatorio.execute();
+    printPages({QStringLiteral("Total Movimento"), [this](ReportCanvas &c) { RelatorioPrintHeader(c); },
+                [this](ReportCanvas &c) { RelatorioPrint(c); }, std::nullopt, {}});
 }
 
 bool TfRelatorioTotalMovimento::AbrirRelatorio()
@@ -285,12 +268,8 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
 
 void TfRelatorioTotalMovimento::ImprimirBobina()
 {
-    const ReportEnvironment &env = reportEnvironment();
-    ShopIdentity loja = env.lerLoja ? env.lerLoja() : ShopIdentity{};
-    loja.nomeBanca = dmA->NomeBanca;
-
     BobinaTxt bobina(BobinaTxt::Framing::Full);
-    bobina.reportHeader(loja, dmA->Usuario, QDateTime::currentDateTime());
+    bobina.reportHeader(shop(), dmA->Usuario, QDateTime::currentDateTime());
     if (!eVendedorCodigo->text().isEmpty()) {
         bobina.text(QStringLiteral("Vendedor ") + eVendedorCodigo->text() + QLatin1Char(' ') + eVendedorNome->text());
         bobina.rule();

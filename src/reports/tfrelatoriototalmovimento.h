@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/tfdialogo.h"
+#include "reports/reportdialog.h"
 
 #include <QStringList>
 
@@ -21,7 +21,7 @@ class ReportCanvas;
 // The movement totals report: the movements, optionally of one seller and a period, summed
 // by the server per group of the chosen kind (subject, author, customer, ...), on paper or on
 // the receipt printer. The rows are TdmA's cdsRelatorio.
-class TfRelatorioTotalMovimento : public TfDialogo
+class TfRelatorioTotalMovimento : public ReportDialog
 {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include "registers/tffornecedor.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "reports/tfrelatorioce.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
@@ -20,6 +21,8 @@
 #include "stock/tfnota.h"
 #include "testdatabase.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +98,7 @@ private slots:
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QString>("classe");
         QTest::newRow("totais") << QStringLiteral("aRelatorioTotalMovimento") << QStringLiteral("TfRelatorioTotalMovimento");
+        QTest::newRow("chamada encalhe") << QStringLiteral("aRelatorioCE") << QStringLiteral("TfRelatorioCE");
         QTest::newRow("configurar") << QStringLiteral("aConfigurarSistema") << QStringLiteral("TfConfigurarSistema");
     }
 
@@ -109,6 +113,39 @@ private slots:
         std::unique_ptr<QWidget> janela(entrada->create(nullptr));
         QCOMPARE(QString::fromLatin1(janela->metaObject()->className()), classe);
         QVERIFY(!janela->parentWidget());
+    }
+
+    // The return-call register's Shift+F12 opens the report dialog on its current return call,
+    // and the dialog's F12 opens the return-call register.
+    void returnCallReportFromTheRegister()
+    {
+        test::TestDatabase db;
+        db.isql(QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (1, 7, 777);\nCOMMIT;\n"));
+        TdmA dm;
+        dm.sqlcPrincipal.setParams(db.params());
+        dm.sqlcPrincipal.attach();
+        test::ScriptedMessages caixas;
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        TfCE w;
+        w.Codigo = 7;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList seen;
+        QTimer::singleShot(100, [&] {
+            auto *d = qobject_cast<TfRelatorioCE *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            seen << d->eCECodigo->text() << d->eCECodigof->text();
+            QVERIFY(d->aCE->isEnabled());
+            d->close();
+        });
+        w.updateActions();
+        QVERIFY(w.aRelatorioCE->isEnabled());
+        w.aRelatorioCE->trigger();
+        QCOMPARE(seen, (QStringList{"7", "777"}));
+        w.close();
+        TfCE::returnCallReport() = {};
+        TfRelatorioCE::returnCallRegister() = {};
     }
 
     // The catalog's registers are the windows other windows' picks open: a new instance

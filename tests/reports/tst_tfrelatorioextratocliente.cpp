@@ -5,8 +5,7 @@
 #include "data/tdma/tdma.h"
 #include "fakesmtpserver.h"
 #include "framework/fields/datepicker.h"
-#include "common/network_settings.h"
-#include "registerfixture.h"
+#include "reportdialogfixture.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
@@ -24,7 +23,8 @@
 
 using namespace velto;
 using velto::test::FakeSmtpServer;
-using velto::test::RegisterFixture;
+using velto::test::ReportDialogFixture;
+using velto::test::crlf;
 
 namespace {
 
@@ -56,39 +56,13 @@ const char *const Fixture =
     " VALUES (1, 5, 201, 8, 1, 7, '2026-12-01', '10:00');\n"
     "COMMIT;\n";
 
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
-ShopIdentity shop()
-{
-    ShopIdentity s;
-    s.endereco = QStringLiteral("Rua A");
-    s.numero = QStringLiteral("10");
-    s.bairro = QStringLiteral("Centro");
-    s.cidade = QStringLiteral("Santos");
-    s.uf = QStringLiteral("SP");
-    s.cep = QStringLiteral("11010000");
-    s.fone1 = QStringLiteral("1332345678");
-    s.cnpj = QStringLiteral("12345678909");
-    s.site = QStringLiteral("banca.com.br");
-    s.email = QStringLiteral("banca@banca.com.br");
-    s.mensagens = {QString(), QStringLiteral("Obrigado pela preferencia"), QString(), QString()};
-    return s;
-}
-
 } // namespace
 
 class TestTfRelatorioExtratoCliente : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> m_fx;
-    QTemporaryDir m_dir;
+    std::unique_ptr<ReportDialogFixture> m_fx;
 
     TdmA &dm() { return m_fx->dm(); }
 
@@ -112,50 +86,12 @@ class TestTfRelatorioExtratoCliente : public QObject
         return d;
     }
 
-    // Presses OK with the preview answering; the report's lines as the ";"-separated file has
-    // them, each line's texts left to right (a blank cell, such as no edition, is no text).
-    QStringList runOnPaper(TfRelatorioExtratoCliente &d)
-    {
-        QStringList csv;
-        QTimer::singleShot(100, [&] {
-            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
-            QVERIFY(preview);
-            for (const QString &line : velto::test::csvLines(preview->document()))
-                csv << line.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(';'));
-            preview->reject();
-        });
-        d.bOK->click();
-        return csv;
-    }
-
-    QByteArray rollWritten()
-    {
-        QFile file(m_dir.filePath(QStringLiteral("bobina.txt")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return file.readAll();
-    }
+    QStringList runOnPaper(TfRelatorioExtratoCliente &d) { return velto::test::previewLines(*d.bOK); }
 
 private slots:
-    void initTestCase()
-    {
-        m_fx = std::make_unique<RegisterFixture>();
-        m_fx->db().isql(QString::fromLatin1(Fixture));
-        dm().Usuario = QStringLiteral("SYSDBA");
-        dm().NomeBanca = QStringLiteral("Banca Central");
-        reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return shop(); };
-        reportEnvironment().pastaDocumentos = m_dir.path() + QLatin1Char('/');
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
-    }
+    void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
 
-    void init()
-    {
-        m_fx->resetMessages();
-        dm().LinhaSeparadora = false;
-        dm().RetornarJanelaAnterior = false;
-    }
+    void init() { m_fx->reset(); }
 
     void cleanupTestCase() { m_fx.reset(); }
 
@@ -205,7 +141,7 @@ private slots:
         QCOMPARE(m_fx->errors(), QStringList());
         QCOMPARE(m_fx->messages().shown.size(), 0);   // no PDF, no e-mail
         QVERIFY(dm().cdsRelatorio.isActive());   // left open; the next run closes it
-        const QByteArray written = rollWritten();
+        const QByteArray written = m_fx->rollWritten();
 
         const QList<QByteArray> lines = written.split('\n');
         const QString stamp = QString::fromLatin1(lines.value(8)).chopped(1);
@@ -251,7 +187,7 @@ private slots:
         d->cbBobina->setChecked(true);
         d->bOK->click();
         QCOMPARE(m_fx->errors(), QStringList());
-        const QList<QByteArray> lines = rollWritten().split('\n');
+        const QList<QByteArray> lines = m_fx->rollWritten().split('\n');
         QCOMPARE(QString::fromLatin1(lines.value(19)).chopped(1), QStringLiteral("2511 C        Cheque           1   10,00    3,50"));
         QCOMPARE(QString::fromLatin1(lines.value(21)).chopped(1), QStringLiteral("Saldo Atual                  6/8           -3,50"));
         QCOMPARE(d->SaldoAtual.format(u"0.00"), QStringLiteral("-3,50"));
@@ -364,15 +300,7 @@ private slots:
     void mailsThePdf()
     {
         FakeSmtpServer server;
-        NetworkSettings network = networkSettings();
-        network.extraCaFile = server.caFile();
-        setNetworkSettings(network);
-        ReportEnvironment &env = reportEnvironment();
-        env.email = QStringLiteral("loja@banca.com.br");
-        env.servidorSMTP = QStringLiteral("127.0.0.1");
-        env.porta = QString::number(server.port());
-        env.servidorSMTPLogin = QStringLiteral("login");
-        env.servidorSMTPSenha = QStringLiteral("segredo");
+        ReportDialogFixture::mailThrough(server);
         m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
 
         auto d = dialog();
@@ -389,7 +317,7 @@ private slots:
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first().recipients, QStringList{"<joao@x.com>"});
         QVERIFY(sessions.first().message.contains("filename=\"Extrato Cliente.pdf\""));
-        const QString text = velto::test::pdfText(m_dir.filePath(QStringLiteral("Extrato Cliente.pdf")));
+        const QString text = velto::test::pdfText(m_fx->file(QStringLiteral("Extrato Cliente.pdf")));
         QVERIFY2(text.contains(QStringLiteral("Extrato Cliente")), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("Saldo Atual\\s+5/7\\s+-13,50")).match(text).hasMatch(),
                  qPrintable(text));

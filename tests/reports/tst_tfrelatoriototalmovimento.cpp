@@ -8,8 +8,9 @@
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
 #include "reports/tfrelatoriototalmovimento.h"
-#include "registerfixture.h"
+#include "reportdialogfixture.h"
 #include "registers/codeandnameregister.h"
+#include "reportreadback.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,8 @@
 #include <QtTest>
 
 using namespace velto;
-using velto::test::RegisterFixture;
+using velto::test::crlf;
+using velto::test::ReportDialogFixture;
 
 namespace {
 
@@ -85,38 +87,13 @@ QStringList rows(const DataSet &cds)
     return out;
 }
 
-QByteArray crlf(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
-ShopIdentity shop()
-{
-    ShopIdentity s;
-    s.endereco = QStringLiteral("Rua A");
-    s.numero = QStringLiteral("10");
-    s.bairro = QStringLiteral("Centro");
-    s.cidade = QStringLiteral("Santos");
-    s.uf = QStringLiteral("SP");
-    s.cep = QStringLiteral("11010000");
-    s.fone1 = QStringLiteral("1332345678");
-    s.cnpj = QStringLiteral("12345678909");
-    s.site = QStringLiteral("banca.com.br");
-    s.email = QStringLiteral("banca@banca.com.br");
-    return s;
-}
-
 } // namespace
 
 class TestTfRelatorioTotalMovimento : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> m_fx;
-    QTemporaryDir m_dir;
+    std::unique_ptr<ReportDialogFixture> m_fx;
 
     TdmA &dm() { return m_fx->dm(); }
 
@@ -163,24 +140,9 @@ class TestTfRelatorioTotalMovimento : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fx = std::make_unique<RegisterFixture>();
-        m_fx->db().isql(QString::fromLatin1(Fixture));
-        dm().Usuario = QStringLiteral("SYSDBA");
-        dm().NomeBanca = QStringLiteral("Banca Central");
-        reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
-        reportEnvironment().lerLoja = [] { return shop(); };
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
-    }
+    void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
 
-    void init()
-    {
-        m_fx->resetMessages();
-        dm().LinhaSeparadora = false;
-        dm().RetornarJanelaAnterior = false;
-    }
+    void init() { m_fx->reset(); }
 
     void cleanupTestCase() { m_fx.reset(); }
 
@@ -506,7 +468,7 @@ private slots:
         d->bOK->click();
         QVERIFY(m_fx->errors().isEmpty());
         QVERIFY(dm().cdsRelatorio.isActive());   // left open; the next run closes it
-        QFile file(m_dir.filePath(QStringLiteral("bobina.txt")));
+        QFile file(m_fx->file(QStringLiteral("bobina.txt")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
 
@@ -533,15 +495,15 @@ private slots:
 
     void theRollIsRefusedWhereItCannotBeWritten()
     {
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("missing/bobina.txt")));
+        BobinaTxt::saveDestination(m_fx->file(QStringLiteral("missing/bobina.txt")));
         auto d = dialog();
         d->cbBobina->setChecked(true);
         d->bOK->click();
-        BobinaTxt::saveDestination(m_dir.filePath(QStringLiteral("bobina.txt")));
+        BobinaTxt::saveDestination(m_fx->file(QStringLiteral("bobina.txt")));
         QCOMPARE(m_fx->errors().size(), 1);
         QVERIFY(m_fx->errors().first().startsWith(QStringLiteral("Erro de E/S ao abrir a impressora bobina")));
         QCOMPARE(d->modalResult(), int(TfBase::mrNone));
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing/bobina.txt"))));
+        QVERIFY(!QFile::exists(m_fx->file(QStringLiteral("missing/bobina.txt"))));
         d->cbBobina->setChecked(false);
         d->close();
     }
