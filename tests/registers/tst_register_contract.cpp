@@ -79,9 +79,11 @@ QList<RegisterCase> registers()
              dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE OR INSERT INTO FORNECEDOR (ID, CODIGO, NOME) "
                                                        "VALUES (1, 1, 'CONTRATO') MATCHING (ID)"));
              dmA->sqlcPrincipal.execute(QStringLiteral(
-                 "UPDATE OR INSERT INTO PRODUTO (ID, CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "
-                 "GRUPO_ID) VALUES (1, 1, 'CONTRATO', 1, 1, 1, 1, 1) MATCHING (ID)"));
-             cds.fieldByName(QStringLiteral("PRODUTO_ID")).setValue(1);
+                 "UPDATE OR INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                 "ASSUNTO_ID, GRUPO_ID) VALUES (1, 1, 1, 'CONTRATO', 1, 1, 1, 1, 1) MATCHING (ID)"));
+             for (const char *f : {"PRODUTO_ID", "PRODUTO_CODIGO", "PRODUTO_CODIGOF"})
+                 cds.fieldByName(QLatin1String(f)).setValue(1);
+             cds.fieldByName(QStringLiteral("PRODUTO_NOME")).setValue(QStringLiteral("CONTRATO"));
              cds.fieldByName(QStringLiteral("EDICAO_CAPA")).setValue(QStringLiteral("1"));
              cds.fieldByName(QStringLiteral("OBSERVACAO")).setValue(QStringLiteral("CONTRATO"));
          },

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -56,6 +57,7 @@ QString fixture()
         " VALUES (3, 3, 103, 101, '1', 3, '2026-03-05', '2026-04-05');\n"
         "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, LANCAMENTO, RECOLHIMENTO, REMESSA,"
         " VENDA, NOTA_ID, CE_ID) VALUES (4, 4, 104, 101, '2', 3, '2026-03-10', '2026-04-10', 10, 3, 50, 60);\n"
+        "ALTER SEQUENCE SEQ_EDICAO RESTART WITH 10;\n"
         "COMMIT;\n");
 }
 
@@ -619,6 +621,7 @@ private slots:
             l->setObjectName(QStringLiteral("iCapa"));
             return l;
         };
+        cds().close();
         TfEdicao w;
         QVERIFY(RegisterFixture::show(w));
         QVERIFY(w.tsCapa->findChild<QWidget *>(QStringLiteral("iCapa")));
