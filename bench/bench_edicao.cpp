@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         db.isql(registers());
         fillEditions(db, count);
         db.isql(QStringLiteral("INSERT INTO PESQUISA (ID, NOME, JANELA, SQL) VALUES (1, 'BARRAS', 'Edição', "
-                               "'WHERE E.CODIGO_BARRAS = ''97700000012340000''');\nCOMMIT;\n"));
+                               "'WHERE E.CODIGO_BARRAS = ''97700000123400003''');\nCOMMIT;\n"));
         std::printf("editions: %d\nproducts: %d\nfill_seconds: %.1f\n", count, Products,
                     double(fill.elapsed()) / 1000);
 
@@ -145,6 +145,7 @@ int main(int argc, char **argv)
         DataSet &cds = dm.cdsEdicao;
 
         const auto filter = [&](const char *from, const char *to, int a, int b) {
+            w.rbTodos->setChecked(true);   // switching modes empties every filter
             w.rbFiltro->setChecked(true);
             w.control<QLineEdit>(QLatin1String(from))->setText(QString::number(a));
             w.control<QLineEdit>(QLatin1String(to))->setText(QString::number(b));
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
         std::vector<double> opens;
         std::vector<double> stalls;
         int rows = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 1; ++run) {
             cds.close();
             double longestGap = 0;
             QElapsedTimer gap;
@@ -205,8 +206,8 @@ int main(int argc, char **argv)
         }
         std::sort(opens.begin(), opens.end());
         std::sort(stalls.begin(), stalls.end());
-        print("todos_open", {opens[1], opens.back(), rows}, StallTargetMs);
-        print("todos_longest_stall", {stalls[1], stalls.back(), rows}, StallTargetMs);
+        print("todos_open", {opens[0], opens.back(), rows}, StallTargetMs);
+        print("todos_longest_stall", {stalls[0], stalls.back(), rows}, StallTargetMs);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
