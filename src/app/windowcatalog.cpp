@@ -18,6 +18,7 @@
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
 #include "registers/tfencomenda.h"
+#include "registers/tfedicao.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
@@ -74,6 +75,8 @@ WindowRegistry windowCatalog()
     };
     r.addModeless(QStringLiteral("aProduto"), fProduto);
     r.addModeless(QStringLiteral("aEncomenda"), fEncomenda);
+    r.addModeless(QStringLiteral("aEdicao"), fEdicao);
+    addEditionStatement(r, [](QWidget *) -> QWidget * { return new TfEdicao(nullptr); });
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);
@@ -99,6 +102,7 @@ WindowRegistry windowCatalog()
                               picks.value(QStringLiteral("aEdicao"))};
     TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
     TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
+    TfVenda::editionRegister() = picks.value(QStringLiteral("aEdicao"));
     TfRelatorioExtratoCliente::customerRegister() = picks.value(QStringLiteral("aCliente"));
     TfRelatorioCE::returnCallRegister() = picks.value(QStringLiteral("aCE"));
     return r;

@@ -95,6 +95,15 @@ SearchFilter comboFilter(const QString &label, const QString &name, const QStrin
     return f;
 }
 
+SearchFilter choiceFilter(const QString &label, const QString &name, const QStringList &items,
+                          const QStringList &conditions)
+{
+    SearchFilter f = comboFilter(label, name, items, {});
+    f.conditions = conditions;
+    f.itemConditions = true;
+    return f;
+}
+
 QList<SearchFilter> codeAndNameFilters(const QString &codeColumn, const QString &nameColumn)
 {
     SearchFilter code = codeRange(QStringLiteral("&Código"), QStringLiteral("eCodigoDe"), QStringLiteral("eCodigoAte"),

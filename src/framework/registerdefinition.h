@@ -95,14 +95,18 @@ struct SearchFilter
     QString label;              // "&Código"
     QStringList labelNames;     // the row label's name, then the "até" label's ("lPesquisaCodigo", "lCodigoAte")
     QStringList names;          // the controls ("eCodigoDe", "eCodigoAte")
-    QStringList conditions;     // one per control
+    QStringList conditions;     // one per control; Combo with itemConditions: one per item
     QStringList items;          // Combo
+    bool itemConditions = false;   // Combo: each item joins its own condition, without parameter
+    QString join;               // added to the FROM, once, while any of the controls is filled
     int maxLength = 10;         // edits
     bool copyDown = false;      // CodeRange: leaving the first edit copies it into the second
     QString buttonName;         // a lookup speed button at the row's end ...
     QString buttonAction;       // ... running this action of the window
 
     SearchFilter &withLabelNames(const QStringList &n) { labelNames = n; return *this; }
+    // "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ": a table only this filter's conditions read
+    SearchFilter &withJoin(const QString &text) { join = text; return *this; }
     SearchFilter &withButton(const QString &button, const QString &action)
     {
         buttonName = button;
@@ -121,6 +125,9 @@ SearchFilter dateRange(const QString &label, const QString &from, const QString 
                        const QString &param);
 SearchFilter comboFilter(const QString &label, const QString &name, const QStringList &items,
                          const QString &condition);
+// A drop-down list whose selected item joins that item's condition ("S": in stock, "N": not).
+SearchFilter choiceFilter(const QString &label, const QString &name, const QStringList &items,
+                          const QStringList &conditions);
 // The code range (eCodigoDe, eCodigoAte) and the name part (eNome) every register starts with.
 QList<SearchFilter> codeAndNameFilters(const QString &codeColumn = QStringLiteral("CODIGO"),
                                        const QString &nameColumn = QStringLiteral("NOME"));
@@ -189,7 +196,7 @@ struct RegisterDefinition
 
     QString SelectNenhum;     // no row
     QString SelectPesquisa;   // one code, :CODIGO
-    QString SelectTodos;      // every row, ending in a blank
+    QString SelectTodos;      // every row, ending in a blank; the filters' joins, then conditions, follow
 
     QList<FormField> fields;
     QList<GridColumn> columns;

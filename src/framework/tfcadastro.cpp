@@ -209,6 +209,18 @@ void TfCadastro::buildActions()
     onUpdate(aPesquisa, [] { return bool(savedSearchFactory()); });
 }
 
+void TfCadastro::serveCommand(QAction *action, std::function<void()> handler, bool needsRows)
+{
+    if (!handler) {
+        // nothing serves it yet: off, and no update turns it on
+        action->setEnabled(false);
+        return;
+    }
+    onExecute(action, std::move(handler));
+    if (needsRows)
+        onUpdate(action, [this] { return m_cds && m_cds->isActive() && !m_cds->isEmpty(); });
+}
+
 std::function<TfCadastro *()> &TfCadastro::savedSearchFactory()
 {
     static std::function<TfCadastro *()> fabrica;
@@ -338,6 +350,11 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
         return savedSearchCommand(sql);
     }
     if (rbFiltro->isChecked()) {
+        // a table only some conditions read is joined, once, only when one of them is used
+        QString juncoes;
+        for (const ActiveFilter &f : m_filters)
+            if (!f.join.isEmpty() && f.filled && f.filled() && !juncoes.contains(f.join))
+                juncoes += f.join;
         QString condicao;
         for (const ActiveFilter *f : filtersInConditionOrder()) {
             const bool usar = f->filled && f->filled();
@@ -345,7 +362,7 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
             if (usar && !f->parameter.isEmpty())
                 parameters.insert(f->parameter, f->value());
         }
-        return m_definition.SelectTodos + condicao;
+        return m_definition.SelectTodos + juncoes + condicao;
     }
     return m_definition.SelectTodos;
 }

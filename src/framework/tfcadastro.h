@@ -144,8 +144,12 @@ protected:
         std::function<bool()> filled;
         std::function<QVariant()> value;         // may throw a conversion error
         std::function<void()> clear;
+        QString join;                            // FROM text the condition needs; empty: none
     };
     void addFilter(ActiveFilter filter);
+    // A command another window serves: without a handler it stays off for good; with one it
+    // runs it, enabled while the list has rows when `needsRows`.
+    void serveCommand(QAction *action, std::function<void()> handler, bool needsRows);
     // Where a register puts search controls of its own (below the definition's filters).
     QGridLayout *extraFilterArea() const { return m_extraFilters; }
 

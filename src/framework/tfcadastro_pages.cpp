@@ -187,9 +187,20 @@ void TfCadastro::buildFilters()
                 active.filled = [c] { return c->currentIndex() >= 0; };
                 active.value = [c] { return QVariant(c->currentText()); };
                 active.clear = [c] { c->setCurrentIndex(-1); };
+                if (f.itemConditions) {
+                    // one condition per item; only the selected one is filled
+                    for (int item = 1; item < f.items.size(); ++item)
+                        addFilter(ActiveFilter{c, f.conditions.value(item), {},
+                                               [c, item] { return c->currentIndex() == item; }, {}, {}, f.join});
+                    active.condition = f.conditions.value(0);
+                    active.parameter.clear();
+                    active.filled = [c] { return c->currentIndex() == 0; };
+                    active.value = {};
+                }
                 break;
             }
             }
+            active.join = f.join;
             active.control->setObjectName(name);
             controls << active.control;
             addFilter(std::move(active));

@@ -201,12 +201,5 @@ PersonRegister::Command PersonRegister::keepingName(const Command &lookup) const
 
 void PersonRegister::bindCommand(QAction *action, const Command &handler, bool needsRows)
 {
-    if (!handler) {
-        // nothing serves it yet: off, and no update turns it on
-        action->setEnabled(false);
-        return;
-    }
-    onExecute(action, [this, handler] { handler(*this); });
-    if (needsRows)
-        onUpdate(action, [this] { return dsCadastro() && dsCadastro()->isActive() && !dsCadastro()->isEmpty(); });
+    serveCommand(action, handler ? std::function<void()>([this, handler] { handler(*this); }) : nullptr, needsRows);
 }

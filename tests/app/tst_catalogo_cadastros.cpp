@@ -15,15 +15,19 @@
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
 #include "registers/tfencomenda.h"
+#include "registers/tfedicao.h"
 #include "framework/lookuptargets.h"
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
+#include "sales/tfvenda.h"
 #include "stock/tfnota.h"
 #include "testdatabase.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,7 +49,7 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda", "Edicao"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -71,6 +75,7 @@ private slots:
             {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
             {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
             {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
+            {"aEdicao", {[]() -> QWidget * { return fEdicao; }, &dm.cdsEdicao}},
         };
         const auto [global, cds] = globais.value(comando);
 
@@ -159,7 +164,7 @@ private slots:
         registerWindows().clear();
         const WindowRegistry catalogo = windowCatalog();
         for (const char *comando : {"aAssunto", "aGrupo", "aHistorico", "aEditora", "aAutor", "aProduto",
-                                    "aCliente", "aVendedor", "aFornecedor", "aNota", "aCE"}) {
+                                    "aCliente", "aVendedor", "aFornecedor", "aNota", "aCE", "aEdicao"}) {
             const auto criar = registerWindows().value(QLatin1String(comando));
             QVERIFY2(criar, comando);
             std::unique_ptr<TfCadastro> janela(criar());
@@ -168,6 +173,54 @@ private slots:
         std::unique_ptr<TfCadastro> produto(registerWindows().value(QStringLiteral("aProduto"))());
         QVERIFY(qobject_cast<TfProduto *>(produto.get()));
         QVERIFY(!fProduto);
+    }
+
+    // The edition statement picks its edition in an edition register of its own; the sale
+    // window's F7 opens the same register.
+    void editionStatementPicksInTheRegister()
+    {
+        test::TestDatabase db;
+        TdmA dm;
+        dm.sqlcPrincipal.setParams(db.params());
+        dm.sqlcPrincipal.attach();
+        dm.Usuario = QStringLiteral("SYSDBA");
+        dm.sqlcPrincipal.execute(QStringLiteral(
+            "INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (1, 1, 'F')"));
+        dm.sqlcPrincipal.execute(QStringLiteral(
+            "INSERT INTO PRODUTO (ID, CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+            "VALUES (1, 1, 'P', 1, 1, 1, 1, 1)"));
+        dm.sqlcPrincipal.execute(QStringLiteral(
+            "INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1, 6, 1, '1')"));
+        test::ScriptedMessages caixas;
+        int extrato = 0;
+        TfEdicao::commands().aRelatorioExtratoEdicao = [&extrato](TfEdicao &w) {
+            extrato = int(w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).asInteger());
+        };
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        QVERIFY(TfVenda::editionRegister());
+        std::unique_ptr<TfCadastro> venda(TfVenda::editionRegister()());
+        QVERIFY(qobject_cast<TfEdicao *>(venda.get()));
+        venda.reset();
+
+        const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aRelatorioExtratoEdicao"));
+        QVERIFY(entrada);
+        QCOMPARE(entrada->kind, WindowRegistry::Kind::Picker);
+        QTimer::singleShot(0, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<TfEdicao *>(w); e && e->isVisible()) {
+                    e->rbTodos->setChecked(true);
+                    e->updateActions();
+                    e->aPesquisar->trigger();
+                    e->updateActions();
+                    e->close();
+                }
+        });
+        openWindow(*entrada, nullptr);
+        QCOMPARE(extrato, 6);
+        QVERIFY(!fEdicao);
+        TfEdicao::commands() = {};
+        registerWindows().clear();
     }
 };
 

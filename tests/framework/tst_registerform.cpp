@@ -85,6 +85,29 @@ public:
     using TfCadastro::buildCommand;
 };
 
+// The same register with filters over a joined table and a choice of two conditions.
+class TfFichaGrupo : private Rows, public TfCadastro
+{
+public:
+    TfFichaGrupo() : TfCadastro(nullptr, definition()) {}
+    using TfCadastro::buildCommand;
+
+private:
+    RegisterDefinition definition()
+    {
+        RegisterDefinition d = makeDefinition();
+        const QString grupo = QStringLiteral("JOIN GRUPO G ON G.ID = FICHA.GRUPO_ID ");
+        d.filters << codeRange(QStringLiteral("Grupo"), QStringLiteral("eGrupoDe"), QStringLiteral("eGrupoAte"),
+                               QStringLiteral("G.CODIGO"), QStringLiteral("GRUPO")).withJoin(grupo)
+                  << namePart(QStringLiteral("Nome Grupo"), QStringLiteral("eGrupoNome"), QStringLiteral("G.NOME"),
+                              QStringLiteral("GRUPO_NOME")).withJoin(grupo)
+                  << choiceFilter(QStringLiteral("Saldo"), QStringLiteral("cbSaldo"),
+                                  {QStringLiteral("N"), QStringLiteral("S")},
+                                  {QStringLiteral("SALDO <= 0 "), QStringLiteral("SALDO > 0 ")});
+        return d;
+    }
+};
+
 } // namespace
 
 class TestRegisterForm : public QObject
@@ -215,6 +238,51 @@ private slots:
         QVERIFY(!de->isChecked());
         QCOMPARE(de->date(), QDate::currentDate());
         QCOMPARE(ativo->currentIndex(), -1);
+    }
+
+    // A joined table comes after the query's own FROM, once, only while a filter over it is
+    // used; a choice joins the selected item's condition, without a parameter.
+    void joinsAndChoices_data()
+    {
+        QTest::addColumn<QStringList>("filled");   // edit=text, or cbSaldo=item
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("parameters");
+        const QString select = QStringLiteral("SELECT * FROM FICHA ");
+        const QString join = QStringLiteral("JOIN GRUPO G ON G.ID = FICHA.GRUPO_ID ");
+        QTest::newRow("none") << QStringList{"cbSaldo=S"} << select + "WHERE SALDO > 0 " << QStringList{};
+        QTest::newRow("other item") << QStringList{"cbSaldo=N"} << select + "WHERE SALDO <= 0 " << QStringList{};
+        QTest::newRow("upper bound alone") << QStringList{"eGrupoAte=3"} << select + join + "WHERE G.CODIGO <= :GRUPO_ATE "
+                                           << QStringList{"GRUPO_ATE"};
+        QTest::newRow("two filters, one join")
+            << QStringList{"eGrupoDe=1", "eGrupoNome=A", "cbSaldo=N"}
+            << select + join + "WHERE G.CODIGO >= :GRUPO_DE AND G.NOME LIKE :GRUPO_NOME AND SALDO <= 0 "
+            << QStringList{"GRUPO_DE", "GRUPO_NOME"};
+    }
+
+    void joinsAndChoices()
+    {
+        QFETCH(QStringList, filled);
+        QFETCH(QString, command);
+        QFETCH(QStringList, parameters);
+        TfFichaGrupo w;
+        auto *saldo = w.control<QComboBox>(QStringLiteral("cbSaldo"));
+        w.rbFiltro->setChecked(true);
+        QVERIFY(!w.aPesquisarUpdate());
+        for (const QString &f : filled) {
+            const QString name = f.section(u'=', 0, 0);
+            const QString value = f.section(u'=', 1);
+            if (name == u"cbSaldo")
+                saldo->setCurrentIndex(saldo->findText(value));
+            else
+                w.control<QLineEdit>(name)->setText(value);
+        }
+        QVERIFY(w.aPesquisarUpdate());
+        QVariantMap built;
+        QCOMPARE(w.buildCommand(built), command);
+        QCOMPARE(built.keys(), parameters);
+        w.rbTodos->setChecked(true);
+        QCOMPARE(saldo->currentIndex(), -1);
+        QCOMPARE(w.buildCommand(built), QStringLiteral("SELECT * FROM FICHA "));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
 #include "registers/tfencomenda.h"
+#include "registers/tfedicao.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -73,6 +74,20 @@ QList<RegisterCase> registers()
                  cds.fieldByName(QLatin1String(f)).setValue(1);
          },
          true, QStringLiteral("OBSERVACAO")},
+        {QStringLiteral("TfEdicao"), [] { return new TfEdicao; }, 590,
+         [](DataSet &cds) {
+             dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE OR INSERT INTO FORNECEDOR (ID, CODIGO, NOME) "
+                                                       "VALUES (1, 1, 'CONTRATO') MATCHING (ID)"));
+             dmA->sqlcPrincipal.execute(QStringLiteral(
+                 "UPDATE OR INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                 "ASSUNTO_ID, GRUPO_ID) VALUES (1, 1, 1, 'CONTRATO', 1, 1, 1, 1, 1) MATCHING (ID)"));
+             for (const char *f : {"PRODUTO_ID", "PRODUTO_CODIGO", "PRODUTO_CODIGOF"})
+                 cds.fieldByName(QLatin1String(f)).setValue(1);
+             cds.fieldByName(QStringLiteral("PRODUTO_NOME")).setValue(QStringLiteral("CONTRATO"));
+             cds.fieldByName(QStringLiteral("EDICAO_CAPA")).setValue(QStringLiteral("1"));
+             cds.fieldByName(QStringLiteral("OBSERVACAO")).setValue(QStringLiteral("CONTRATO"));
+         },
+         true, QStringLiteral("OBSERVACAO"), true},
         {QStringLiteral("TfPesquisa"), [] { return new TfPesquisa; }, 630,
          [](DataSet &cds) {
              named(cds, QStringLiteral("CONTRATO"));

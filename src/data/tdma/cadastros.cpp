@@ -48,9 +48,10 @@ void TdmA::montarConsultas()
     teclasModificadoras = &teclado;
     cdsProduto.beforeDelete = [this](DataSet &ds) { cdsProdutoBeforeDelete(ds); };
     cdsEdicao.beforeDelete = [this](DataSet &ds) { cdsEdicaoBeforeDelete(ds); };
-    // the code the database gives a new product, taken meanwhile by another workstation, is
-    // given again
+    // the code the database gives a new product or edition, taken meanwhile by another
+    // workstation, is given again
     dspProduto.setNumberFromDatabase(QStringLiteral("CODIGO"), QStringLiteral("UK_PRODUTO_CODIGO"));
+    dspEdicao.setNumberFromDatabase(QStringLiteral("CODIGO"), QStringLiteral("UK_EDICAO_CODIGO"));
 
     LookupBinding fornecedor;
     fornecedor.table = QStringLiteral("FORNECEDOR");

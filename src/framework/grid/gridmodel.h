@@ -41,6 +41,7 @@ public:
     explicit GridModel(QObject *parent = nullptr);
 
     void setColumnSettings(const QHash<int, GridColumn> &byField) { m_columns = byField; }
+    void setColumnSettings(int field, const GridColumn &column) { m_columns.insert(field, column); }
     GridColumn columnSettings(int field) const { return m_columns.value(field); }
     void setSortMarks(const SortMarks *marks) { m_marks = marks; }
     void setWindowStyle(StyleHook hook) { m_windowStyle = std::move(hook); }

@@ -90,6 +90,19 @@ void TMDBGrid::setColumns(const QList<GridColumn> &columns)
     setupColumns();
 }
 
+void TMDBGrid::changeColumn(const QString &fieldName, const std::function<void(GridColumn &)> &change)
+{
+    for (GridColumn &c : m_columns) {
+        if (c.fieldName != fieldName)
+            continue;
+        change(c);
+        if (const Field *f = dataSet() ? dataSet()->findField(fieldName) : nullptr)
+            m_model->setColumnSettings(f->index(), c);
+        viewport()->update();
+        return;
+    }
+}
+
 void TMDBGrid::setCellStyle(DataSetModel::StyleHook hook)
 {
     m_model->setWindowStyle(std::move(hook));

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTableView>
 
+#include <functional>
+
 class QMenu;
 
 // The data grid of the register, item, import and sale windows: a table over a dataset
@@ -27,6 +29,9 @@ public:
 
     // The window's columns, in order; without them every visible field is a column.
     void setColumns(const QList<velto::GridColumn> &columns);
+    // Changes the settings of the window's column of `fieldName` (read-only, colour) where it
+    // stands, keeping its place and width.
+    void changeColumn(const QString &fieldName, const std::function<void(velto::GridColumn &)> &change);
     // The window's own cell colouring, applied after the grid's.
     void setCellStyle(velto::DataSetModel::StyleHook hook);
 

@@ -1,0 +1,222 @@
+// The editions register's searches over 500,000 editions of 20,000 products: one edition code,
+// one barcode (a saved search's condition) and a range of product codes, each run through the
+// window as the user runs it, against the 50 ms target; then "Todos" over every edition, with
+// the time until the list is open and the longest stretch the event loop went without turning
+// (a 5 ms timer's largest gap), against the 200 ms target. Prints the median and the floor
+// (slowest run) of several runs.
+//
+// The editions are made on the server by PSQL blocks with the database's writes asynchronous:
+// 25 editions a product, a barcode each, one in ten with an invoice.
+//
+// Usage: bench_edicao [editions, default 500000]
+#include "data/firebird/connection.h"
+#include "data/firebird/services.h"
+#include "data/tdma/tdma.h"
+#include "registers/tfedicao.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace velto;
+using velto::test::TestDatabase;
+
+namespace {
+
+constexpr int Runs = 9;
+constexpr int Products = 20000;
+constexpr double SearchTargetMs = 50;
+constexpr double StallTargetMs = 200;
+
+QString registers()
+{
+    return QStringLiteral(
+               "SET TERM ^;\n"
+               "EXECUTE BLOCK AS\n"
+               "DECLARE I INTEGER = 1;\n"
+               "BEGIN\n"
+               "  INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (1, 1, 'F');\n"
+               "  INSERT INTO NOTA (ID, CODIGO, EMISSAO) VALUES (1, 1, CURRENT_DATE);\n"
+               "  WHILE (I <= %1) DO BEGIN\n"
+               "    INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID,"
+               " GRUPO_ID, CODIGO_BARRAS) VALUES (:I, :I, :I, 'Produto ' || :I, 1, 1, 1, 1, 1, 977000000000 + :I);\n"
+               "    I = I + 1;\n"
+               "  END\n"
+               "END^\n"
+               "SET TERM ;^\n"
+               "COMMIT;\n")
+        .arg(Products);
+}
+
+// Editions [from, to): product I mod 20,000 + 1, barcode its product's followed by the cover.
+QString editions(int from, int to)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS\n"
+               "DECLARE I INTEGER = %1;\n"
+               "DECLARE P INTEGER;\n"
+               "BEGIN\n"
+               "  WHILE (I < %2) DO BEGIN\n"
+               "    P = MOD(I, %3) + 1;\n"
+               "    INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, PRECO,"
+               " LANCAMENTO, RECOLHIMENTO, NOTA_ID)\n"
+               "    VALUES (:I + 1, :I + 1, :I + 1, :P, 'Capa ' || :I, MOD(:I / %3, 100000),"
+               " (977000000000 + :P) || LPAD(:I / %3, 5, '0'), 5, DATEADD(DAY, MOD(:I, 700), DATE '2025-01-01'),"
+               " DATEADD(DAY, MOD(:I, 700) + 30, DATE '2025-01-01'), IIF(MOD(:I, 10) = 0, 1, NULL));\n"
+               "    I = I + 1;\n"
+               "  END\n"
+               "END")
+        .arg(from)
+        .arg(to)
+        .arg(Products);
+}
+
+void fillEditions(const TestDatabase &db, int count)
+{
+    fb::Connection c(db.params());
+    c.attach();
+    constexpr int Step = 100000;
+    for (int from = 0; from < count; from += Step)
+        c.execute(editions(from, std::min(count, from + Step)));
+    c.execute(QStringLiteral("ALTER SEQUENCE SEQ_EDICAO RESTART WITH %1").arg(count + 1));
+    // the indexes were made over empty tables: their selectivity is brought up to date, as a
+    // shop's database has it after its first backup and restore
+    c.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+                             "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                             "WHERE RDB$RELATION_NAME IN ('EDICAO', 'PRODUTO') INTO N DO "
+                             "EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+}
+
+struct Figures
+{
+    double median = 0;
+    double floor = 0;
+    int rows = 0;
+};
+
+Figures measure(int runs, const std::function<int()> &run)
+{
+    std::vector<double> ms;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows = run();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back(), rows};
+}
+
+void print(const char *name, const Figures &f, double target)
+{
+    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.median, f.floor, f.rows,
+                f.median / target);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
+        TestDatabase db;
+        fb::Services(db.params()).setWriteMode(db.path(), fb::Services::WriteMode::Asynchronous);
+        QElapsedTimer fill;
+        fill.start();
+        db.isql(registers());
+        fillEditions(db, count);
+        db.isql(QStringLiteral("INSERT INTO PESQUISA (ID, NOME, JANELA, SQL) VALUES (1, 'BARRAS', 'Edição', "
+                               "'WHERE E.CODIGO_BARRAS = ''97700000123400003''');\nCOMMIT;\n"));
+        std::printf("editions: %d\nproducts: %d\nfill_seconds: %.1f\n", count, Products,
+                    double(fill.elapsed()) / 1000);
+
+        TdmA dm;
+        db.fillLogin(dm);
+        dm.Conectar();
+        dm.Usuario = QStringLiteral("SYSDBA");
+        TfEdicao w;
+        w.show();
+        DataSet &cds = dm.cdsEdicao;
+
+        const auto filter = [&](const char *from, const char *to, int a, int b) {
+            w.rbTodos->setChecked(true);   // switching modes empties every filter
+            w.rbFiltro->setChecked(true);
+            w.control<QLineEdit>(QLatin1String(from))->setText(QString::number(a));
+            w.control<QLineEdit>(QLatin1String(to))->setText(QString::number(b));
+            w.aPesquisarExecute();
+            return cds.rowCount();
+        };
+        // a different code each run, so no run finds its pages cached by the one before
+        int code = 1000;
+        print("edition_code", measure(Runs, [&] {
+                  code += 45631;
+                  return filter("eEdicaoCodigoDe", "eEdicaoCodigoAte", code % count + 1, code % count + 1);
+              }),
+              SearchTargetMs);
+        print("product_code_range_2", measure(Runs, [&] {
+                  code += 3571;
+                  const int p = code % (Products - 2) + 1;
+                  return filter("eProdutoCodigoDe", "eProdutoCodigoAte", p, p + 1);
+              }),
+              SearchTargetMs);
+        print("barcode_saved_search", measure(Runs, [&] {
+                  w.rbPersonalizada->setChecked(true);
+                  w.cbPersonalizada->clear();
+                  w.cbPersonalizada->addItem(QStringLiteral("BARRAS"), 1);
+                  w.cbPersonalizada->setCurrentIndex(0);
+                  w.aPesquisarExecute();
+                  return cds.rowCount();
+              }),
+              SearchTargetMs);
+
+        // Todos: the time the list takes to open and the longest the event loop stood still
+        std::vector<double> opens;
+        std::vector<double> stalls;
+        int rows = 0;
+        for (int run = 0; run < 1; ++run) {
+            cds.close();
+            double longestGap = 0;
+            QElapsedTimer gap;
+            QTimer ticker;
+            ticker.setInterval(5);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longestGap = std::max(longestGap, double(gap.nsecsElapsed()) / 1e6);
+                gap.restart();
+            });
+            QEventLoop loop;
+            QTimer::singleShot(20, [&] {
+                QElapsedTimer t;
+                t.start();
+                w.rbTodos->setChecked(true);
+                w.aPesquisarExecute();
+                opens.push_back(double(t.nsecsElapsed()) / 1e6);
+                rows = cds.rowCount();
+                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            });
+            gap.start();
+            ticker.start();
+            loop.exec();
+            stalls.push_back(longestGap);
+        }
+        std::sort(opens.begin(), opens.end());
+        std::sort(stalls.begin(), stalls.end());
+        print("todos_open", {opens[0], opens.back(), rows}, StallTargetMs);
+        print("todos_longest_stall", {stalls[0], stalls.back(), rows}, StallTargetMs);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
