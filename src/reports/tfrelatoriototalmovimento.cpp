@@ -12,6 +12,7 @@
 #include "framework/tfcadastro.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
+#include "reporting/reportrows.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/movementtotals.h"
@@ -193,11 +194,8 @@ void TfRelatorioTotalMovimento::aOKExecute()
         ImprimirBobina();
         return;
     }
-    const auto fechar = qScopeGuard([] { dmA->cdsRelatorio.close(); });
-    TdmRScope run;
-    run->rvsRelatorio.title = QStringLiteral("Total Movimento");
-    run->rvsRelatorio.onPrintHeader = [this](ReportCanvas &c) { RelatorioPrintHeader(c); };
-    run->rvsRelatorio.onPrint = [this](ReportCanvas &c) { RelatorioPrint(c); };
+    TdmRScope run(QStringLiteral("Total Movimento"), [this](ReportCanvas &c) { RelatorioPrintHeader(c); },
+                  [this](ReportCanvas &c) { RelatorioPrint(c); }, &dmA->cdsRelatorio);
     run->rvsRelatorio.execute();
 }
 
@@ -251,10 +249,9 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
 {
     const double left = c.marginLeft();
     const double right = c.pageWidth() - c.marginRight();
-    const auto advance = [&c] { c.newLineOrPage(); };
     DataSet &cds = dmA->cdsRelatorio;
     MovementTotals total;
-    for (cds.first(); !cds.eof();) {
+    printRows(c, cds, dmA->LinhaSeparadora, [&] {
         c.printRight(left + 20, cds.fieldByName(Codigo).asString());
         c.printLeft(left + 22, cds.fieldByName(Nome).asString());
         c.printRight(left + 102, formatInteger(cds.fieldByName(QStringLiteral("LANCAMENTO")).asInteger(), u",##0"));
@@ -263,15 +260,7 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
         c.printRight(left + 171, money(cds.fieldByName(QStringLiteral("FORNECEDOR")), u",##0.00"));
         c.printRight(right, money(cds.fieldByName(QStringLiteral("LUCRO")), u",##0.00"));
         total.add(cds);
-        cds.next();
-        if (cds.eof())
-            break;
-        if (dmA->LinhaSeparadora && total.rows % 2 == 0)
-            c.rule(0.7);
-        advance();
-    }
-    c.rule(0.7);
-    advance();
+    });
     // Under "Caixa" the paper adds the credit sales to the rows' cash; the roll does not.
     c.printRight(left + 20, formatInteger(total.rows, u",##0"));
     c.printRight(left + 102, formatInteger(total.lancamento, u",##0"));
