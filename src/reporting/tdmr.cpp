@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/masks.h"
+#include "data/dataset/dataset.h"
 #include "reporting/reportstatus.h"
 
 #include <QDateTime>
@@ -153,8 +154,20 @@ TdmRScope::TdmRScope() : m_run(std::make_unique<TdmR>())
     dmR = m_run.get();
 }
 
+TdmRScope::TdmRScope(const QString &title, ReportSystem::Handler header, ReportSystem::Handler body, DataSet *rows)
+    : TdmRScope()
+{
+    m_rows = rows;
+    m_run->rvsRelatorio.title = title;
+    m_run->rvsRelatorio.onPrintHeader = std::move(header);
+    m_run->rvsRelatorio.onPrint = std::move(body);
+}
+
 TdmRScope::~TdmRScope()
 {
     if (dmR == m_run.get())
         dmR = nullptr;
+    m_run.reset();
+    if (m_rows)
+        m_rows->close();
 }

@@ -57,6 +57,11 @@ class TdmRScope
 {
 public:
     TdmRScope();
+    // A launcher's run: the report's title and its page-header and body handlers set. A
+    // launcher that prints a working set gives it as `rows`: it is closed when the run ends,
+    // whatever happened.
+    TdmRScope(const QString &title, velto::ReportSystem::Handler header, velto::ReportSystem::Handler body,
+              velto::DataSet *rows = nullptr);
     ~TdmRScope();
     TdmRScope(const TdmRScope &) = delete;
     TdmRScope &operator=(const TdmRScope &) = delete;
@@ -65,6 +70,7 @@ public:
 
 private:
     std::unique_ptr<TdmR> m_run;
+    velto::DataSet *m_rows = nullptr;
 };
 
 namespace velto {

@@ -9,6 +9,8 @@
 #include "framework/fields/datepicker.h"
 #include "framework/tfcadastro.h"
 #include "reporting/bobina/bobinatxt.h"
+#include "reporting/reportenvironment.h"
+#include "reporting/reportrows.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/customerstatement.h"
@@ -293,7 +295,7 @@ void TfRelatorioExtratoCliente::RelatorioPrint(ReportCanvas &c)
     const auto advance = [&c] { c.newLineOrPage(); };
     DataSet &cds = dmA->cdsRelatorio;
     StatementBalance saldo(m_saldoAnterior);
-    for (cds.first(); !cds.eof();) {
+    printRows(c, cds, dmA->LinhaSeparadora, [&] {
         const Money valor = saldo.add(cds);
         const qint64 historico = cds.fieldByName(QStringLiteral("HISTORICO_CODIGO")).asInteger();
         c.printLeft(left, cds.fieldByName(QStringLiteral("DATA")).asDate().toString(QStringLiteral("dd/MM/yy")));
@@ -303,15 +305,7 @@ void TfRelatorioExtratoCliente::RelatorioPrint(ReportCanvas &c)
         c.printRight(left + 157, QString::number(cds.fieldByName(QStringLiteral("QUANTIDADE")).asInteger()));
         c.printRight(left + 172, valor.format(u",##0.00"));
         c.printRight(right, saldo.balance().format(u",##0.00"));
-        cds.next();
-        if (cds.eof())
-            break;
-        if (dmA->LinhaSeparadora && saldo.rows() % 2 == 0)
-            c.rule(0.7);
-        advance();
-    }
-    c.rule(0.7);
-    advance();
+    });
     c.printLeft(left, QStringLiteral("Saldo Atual"));
     c.printRight(left + 157, formatInteger(saldo.rows(), u",##0") + QLatin1Char('/') + formatInteger(saldo.quantity(), u",##0"));
     c.printRight(right, SaldoAtual.format(u",##0.00"));

@@ -10,6 +10,8 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/tfcadastro.h"
 #include "reporting/bobina/bobinatxt.h"
+#include "reporting/reportenvironment.h"
+#include "reporting/reportrows.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/movementtotals.h"
@@ -234,10 +236,9 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
 {
     const double left = c.marginLeft();
     const double right = c.pageWidth() - c.marginRight();
-    const auto advance = [&c] { c.newLineOrPage(); };
     DataSet &cds = dmA->cdsRelatorio;
     MovementTotals total;
-    for (cds.first(); !cds.eof();) {
+    printRows(c, cds, dmA->LinhaSeparadora, [&] {
         c.printRight(left + 20, cds.fieldByName(Codigo).asString());
         c.printLeft(left + 22, cds.fieldByName(Nome).asString());
         c.printRight(left + 102, formatInteger(cds.fieldByName(QStringLiteral("LANCAMENTO")).asInteger(), u",##0"));
@@ -246,15 +247,7 @@ void TfRelatorioTotalMovimento::RelatorioPrint(ReportCanvas &c)
         c.printRight(left + 171, money(cds.fieldByName(QStringLiteral("FORNECEDOR")), u",##0.00"));
         c.printRight(right, money(cds.fieldByName(QStringLiteral("LUCRO")), u",##0.00"));
         total.add(cds);
-        cds.next();
-        if (cds.eof())
-            break;
-        if (dmA->LinhaSeparadora && total.rows % 2 == 0)
-            c.rule(0.7);
-        advance();
-    }
-    c.rule(0.7);
-    advance();
+    });
     // Under "Caixa" the paper adds the credit sales to the rows' cash; the roll does not.
     c.printRight(left + 20, formatInteger(total.rows, u",##0"));
     c.printRight(left + 102, formatInteger(total.lancamento, u",##0"));

@@ -3,6 +3,8 @@
 #include "reporting/tdmr.h"
 
 #include "reporting/reportstatus.h"
+#include "common/error.h"
+#include "data/dataset/dataset.h"
 #include "fakesmtpserver.h"
 #include "reportreadback.h"
 #include "scriptedmessages.h"
@@ -101,6 +103,8 @@ private slots:
     void marginsFollowThePrinter();
     void dotMatrixKeepsMarginsAndPrintsDraft();
     void cancelStopsBetweenPages();
+    void runClosesItsWorkingSet_data();
+    void runClosesItsWorkingSet();
     void criarPdfAnsweredCancelTwiceDoesNothing();
     void criarPdfFileOnly();
     void criarPdfWithBlankRecipient();
@@ -270,6 +274,42 @@ void TestTdmR::cancelStopsBetweenPages()
     QVERIFY(!rvs.execute());
     QCOMPARE(lastPage, 3);
     QVERIFY(!QFile::exists(rvs.output.fileName));
+}
+
+void TestTdmR::runClosesItsWorkingSet_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("printed") << false;
+    QTest::newRow("failed") << true;
+}
+
+// A launcher's run with its title and handlers; its working set is closed and dmR cleared
+// when the run ends, also when the body fails.
+void TestTdmR::runClosesItsWorkingSet()
+{
+    QFETCH(bool, fails);
+    DataSet rows;
+    rows.addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 10, QStringLiteral("Nome")));
+    rows.createDataSet();
+    QString header;
+    try {
+        TdmRScope run(QStringLiteral("Extrato"), [&](ReportCanvas &) { header = dmR->rvsRelatorio.title; },
+                      [&](ReportCanvas &) {
+                          if (fails)
+                              throw Error(QStringLiteral("falhou"));
+                      },
+                      &rows);
+        QCOMPARE(dmR, &*run);
+        QVERIFY(rows.isActive());
+        run->rvsRelatorio.generate();
+        QVERIFY(!fails);
+    } catch (const Error &e) {
+        QVERIFY(fails);
+        QCOMPARE(e.message(), QStringLiteral("falhou"));
+    }
+    QCOMPARE(header, QStringLiteral("Extrato"));
+    QVERIFY(!rows.isActive());
+    QCOMPARE(dmR, nullptr);
 }
 
 void TestTdmR::criarPdfAnsweredCancelTwiceDoesNothing()
