@@ -24,6 +24,7 @@
 #include "sales/tfvenda.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "reports/tfrelatorioextratocliente.h"
 
@@ -81,6 +82,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aVenda"), fVenda);
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
+    r.addModeless(QStringLiteral("aNotaItem"), fNotaItem);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
     r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
     // every register's F9 edits the saved searches in a modal instance of their own

@@ -18,6 +18,7 @@
 #include "scriptedmessages.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
 #include "testdatabase.h"
 
 #include <QSettings>
@@ -42,7 +43,7 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda", "NotaItem"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -68,6 +69,7 @@ private slots:
             {"aFornecedor", {[]() -> QWidget * { return fFornecedor; }, &dm.cdsFornecedor}},
             {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
             {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
+            {"aNotaItem", {[]() -> QWidget * { return fNotaItem; }, &dm.cdsNotaItem}},
         };
         const auto [global, cds] = globais.value(comando);
 
