@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -154,7 +155,8 @@ int main(int argc, char **argv)
 
         // one code in a range's two edits, searched as the window's search button runs it
         const auto search = [&](const char *range, int code) {
-            w.rbFiltro->setChecked(true);
+            w.rbTodos->setChecked(true);
+            w.rbFiltro->setChecked(true);   // the other filters emptied
             for (const char *end : {"De", "Ate"})
                 w.control<QLineEdit>(QStringLiteral("e%1%2").arg(QLatin1String(range), QLatin1String(end)))
                     ->setText(QString::number(code));
@@ -179,23 +181,33 @@ int main(int argc, char **argv)
         // copies, then the post, which writes the line at once.
         w.rbTodos->setChecked(true);
         cds.close();
+        dm.provedor(cds).clearParams();
         dm.provedor(cds).setSql(w.definition().SelectNenhum);
         dm.Abrir(cds);
-        std::vector<double> ms;
+        std::vector<double> ms, typed, posted;
         for (int i = 0; i < lines; ++i) {
-            ms.push_back(elapsedMs([&] {
+            const double typing = elapsedMs([&] {
                 cds.append();
                 cds.fieldByName(QStringLiteral("NOTA_CODIGO")).setEditText(QString::number(invoices));
                 cds.fieldByName(QStringLiteral("EDICAO_CAPA")).setEditText(QString::number(9000 + i));
                 cds.fieldByName(QStringLiteral("PRODUTO_CODIGO")).setEditText(QString::number(1 + (i * 37) % Products));
                 cds.fieldByName(QStringLiteral("REMESSA")).setEditText(QStringLiteral("12"));
+                QCoreApplication::processEvents();
+            });
+            const double posting = elapsedMs([&] {
                 cds.post();
                 QCoreApplication::processEvents();
-            }));
+            });
+            typed.push_back(typing);
+            posted.push_back(posting);
+            ms.push_back(typing + posting);
         }
         if (!boxes.shown.isEmpty())
             std::printf("box: %s\n", qPrintable(boxes.shown.first().text));
         print("line_typed", figures(ms), 30, cds.rowCount());
+        // where a line's time goes: the lookups as typed, the post with its write
+        std::printf("line_lookups_ms: median %.1f\nline_post_and_write_ms: median %.1f\n", figures(typed).median,
+                    figures(posted).median);
         w.close();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
