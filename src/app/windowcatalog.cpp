@@ -25,6 +25,7 @@
 #include "sales/tfvenda.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "reports/tfrelatorioextratocliente.h"
 #include "reports/tfrelatorioce.h"
@@ -85,6 +86,7 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aVenda"), fVenda);
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
+    r.addModeless(QStringLiteral("aNotaItem"), fNotaItem);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
     r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
     r.addModal<TfRelatorioCE>(QStringLiteral("aRelatorioCE"));

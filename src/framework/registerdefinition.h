@@ -179,6 +179,7 @@ struct RegisterLookup
     // empty: as the pick.
     QStringList pasteTargets;
     QList<QPair<QString, QString>> paste;
+    bool pastesIntoRow = true;                      // false: the paste reaches the filter edits only
 
     // Pick and paste alike, when no row target has the focus.
     QList<FilterTarget> filters;                    // "eAssuntoDe", "eAssuntoAte"

@@ -125,7 +125,7 @@ void TfCadastro::lookUp(const RegisterLookup &r)
 void TfCadastro::aColarExecute()
 {
     for (const RegisterLookup &r : std::as_const(m_definition.lookups))
-        if (isTarget(r.pasteTargets.isEmpty() ? r.targets : r.pasteTargets)) {
+        if (r.pastesIntoRow && isTarget(r.pasteTargets.isEmpty() ? r.targets : r.pasteTargets)) {
             copyRow(r, true);
             return;
         }

@@ -21,6 +21,7 @@
 #include "stock/tfce.h"
 #include "sales/tfvenda.h"
 #include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -49,7 +50,8 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
-                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda", "Edicao"})
+                              "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda", "Edicao",
+                              "NotaItem"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -76,6 +78,7 @@ private slots:
             {"aProduto", {[]() -> QWidget * { return fProduto; }, &dm.cdsProduto}},
             {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
             {"aEdicao", {[]() -> QWidget * { return fEdicao; }, &dm.cdsEdicao}},
+            {"aNotaItem", {[]() -> QWidget * { return fNotaItem; }, &dm.cdsNotaItem}},
         };
         const auto [global, cds] = globais.value(comando);
 

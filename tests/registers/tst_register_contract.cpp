@@ -16,6 +16,7 @@
 #include "registers/tfhistorico.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
 #include "registers/tfencomenda.h"
@@ -96,6 +97,8 @@ QList<RegisterCase> registers()
          }},
         {QStringLiteral("TfNota"), [] { return new TfNota; }, 210, noted, true, QStringLiteral("OBSERVACAO")},
         {QStringLiteral("TfCE"), [] { return new TfCE; }, 310, noted, true, QStringLiteral("OBSERVACAO")},
+        // items have no code of their own: their edits are their window's own tests
+        {QStringLiteral("TfNotaItem"), [] { return new TfNotaItem; }, 250, {}, false, {}, false, false},
     };
 }
 
@@ -191,6 +194,8 @@ private slots:
     void editsAndSearches()
     {
         const RegisterCase r = current();
+        if (!r.coded)
+            QSKIP("no code of its own");
         std::unique_ptr<TfCadastro> w(r.create());
         const RegisterDefinition &d = w->definition();
         DataSet &cds = *w->dsCadastro();

@@ -36,6 +36,7 @@ struct RegisterCase
     bool byCode = true;                             // has SelectPesquisa and Codigo
     QString textField = QStringLiteral("NOME");     // the text column the contract changes
     bool deleteWithShift = false;                   // its rows go only while Shift is held
+    bool coded = true;                              // its rows have a CODIGO the contract edits and finds
 };
 
 class RegisterFixture
