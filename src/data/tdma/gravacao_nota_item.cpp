@@ -19,8 +19,8 @@ constexpr int kTentativasCodigo = 20;
 class Gravacao
 {
 public:
-    Gravacao(fb::Connection &conexao, fb::Transaction &transacao, const UpdateRecord &registro)
-        : m_conexao(conexao), m_transacao(transacao), m_registro(registro)
+    Gravacao(TdmA &dm, fb::Transaction &transacao, const UpdateRecord &registro)
+        : m_dm(dm), m_conexao(dm.sqlcPrincipal), m_transacao(transacao), m_registro(registro)
     {
     }
 
@@ -32,7 +32,8 @@ public:
 
     bool existe(const QString &tabela, const QVariant &id)
     {
-        fb::Statement st(m_conexao, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(tabela));
+        // prepared once: an import writes thousands of items in one apply
+        fb::Statement &st = m_dm.instrucao(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(tabela));
         st.setValue(0, id);
         fb::QueryResult r;
         st.fetch(m_transacao, r);
@@ -41,7 +42,7 @@ public:
 
     void executar(const QString &sql, const QVariantList &valores)
     {
-        fb::Statement st(m_conexao, sql);
+        fb::Statement &st = m_dm.instrucao(sql);
         st.setValues(valores);
         st.execute(m_transacao);
     }
@@ -68,6 +69,7 @@ public:
     }
 
 private:
+    TdmA &m_dm;
     fb::Connection &m_conexao;
     fb::Transaction &m_transacao;
     const UpdateRecord &m_registro;
@@ -80,7 +82,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     // a deleted item takes only its own row; invoice, product and edition stay
     if (Registro.kind() == ChangeKind::Delete)
         return;
-    Gravacao g(sqlcPrincipal, Transacao, Registro);
+    Gravacao g(*this, Transacao, Registro);
 
     // the order of the references: the edition points to the product and the invoice
     const QVariant notaId = g.inteiro("NOTA_ID");

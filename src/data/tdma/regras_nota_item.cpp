@@ -39,7 +39,11 @@ using Produto = QVariantMap;
 
 std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
 {
-    const fb::QueryResult r = dm.sqlcPrincipal.query(sql, {valor});
+    // prepared once: an import looks a product up for every line
+    fb::Statement &st = dm.instrucao(sql);
+    st.setValues({valor});
+    fb::QueryResult r;
+    st.fetch(r);
     if (r.rows.isEmpty())
         return std::nullopt;
     Produto p;
@@ -368,6 +372,8 @@ void TdmA::cdsNotaItemAfterPost(DataSet &DataSet)
     NotaCodigof = inteiro("NOTA_CODIGOF");
     Item = inteiro("ITEM");
     guardarUltimoItem(DataSet);
+    if (m_itensEmLote)
+        return;   // the import writes all its items at once
     try {
         Aplicar(DataSet);
     } catch (const Error &e) {
