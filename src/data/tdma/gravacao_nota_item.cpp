@@ -5,6 +5,8 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 
+#include <array>
+
 using namespace velto;
 
 // An invoice item brings its invoice, product and edition with it: before the item row is
@@ -30,14 +32,18 @@ public:
     QVariant dinheiro(const char *campo) const { return m_registro.value(QLatin1String(campo)); }
     QVariant data(const char *campo) const { return m_registro.value(QLatin1String(campo)).toDate(); }
 
-    bool existe(const QString &tabela, const QVariant &id)
+    // Which of the item's invoice, product and edition are stored already: one query, prepared
+    // once, since an import writes thousands of items in one apply.
+    std::array<bool, 3> existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
     {
-        // prepared once: an import writes thousands of items in one apply
-        fb::Statement &st = m_dm.instrucao(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(tabela));
-        st.setValue(0, id);
+        fb::Statement &st = m_dm.instrucao(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), "
+            "(SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) FROM RDB$DATABASE"));
+        st.setValues({notaId, produtoId, edicaoId});
         fb::QueryResult r;
         st.fetch(m_transacao, r);
-        return !r.rows.isEmpty();
+        const QVariantList &linha = r.rows.first();
+        return {linha.value(0).toInt() > 0, linha.value(1).toInt() > 0, linha.value(2).toInt() > 0};
     }
 
     void executar(const QString &sql, const QVariantList &valores)
@@ -86,7 +92,10 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
 
     // the order of the references: the edition points to the product and the invoice
     const QVariant notaId = g.inteiro("NOTA_ID");
-    if (g.existe(QStringLiteral("NOTA"), notaId))
+    const QVariant produtoId = g.inteiro("PRODUTO_ID");
+    const QVariant edicaoId = g.inteiro("EDICAO_ID");
+    const auto [notaExiste, produtoExiste, edicaoExiste] = g.existem(notaId, produtoId, edicaoId);
+    if (notaExiste)
         g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
                    {g.inteiro("NOTA_CODIGOF"), notaId});
     else
@@ -95,13 +104,12 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                            {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1);
 
     // the product keeps its barcode without the cover number's add-on
-    const QVariant produtoId = g.inteiro("PRODUTO_ID");
     const QVariantList produto{g.inteiro("PRODUTO_CODIGOF"), g.texto("PRODUTO_NOME"), g.inteiro("FORNECEDOR_ID"),
                                g.inteiro("EDITORA_ID"), g.inteiro("AUTOR_ID"), g.inteiro("ASSUNTO_ID"),
                                g.inteiro("GRUPO_ID"), g.texto("CODIGO_BARRAS").toString().left(13), g.texto("ISBN"),
                                g.dinheiro("PRECO"), g.dinheiro("DESCONTO"), g.inteiro("MINIMO"),
                                g.texto("LOCALIZACAO")};
-    if (g.existe(QStringLiteral("PRODUTO"), produtoId))
+    if (produtoExiste)
         g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
                                   "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
                                   "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
@@ -117,11 +125,10 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                            QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1);
 
     // an edition keeps its product; it follows the invoice of the item saved last for it
-    const QVariant edicaoId = g.inteiro("EDICAO_ID");
     const QVariantList edicao{g.texto("TITULO_CAPA"), g.texto("EDICAO_CAPA"), g.texto("CODIGO_BARRAS"), g.texto("ISBN"),
                               g.dinheiro("PRECO"), g.data("LANCAMENTO"), g.data("RECOLHIMENTO"),
                               g.texto("TIPO_RECOLHIMENTO"), notaId, g.texto("CAPA"), g.texto("OBSERVACAO")};
-    if (g.existe(QStringLiteral("EDICAO"), edicaoId))
+    if (edicaoExiste)
         g.executar(QStringLiteral("UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, "
                                   "EDICAO_CAPA = :EDICAO_CAPA, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, "
                                   "PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, RECOLHIMENTO = :RECOLHIMENTO, "

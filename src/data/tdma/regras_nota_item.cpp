@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
+#include "data/firebird/transaction.h"
 
 using namespace velto;
 
@@ -39,11 +40,14 @@ using Produto = QVariantMap;
 
 std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
 {
-    // prepared once: an import looks a product up for every line
+    // prepared once, read in a read-only transaction (which commits without a write): an
+    // import looks a product up for every line
     fb::Statement &st = dm.instrucao(sql);
     st.setValues({valor});
     fb::QueryResult r;
-    st.fetch(r);
+    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    st.fetch(leitura, r);
+    leitura.commit();
     if (r.rows.isEmpty())
         return std::nullopt;
     Produto p;
