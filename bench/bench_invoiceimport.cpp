@@ -160,9 +160,9 @@ int main(int argc, char **argv)
         DataSet &staging = dm.cdsImportar;
         int written = 0;
         const Sample read = measure([&] {
-            invoiceimport::prepararStaging(staging);
+            invoiceimport::prepareStaging(staging);
             const distributor::InvoiceRead r = distributor::readInvoiceFile(distributor::Format::Morvinta, bytes, options);
-            invoiceimport::encenar(staging, r.rows);
+            invoiceimport::stageRows(staging, r.rows);
         });
         const Sample check = measure([&] { invoiceimport::VerificarImportacao(dm, staging, [](const QString &) {}); });
         const Sample write = measure([&] { written = invoiceimport::GravarImportacao(dm, staging, QDate::currentDate(), [](const QString &) {}); });

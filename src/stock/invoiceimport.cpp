@@ -53,7 +53,7 @@ const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CA
 
 constexpr int kTamanhoErro = 50;
 
-FieldType tipoDoCampo(distributor::FieldType tipo)
+FieldType fieldType(distributor::FieldType tipo)
 {
     switch (tipo) {
     case distributor::FieldType::Integer:
@@ -68,7 +68,7 @@ FieldType tipoDoCampo(distributor::FieldType tipo)
     return FieldType::String;
 }
 
-QString mensagemDe(const std::exception &e)
+QString messageOf(const std::exception &e)
 {
     if (const auto *erro = dynamic_cast<const Error *>(&e))
         return erro->message();
@@ -76,7 +76,7 @@ QString mensagemDe(const std::exception &e)
 }
 
 // One staged row as the write reads it.
-struct Linha
+struct StagedRow
 {
     qint32 item = 0;
     QVariantMap valores;
@@ -85,29 +85,29 @@ struct Linha
     QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
 };
 
-QList<Linha> linhasSemErro(DataSet &importar)
+QList<StagedRow> rowsWithoutError(DataSet &importar)
 {
-    QList<Linha> linhas;
+    QList<StagedRow> linhas;
     for (importar.first(); !importar.eof(); importar.next()) {
         if (!importar.fieldByName(QStringLiteral("ERRO")).asString().trimmed().isEmpty())
             continue;
-        Linha l;
+        StagedRow l;
         for (int i = 0; i < importar.fieldCount(); ++i)
             l.valores.insert(importar.field(i).name(), importar.field(i).value());
         l.item = l.inteiro("ITEM");
         linhas << l;
     }
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) { return a.item < b.item; });
+    std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
     return linhas;
 }
 
 // Keys of one generator, taken in one block for the rows still to write.
-class Chaves
+class KeyBlock
 {
 public:
-    Chaves(TdmA &dm, const char *gerador) : m_dm(dm), m_gerador(QLatin1String(gerador)) {}
+    KeyBlock(TdmA &dm, const char *gerador) : m_dm(dm), m_gerador(QLatin1String(gerador)) {}
 
-    qint64 proxima(int restantes)
+    qint64 next(int restantes)
     {
         if (m_proxima > m_ultima) {
             const int bloco = std::max(restantes, 1);
@@ -129,12 +129,12 @@ private:
 
 // The codes of a table's new rows: the highest plus one, then one more for each; the write
 // takes the next free one when another workstation got there first.
-class Codigos
+class NextCodes
 {
 public:
-    Codigos(TdmA &dm, const char *tabela) : m_dm(dm), m_tabela(QLatin1String(tabela)) {}
+    NextCodes(TdmA &dm, const char *tabela) : m_dm(dm), m_tabela(QLatin1String(tabela)) {}
 
-    qint64 proximo()
+    qint64 next()
     {
         if (m_proximo == 0)
             m_proximo = m_dm.sqlcPrincipal
@@ -149,24 +149,24 @@ private:
     qint64 m_proximo = 0;
 };
 
-struct Referencia
+struct KeyAndCode
 {
     QVariant id, codigo;
 };
 
 // The rows of one write, as items of cdsNotaItem.
-class Gravacao
+class ItemAppender
 {
 public:
-    Gravacao(TdmA &dm, const QDate &today) : m_dm(dm), m_hoje(today) {}
+    ItemAppender(TdmA &dm, const QDate &today) : m_dm(dm), m_hoje(today) {}
 
-    void acrescentar(const Linha &l, int restantes);
+    void append(const StagedRow &l, int restantes);
     // the cdsNotaItem ITEM of each posted row, by the staged ITEM it came from
-    QHash<qint32, qint32> itemDaLinha;
+    QHash<qint32, qint32> stagedItemOf;
 
 private:
-    Referencia nota(qint32 n);
-    void consultar(void (TdmA::*handler)(Field &, const QString &), const char *campo, const QString &codigo);
+    KeyAndCode header(qint32 n);
+    void lookUp(void (TdmA::*handler)(Field &, const QString &), const char *campo, const QString &codigo);
 
     TdmA &m_dm;
     DataSet &cds() { return m_dm.cdsNotaItem; }
@@ -175,17 +175,17 @@ private:
     fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
     fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
     fb::Statement m_produto{m_dm.sqlcPrincipal, kProduto};
-    Chaves m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
+    KeyBlock m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
         m_chaveEdicao{m_dm, "SEQ_EDICAO"};
-    Codigos m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
-    QHash<qint32, Referencia> m_notas;
+    NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
+    QHash<qint32, KeyAndCode> m_notas;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
-    QHash<QPair<qint32, qint32>, Referencia> m_produtosNovos;
+    QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
 };
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
-Referencia Gravacao::nota(qint32 n)
+KeyAndCode ItemAppender::header(qint32 n)
 {
     const auto it = m_notas.constFind(n);
     if (it != m_notas.constEnd())
@@ -193,25 +193,25 @@ Referencia Gravacao::nota(qint32 n)
     m_notaDoDia.setValues({n, m_hoje, QStringLiteral("N")});
     fb::QueryResult r;
     m_notaDoDia.fetch(m_leitura, r);
-    Referencia ref;
+    KeyAndCode ref;
     if (!r.rows.isEmpty()) {
         ref = {r.rows.first().value(0), r.rows.first().value(1)};
     } else {
-        ref = {m_chaveNota.proxima(1), m_codigoNota.proximo()};
+        ref = {m_chaveNota.next(1), m_codigoNota.next()};
     }
     m_notas.insert(n, ref);
     return ref;
 }
 
-void Gravacao::consultar(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
+void ItemAppender::lookUp(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
 {
     (m_dm.*handler)(campo(nome), codigo);
 }
 
-void Gravacao::acrescentar(const Linha &l, int restantes)
+void ItemAppender::append(const StagedRow &l, int restantes)
 {
-    const qint32 n = numeroNota(l.inteiro("NOTA_CODIGOF"));
-    const Referencia cabecalho = nota(n);
+    const qint32 n = invoiceNumber(l.inteiro("NOTA_CODIGOF"));
+    const KeyAndCode cabecalho = header(n);
 
     cds().append();
     campo("NOTA_ID").setValue(cabecalho.id);
@@ -227,26 +227,26 @@ void Gravacao::acrescentar(const Linha &l, int restantes)
     fb::QueryResult achado;
     if (!m_produtosNovos.contains(chaveProduto))
         m_produto.fetch(m_leitura, achado);
-    consultar(&TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, "FORNECEDOR_CODIGO", fornecedor);
+    lookUp(&TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, "FORNECEDOR_CODIGO", fornecedor);
     if (!achado.rows.isEmpty()) {
         const QVariantList &p = achado.rows.first();
-        consultar(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", p.value(0).toString());
-        consultar(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
-        consultar(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
-        consultar(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
-        consultar(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", p.value(0).toString());
+        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
+        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
+        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
+        lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
     } else {
         const QString um = QStringLiteral("1");
-        consultar(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
-        consultar(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", um);
-        consultar(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", um);
+        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
+        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", um);
+        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", um);
         const bool cadastrado = l.texto("ASSUNTO_CADASTRADO") == QLatin1String("S");
-        consultar(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO",
+        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO",
                   cadastrado ? l.texto("ASSUNTO_CODIGO") : um);
         // a new product: its key and code now, so a later batch of it finds it
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
-            novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.proxima(restantes), m_codigoProduto.proximo()});
+            novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.next(restantes), m_codigoProduto.next()});
         campo("PRODUTO_ID").setValue(novo->id);
         campo("PRODUTO_CODIGO").setValue(novo->codigo);
     }
@@ -255,23 +255,23 @@ void Gravacao::acrescentar(const Linha &l, int restantes)
     campo("DESCONTO").setValue(l["DESCONTO"]);
 
     // every row is a new batch; keys and codes as the post would take them, for all rows at once
-    campo("ID").setValue(m_chaveItem.proxima(restantes));
-    campo("EDICAO_ID").setValue(m_chaveEdicao.proxima(restantes));
-    campo("EDICAO_CODIGO").setValue(m_codigoEdicao.proximo());
-    itemDaLinha.insert(qint32(campo("ITEM").asInteger()), l.item);
+    campo("ID").setValue(m_chaveItem.next(restantes));
+    campo("EDICAO_ID").setValue(m_chaveEdicao.next(restantes));
+    campo("EDICAO_CODIGO").setValue(m_codigoEdicao.next());
+    stagedItemOf.insert(qint32(campo("ITEM").asInteger()), l.item);
     cds().post();
 }
 
 } // namespace
 
-void prepararStaging(DataSet &importar)
+void prepareStaging(DataSet &importar)
 {
     importar.close();
     importar.setIndexFieldNames(QString());
     importar.setIndexName(QString());
     importar.clearFields();
     for (const distributor::StagingField &f : InvoiceStagingLayout) {
-        FieldDef def(QLatin1String(f.name), tipoDoCampo(f.type), f.size);
+        FieldDef def(QLatin1String(f.name), fieldType(f.type), f.size);
         if (f.required)
             def.asRequired();
         importar.addField(def);
@@ -279,7 +279,7 @@ void prepararStaging(DataSet &importar)
     importar.createDataSet();
 }
 
-void encenar(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
+void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
 {
     importar.disableControls();
     const auto liberar = qScopeGuard([&] { importar.enableControls(); });
@@ -293,7 +293,7 @@ void encenar(DataSet &importar, const QList<distributor::InvoiceStagingRow> &row
     importar.first();
 }
 
-qint32 numeroNota(qint32 notaCodigoF)
+qint32 invoiceNumber(qint32 notaCodigoF)
 {
     return notaCodigoF < 1 ? 1 : notaCodigoF;
 }
@@ -316,7 +316,7 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
     for (importar.first(); !importar.eof(); importar.next()) {
         if (progress)
             progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
-        duplicada.setValues({numeroNota(qint32(campo("NOTA_CODIGOF").asInteger())), campo("FORNECEDOR_CODIGO").value(),
+        duplicada.setValues({invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())), campo("FORNECEDOR_CODIGO").value(),
                              campo("PRODUTO_CODIGOF").value(), campo("EDICAO_CODIGOF").value()});
         fb::QueryResult r;
         duplicada.fetch(leitura, r);
@@ -356,7 +356,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const QList<Linha> linhas = linhasSemErro(importar);
+    const QList<StagedRow> linhas = rowsWithoutError(importar);
     importar.first();
     if (linhas.isEmpty())
         return 0;
@@ -364,7 +364,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     cds.disableControls();
     const auto liberar = qScopeGuard([&] { cds.enableControls(); });
     TdmA::ItensEmLote lote(dm);
-    Gravacao gravacao(dm, today);
+    ItemAppender gravacao(dm, today);
     // nothing of a failed import stays behind: no item posted, none pending
     const auto desfazer = [&cds] {
         if (cds.isEditing())
@@ -375,17 +375,17 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     {
         TdmA::ConsultasGuardadas consultas(dm);
         for (int i = 0; i < linhas.size(); ++i) {
-            const Linha &l = linhas.at(i);
+            const StagedRow &l = linhas.at(i);
             if (progress)
                 progress(l.texto("PRODUTO_NOME"));
             try {
-                gravacao.acrescentar(l, int(linhas.size()) - i);
+                gravacao.append(l, int(linhas.size()) - i);
             } catch (const Abort &) {
                 desfazer();
                 throw;
             } catch (const std::exception &e) {
                 desfazer();
-                throw WriteFailure(l.item, mensagemDe(e));
+                throw WriteFailure(l.item, messageOf(e));
             }
         }
     }
@@ -403,7 +403,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
                 motivo = e.message();
             }
         }
-        throw WriteFailure(gravacao.itemDaLinha.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
+        throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
     };
     try {
         dm.Aplicar(cds);

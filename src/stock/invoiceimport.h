@@ -25,13 +25,13 @@ namespace invoiceimport {
 using Progress = std::function<void(const QString &caption)>;
 
 // Rebuilds `importar` in the invoice staging layout, empty and open.
-void prepararStaging(DataSet &importar);
+void prepareStaging(DataSet &importar);
 // Appends the rows read from the file, in file order.
-void encenar(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows);
+void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows);
 
 // The invoice number a row is written under: the file's, or 1 when that is below 1. The
 // check looks for the row's edition under the same number.
-qint32 numeroNota(qint32 notaCodigoF);
+qint32 invoiceNumber(qint32 notaCodigoF);
 
 // VerificarImportacao: for every staged row, whether its edition already stands on an invoice
 // of that number (one query per row), whether its subject is registered, and whether its

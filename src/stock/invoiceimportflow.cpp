@@ -24,12 +24,12 @@ using distributor::Format;
 
 namespace {
 
-bool g_importando = false;
+bool g_running = false;
 
 const QString kTitulo = QStringLiteral("Nota Item");
 
 // The supplier the import fixed for the whole file; CODIGO 0 when each record names its own.
-struct Fornecedor
+struct FixedSupplier
 {
     qint32 codigo = 0;
     qint32 codigof = 0;
@@ -37,10 +37,10 @@ struct Fornecedor
 
 // The caption of the window as progress; the window is let breathe a few times a second, not
 // for every line, so a long file is not slowed down by its own progress.
-class Progresso
+class CaptionProgress
 {
 public:
-    explicit Progresso(QWidget *janela) : m_janela(janela) { m_relogio.start(); }
+    explicit CaptionProgress(QWidget *janela) : m_janela(janela) { m_relogio.start(); }
 
     void operator()(const QString &texto)
     {
@@ -57,27 +57,27 @@ private:
     QElapsedTimer m_relogio;
 };
 
-void titulo(QWidget *janela, const QString &texto)
+void setCaption(QWidget *janela, const QString &texto)
 {
     if (janela)
         janela->setWindowTitle(texto);
 }
 
-bool comShift()
+bool shiftHeld()
 {
     return dmA->teclasModificadoras && (dmA->teclasModificadoras() & Qt::ShiftModifier);
 }
 
-bool continuar(const QString &titulo, const QString &texto)
+bool askToContinue(const QString &titulo, const QString &texto)
 {
     return messages().show(Messages::Icon::Question, titulo, texto, Messages::Ok | Messages::Cancel) == Messages::Ok;
 }
 
 // The suppliers whose files come in this format; the register chooses when there is not
 // exactly one, or when Shift is held. A "Morvinta" file fixes no supplier unless Shift is held.
-Fornecedor escolherFornecedor(Format formato)
+FixedSupplier chooseSupplier(Format formato)
 {
-    const bool shift = comShift();
+    const bool shift = shiftHeld();
     if (formato == Format::Morvinta && !shift)
         return {};
     DataSet &cds = dmA->cdsFornecedor;
@@ -102,12 +102,12 @@ Fornecedor escolherFornecedor(Format formato)
 }
 
 // The questions the file's first record or line raises; false ends the import.
-bool aceitarPonto(Format formato, const Fornecedor &fornecedor, const distributor::FilePoint &ponto)
+bool acceptPoint(Format formato, const FixedSupplier &fornecedor, const distributor::FilePoint &ponto)
 {
     switch (formato) {
     case Format::Morvinta: {
         if (ponto.recordType == QLatin1String("3")
-            && !continuar(QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?")))
+            && !askToContinue(QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?")))
             return false;
         qint32 codigof = fornecedor.codigof;
         if (fornecedor.codigo == 0 || codigof == 0) {
@@ -116,13 +116,13 @@ bool aceitarPonto(Format formato, const Fornecedor &fornecedor, const distributo
             codigof = r->isEmpty() ? 0 : qint32(r->field(0).asInteger());
         }
         return ponto.pointNumber == codigof
-            || continuar(QStringLiteral("Nota"),
+            || askToContinue(QStringLiteral("Nota"),
                          QStringLiteral("Arquivo é do ponto %1\n\nContinuar?").arg(ponto.pointNumber));
     }
     case Format::Distrib:
     case Format::Transbanca:
         return ponto.pointNumber == fornecedor.codigof
-            || continuar(QStringLiteral("Nota"), QStringLiteral("Nota é do ponto %1\n\nContinuar?").arg(ponto.pointNumber));
+            || askToContinue(QStringLiteral("Nota"), QStringLiteral("Nota é do ponto %1\n\nContinuar?").arg(ponto.pointNumber));
     case Format::Sic:
         break;
     }
@@ -130,67 +130,67 @@ bool aceitarPonto(Format formato, const Fornecedor &fornecedor, const distributo
 }
 
 // Reads the file into the staging set; false when a question ended the import.
-bool ler(QWidget *janela, Format formato, const QString &arquivo, const Fornecedor &fornecedor)
+bool readFile(QWidget *janela, Format formato, const QString &arquivo, const FixedSupplier &fornecedor)
 {
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, file.errorString()));
-    const auto restaurar = qScopeGuard([janela] { titulo(janela, kTitulo); });
-    titulo(janela, QStringLiteral("Carregando arquivo..."));
+    const auto restaurar = qScopeGuard([janela] { setCaption(janela, kTitulo); });
+    setCaption(janela, QStringLiteral("Carregando arquivo..."));
     const QByteArray bytes = file.readAll();
 
-    Progresso progresso(janela);
+    CaptionProgress progresso(janela);
     distributor::ReadOptions opcoes;
     opcoes.fixedSupplierCodigo = fornecedor.codigo;
-    opcoes.acceptPoint = [&](const distributor::FilePoint &ponto) { return aceitarPonto(formato, fornecedor, ponto); };
+    opcoes.acceptPoint = [&](const distributor::FilePoint &ponto) { return acceptPoint(formato, fornecedor, ponto); };
     opcoes.beforeLine = [&](int, const QString &linha) { progresso(linha); };
     const distributor::InvoiceRead lido = distributor::readInvoiceFile(formato, bytes, opcoes);
     if (lido.status == distributor::ReadStatus::Stopped)
         return false;
     if (lido.status == distributor::ReadStatus::Failed)
         throw Error(lido.error);
-    encenar(dmA->cdsImportar, lido.rows);
+    stageRows(dmA->cdsImportar, lido.rows);
     return true;
 }
 
-void verificar(QWidget *janela)
+void check(QWidget *janela)
 {
     cursorEspera(true);
     const auto restaurar = qScopeGuard([janela] {
         cursorEspera(false);
-        titulo(janela, kTitulo);
+        setCaption(janela, kTitulo);
     });
-    Progresso progresso(janela);
+    CaptionProgress progresso(janela);
     VerificarImportacao(*dmA, dmA->cdsImportar, std::ref(progresso));
 }
 
 // OK in the preview: the write, all or nothing. A row that fails is marked and current, so
 // the preview stays open on it with the reason.
-bool gravar(QWidget *janela)
+bool write(QWidget *janela)
 {
-    DataSet &importar = dmA->cdsImportar;
+    DataSet &staging = dmA->cdsImportar;
     cursorEspera(true);
     const auto restaurar = qScopeGuard([janela] {
         cursorEspera(false);
-        titulo(janela, kTitulo);
+        setCaption(janela, kTitulo);
     });
-    Progresso progresso(janela);
+    CaptionProgress progresso(janela);
     try {
-        GravarImportacao(*dmA, importar, QDate::currentDate(), std::ref(progresso));
+        GravarImportacao(*dmA, staging, QDate::currentDate(), std::ref(progresso));
     } catch (const WriteFailure &falha) {
-        if (importar.locate(QStringLiteral("ITEM"), {falha.item()})) {
-            importar.edit();
-            importar.fieldByName(QStringLiteral("ERRO")).setValue(falha.reason().left(50));
-            importar.post();
+        if (staging.locate(QStringLiteral("ITEM"), {falha.item()})) {
+            staging.edit();
+            staging.fieldByName(QStringLiteral("ERRO")).setValue(falha.reason().left(50));
+            staging.post();
         }
         throw;
     }
     return true;
 }
 
-void importar(QWidget *janela, Format formato, const QString &arquivo)
+void run(QWidget *janela, Format formato, const QString &arquivo)
 {
-    const Fornecedor fornecedor = escolherFornecedor(formato);
+    const FixedSupplier fornecedor = chooseSupplier(formato);
 
     DataSet &staging = dmA->cdsImportar;
     TfImportar previa;
@@ -198,41 +198,41 @@ void importar(QWidget *janela, Format formato, const QString &arquivo)
         previa.setDataSet(nullptr);
         staging.close();
     });
-    prepararStaging(staging);
-    if (!ler(janela, formato, arquivo, fornecedor))
+    prepareStaging(staging);
+    if (!readFile(janela, formato, arquivo, fornecedor))
         return;
-    verificar(janela);
+    check(janela);
 
     previa.setDataSet(&staging);
     staging.first();
-    previa.confirmar = [janela] { return gravar(janela); };
+    previa.confirmar = [janela] { return write(janela); };
     previa.ShowModal();
 }
 
 } // namespace
 
-bool importando()
+bool running()
 {
-    return g_importando;
+    return g_running;
 }
 
-void importarArquivo(QWidget *janela, Format formato, const QString &arquivo)
+void importFile(QWidget *janela, Format formato, const QString &arquivo)
 {
-    if (g_importando)
+    if (g_running)
         return;
-    g_importando = true;
-    const auto fim = qScopeGuard([] { g_importando = false; });
-    guard([&] { importar(janela, formato, arquivo); });
+    g_running = true;
+    const auto fim = qScopeGuard([] { g_running = false; });
+    guard([&] { run(janela, formato, arquivo); });
 }
 
-void importarArquivo(QWidget *janela, Format formato, QFileDialog *odCadastro)
+void importFile(QWidget *janela, Format formato, QFileDialog *odCadastro)
 {
-    importarArquivo(janela, formato, odCadastro->selectedFiles().value(0));
+    importFile(janela, formato, odCadastro->selectedFiles().value(0));
 }
 
 void aImportarExecute(QWidget *janela, QFileDialog *odCadastro)
 {
-    if (g_importando)
+    if (g_running)
         return;
     const QStringList filtros{QStringLiteral("Morvinta (*.csv *.txt)"), QStringLiteral("Distrib (*.txt)"),
                               QStringLiteral("SIC (*.rtx)"), QStringLiteral("Transbanca (*.lct)")};
@@ -247,7 +247,7 @@ void aImportarExecute(QWidget *janela, QFileDialog *odCadastro)
     const qsizetype indice = filtros.indexOf(odCadastro->selectedNameFilter());
     if (indice < 0)
         return;
-    importarArquivo(janela, formatos[indice], odCadastro);
+    importFile(janela, formatos[indice], odCadastro);
 }
 
 } // namespace velto::invoiceimport

@@ -20,11 +20,11 @@ void aImportarExecute(QWidget *janela, QFileDialog *odCadastro);
 
 // aImportarMorvinta, aImportarDistrib, aImportarSIC, aImportarTransbanca: one import of the
 // file named in `odCadastro`.
-void importarArquivo(QWidget *janela, distributor::Format formato, QFileDialog *odCadastro);
+void importFile(QWidget *janela, distributor::Format formato, QFileDialog *odCadastro);
 // The same for a file named directly.
-void importarArquivo(QWidget *janela, distributor::Format formato, const QString &arquivo);
+void importFile(QWidget *janela, distributor::Format formato, const QString &arquivo);
 
 // True while an import runs.
-bool importando();
+bool running();
 
 } // namespace velto::invoiceimport

@@ -194,7 +194,7 @@ class TestInvoiceImport : public QObject
             else
                 p.bOK->click();
         });
-        invoiceimport::importarArquivo(m_janela.get(), formato, path);
+        invoiceimport::importFile(m_janela.get(), formato, path);
         delete passo.data();   // a preview that never showed: the step must not answer the next one
     }
 
@@ -530,7 +530,7 @@ private slots:
             if (s.locate(QStringLiteral("ITEM"), {item}))
                 erroDaLinha = s.fieldByName(QStringLiteral("ERRO")).asString();
             // a second import while this one runs does nothing
-            invoiceimport::importarArquivo(m_janela.get(), Format::Morvinta, QStringLiteral("/nao/existe"));
+            invoiceimport::importFile(m_janela.get(), Format::Morvinta, QStringLiteral("/nao/existe"));
             p.bCancelar->click();
         });
         QVERIFY(continuaAberta);
@@ -545,7 +545,7 @@ private slots:
         QCOMPARE(dm().cdsNotaItem.changeCount(), 0);
         QCOMPARE(dm().cdsNotaItem.recordCount(), 0);
         QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
-        QVERIFY(!invoiceimport::importando());
+        QVERIFY(!invoiceimport::running());
     }
 
     // aImportar: the open dialog in the invoices folder with the four formats; the filter

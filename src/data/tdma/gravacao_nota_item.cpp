@@ -5,7 +5,6 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 
-#include <array>
 
 using namespace velto;
 
@@ -32,18 +31,24 @@ public:
     QVariant dinheiro(const char *campo) const { return m_registro.value(QLatin1String(campo)); }
     QVariant data(const char *campo) const { return m_registro.value(QLatin1String(campo)).toDate(); }
 
-    // Which of the item's invoice, product and edition are stored already: one query, prepared
-    // once, since an import writes thousands of items in one apply.
-    std::array<bool, 3> existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
+    // What of the item's invoice, product and edition is stored already (the invoice with its
+    // number): one query, prepared once, since an import writes thousands of items in one apply.
+    struct Guardados
+    {
+        bool nota, produto, edicao;
+        QVariant notaCodigof;
+    };
+    Guardados existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
     {
         fb::Statement &st = m_dm.instrucao(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), "
-            "(SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) FROM RDB$DATABASE"));
+            "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
+            "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
+            "FROM RDB$DATABASE"));
         st.setValues({notaId, produtoId, edicaoId});
         fb::QueryResult r;
         st.fetch(m_transacao, r);
         const QVariantList &linha = r.rows.first();
-        return {linha.value(0).toInt() > 0, linha.value(1).toInt() > 0, linha.value(2).toInt() > 0};
+        return {linha.value(0).toInt() > 0, linha.value(2).toInt() > 0, linha.value(3).toInt() > 0, linha.value(1)};
     }
 
     void executar(const QString &sql, const QVariantList &valores)
@@ -94,11 +99,14 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     const QVariant notaId = g.inteiro("NOTA_ID");
     const QVariant produtoId = g.inteiro("PRODUTO_ID");
     const QVariant edicaoId = g.inteiro("EDICAO_ID");
-    const auto [notaExiste, produtoExiste, edicaoExiste] = g.existem(notaId, produtoId, edicaoId);
-    if (notaExiste)
-        g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
-                   {g.inteiro("NOTA_CODIGOF"), notaId});
-    else
+    const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] = g.existem(notaId, produtoId, edicaoId);
+    // many items of one invoice: its number is written when it changes, not once per item
+    if (notaExiste) {
+        const QVariant numero = g.inteiro("NOTA_CODIGOF");
+        if (notaCodigof.isNull() != numero.isNull() || notaCodigof.toLongLong() != numero.toLongLong())
+            g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
+                       {g.inteiro("NOTA_CODIGOF"), notaId});
+    } else
         g.inserirComCodigo(QStringLiteral("NOTA"),
                            QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
                            {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1);

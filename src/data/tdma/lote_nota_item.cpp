@@ -63,14 +63,17 @@ TdmA::ItensEmLote::~ItensEmLote()
     m_dm.Desconto = v.Desconto;
 }
 
-TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm) : m_dm(dm)
+TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm)
+    : m_dm(dm), m_leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly)
 {
     m_dm.m_consultasGuardadas = &m_linhas;
+    m_dm.m_leituraGuardada = &m_leitura;
 }
 
 TdmA::ConsultasGuardadas::~ConsultasGuardadas()
 {
     m_dm.m_consultasGuardadas = nullptr;
+    m_dm.m_leituraGuardada = nullptr;
 }
 
 fb::Statement &TdmA::instrucao(const QString &sql)

@@ -45,9 +45,13 @@ std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QString
     fb::Statement &st = dm.instrucao(sql);
     st.setValues({valor});
     fb::QueryResult r;
-    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-    st.fetch(leitura, r);
-    leitura.commit();
+    if (fb::Transaction *lote = dm.leituraGuardada()) {
+        st.fetch(*lote, r);
+    } else {
+        fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        st.fetch(leitura, r);
+        leitura.commit();
+    }
     if (r.rows.isEmpty())
         return std::nullopt;
     Produto p;

@@ -263,9 +263,12 @@ public:
     private:
         TdmA &m_dm;
         QHash<QString, std::optional<QVariantMap>> m_linhas;
+        velto::fb::Transaction m_leitura;
     };
     // The rows remembered while a ConsultasGuardadas lives; null otherwise.
     QHash<QString, std::optional<QVariantMap>> *consultasGuardadas() const { return m_consultasGuardadas; }
+    // The read-only transaction the lookups share while a ConsultasGuardadas lives; null otherwise.
+    velto::fb::Transaction *leituraGuardada() const { return m_leituraGuardada; }
 
     // A statement of the data module's own writes, prepared once and kept for the connection.
     velto::fb::Statement &instrucao(const QString &sql);
@@ -405,6 +408,7 @@ private:
     QList<Ligacao> m_ligacoes;
     bool m_itensEmLote = false;
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
+    velto::fb::Transaction *m_leituraGuardada = nullptr;
     std::map<QString, std::unique_ptr<velto::fb::Statement>> m_instrucoes;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
 
