@@ -36,9 +36,19 @@ std::optional<QVariantMap> ConsultaRegistro::porCodigo(TdmA &dm, const QString &
 {
     if (texto.isEmpty())
         return std::nullopt;
-    const auto r = dm.Pesquisar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3").arg(m_colunas, m_tabela, coluna),
-                                {texto});
-    return primeiraLinha(*r);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3").arg(m_colunas, m_tabela, coluna);
+    auto *guardadas = dm.consultasGuardadas();
+    const QString chave = sql + QLatin1Char('\n') + texto;
+    if (guardadas) {
+        const auto it = guardadas->constFind(chave);
+        if (it != guardadas->constEnd())
+            return it.value();
+    }
+    const auto r = dm.Pesquisar(sql, {texto});
+    std::optional<QVariantMap> linha = primeiraLinha(*r);
+    if (guardadas)
+        guardadas->insert(chave, linha);
+    return linha;
 }
 
 std::optional<QVariantMap> ConsultaRegistro::porNome(TdmA &dm, const QString &texto) const

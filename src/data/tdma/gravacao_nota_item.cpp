@@ -5,6 +5,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 
+
 using namespace velto;
 
 // An invoice item brings its invoice, product and edition with it: before the item row is
@@ -19,8 +20,8 @@ constexpr int kTentativasCodigo = 20;
 class Gravacao
 {
 public:
-    Gravacao(fb::Connection &conexao, fb::Transaction &transacao, const UpdateRecord &registro)
-        : m_conexao(conexao), m_transacao(transacao), m_registro(registro)
+    Gravacao(TdmA &dm, fb::Transaction &transacao, const UpdateRecord &registro)
+        : m_dm(dm), m_conexao(dm.sqlcPrincipal), m_transacao(transacao), m_registro(registro)
     {
     }
 
@@ -30,18 +31,29 @@ public:
     QVariant dinheiro(const char *campo) const { return m_registro.value(QLatin1String(campo)); }
     QVariant data(const char *campo) const { return m_registro.value(QLatin1String(campo)).toDate(); }
 
-    bool existe(const QString &tabela, const QVariant &id)
+    // What of the item's invoice, product and edition is stored already (the invoice with its
+    // number): one query, prepared once, since an import writes thousands of items in one apply.
+    struct Guardados
     {
-        fb::Statement st(m_conexao, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(tabela));
-        st.setValue(0, id);
+        bool nota, produto, edicao;
+        QVariant notaCodigof;
+    };
+    Guardados existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
+    {
+        fb::Statement &st = m_dm.instrucao(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
+            "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
+            "FROM RDB$DATABASE"));
+        st.setValues({notaId, produtoId, edicaoId});
         fb::QueryResult r;
         st.fetch(m_transacao, r);
-        return !r.rows.isEmpty();
+        const QVariantList &linha = r.rows.first();
+        return {linha.value(0).toInt() > 0, linha.value(2).toInt() > 0, linha.value(3).toInt() > 0, linha.value(1)};
     }
 
     void executar(const QString &sql, const QVariantList &valores)
     {
-        fb::Statement st(m_conexao, sql);
+        fb::Statement &st = m_dm.instrucao(sql);
         st.setValues(valores);
         st.execute(m_transacao);
     }
@@ -68,6 +80,7 @@ public:
     }
 
 private:
+    TdmA &m_dm;
     fb::Connection &m_conexao;
     fb::Transaction &m_transacao;
     const UpdateRecord &m_registro;
@@ -80,26 +93,31 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     // a deleted item takes only its own row; invoice, product and edition stay
     if (Registro.kind() == ChangeKind::Delete)
         return;
-    Gravacao g(sqlcPrincipal, Transacao, Registro);
+    Gravacao g(*this, Transacao, Registro);
 
     // the order of the references: the edition points to the product and the invoice
     const QVariant notaId = g.inteiro("NOTA_ID");
-    if (g.existe(QStringLiteral("NOTA"), notaId))
-        g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
-                   {g.inteiro("NOTA_CODIGOF"), notaId});
-    else
+    const QVariant produtoId = g.inteiro("PRODUTO_ID");
+    const QVariant edicaoId = g.inteiro("EDICAO_ID");
+    const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] = g.existem(notaId, produtoId, edicaoId);
+    // many items of one invoice: its number is written when it changes, not once per item
+    if (notaExiste) {
+        const QVariant numero = g.inteiro("NOTA_CODIGOF");
+        if (notaCodigof.isNull() != numero.isNull() || notaCodigof.toLongLong() != numero.toLongLong())
+            g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
+                       {g.inteiro("NOTA_CODIGOF"), notaId});
+    } else
         g.inserirComCodigo(QStringLiteral("NOTA"),
                            QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
                            {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1);
 
     // the product keeps its barcode without the cover number's add-on
-    const QVariant produtoId = g.inteiro("PRODUTO_ID");
     const QVariantList produto{g.inteiro("PRODUTO_CODIGOF"), g.texto("PRODUTO_NOME"), g.inteiro("FORNECEDOR_ID"),
                                g.inteiro("EDITORA_ID"), g.inteiro("AUTOR_ID"), g.inteiro("ASSUNTO_ID"),
                                g.inteiro("GRUPO_ID"), g.texto("CODIGO_BARRAS").toString().left(13), g.texto("ISBN"),
                                g.dinheiro("PRECO"), g.dinheiro("DESCONTO"), g.inteiro("MINIMO"),
                                g.texto("LOCALIZACAO")};
-    if (g.existe(QStringLiteral("PRODUTO"), produtoId))
+    if (produtoExiste)
         g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
                                   "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
                                   "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
@@ -115,11 +133,10 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                            QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1);
 
     // an edition keeps its product; it follows the invoice of the item saved last for it
-    const QVariant edicaoId = g.inteiro("EDICAO_ID");
     const QVariantList edicao{g.texto("TITULO_CAPA"), g.texto("EDICAO_CAPA"), g.texto("CODIGO_BARRAS"), g.texto("ISBN"),
                               g.dinheiro("PRECO"), g.data("LANCAMENTO"), g.data("RECOLHIMENTO"),
                               g.texto("TIPO_RECOLHIMENTO"), notaId, g.texto("CAPA"), g.texto("OBSERVACAO")};
-    if (g.existe(QStringLiteral("EDICAO"), edicaoId))
+    if (edicaoExiste)
         g.executar(QStringLiteral("UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, "
                                   "EDICAO_CAPA = :EDICAO_CAPA, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, "
                                   "PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, RECOLHIMENTO = :RECOLHIMENTO, "

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
+#include "data/firebird/transaction.h"
 
 using namespace velto;
 
@@ -39,7 +40,18 @@ using Produto = QVariantMap;
 
 std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
 {
-    const fb::QueryResult r = dm.sqlcPrincipal.query(sql, {valor});
+    // prepared once, read in a read-only transaction (which commits without a write): an
+    // import looks a product up for every line
+    fb::Statement &st = dm.instrucao(sql);
+    st.setValues({valor});
+    fb::QueryResult r;
+    if (fb::Transaction *lote = dm.leituraGuardada()) {
+        st.fetch(*lote, r);
+    } else {
+        fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        st.fetch(leitura, r);
+        leitura.commit();
+    }
     if (r.rows.isEmpty())
         return std::nullopt;
     Produto p;
@@ -368,6 +380,8 @@ void TdmA::cdsNotaItemAfterPost(DataSet &DataSet)
     NotaCodigof = inteiro("NOTA_CODIGOF");
     Item = inteiro("ITEM");
     guardarUltimoItem(DataSet);
+    if (m_itensEmLote)
+        return;   // the import writes all its items at once
     try {
         Aplicar(DataSet);
     } catch (const Error &e) {

@@ -8,6 +8,7 @@
 #include "data/tdma/tabelas.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 // A saved search of a window as the search list shows it: its name, with its key attached.
 struct PesquisaSalva
@@ -228,6 +230,49 @@ public:
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
 
+    // While one lives, a posted invoice item is remembered for the next item but not written:
+    // an import posts all its items and writes them with one Aplicar, in one transaction.
+    // Unless manter() was called, the last-item values go back to what they were, so a
+    // cancelled import leaves the next item as it would have been.
+    class ItensEmLote
+    {
+    public:
+        explicit ItensEmLote(TdmA &dm);
+        ~ItensEmLote();
+        ItensEmLote(const ItensEmLote &) = delete;
+        ItensEmLote &operator=(const ItensEmLote &) = delete;
+        void manter() { m_manter = true; }
+
+    private:
+        TdmA &m_dm;
+        struct Valores;
+        std::unique_ptr<Valores> m_antes;
+        bool m_manter = false;
+    };
+
+    // While one lives, a register row looked up by its code is read once and remembered:
+    // an import looks the same supplier, publisher, author... up for row after row.
+    class ConsultasGuardadas
+    {
+    public:
+        explicit ConsultasGuardadas(TdmA &dm);
+        ~ConsultasGuardadas();
+        ConsultasGuardadas(const ConsultasGuardadas &) = delete;
+        ConsultasGuardadas &operator=(const ConsultasGuardadas &) = delete;
+
+    private:
+        TdmA &m_dm;
+        QHash<QString, std::optional<QVariantMap>> m_linhas;
+        velto::fb::Transaction m_leitura;
+    };
+    // The rows remembered while a ConsultasGuardadas lives; null otherwise.
+    QHash<QString, std::optional<QVariantMap>> *consultasGuardadas() const { return m_consultasGuardadas; }
+    // The read-only transaction the lookups share while a ConsultasGuardadas lives; null otherwise.
+    velto::fb::Transaction *leituraGuardada() const { return m_leituraGuardada; }
+
+    // A statement of the data module's own writes, prepared once and kept for the connection.
+    velto::fb::Statement &instrucao(const QString &sql);
+
     // ---- movement rules (data/tdma/regras_movimento.cpp) ----
     // Only SYSDBA changes a movement's seller, by typing, lookup or paste alike.
     bool VendedorLivre() const;
@@ -361,6 +406,10 @@ private:
     void LerSenhaSMTP(const QString &guardada);
 
     QList<Ligacao> m_ligacoes;
+    bool m_itensEmLote = false;
+    QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
+    velto::fb::Transaction *m_leituraGuardada = nullptr;
+    std::map<QString, std::unique_ptr<velto::fb::Statement>> m_instrucoes;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
 
     struct Consulta

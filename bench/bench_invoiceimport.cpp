@@ -1,0 +1,194 @@
+// The invoice import of a 5,000-line "Morvinta" file: read, staged, checked (one query per
+// row) and written as invoice items through cdsNotaItem's rules in one transaction; half the
+// lines are products already registered, half new ones. Beside it, its floor: the same rows
+// (one header, the new products, one edition and one item per line) inserted through the
+// program's Firebird layer by prepared statements in one transaction. Runs alternate between
+// the two; the figures are medians.
+
+#include "bareclient.h"
+
+#include "data/dataset/dataset.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/tdma.h"
+#include "stock/distributor/distributorfile.h"
+#include "stock/invoiceimport.h"
+#include "testdatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace velto;
+
+namespace {
+
+struct Sample
+{
+    double cpu = 0, wall = 0;
+};
+
+template<class F>
+Sample measure(F &&f)
+{
+    QElapsedTimer t;
+    const double c0 = bench::cpuSeconds();
+    t.start();
+    f();
+    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Products 1..known are registered; a line past them names a product new to the run.
+QByteArray file(int rows, int known, int invoice, int run)
+{
+    QByteArray out = "R;cabecalho\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const int product = i <= known ? i : 1000000 * run + i;
+        out += "2;77;10;" + QByteArray::number(invoice) + ";0;7891234567890;" + QByteArray::number(product)
+               + ";0;REVISTA " + QByteArray::number(product) + ";" + QByteArray::number(i) + ";0;Capa;"
+               + QByteArray::number(i % 1000) + ";10;0;0;5,90;25;01/12/2026;31/12/2026;T;;;1;Diversos;0;capa"
+               + QByteArray::number(i) + "\r\n";
+    }
+    return out;
+}
+
+qint64 scalar(fb::Connection &c, const QString &sql, const QVariantList &v = {})
+{
+    return c.query(sql, v).rows.first().first().toLongLong();
+}
+
+// The floor: what the import writes, inserted by prepared statements in one transaction.
+void bareInserts(TdmA &dm, const QList<distributor::InvoiceStagingRow> &rows, int known, int invoice)
+{
+    fb::Connection &c = dm.sqlcPrincipal;
+    const int n = int(rows.size());
+    const auto block = [&](const char *gen, int count) {
+        return scalar(c, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(QLatin1String(gen)).arg(count))
+               - count + 1;
+    };
+    qint64 itemId = block("SEQ_NOTA_ITEM", n), editionId = block("SEQ_EDICAO", n), productId = block("SEQ_PRODUTO", n);
+    const qint64 notaId = block("SEQ_NOTA", 1);
+    qint64 productCode = scalar(c, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM PRODUTO"));
+    qint64 editionCode = scalar(c, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM EDICAO"));
+    const qint64 notaCode = scalar(c, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM NOTA"));
+    const qint64 supplierId = scalar(c, QStringLiteral("SELECT ID FROM FORNECEDOR WHERE CODIGO = 10"));
+    const qint64 registered = scalar(c, QStringLiteral("SELECT MIN(ID) FROM PRODUTO"));   // any will do for the floor
+
+    fb::Transaction tr(c);
+    fb::Statement nota(c, QStringLiteral("INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
+    nota.setValues({notaId, notaCode, invoice + 1000000});
+    nota.execute(tr);
+    fb::Statement product(c, QStringLiteral(
+        "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
+        "CODIGO_BARRAS, PRECO, DESCONTO) VALUES (:ID, :CODIGO, :CODIGOF, :NOME, :F, 1, 1, 1, 1, :CB, :PRECO, :DESCONTO)"));
+    fb::Statement edition(c, QStringLiteral(
+        "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+        "RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA) VALUES (:ID, :CODIGO, :CODIGOF, :PRODUTO_ID, :TITULO_CAPA, "
+        ":EDICAO_CAPA, :CODIGO_BARRAS, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA)"));
+    fb::Statement item(c, QStringLiteral(
+        "INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (:ID, :ITEM, :REMESSA, :NOTA_ID, :EDICAO_ID)"));
+    for (int i = 0; i < n; ++i) {
+        const distributor::InvoiceStagingRow &r = rows.at(i);
+        qint64 pid = registered;
+        if (i >= known) {
+            pid = productId++;
+            product.setValues({pid, productCode++, r.produtoCodigoF + 500000000, r.produtoNome, supplierId,
+                               r.codigoBarras, QVariant::fromValue(r.preco), QVariant::fromValue(r.desconto)});
+            product.execute(tr);
+        }
+        const qint64 eid = editionId++;
+        edition.setValues({eid, editionCode++, r.edicaoCodigoF, pid, r.tituloCapa, r.edicaoCapa, r.codigoBarras,
+                           QVariant::fromValue(r.preco), r.lancamento, r.recolhimento, r.tipoRecolhimento, notaId, r.capa});
+        edition.execute(tr);
+        item.setValues({itemId++, i + 1, r.remessa, notaId, eid});
+        item.execute(tr);
+    }
+    tr.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QCoreApplication app(argc, argv);
+    const int Rows = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int Runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int Known = Rows / 2;
+    test::TestDatabase db;
+    TdmA dm;
+    dm.Servidor = db.login().server;
+    dm.BancoDados = db.path();
+    dm.Usuario = db.login().user.toUpper();
+    dm.Senha = db.login().password;
+    dm.Conectar();
+    dm.sqlcPrincipal.execute(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, CODIGOF, NOME) VALUES (10, 77, 'Distribuidora')"));
+    dm.sqlcPrincipal.execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+        "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+        "VALUES (:I, :I, 'REVISTA ' || :I, (SELECT ID FROM FORNECEDOR WHERE CODIGO = 10), 1, 1, 1, 1); "
+        "I = I + 1; END END").arg(Known));
+
+    std::vector<double> readCpu, checkCpu, writeCpu, totalCpu, totalWall, floorCpu, floorWall;
+    for (int run = 1; run <= Runs; ++run) {
+        const int invoice = 1000 + run;
+        const QByteArray bytes = file(Rows, Known, invoice, run);
+        distributor::ReadOptions options;
+        options.beforeLine = [](int, const QString &) {};
+        // the floor's rows: the file as the reader stages it
+        const QList<distributor::InvoiceStagingRow> rows = distributor::readInvoiceFile(distributor::Format::Morvinta, bytes, options).rows;
+
+        const bool floorFirst = run % 2 == 0;
+        const auto floor = [&] {
+            const Sample s = measure([&] { bareInserts(dm, rows, Known, invoice); });
+            floorCpu.push_back(s.cpu);
+            floorWall.push_back(s.wall);
+        };
+        if (floorFirst)
+            floor();
+        DataSet &staging = dm.cdsImportar;
+        int written = 0;
+        const Sample read = measure([&] {
+            invoiceimport::prepareStaging(staging);
+            const distributor::InvoiceRead r = distributor::readInvoiceFile(distributor::Format::Morvinta, bytes, options);
+            invoiceimport::stageRows(staging, r.rows);
+        });
+        const Sample check = measure([&] { invoiceimport::VerificarImportacao(dm, staging, [](const QString &) {}); });
+        const Sample write = measure([&] { written = invoiceimport::GravarImportacao(dm, staging, QDate::currentDate(), [](const QString &) {}); });
+        staging.close();
+        if (written != Rows) {
+            std::fprintf(stderr, "import wrote %d rows of %d\n", written, Rows);
+            return 1;
+        }
+        readCpu.push_back(read.cpu);
+        checkCpu.push_back(check.cpu);
+        writeCpu.push_back(write.cpu);
+        totalCpu.push_back(read.cpu + check.cpu + write.cpu);
+        totalWall.push_back(read.wall + check.wall + write.wall);
+        if (!floorFirst)
+            floor();
+        std::fprintf(stderr, "run %d: read %.0f, check %.0f, write %.0f ms wall; floor %.0f ms wall\n", run, read.wall,
+                     check.wall, write.wall, floorWall.back());
+    }
+
+    std::printf("rows: %d (%d known products)\n", Rows, Known);
+    std::printf("import_read_cpu_ms: %.1f\n", median(readCpu));
+    std::printf("import_check_cpu_ms: %.1f\n", median(checkCpu));
+    std::printf("import_write_cpu_ms: %.1f\n", median(writeCpu));
+    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", median(totalCpu), median(totalWall));
+    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", median(floorCpu), median(floorWall));
+    std::printf("import_vs_floor_wall: %.2f\n", median(totalWall) / median(floorWall));
+    std::printf("import_vs_floor_cpu: %.2f\n", median(totalCpu) / median(floorCpu));
+    return 0;
+}

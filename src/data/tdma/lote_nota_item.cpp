@@ -1,0 +1,85 @@
+#include "data/tdma/tdma.h"
+
+using namespace velto;
+
+// What an import of invoice items needs of the data module: items posted now and written
+// together, registers read once, and the write's statements prepared once.
+
+struct TdmA::ItensEmLote::Valores
+{
+    int NotaID, NotaCodigo, NotaCodigof, Item;
+    int FornecedorID, FornecedorCodigo, FornecedorCodigof;
+    QString FornecedorNome;
+    int EditoraID, EditoraCodigo;
+    QString EditoraNome;
+    int AutorID, AutorCodigo;
+    QString AutorNome;
+    int AssuntoID, AssuntoCodigo;
+    QString AssuntoNome;
+    int GrupoID, GrupoCodigo;
+    QString GrupoNome;
+    QDate Lancamento, Recolhimento;
+    Money Desconto;
+};
+
+TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
+    : m_dm(dm),
+      m_antes(new Valores{dm.NotaID, dm.NotaCodigo, dm.NotaCodigof, dm.Item, dm.FornecedorID, dm.FornecedorCodigo,
+                          dm.FornecedorCodigof, dm.FornecedorNome, dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome,
+                          dm.AutorID, dm.AutorCodigo, dm.AutorNome, dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome,
+                          dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome, dm.Lancamento, dm.Recolhimento, dm.Desconto})
+{
+    m_dm.m_itensEmLote = true;
+}
+
+TdmA::ItensEmLote::~ItensEmLote()
+{
+    m_dm.m_itensEmLote = false;
+    if (m_manter)
+        return;
+    const Valores &v = *m_antes;
+    m_dm.NotaID = v.NotaID;
+    m_dm.NotaCodigo = v.NotaCodigo;
+    m_dm.NotaCodigof = v.NotaCodigof;
+    m_dm.Item = v.Item;
+    m_dm.FornecedorID = v.FornecedorID;
+    m_dm.FornecedorCodigo = v.FornecedorCodigo;
+    m_dm.FornecedorCodigof = v.FornecedorCodigof;
+    m_dm.FornecedorNome = v.FornecedorNome;
+    m_dm.EditoraID = v.EditoraID;
+    m_dm.EditoraCodigo = v.EditoraCodigo;
+    m_dm.EditoraNome = v.EditoraNome;
+    m_dm.AutorID = v.AutorID;
+    m_dm.AutorCodigo = v.AutorCodigo;
+    m_dm.AutorNome = v.AutorNome;
+    m_dm.AssuntoID = v.AssuntoID;
+    m_dm.AssuntoCodigo = v.AssuntoCodigo;
+    m_dm.AssuntoNome = v.AssuntoNome;
+    m_dm.GrupoID = v.GrupoID;
+    m_dm.GrupoCodigo = v.GrupoCodigo;
+    m_dm.GrupoNome = v.GrupoNome;
+    m_dm.Lancamento = v.Lancamento;
+    m_dm.Recolhimento = v.Recolhimento;
+    m_dm.Desconto = v.Desconto;
+}
+
+TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm)
+    : m_dm(dm), m_leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly)
+{
+    m_dm.m_consultasGuardadas = &m_linhas;
+    m_dm.m_leituraGuardada = &m_leitura;
+}
+
+TdmA::ConsultasGuardadas::~ConsultasGuardadas()
+{
+    m_dm.m_consultasGuardadas = nullptr;
+    m_dm.m_leituraGuardada = nullptr;
+}
+
+fb::Statement &TdmA::instrucao(const QString &sql)
+{
+    std::unique_ptr<fb::Statement> &st = m_instrucoes[sql];
+    if (!st)
+        st = std::make_unique<fb::Statement>(sqlcPrincipal, sql);
+    return *st;
+}

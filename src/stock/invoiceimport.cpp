@@ -1,0 +1,418 @@
+#include "stock/invoiceimport.h"
+
+#include "common/abort.h"
+#include "common/cp1252.h"
+#include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/tdma.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+
+namespace velto::invoiceimport {
+
+using distributor::InvoiceStagingLayout;
+
+namespace {
+
+const QString kDuplicada = QStringLiteral(
+    "SELECT N.FECHADA "
+    "FROM NOTA_ITEM I "
+    "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
+    "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
+    "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+    "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF "
+    "AND E.CODIGOF = :EDICAO_CODIGOF");
+
+const QString kNotaDoDia = QStringLiteral(
+    "SELECT FIRST 1 ID, CODIGO "
+    "FROM NOTA "
+    "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
+    "ORDER BY EMISSAO DESC");
+
+const QString kProduto = QStringLiteral(
+    "SELECT D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
+    "P.CODIGO PRODUTO_CODIGO "
+    "FROM PRODUTO P "
+    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
+    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF");
+
+// The staged texts written to the database, which keeps Windows-1252 only.
+const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CAPA", "TIPO_RECOLHIMENTO",
+                                       "CODIGO_BARRAS", "CAPA"};
+
+constexpr int kTamanhoErro = 50;
+
+FieldType fieldType(distributor::FieldType tipo)
+{
+    switch (tipo) {
+    case distributor::FieldType::Integer:
+        return FieldType::Integer;
+    case distributor::FieldType::Money:
+        return FieldType::Money;
+    case distributor::FieldType::Date:
+        return FieldType::Date;
+    case distributor::FieldType::Text:
+        break;
+    }
+    return FieldType::String;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *erro = dynamic_cast<const Error *>(&e))
+        return erro->message();
+    return QString::fromUtf8(e.what());
+}
+
+// One staged row as the write reads it.
+struct StagedRow
+{
+    qint32 item = 0;
+    QVariantMap valores;
+    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
+    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
+    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
+};
+
+QList<StagedRow> rowsWithoutError(DataSet &importar)
+{
+    QList<StagedRow> linhas;
+    for (importar.first(); !importar.eof(); importar.next()) {
+        if (!importar.fieldByName(QStringLiteral("ERRO")).asString().trimmed().isEmpty())
+            continue;
+        StagedRow l;
+        for (int i = 0; i < importar.fieldCount(); ++i)
+            l.valores.insert(importar.field(i).name(), importar.field(i).value());
+        l.item = l.inteiro("ITEM");
+        linhas << l;
+    }
+    std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
+    return linhas;
+}
+
+// Keys of one generator, taken in one block for the rows still to write.
+class KeyBlock
+{
+public:
+    KeyBlock(TdmA &dm, const char *gerador) : m_dm(dm), m_gerador(QLatin1String(gerador)) {}
+
+    qint64 next(int restantes)
+    {
+        if (m_proxima > m_ultima) {
+            const int bloco = std::max(restantes, 1);
+            m_ultima = m_dm.sqlcPrincipal
+                           .query(QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(m_gerador),
+                                  {bloco})
+                           .rows.first().first().toLongLong();
+            m_proxima = m_ultima - bloco + 1;
+        }
+        return m_proxima++;
+    }
+
+private:
+    TdmA &m_dm;
+    QString m_gerador;
+    qint64 m_proxima = 0;
+    qint64 m_ultima = -1;
+};
+
+// The codes of a table's new rows: the highest plus one, then one more for each; the write
+// takes the next free one when another workstation got there first.
+class NextCodes
+{
+public:
+    NextCodes(TdmA &dm, const char *tabela) : m_dm(dm), m_tabela(QLatin1String(tabela)) {}
+
+    qint64 next()
+    {
+        if (m_proximo == 0)
+            m_proximo = m_dm.sqlcPrincipal
+                            .query(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(m_tabela))
+                            .rows.first().first().toLongLong();
+        return m_proximo++;
+    }
+
+private:
+    TdmA &m_dm;
+    QString m_tabela;
+    qint64 m_proximo = 0;
+};
+
+struct KeyAndCode
+{
+    QVariant id, codigo;
+};
+
+// The rows of one write, as items of cdsNotaItem.
+class ItemAppender
+{
+public:
+    ItemAppender(TdmA &dm, const QDate &today) : m_dm(dm), m_hoje(today) {}
+
+    void append(const StagedRow &l, int restantes);
+    // the cdsNotaItem ITEM of each posted row, by the staged ITEM it came from
+    QHash<qint32, qint32> stagedItemOf;
+
+private:
+    KeyAndCode header(qint32 n);
+    void lookUp(void (TdmA::*handler)(Field &, const QString &), const char *campo, const QString &codigo);
+
+    TdmA &m_dm;
+    DataSet &cds() { return m_dm.cdsNotaItem; }
+    Field &campo(const char *nome) { return m_dm.cdsNotaItem.fieldByName(QLatin1String(nome)); }
+    QDate m_hoje;
+    fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
+    fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
+    fb::Statement m_produto{m_dm.sqlcPrincipal, kProduto};
+    KeyBlock m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
+        m_chaveEdicao{m_dm, "SEQ_EDICAO"};
+    NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
+    QHash<qint32, KeyAndCode> m_notas;
+    // products this import creates, by supplier and product number: a second batch of the
+    // same product goes on the product the first one creates
+    QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
+};
+
+// The day's open invoice of that number, or a new one the write creates with the first item.
+KeyAndCode ItemAppender::header(qint32 n)
+{
+    const auto it = m_notas.constFind(n);
+    if (it != m_notas.constEnd())
+        return it.value();
+    m_notaDoDia.setValues({n, m_hoje, QStringLiteral("N")});
+    fb::QueryResult r;
+    m_notaDoDia.fetch(m_leitura, r);
+    KeyAndCode ref;
+    if (!r.rows.isEmpty()) {
+        ref = {r.rows.first().value(0), r.rows.first().value(1)};
+    } else {
+        ref = {m_chaveNota.next(1), m_codigoNota.next()};
+    }
+    m_notas.insert(n, ref);
+    return ref;
+}
+
+void ItemAppender::lookUp(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
+{
+    (m_dm.*handler)(campo(nome), codigo);
+}
+
+void ItemAppender::append(const StagedRow &l, int restantes)
+{
+    const qint32 n = invoiceNumber(l.inteiro("NOTA_CODIGOF"));
+    const KeyAndCode cabecalho = header(n);
+
+    cds().append();
+    campo("NOTA_ID").setValue(cabecalho.id);
+    campo("NOTA_CODIGO").setValue(cabecalho.codigo);
+    campo("NOTA_CODIGOF").setValue(n);
+    for (const char *c : {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA", "TITULO_CAPA", "REMESSA",
+                          "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CODIGO_BARRAS", "CAPA"})
+        campo(c).setValue(l[c]);
+
+    const QString fornecedor = l.texto("FORNECEDOR_CODIGO");
+    const QPair<qint32, qint32> chaveProduto{l.inteiro("FORNECEDOR_CODIGO"), l.inteiro("PRODUTO_CODIGOF")};
+    m_produto.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"]});
+    fb::QueryResult achado;
+    if (!m_produtosNovos.contains(chaveProduto))
+        m_produto.fetch(m_leitura, achado);
+    lookUp(&TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, "FORNECEDOR_CODIGO", fornecedor);
+    if (!achado.rows.isEmpty()) {
+        const QVariantList &p = achado.rows.first();
+        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", p.value(0).toString());
+        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
+        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
+        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
+        lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+    } else {
+        const QString um = QStringLiteral("1");
+        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
+        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", um);
+        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", um);
+        const bool cadastrado = l.texto("ASSUNTO_CADASTRADO") == QLatin1String("S");
+        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO",
+                  cadastrado ? l.texto("ASSUNTO_CODIGO") : um);
+        // a new product: its key and code now, so a later batch of it finds it
+        auto novo = m_produtosNovos.constFind(chaveProduto);
+        if (novo == m_produtosNovos.constEnd())
+            novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.next(restantes), m_codigoProduto.next()});
+        campo("PRODUTO_ID").setValue(novo->id);
+        campo("PRODUTO_CODIGO").setValue(novo->codigo);
+    }
+    // the file's price and discount win over the registers'
+    campo("PRECO").setValue(l["PRECO"]);
+    campo("DESCONTO").setValue(l["DESCONTO"]);
+
+    // every row is a new batch; keys and codes as the post would take them, for all rows at once
+    campo("ID").setValue(m_chaveItem.next(restantes));
+    campo("EDICAO_ID").setValue(m_chaveEdicao.next(restantes));
+    campo("EDICAO_CODIGO").setValue(m_codigoEdicao.next());
+    stagedItemOf.insert(qint32(campo("ITEM").asInteger()), l.item);
+    cds().post();
+}
+
+} // namespace
+
+void prepareStaging(DataSet &importar)
+{
+    importar.close();
+    importar.setIndexFieldNames(QString());
+    importar.setIndexName(QString());
+    importar.clearFields();
+    for (const distributor::StagingField &f : InvoiceStagingLayout) {
+        FieldDef def(QLatin1String(f.name), fieldType(f.type), f.size);
+        if (f.required)
+            def.asRequired();
+        importar.addField(def);
+    }
+    importar.createDataSet();
+}
+
+void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
+{
+    importar.disableControls();
+    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    for (const distributor::InvoiceStagingRow &row : rows) {
+        const QVariantList valores = distributor::stagingValues(row);
+        importar.append();
+        for (int i = 0; i < valores.size(); ++i)
+            importar.field(i).setValue(valores.at(i));
+        importar.post();
+    }
+    importar.first();
+}
+
+qint32 invoiceNumber(qint32 notaCodigoF)
+{
+    return notaCodigoF < 1 ? 1 : notaCodigoF;
+}
+
+void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+{
+    QSet<qint64> assuntos;
+    const fb::QueryResult registrados = dm.sqlcPrincipal.query(QStringLiteral("SELECT CODIGO FROM ASSUNTO"));
+    for (const QVariantList &r : registrados.rows)
+        assuntos.insert(r.value(0).toLongLong());
+
+    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    fb::Statement duplicada(dm.sqlcPrincipal, kDuplicada);
+    Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
+    Field &assuntoCadastrado = importar.fieldByName(QStringLiteral("ASSUNTO_CADASTRADO"));
+    const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
+
+    importar.disableControls();
+    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    for (importar.first(); !importar.eof(); importar.next()) {
+        if (progress)
+            progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
+        duplicada.setValues({invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())), campo("FORNECEDOR_CODIGO").value(),
+                             campo("PRODUTO_CODIGOF").value(), campo("EDICAO_CODIGOF").value()});
+        fb::QueryResult r;
+        duplicada.fetch(leitura, r);
+        QString texto;
+        if (!r.rows.isEmpty()) {
+            texto = QStringLiteral("Edição já foi lançada nesta nota; ");
+            if (r.rows.first().value(0).toString() == QLatin1String("S"))
+                texto += QStringLiteral("Nota fechada.");
+        }
+        // what the database would refuse, or should never hold, is said here and not at the write
+        if (campo("REMESSA").asInteger() < 0)
+            texto += QStringLiteral("Remessa negativa; ");
+        if (campo("PRECO").asMoney().raw() < 0)
+            texto += QStringLiteral("Preço negativo; ");
+        for (const char *nome : kTextosGravados)
+            if (!cp1252::canEncode(campo(nome).asString()))
+                texto += QStringLiteral("Caractere inválido em %1; ").arg(QLatin1String(nome));
+        const QString assunto =
+            assuntos.contains(campo("ASSUNTO_CODIGO").asInteger()) ? QStringLiteral("S") : QStringLiteral("N");
+        if (!texto.isEmpty() || assunto == QLatin1String("S")) {
+            importar.edit();
+            assuntoCadastrado.setValue(assunto);
+            erro.setValue(texto.isEmpty() ? QVariant() : QVariant(texto.left(kTamanhoErro)));
+            importar.post();
+        }
+    }
+    leitura.commit();
+    importar.first();
+}
+
+int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Progress &progress)
+{
+    DataSet &cds = dm.cdsNotaItem;
+    if (!cds.isActive())
+        dm.Abrir(cds);
+    cds.checkBrowseMode();
+    if (cds.changeCount() > 0)
+        throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
+
+    const QList<StagedRow> linhas = rowsWithoutError(importar);
+    importar.first();
+    if (linhas.isEmpty())
+        return 0;
+
+    cds.disableControls();
+    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
+    TdmA::ItensEmLote lote(dm);
+    ItemAppender gravacao(dm, today);
+    // nothing of a failed import stays behind: no item posted, none pending
+    const auto desfazer = [&cds] {
+        if (cds.isEditing())
+            cds.cancel();
+        cds.cancelUpdates();
+    };
+
+    {
+        TdmA::ConsultasGuardadas consultas(dm);
+        for (int i = 0; i < linhas.size(); ++i) {
+            const StagedRow &l = linhas.at(i);
+            if (progress)
+                progress(l.texto("PRODUTO_NOME"));
+            try {
+                gravacao.append(l, int(linhas.size()) - i);
+            } catch (const Abort &) {
+                desfazer();
+                throw;
+            } catch (const std::exception &e) {
+                desfazer();
+                throw WriteFailure(l.item, messageOf(e));
+            }
+        }
+    }
+
+    // one apply, one transaction: every item with its invoice, product and edition, or none
+    Provider &dsp = dm.provedor(cds);
+    const auto anterior = dsp.reconcileError;
+    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
+    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
+        QString motivo = mensagem;
+        if (anterior) {
+            try {
+                anterior(registro, mensagem);
+            } catch (const Error &e) {
+                motivo = e.message();
+            }
+        }
+        throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
+    };
+    try {
+        dm.Aplicar(cds);
+    } catch (...) {
+        desfazer();
+        throw;
+    }
+    lote.manter();
+    return int(linhas.size());
+}
+
+} // namespace velto::invoiceimport

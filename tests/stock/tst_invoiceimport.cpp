@@ -1,0 +1,589 @@
+// The invoice import from the distributors' files over a real database: each format end to
+// end (headers, products new and known, batches, items, edition quantities), the supplier
+// choice, every question answered Cancel, the preview cancelled, a re-import and an invoice
+// number 0 caught by the check, rows the check marks, files the readers refuse, and a write
+// that fails at one row leaving nothing written.
+#include "data/dataset/dataset.h"
+#include "framework/lookuptargets.h"
+#include "framework/tfimportar.h"
+#include "registerfixture.h"
+#include "registers/tffornecedor.h"
+#include "stock/invoiceimport.h"
+#include "stock/invoiceimportflow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTimer>
+
+using namespace velto;
+using distributor::Format;
+using velto::test::RegisterFixture;
+
+namespace {
+
+QString hoje(const char *formato)
+{
+    return QDate::currentDate().toString(QLatin1String(formato));
+}
+
+qint32 numeroDoDia()
+{
+    return hoje("ddMMyy").toInt();
+}
+
+// A "Morvinta" record of type 2 (27 fields), some replaced (1-based).
+QByteArray morvinta(const QMap<int, QByteArray> &campos)
+{
+    QList<QByteArray> f{"2", "77", "10", "500", "0", "7890000000017", "1234", "0", "REVISTA NOVA", "42", "0",
+                        "Capa", "42", "10", "0", "0", "5,00", "25", "01/12/2026", "31/12/2026", "T", "", "",
+                        "1", "Diversos", "0", "capa42"};
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        f[it.key() - 1] = it.value();
+    return f.join(';');
+}
+
+// A "Distrib" item line: product, edition, name, price in cents, discount, copies.
+QByteArray distrib(int produto, int edicao, const QByteArray &nome, int centavos, int remessa)
+{
+    return "2;0;0;" + QByteArray::number(produto) + ';' + QByteArray::number(edicao) + ';' + nome + ';'
+           + QByteArray::number(centavos) + ";0;20;" + QByteArray::number(remessa);
+}
+
+// A "SIC" line: edition, product, name, price, net price, copies.
+QByteArray sic(int edicao, int produto, const QByteArray &nome, const QByteArray &preco, const QByteArray &liquido,
+               int remessa)
+{
+    return QByteArray::number(edicao) + '|' + QByteArray::number(produto) + '|' + nome + "|Titulo||" + QByteArray::number(edicao)
+           + "|A|Assunto|" + QByteArray::number(remessa) + '|' + liquido + "||" + preco + "||7891234567890";
+}
+
+// A "Transbanca" line of fixed columns.
+QByteArray transbanca(int ponto, int nota, int produto, int edicao, const QByteArray &nome, int remessa, int reais,
+                      int liquido)
+{
+    QByteArray l(196, ' ');
+    const auto pos = [&l](int primeira, const QByteArray &texto) { l.replace(primeira - 1, texto.size(), texto); };
+    const auto num = [](qint64 v, int largura) { return QByteArray::number(v).rightJustified(largura, '0'); };
+    pos(23, num(ponto, 5));
+    pos(28, num(nota, 8));
+    pos(36, num(produto, 8));
+    pos(44, num(edicao, 4));
+    pos(48, "000007891234567890");
+    pos(66, nome.leftJustified(30, ' '));
+    pos(96, num(remessa, 8));
+    pos(139, num(reais, 8) + "00");
+    pos(149, num(liquido, 8) + "00");
+    pos(159, QByteArray("Titulo").leftJustified(30, ' '));
+    pos(189, "20261201");
+    return l;
+}
+
+TfImportar *previaAberta()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TfImportar *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+template<typename T>
+T *janelaModal()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *j = qobject_cast<T *>(w); j && j->isVisible())
+            return j;
+    return nullptr;
+}
+
+// Runs `passo` at every turn of the event loop (modal loops included) until it says done.
+QPointer<QTimer> quando(std::function<bool()> passo)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, passo] {
+        if (passo())
+            timer->deleteLater();
+    });
+    timer->start();
+    return timer;
+}
+
+// What the test does in the preview once it shows.
+QPointer<QTimer> naPrevia(std::function<void(TfImportar &)> acao)
+{
+    return quando([acao] {
+        TfImportar *p = previaAberta();
+        if (!p)
+            return false;
+        acao(*p);
+        return true;
+    });
+}
+
+} // namespace
+
+class TestInvoiceImport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RegisterFixture> m_fx;
+    std::unique_ptr<QWidget> m_janela;
+    QTemporaryDir m_dir;
+    bool m_previaVista = false;
+    QStringList m_erros;   // ERRO of every staged row when the preview showed
+
+    TdmA &dm() { return m_fx->dm(); }
+    QVariant escalar(const QString &sql, const QVariantList &v = {}) { return m_fx->scalar(sql, v); }
+    int contar(const char *tabela) { return escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela))).toInt(); }
+
+    QString arquivo(const QString &nome, const QList<QByteArray> &linhas, const QByteArray &inicio = {})
+    {
+        const QString path = m_dir.filePath(nome);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write(inicio);
+        for (const QByteArray &l : linhas)
+            f.write(l + "\r\n");
+        return path;
+    }
+
+    void fornecedor(int codigo, int ponto, const char *tipo, const char *ativo = "S")
+    {
+        m_fx->exec(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, CODIGOF, NOME, TIPO_ARQUIVO, ATIVO) "
+                                  "VALUES (:C, :P, :N, :T, :A)"),
+                   {codigo, ponto, QStringLiteral("Distribuidora %1").arg(codigo), QLatin1String(tipo), QLatin1String(ativo)});
+    }
+
+    // A product registered for the supplier, with registers other than the import's code 1.
+    void produtoConhecido(int fornecedor, int codigof)
+    {
+        m_fx->exec(QStringLiteral("INSERT INTO EDITORA (CODIGO, NOME) VALUES (2, 'Editora Dois')"));
+        m_fx->exec(QStringLiteral("INSERT INTO AUTOR (CODIGO, NOME) VALUES (2, 'Autor Dois')"));
+        m_fx->exec(QStringLiteral("INSERT INTO GRUPO (CODIGO, NOME) VALUES (2, 'Grupo Dois')"));
+        m_fx->exec(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (2, 'Assunto Dois')"));
+        m_fx->exec(QStringLiteral(
+                       "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "
+                       "GRUPO_ID, PRECO, DESCONTO) SELECT 900, :CF, 'NOME CADASTRADO', F.ID, "
+                       "(SELECT ID FROM EDITORA WHERE CODIGO = 2), (SELECT ID FROM AUTOR WHERE CODIGO = 2), "
+                       "(SELECT ID FROM ASSUNTO WHERE CODIGO = 2), (SELECT ID FROM GRUPO WHERE CODIGO = 2), 1, 1 "
+                       "FROM FORNECEDOR F WHERE F.CODIGO = :F"),
+                   {codigof, fornecedor});
+    }
+
+    // One import of the file; `previa` runs in the preview (default: OK) and the ERRO texts are kept.
+    void importar(Format formato, const QString &path, std::function<void(TfImportar &)> previa = {})
+    {
+        m_previaVista = false;
+        m_erros.clear();
+        const QPointer<QTimer> passo = naPrevia([this, previa](TfImportar &p) {
+            m_previaVista = true;
+            DataSet &s = dm().cdsImportar;
+            for (s.first(); !s.eof(); s.next())
+                m_erros << s.fieldByName(QStringLiteral("ERRO")).asString();
+            s.first();
+            if (previa)
+                previa(p);
+            else
+                p.bOK->click();
+        });
+        invoiceimport::importFile(m_janela.get(), formato, path);
+        delete passo.data();   // a preview that never showed: the step must not answer the next one
+    }
+
+    QStringList errosMostrados() const { return m_fx->errors(); }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<RegisterFixture>();
+        m_fx->messages();
+        dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(); };
+        m_janela = std::make_unique<QWidget>();
+        m_janela->setWindowTitle(QStringLiteral("Nota Item"));
+        registerWindows().insert(QStringLiteral("aFornecedor"), [] { return new TfFornecedor; });
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY(!previaAberta());
+        m_janela.reset();
+        m_fx.reset();
+    }
+
+    // Each format end to end: a known product keeps its registers and name and takes the
+    // file's price and discount; a new product, twice in the file, is created once with the
+    // registers of code 1; one header of the day; one new batch per line with its copies.
+    void cadaFormato_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QList<QByteArray>>("linhas");
+        QTest::addColumn<int>("nota");
+        QTest::addColumn<QString>("preco");   // of the known product, as the file gives it
+
+        QTest::newRow("Morvinta") << int(Format::Morvinta) << "Morvinta"
+                                  << QList<QByteArray>{"R;cabecalho", morvinta({{7, "555"}, {9, "OUTRO NOME"}, {17, "7,50"}}),
+                                                       morvinta({{10, "42"}}), morvinta({{10, "43"}, {14, "4"}})}
+                                  << 500 << "7.5";
+        QTest::newRow("Distrib") << int(Format::Distrib) << "Distrib"
+                                 << QList<QByteArray>{"1;77;cabecalho", distrib(555, 9, "OUTRO NOME", 750, 10),
+                                                      distrib(1234, 42, "REVISTA NOVA", 500, 10),
+                                                      distrib(1234, 43, "REVISTA NOVA", 500, 4)}
+                                 << numeroDoDia() << "7.5";
+        QTest::newRow("SIC") << int(Format::Sic) << "SIC"
+                             << QList<QByteArray>{sic(9, 555, "OUTRO NOME", "7,50", "6,00", 10),
+                                                  sic(42, 1234, "REVISTA NOVA", "5,00", "3,75", 10),
+                                                  sic(43, 1234, "REVISTA NOVA", "5,00", "3,75", 4)}
+                             << numeroDoDia() << "7.5";
+        QTest::newRow("Transbanca") << int(Format::Transbanca) << "Transbanca"
+                                    << QList<QByteArray>{transbanca(77, 500, 555, 9, "OUTRO NOME", 10, 7, 6),
+                                                         transbanca(77, 500, 1234, 42, "REVISTA NOVA", 10, 5, 4),
+                                                         transbanca(77, 500, 1234, 43, "REVISTA NOVA", 4, 5, 4)}
+                                    << 500 << "7";
+    }
+
+    void cadaFormato()
+    {
+        QFETCH(int, formato);
+        QFETCH(QString, tipo);
+        QFETCH(QList<QByteArray>, linhas);
+        QFETCH(int, nota);
+        QFETCH(QString, preco);
+        fornecedor(10, 77, qPrintable(tipo));
+        produtoConhecido(10, 555);
+
+        importar(Format(formato), arquivo(QStringLiteral("nota.txt"), linhas));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QVERIFY(m_previaVista);
+        QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
+
+        // one open header of today with the file's number
+        QCOMPARE(contar("NOTA"), 1);
+        QCOMPARE(escalar("SELECT CODIGOF FROM NOTA").toInt(), nota);
+        QCOMPARE(escalar("SELECT EMISSAO FROM NOTA").toDate(), QDate::currentDate());
+        QCOMPARE(escalar("SELECT FECHADA FROM NOTA").toString(), QStringLiteral("N"));
+
+        // the known product: its registers and name stay, the file's price wins
+        QCOMPARE(contar("PRODUTO"), 2);
+        QCOMPARE(escalar("SELECT P.NOME || '/' || D.CODIGO || U.CODIGO || G.CODIGO || A.CODIGO FROM PRODUTO P "
+                         "JOIN EDITORA D ON D.ID = P.EDITORA_ID JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+                         "JOIN GRUPO G ON G.ID = P.GRUPO_ID JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID WHERE P.CODIGOF = 555")
+                     .toString(),
+                 QStringLiteral("NOME CADASTRADO/2222"));
+        QCOMPARE(escalar("SELECT CAST(PRECO AS VARCHAR(20)) FROM PRODUTO WHERE CODIGOF = 555").toString().toDouble(),
+                 preco.toDouble());
+        // the new product, created once for its two batches, with the registers of code 1
+        QCOMPARE(escalar("SELECT TRIM(P.NOME) || '/' || D.CODIGO || U.CODIGO || G.CODIGO || F.CODIGO FROM PRODUTO P "
+                         "JOIN EDITORA D ON D.ID = P.EDITORA_ID JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+                         "JOIN GRUPO G ON G.ID = P.GRUPO_ID JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                         "WHERE P.CODIGOF = 1234")
+                     .toString(),
+                 QStringLiteral("REVISTA NOVA/11110"));
+
+        // one new batch per line, on the header, with its copies kept by the database
+        QCOMPARE(contar("EDICAO"), 3);
+        QCOMPARE(contar("NOTA_ITEM"), 3);
+        QCOMPARE(escalar("SELECT COUNT(*) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
+                         "WHERE E.NOTA_ID = I.NOTA_ID AND E.REMESSA = I.REMESSA")
+                     .toInt(),
+                 3);
+        QCOMPARE(escalar("SELECT LIST(E.CODIGOF || ':' || E.REMESSA, ',') FROM (SELECT CODIGOF, REMESSA FROM EDICAO "
+                         "ORDER BY CODIGOF) E")
+                     .toString(),
+                 formato == int(Format::Morvinta) ? QStringLiteral("42:10,42:10,43:4") : QStringLiteral("9:10,42:10,43:4"));
+        QCOMPARE(dm().cdsNotaItem.changeCount(), 0);
+        QCOMPARE(dm().cdsNotaItem.recordCount(), 3);
+    }
+
+    // Every question answered Cancel, the preview cancelled and no supplier chosen: nothing
+    // is written. Each question is asked with its exact words.
+    void cancelado_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QList<QByteArray>>("linhas");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("pergunta");
+        QTest::addColumn<bool>("previa");   // the preview shows and is cancelled
+
+        QTest::newRow("Morvinta chamada encalhe")
+            << int(Format::Morvinta) << "Morvinta" << QList<QByteArray>{morvinta({{1, "3"}})} << "Chamada Encalhe"
+            << "Arquivo de chamada encalhe.\r\rContinuar?" << false;
+        QTest::newRow("Morvinta ponto") << int(Format::Morvinta) << "Morvinta" << QList<QByteArray>{morvinta({{2, "88"}})}
+                                        << "Nota" << "Arquivo é do ponto 88\n\nContinuar?" << false;
+        QTest::newRow("Distrib ponto") << int(Format::Distrib) << "Distrib"
+                                       << QList<QByteArray>{"1;123;x", distrib(1, 1, "A", 100, 1)} << "Nota"
+                                       << "Nota é do ponto 123\n\nContinuar?" << false;
+        QTest::newRow("Transbanca ponto") << int(Format::Transbanca) << "Transbanca"
+                                          << QList<QByteArray>{transbanca(123, 1, 1, 1, "A", 1, 1, 1)} << "Nota"
+                                          << "Nota é do ponto 123\n\nContinuar?" << false;
+        QTest::newRow("prévia") << int(Format::Sic) << "SIC" << QList<QByteArray>{sic(1, 1, "A", "1,00", "0,70", 1)}
+                                << "" << "" << true;
+    }
+
+    void cancelado()
+    {
+        QFETCH(int, formato);
+        QFETCH(QString, tipo);
+        QFETCH(QList<QByteArray>, linhas);
+        QFETCH(QString, titulo);
+        QFETCH(QString, pergunta);
+        QFETCH(bool, previa);
+        fornecedor(10, 77, qPrintable(tipo));
+        m_fx->messages().answers = {Messages::Cancel};
+
+        importar(Format(formato), arquivo(QStringLiteral("nota.txt"), linhas),
+                 [](TfImportar &p) { p.bCancelar->click(); });
+        QCOMPARE(m_previaVista, previa);
+        if (!pergunta.isEmpty()) {
+            QCOMPARE(m_fx->messages().shown.size(), 1);
+            QCOMPARE(m_fx->messages().shown.first().caption, titulo);
+            QCOMPARE(m_fx->messages().shown.first().text, pergunta);
+            QCOMPARE(m_fx->messages().shown.first().icon, Messages::Icon::Question);
+        }
+        QVERIFY(errosMostrados().isEmpty());
+        QCOMPARE(contar("NOTA") + contar("PRODUTO") + contar("EDICAO") + contar("NOTA_ITEM"), 0);
+        QVERIFY(!dm().cdsImportar.isActive());
+    }
+
+    // OK to the questions reads on.
+    void perguntaAceita()
+    {
+        fornecedor(10, 77, "Morvinta");
+        m_fx->messages().answers = {Messages::Ok, Messages::Ok};
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{1, "3"}, {2, "88"}})}));
+        QCOMPARE(m_fx->messages().shown.size(), 2);
+        QCOMPARE(contar("NOTA_ITEM"), 1);
+    }
+
+    // Several suppliers of the file's kind: the register chooses; none of that kind and the
+    // register closed: "Não selecionou fornecedor", nothing read. With Shift and exactly one
+    // "Morvinta" supplier, that one is fixed without the register.
+    void escolhaDoFornecedor()
+    {
+        fornecedor(10, 77, "Distrib");
+        fornecedor(11, 77, "Distrib");
+        quando([this] {
+            auto *r = janelaModal<TfFornecedor>();
+            if (!r)
+                return false;
+            dm().cdsFornecedor.locate(QStringLiteral("CODIGO"), {11});
+            r->close();
+            return true;
+        });
+        importar(Format::Distrib, arquivo(QStringLiteral("nota.txt"), {"1;77;x", distrib(1, 1, "A", 100, 1)}));
+        QVERIFY(errosMostrados().isEmpty());
+        QCOMPARE(escalar("SELECT F.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID").toInt(), 11);
+
+        quando([] {
+            auto *r = janelaModal<TfFornecedor>();
+            if (r)
+                r->close();
+            return r != nullptr;
+        });
+        importar(Format::Transbanca, arquivo(QStringLiteral("nota.lct"), {transbanca(77, 1, 1, 1, "A", 1, 1, 1)}));
+        QCOMPARE(errosMostrados(), QStringList{QStringLiteral("Não selecionou fornecedor")});
+        QVERIFY(!m_previaVista);
+
+        // the Morvinta supplier fixed by Shift: the file's supplier code is not used
+        m_fx->resetMessages();
+        fornecedor(12, 77, "Morvinta");
+        dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{3, "999"}, {7, "4321"}})}));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QVERIFY(!janelaModal<TfFornecedor>());
+        QCOMPARE(escalar("SELECT F.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                         "WHERE P.CODIGOF = 4321").toInt(),
+                 12);
+    }
+
+    // Importing the same file twice: the second check marks every row, OK writes nothing more.
+    // A closed invoice says so. Invoice number 0 goes on invoice 1, and is caught again.
+    void reimportacao_data()
+    {
+        QTest::addColumn<QByteArray>("nota");
+        QTest::addColumn<int>("gravada");
+        QTest::newRow("500") << QByteArray("500") << 500;
+        QTest::newRow("0") << QByteArray("0") << 1;
+        QTest::newRow("-3") << QByteArray("-3") << 1;
+    }
+
+    void reimportacao()
+    {
+        QFETCH(QByteArray, nota);
+        QFETCH(int, gravada);
+        fornecedor(10, 77, "Morvinta");
+        const QString path = arquivo(QStringLiteral("nota.csv"), {morvinta({{4, nota}}), morvinta({{4, nota}, {10, "43"}})});
+        importar(Format::Morvinta, path);
+        QCOMPARE(m_erros, QStringList({QString(), QString()}));
+        QCOMPARE(escalar("SELECT LIST(DISTINCT CODIGOF) FROM NOTA").toInt(), gravada);
+        QCOMPARE(contar("NOTA_ITEM"), 2);
+
+        const QString ja = QStringLiteral("Edição já foi lançada nesta nota; ");
+        importar(Format::Morvinta, path);
+        QCOMPARE(m_erros, QStringList({ja, ja}));
+        QVERIFY(errosMostrados().isEmpty());
+        QCOMPARE(contar("NOTA_ITEM"), 2);
+
+        m_fx->exec(QStringLiteral("UPDATE NOTA SET FECHADA = 'S'"));
+        importar(Format::Morvinta, path, [](TfImportar &p) { p.bCancelar->click(); });
+        QCOMPARE(m_erros, QStringList({ja + "Nota fechada.", ja + "Nota fechada."}));
+    }
+
+    // A closed header of the day, or an open one of another day, is not written on: a new
+    // open header of today takes the rows. Rows of one number share the header.
+    void cabecalhoDoDia()
+    {
+        fornecedor(10, 77, "Morvinta");
+        m_fx->exec(QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF, EMISSAO, FECHADA) VALUES (1, 500, CURRENT_DATE, 'S')"));
+        m_fx->exec(QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF, EMISSAO, FECHADA) VALUES (2, 500, CURRENT_DATE - 1, 'N')"));
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{10, "1"}}), morvinta({{10, "2"}}),
+                                                                        morvinta({{4, "501"}, {10, "3"}})}));
+        QCOMPARE(contar("NOTA"), 4);
+        QCOMPARE(escalar("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID WHERE N.CODIGO = 3 "
+                         "AND N.CODIGOF = 500 AND N.EMISSAO = CURRENT_DATE AND N.FECHADA = 'N'")
+                     .toInt(),
+                 2);
+        QCOMPARE(escalar("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID WHERE N.CODIGOF = 501").toInt(), 1);
+    }
+
+    // Rows the database should not take are marked with the reason and left out of the write.
+    void linhasMarcadas()
+    {
+        fornecedor(10, 77, "Morvinta");
+        const QByteArray bom("\xEF\xBB\xBF");
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("nota.csv"),
+                         {morvinta({{10, "1"}, {14, "-5"}}), morvinta({{10, "2"}, {17, "-1,00"}}),
+                          morvinta({{10, "3"}, {9, "REVISTA \xE2\x9C\x93"}}), morvinta({{10, "4"}})},
+                         bom));
+        QCOMPARE(m_erros, QStringList({QStringLiteral("Remessa negativa; "), QStringLiteral("Preço negativo; "),
+                                       QStringLiteral("Caractere inválido em PRODUTO_NOME; "), QString()}));
+        QVERIFY(errosMostrados().isEmpty());
+        QCOMPARE(contar("NOTA_ITEM"), 1);
+        QCOMPARE(escalar("SELECT CODIGOF FROM EDICAO").toInt(), 4);
+    }
+
+    // A file the readers refuse: the message names the line, no preview, nothing written.
+    void arquivoRecusado_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("linhas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("vazio") << QList<QByteArray>{} << "Arquivo vazio";
+        QTest::newRow("linha 2") << QList<QByteArray>{morvinta({}), morvinta({{14, "dez"}})}
+                                 << "Linha 2: 'dez' não é um número inteiro válido (campo 14, REMESSA)";
+    }
+
+    void arquivoRecusado()
+    {
+        QFETCH(QList<QByteArray>, linhas);
+        QFETCH(QString, mensagem);
+        fornecedor(10, 77, "Morvinta");
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas));
+        QVERIFY(!m_previaVista);
+        QCOMPARE(errosMostrados(), QStringList{mensagem});
+        QCOMPARE(contar("NOTA") + contar("PRODUTO") + contar("EDICAO") + contar("NOTA_ITEM"), 0);
+        QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
+    }
+
+    // A row that fails at the write, before the apply (a supplier not registered) or in it (a
+    // value the database refuses), writes nothing at all: the preview stays open with that
+    // row marked and the reason shown; a second import cannot start meanwhile.
+    void falhaNaLinha_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("linhas");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("fornecedor desconhecido")
+            << QList<QByteArray>{morvinta({{10, "1"}}), morvinta({{10, "2"}, {3, "999"}, {7, "99"}}), morvinta({{10, "3"}})}
+            << 2 << "O campo 'Fornecedor ID' deve ter um valor";
+        QTest::newRow("recusada no banco")
+            << QList<QByteArray>{morvinta({{10, "1"}}), morvinta({{10, "2"}, {7, "77"}}), morvinta({{10, "3"}, {27, "FALHA"}}),
+                                 morvinta({{10, "4"}})}
+            << 3 << "";
+        QTest::newRow("fornecedor desativado")
+            << QList<QByteArray>{morvinta({{10, "1"}}), morvinta({{10, "2"}, {3, "11"}})} << 2 << "Fornecedor desativado";
+    }
+
+    void falhaNaLinha()
+    {
+        QFETCH(QList<QByteArray>, linhas);
+        QFETCH(int, item);
+        QFETCH(QString, motivo);
+        fornecedor(10, 77, "Morvinta");
+        fornecedor(11, 77, "Morvinta", "N");
+        m_fx->exec(QStringLiteral("ALTER TABLE EDICAO ADD CONSTRAINT CK_TESTE_CAPA CHECK (CAPA IS DISTINCT FROM 'FALHA')"));
+        QString erroDaLinha;
+        bool continuaAberta = false;
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas), [&](TfImportar &p) {
+            p.bOK->click();
+            continuaAberta = p.isVisible();
+            DataSet &s = dm().cdsImportar;
+            if (s.locate(QStringLiteral("ITEM"), {item}))
+                erroDaLinha = s.fieldByName(QStringLiteral("ERRO")).asString();
+            // a second import while this one runs does nothing
+            invoiceimport::importFile(m_janela.get(), Format::Morvinta, QStringLiteral("/nao/existe"));
+            p.bCancelar->click();
+        });
+        QVERIFY(continuaAberta);
+        QCOMPARE(errosMostrados().size(), 1);
+        QVERIFY2(errosMostrados().first().startsWith(QStringLiteral("Item %1: ").arg(item)), qPrintable(errosMostrados().first()));
+        QVERIFY(!erroDaLinha.isEmpty());
+        if (!motivo.isEmpty()) {
+            QCOMPARE(errosMostrados().first(), QStringLiteral("Item %1: %2").arg(item).arg(motivo));
+            QCOMPARE(erroDaLinha, motivo);
+        }
+        QCOMPARE(contar("NOTA") + contar("PRODUTO") + contar("EDICAO") + contar("NOTA_ITEM"), 0);
+        QCOMPARE(dm().cdsNotaItem.changeCount(), 0);
+        QCOMPARE(dm().cdsNotaItem.recordCount(), 0);
+        QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
+        QVERIFY(!invoiceimport::running());
+    }
+
+    // aImportar: the open dialog in the invoices folder with the four formats; the filter
+    // chosen picks the reader.
+    void dialogoDeArquivo()
+    {
+        fornecedor(10, 77, "SIC");
+        dm().PastaNota = m_dir.path();
+        const QString path = arquivo(QStringLiteral("nota.rtx"), {sic(1, 1, "A", "1,00", "0,70", 1)});
+        QFileDialog dialogo;
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList filtros;
+        QString pasta;
+        quando([&] {
+            if (!dialogo.isVisible())
+                return false;
+            if (filtros.isEmpty()) {
+                filtros = dialogo.nameFilters();
+                pasta = dialogo.directory().absolutePath();
+                dialogo.selectNameFilter(QStringLiteral("SIC (*.rtx)"));
+            }
+            // the dialog takes a typed name once it has read the folder, as the user types it
+            if (dialogo.selectedFiles().value(0) != path) {
+                if (auto *nome = dialogo.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    nome->setText(QFileInfo(path).fileName());
+                return false;
+            }
+            static_cast<QDialog &>(dialogo).done(QDialog::Accepted);
+            return true;
+        });
+        naPrevia([](TfImportar &p) { p.bOK->click(); });
+        invoiceimport::aImportarExecute(m_janela.get(), &dialogo);
+        QCOMPARE(filtros, QStringList({"Morvinta (*.csv *.txt)", "Distrib (*.txt)", "SIC (*.rtx)", "Transbanca (*.lct)"}));
+        QCOMPARE(pasta, QDir(m_dir.path()).absolutePath());
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QCOMPARE(contar("NOTA_ITEM"), 1);
+    }
+};
+
+QTEST_MAIN(TestInvoiceImport)
+#include "tst_invoiceimport.moc"
