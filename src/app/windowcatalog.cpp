@@ -23,9 +23,11 @@
 #include "framework/tfgenerico.h"
 #include "framework/tfpesquisa.h"
 #include "sales/tfvenda.h"
+#include "stock/editionreturncall.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
 #include "stock/tfnotaitem.h"
+#include "reports/editionstatement.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "reports/tfrelatorioextratocliente.h"
 #include "reports/tfrelatorioce.h"
@@ -78,6 +80,9 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aEncomenda"), fEncomenda);
     r.addModeless(QStringLiteral("aEdicao"), fEdicao);
     addEditionStatement(r, [](QWidget *) -> QWidget * { return new TfEdicao(nullptr); });
+    TfEdicao::commands() = {[](TfEdicao &) { inserirEdicaoCE(dmA->cdsEdicao); },
+                            [](TfEdicao &) { inserirEdicaoCETodos(dmA->cdsEdicao); },
+                            [](TfEdicao &) { showEditionStatement(); }};
     r.addModeless(QStringLiteral("aPesquisa"), fPesquisa);
     r.addModeless(QStringLiteral("aGenerico"), fGenerico);
     r.addModeless(QStringLiteral("aPermissao"), fPermissao);

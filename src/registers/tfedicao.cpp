@@ -1,5 +1,9 @@
 #include "registers/tfedicao.h"
 
+#include "registers/covers/covercommands.h"
+#include "registers/covers/coverpicture.h"
+#include "registers/productexport.h"
+
 #include "common/routines_text.h"
 #include "common/sellthrough.h"
 #include "data/tdma/tdma.h"
@@ -25,8 +29,6 @@ QString lines(const QStringList &l)
 {
     return l.join(QStringLiteral("\r\n"));
 }
-
-const QString kNFe = QStringLiteral("NFe (*.txt)");
 
 // A range of codes: "e<prefix>De" até "e<prefix>Ate", leaving the first copies it into the second.
 SearchFilter codes(const QString &label, const QString &prefix, const QString &column, const QString &param)
@@ -315,15 +317,23 @@ TfEdicao::TfEdicao(QWidget *parent)
     connect(aPintarVenda, &QAction::toggled, this, [this] { aPintarVendaExecute(); });
     aPintarVendaExecute();
 
+    serveCommand(aCapa, [this] { chooseCover(this, dmA->cdsEdicao); }, false);
+    serveCommand(aDownloadCapa, [this] { downloadCovers(this, dmA->cdsEdicao); }, true);
+    auto *picture = new CoverPicture(tsCapa);
+    picture->setDataSet(&dmA->cdsEdicao);
+    capa->addWidget(picture);
+    offerProductExport(*sdCadastro);
+
     const Commands &c = commands();
-    bindCommand(aCapa, c.aCapa, false);
-    bindCommand(aDownloadCapa, c.aDownloadCapa, true);
     bindCommand(aInserirEdicaoCE, c.aInserirEdicaoCE, true);
     bindCommand(aInserirEdicaoCETodos, c.aInserirEdicaoCETodos, true);
+    // an edition goes into the return call whose items are being entered
+    for (QAction *a : {aInserirEdicaoCE, aInserirEdicaoCETodos})
+        if (a->isEnabled())
+            onUpdate(a, [this] {
+                return dsCadastro()->isActive() && !dsCadastro()->isEmpty() && dmA->cdsCEItem.isActive();
+            });
     bindCommand(aRelatorioExtratoEdicao, c.aRelatorioExtratoEdicao, true);
-    if (c.capa)
-        if (QWidget *w = c.capa(*this))
-            capa->addWidget(w);
 
     pmBase->addSeparator();
     pmBase->addActions({aPintarVenda, aDownloadCapa, aInserirEdicaoCE, aInserirEdicaoCETodos, aRelatorioExtratoEdicao});
@@ -349,20 +359,8 @@ void TfEdicao::aPintarVendaExecute()
 
 void TfEdicao::aExportarExecute()
 {
-    const auto &exportar = commands().exportarNFe;
-    QStringList tipos = sdCadastro->nameFilters();
-    if (exportar && !tipos.contains(kNFe)) {
-        tipos << kNFe;
-        sdCadastro->setNameFilters(tipos);
-    }
     TfCadastro::aExportarExecute();
-    if (!exportar || sdCadastro->result() != QDialog::Accepted || sdCadastro->selectedNameFilter() != kNFe
-        || sdCadastro->selectedFiles().isEmpty())
-        return;
-    QString arquivo = sdCadastro->selectedFiles().first();
-    if (QFileInfo(arquivo).suffix().isEmpty())
-        arquivo += QStringLiteral(".txt");
-    exportar(*this, arquivo);
+    exportProductsForInvoices(*sdCadastro, dmA->cdsEdicao);
 }
 
 void TfEdicao::FormShow()

@@ -15,9 +15,9 @@ class QAction;
 // lets only SYSDBA type the price and the quantities. Other windows show it modally as their
 // edition picker, on a preset code or a chosen page.
 //
-// The commands served by windows built elsewhere (covers, the product export, the return-call
-// commands, the edition statement) exist with their captions, keys and codes and stay
-// disabled until the program gives them a handler in commands().
+// The return-call commands and the edition statement live in other layers: they exist with
+// their captions, keys and codes and stay disabled until the program gives them a handler in
+// commands().
 class TfEdicao : public TfCadastro
 {
     Q_OBJECT
@@ -27,15 +27,9 @@ public:
     // Set once by the program before the windows are made; an empty one keeps its command off.
     struct Commands
     {
-        Command aCapa;                     // choose the current edition's cover file
-        Command aDownloadCapa;             // download the missing covers of the listed editions
         Command aInserirEdicaoCE;          // the current edition into the open return call
         Command aInserirEdicaoCETodos;     // every listed edition into the open return call
         Command aRelatorioExtratoEdicao;   // the current edition's statement
-        // The export's fifth file type "NFe (*.txt)": writes the listed editions to the file.
-        std::function<void(TfEdicao &, const QString &file)> exportarNFe;
-        // What the page "Capa" shows (the current edition's cover); empty: the page stays blank.
-        std::function<QWidget *(TfEdicao &)> capa;
     };
     static Commands &commands();
 

@@ -242,9 +242,7 @@ RegisterDefinition itemDefinition(const ItemKind &kind)
 ItemRegister::ItemRegister(QWidget *parent, const ItemKind &kind)
     : TfCadastro(parent, itemDefinition(kind)),
       m_closeFlag(kind.closeFlag),
-      m_header(kind.header),
-      m_closeCaption(kind.closeCaption),
-      m_closeQuestion(kind.closeQuestion)
+      m_close(kind.close)
 {
     resize(631, 482);
 }
@@ -262,23 +260,9 @@ void ItemRegister::closeEvent(QCloseEvent *event)
     TfCadastro::closeEvent(event);
     if (!event->isAccepted())
         return;
-    guard([this] { closeCurrentHeader(); });
-}
-
-// The current item's header only: the others may still be receiving items elsewhere.
-void ItemRegister::closeCurrentHeader()
-{
-    if (!m_closeFlag || !m_closeFlag())
-        return;
-    const DataSet *cds = dsCadastro();
-    if (!cds || !cds->isActive() || cds->isEmpty())
-        return;
-    const qint64 id = cds->fieldByName(m_header + QStringLiteral("_ID")).asInteger();
-    if (id <= 0)
-        return;
-    if (messages().show(Messages::Icon::Question, m_closeCaption, m_closeQuestion, Messages::Ok | Messages::Cancel)
-        != Messages::Ok)
-        return;
-    dmA->sqlcPrincipal.execute(QStringLiteral("UPDATE %1 SET FECHADA = :FECHADA WHERE ID = :ID").arg(m_header),
-                               {QStringLiteral("S"), id});
+    // the current item's header only: the others may still be receiving items elsewhere
+    guard([this] {
+        if (m_close && dsCadastro())
+            velto::closeCurrentHeader(*dmA, *dsCadastro(), *m_close, m_closeFlag && m_closeFlag());
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/tfcadastro.h"
+#include "stock/headerclose.h"
 
 #include <functional>
 
@@ -27,11 +28,9 @@ struct ItemKind
     QString quantities;             // "I.REMESSA, ": the item's own columns after ITEM
     bool minimum = true;            // the product's MINIMO is listed and picked
 
-    // Closing: while `closeFlag` says so, asks `closeQuestion` under `closeCaption` and, on
-    // OK, closes the header of the current item.
+    // Closing: while `closeFlag` says so, asks and closes the header of the current item.
     std::function<bool()> closeFlag;
-    QString closeCaption;           // "Fechar Nota"
-    QString closeQuestion;          // "Fechar Nota?"
+    const velto::HeaderClose *close = nullptr;   // &velto::invoiceClose()
 
     QList<velto::FormField> fields;
     QList<velto::GridColumn> columns;
@@ -55,13 +54,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Asks and closes the current item's header; nothing without one.
-    void closeCurrentHeader();
-
     std::function<bool()> m_closeFlag;
-    QString m_header;
-    QString m_closeCaption;
-    QString m_closeQuestion;
+    const velto::HeaderClose *m_close;
 };
 
 // The declaration pieces of an item window, for a window that builds its definition itself.

@@ -1,5 +1,7 @@
 #include "stock/tfnotaitem.h"
 
+#include "stock/invoiceimportflow.h"
+
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
 
@@ -162,8 +164,7 @@ ItemKind notaItem()
     k.quantities = QStringLiteral("I.REMESSA, ");
     k.minimum = true;
     k.closeFlag = [] { return dmA && dmA->FecharNota; };
-    k.closeCaption = QStringLiteral("Fechar Nota");
-    k.closeQuestion = QStringLiteral("Fechar Nota?");
+    k.close = &invoiceClose();
     k.fields = form();
     k.columns = columns();
     k.actions = {importCommand("aImportarMorvinta"), importCommand("aImportarDistrib"), importCommand("aImportarSIC"),
@@ -174,12 +175,6 @@ ItemKind notaItem()
 
 } // namespace
 
-std::function<void(TfNotaItem &, std::optional<InvoiceFormat>)> &TfNotaItem::importer()
-{
-    static std::function<void(TfNotaItem &, std::optional<InvoiceFormat>)> import;
-    return import;
-}
-
 TfNotaItem::TfNotaItem(QWidget *parent)
     : ItemRegister(parent, notaItem()),
       aImportarMorvinta(findChild<QAction *>(QStringLiteral("aImportarMorvinta"))),
@@ -187,25 +182,21 @@ TfNotaItem::TfNotaItem(QWidget *parent)
       aImportarSIC(findChild<QAction *>(QStringLiteral("aImportarSIC"))),
       aImportarTransbanca(findChild<QAction *>(QStringLiteral("aImportarTransbanca")))
 {
-    const auto canImport = [this] { return bool(importer()) && dsCadastro()->canInsert(); };
-    for (const auto &[action, format] :
-         {std::pair{aImportarMorvinta, InvoiceFormat::Morvinta}, std::pair{aImportarDistrib, InvoiceFormat::Distrib},
-          std::pair{aImportarSIC, InvoiceFormat::SIC}, std::pair{aImportarTransbanca, InvoiceFormat::Transbanca}}) {
-        const InvoiceFormat f = format;
-        onExecute(action, [this, f] {
-            if (importer())
-                importer()(*this, f);
-        });
-        action->setEnabled(false);
+    using distributor::Format;
+    const auto canImport = [this] { return dsCadastro()->canInsert() && !invoiceimport::running(); };
+    for (const auto &[action, format] : {std::pair{aImportarMorvinta, Format::Morvinta},
+                                         std::pair{aImportarDistrib, Format::Distrib},
+                                         std::pair{aImportarSIC, Format::Sic},
+                                         std::pair{aImportarTransbanca, Format::Transbanca}}) {
+        const Format f = format;
+        onExecute(action, [this, f] { invoiceimport::importFile(this, f, odCadastro); });
         onUpdate(action, canImport);
     }
     // the distributor-file import takes the place of the register's own
-    aImportar->setEnabled(false);
     onUpdate(aImportar, canImport);
 }
 
 void TfNotaItem::aImportarExecute()
 {
-    if (importer())
-        importer()(*this, std::nullopt);
+    invoiceimport::aImportarExecute(this, odCadastro);
 }

@@ -4,13 +4,8 @@
 
 #include <QPointer>
 
-#include <functional>
-#include <optional>
 
 class QAction;
-
-// The distributors' invoice files the invoice items are imported from.
-enum class InvoiceFormat { Morvinta, Distrib, SIC, Transbanca };
 
 // The invoice items register over TdmA's cdsNotaItem: each row one delivered batch of an
 // edition on an invoice, typed, searched, corrected, counted and imported here. Every posted
@@ -28,11 +23,8 @@ public:
     QAction *aImportarSIC;
     QAction *aImportarTransbanca;
 
-    // The distributor-file import, set by the import's code: with a format, imports the file
-    // named in odCadastro in that format; without one, asks for the file and its format first.
-    // While unset, "Importar..." and the four format commands stay disabled.
-    static std::function<void(TfNotaItem &, std::optional<InvoiceFormat>)> &importer();
-
+    // "Importar..." asks for a distributor's file and its format; each format command imports
+    // the file named in odCadastro. Offered while an item can be inserted and no import runs.
     void aImportarExecute() override;
 };
 

@@ -195,12 +195,16 @@ private slots:
         dm.sqlcPrincipal.execute(QStringLiteral(
             "INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1, 6, 1, '1')"));
         test::ScriptedMessages caixas;
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        // the catalog serves the register's commands kept in other layers
+        QVERIFY(TfEdicao::commands().aRelatorioExtratoEdicao);
+        QVERIFY(TfEdicao::commands().aInserirEdicaoCE);
+        QVERIFY(TfEdicao::commands().aInserirEdicaoCETodos);
         int extrato = 0;
         TfEdicao::commands().aRelatorioExtratoEdicao = [&extrato](TfEdicao &w) {
             extrato = int(w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).asInteger());
         };
-        registerWindows().clear();
-        const WindowRegistry catalogo = windowCatalog();
         QVERIFY(TfVenda::editionRegister());
         std::unique_ptr<TfCadastro> venda(TfVenda::editionRegister()());
         QVERIFY(qobject_cast<TfEdicao *>(venda.get()));

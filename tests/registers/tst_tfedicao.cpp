@@ -600,9 +600,11 @@ private slots:
             QVERIFY(RegisterFixture::show(w));
             searchAll(w);
             w.updateActions();
-            for (QAction *a : {w.aCapa, w.aDownloadCapa, w.aInserirEdicaoCE, w.aInserirEdicaoCETodos,
-                               w.aRelatorioExtratoEdicao})
+            for (QAction *a : {w.aInserirEdicaoCE, w.aInserirEdicaoCETodos, w.aRelatorioExtratoEdicao})
                 QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            // the cover commands are the register's own
+            QVERIFY(w.aCapa->isEnabled());
+            QVERIFY(w.aDownloadCapa->isEnabled());
             QCOMPARE(w.aRelatorioExtratoEdicao->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
             QCOMPARE(w.aRelatorioExtratoEdicao->text(), QStringLiteral("Relatório Extrato Edição"));
             QCOMPARE(w.aInserirEdicaoCETodos->text(), QStringLiteral("Inserir Edição na Chamada Encalhe Todos"));
@@ -616,11 +618,6 @@ private slots:
         TfEdicao::commands().aRelatorioExtratoEdicao = [&ran](TfEdicao &w) {
             ran = int(w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).asInteger());
         };
-        TfEdicao::commands().capa = [](TfEdicao &) {
-            auto *l = new QWidget;
-            l->setObjectName(QStringLiteral("iCapa"));
-            return l;
-        };
         cds().close();
         TfEdicao w;
         QVERIFY(RegisterFixture::show(w));
@@ -631,7 +628,6 @@ private slots:
         QVERIFY(cds().locate(QStringLiteral("CODIGO"), {3}));
         RegisterFixture::trigger(w, w.aRelatorioExtratoEdicao);
         QCOMPARE(ran, 3);
-        QVERIFY(!w.aDownloadCapa->isEnabled());
         TfEdicao::commands() = {};
     }
 };

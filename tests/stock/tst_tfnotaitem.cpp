@@ -706,29 +706,21 @@ private slots:
         QCOMPARE(dm().provedor(cds()).sql(), w.definition().SelectNenhum);
     }
 
-    // The import commands are there, off until the import is bound; bound, each runs the
-    // import with its format and "Importar..." asks for one.
+    // The import commands are there, offered while an item can be inserted; their work is
+    // the import's own suite.
     void importCommands()
     {
         TfNotaItem w;
         QVERIFY(RegisterFixture::show(w));
         const QList<QAction *> commands{w.aImportarMorvinta, w.aImportarDistrib, w.aImportarSIC, w.aImportarTransbanca};
         QStringList captions;
-        for (QAction *a : commands) {
-            QVERIFY(a && !a->isEnabled());
-            captions << a->text();
-        }
-        QCOMPARE(captions, (QStringList{"aImportarMorvinta", "aImportarDistrib", "aImportarSIC", "aImportarTransbanca"}));
-        QVERIFY(!w.aImportar->isEnabled());
-
-        QList<int> ran;
-        TfNotaItem::importer() = [&ran](TfNotaItem &, std::optional<InvoiceFormat> f) { ran << (f ? int(*f) : -1); };
         for (QAction *a : commands)
-            RegisterFixture::trigger(w, a);
-        RegisterFixture::trigger(w, w.aImportar);
-        TfNotaItem::importer() = {};
-        QCOMPARE(ran, (QList<int>{int(InvoiceFormat::Morvinta), int(InvoiceFormat::Distrib), int(InvoiceFormat::SIC),
-                                  int(InvoiceFormat::Transbanca), -1}));
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"aImportarMorvinta", "aImportarDistrib", "aImportarSIC", "aImportarTransbanca"}));
+        w.updateActions();
+        for (QAction *a : commands)
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(w.aImportar->isEnabled());
     }
 };
 
