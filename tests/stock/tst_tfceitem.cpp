@@ -3,12 +3,14 @@
 // command bound to its routine, F12 into a new item refused for a closed return call, and the
 // closing question that closes the current return call only.
 #include "data/dataset/provider.h"
+#include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 #include "returncallfixture.h"
 #include "stock/returncallscan.h"
 #include "stock/tfceitem.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -204,6 +206,42 @@ private slots:
         QVERIFY(w.aPintarVenda->isCheckable() && w.aPintarVenda->isChecked());
         QVERIFY(!w.aRelatorioCE->isEnabled());
         QCOMPARE(w.pmBase->actions().value(0), w.aPintarVenda);
+    }
+
+    // Each row reads in its sell-through colour while "Pintar Venda" is checked; the choice
+    // holds for the next opening.
+    void sellThroughColours()
+    {
+        const auto colour = [this](TfCEItem &w, int id, const char *field) {
+            const int idCol = cds().fieldByName(QStringLiteral("ID")).index();
+            int row = -1;
+            for (int i = 0; i < cds().rowCount(); ++i)
+                if (cds().valueAt(i, idCol).toInt() == id)
+                    row = i;
+            const int column = w.dbgCadastro->horizontalHeader()->logicalIndex(
+                w.dbgCadastro->positionOfField(QLatin1String(field)));
+            return w.dbgCadastro->model()->data(w.dbgCadastro->model()->index(row, column), Qt::ForegroundRole)
+                .value<QColor>();
+        };
+        {
+            TfCEItem w;
+            QVERIFY(RegisterFixture::show(w));
+            w.rbTodos->setChecked(true);
+            RegisterFixture::trigger(w, w.aPesquisar);
+            m_rc->load(kItems);
+            QCOMPARE(colour(w, 1, "PRODUTO_NOME"), QColor(0, 0, 255));      // all sold
+            QCOMPARE(colour(w, 2, "OBSERVACAO"), QColor(210, 105, 30));      // 4 of 10
+            QCOMPARE(colour(w, 3, "CE_CODIGO"), QColor(0, 100, 0));          // 4 of 6
+            w.aPintarVenda->trigger();
+            QVERIFY(!w.aPintarVenda->isChecked());
+            QVERIFY(!colour(w, 2, "OBSERVACAO").isValid());
+            QVERIFY(w.close());
+        }
+        TfCEItem again;
+        QVERIFY(RegisterFixture::show(again));
+        QVERIFY(!again.aPintarVenda->isChecked());
+        again.aPintarVenda->trigger();
+        QVERIFY(again.close());
     }
 
     // F12 from the return call's code edit takes an open return call into a new item only;
