@@ -208,6 +208,26 @@ private slots:
         QCOMPARE(w.pmBase->actions().value(0), w.aPintarVenda);
     }
 
+    // Shift+F12 opens the report on the current item's return call, once the report is there.
+    void returnCallReport()
+    {
+        QString ran;
+        TfCEItem::returnCallReport() = [&ran](const QString &codigo, const QString &codigof) {
+            ran = codigo + u'/' + codigof;
+        };
+        {
+            TfCEItem w;
+            QVERIFY(RegisterFixture::show(w));
+            m_rc->load(kItems);
+            QCOMPARE(w.aRelatorioCE->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+            w.updateActions();
+            QVERIFY(w.aRelatorioCE->isEnabled());
+            RegisterFixture::trigger(w, w.aRelatorioCE);
+        }
+        TfCEItem::returnCallReport() = {};
+        QCOMPARE(ran, QStringLiteral("40/4000"));
+    }
+
     // Each row reads in its sell-through colour while "Pintar Venda" is checked; the choice
     // holds for the next opening.
     void sellThroughColours()
