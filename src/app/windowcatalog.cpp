@@ -25,6 +25,7 @@
 #include "sales/tfvenda.h"
 #include "stock/editionreturncall.h"
 #include "stock/tfce.h"
+#include "stock/tfceitem.h"
 #include "stock/tfnota.h"
 #include "stock/tfnotaitem.h"
 #include "reports/editionstatement.h"
@@ -92,12 +93,14 @@ WindowRegistry windowCatalog()
     r.addModeless(QStringLiteral("aNota"), fNota);
     r.addModeless(QStringLiteral("aCE"), fCE);
     r.addModeless(QStringLiteral("aNotaItem"), fNotaItem);
+    r.addModeless(QStringLiteral("aCEItem"), fCEItem);
     r.addModal<TfRelatorioTotalMovimento>(QStringLiteral("aRelatorioTotalMovimento"));
     r.addModal<TfRelatorioExtratoCliente>(QStringLiteral("aRelatorioExtratoCliente"));
     r.addModal<TfRelatorioCE>(QStringLiteral("aRelatorioCE"));
     TfCE::returnCallReport() = [](const QString &codigo, const QString &codigof) {
         TfRelatorioCE::Executar(codigo, codigof);
     };
+    TfCEItem::returnCallReport() = TfCE::returnCallReport();
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     offerRegisterWindows(r);

@@ -21,6 +21,7 @@
 #include "stock/tfce.h"
 #include "sales/tfvenda.h"
 #include "stock/tfnota.h"
+#include "stock/tfceitem.h"
 #include "stock/tfnotaitem.h"
 #include "testdatabase.h"
 
@@ -51,7 +52,7 @@ private slots:
         QTest::addColumn<QString>("comando");
         for (const char *t : {"Assunto", "Grupo", "Historico", "Editora", "Autor", "Nota", "CE",
                               "Cliente", "Vendedor", "Fornecedor", "Produto", "Encomenda", "Edicao",
-                              "NotaItem"})
+                              "NotaItem", "CEItem"})
             QTest::newRow(t) << QStringLiteral("a") + QLatin1String(t);
     }
 
@@ -79,6 +80,7 @@ private slots:
             {"aEncomenda", {[]() -> QWidget * { return fEncomenda; }, &dm.cdsEncomenda}},
             {"aEdicao", {[]() -> QWidget * { return fEdicao; }, &dm.cdsEdicao}},
             {"aNotaItem", {[]() -> QWidget * { return fNotaItem; }, &dm.cdsNotaItem}},
+            {"aCEItem", {[]() -> QWidget * { return fCEItem; }, &dm.cdsCEItem}},
         };
         const auto [global, cds] = globais.value(comando);
 

@@ -16,6 +16,7 @@
 #include "registers/tfhistorico.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "stock/tfceitem.h"
 #include "stock/tfnotaitem.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
@@ -99,6 +100,7 @@ QList<RegisterCase> registers()
         {QStringLiteral("TfCE"), [] { return new TfCE; }, 310, noted, true, QStringLiteral("OBSERVACAO")},
         // items have no code of their own: their edits are their window's own tests
         {QStringLiteral("TfNotaItem"), [] { return new TfNotaItem; }, 250, {}, false, {}, false, false},
+        {QStringLiteral("TfCEItem"), [] { return new TfCEItem; }, 350, {}, false, {}, false, false},
     };
 }
 

@@ -1,0 +1,347 @@
+// The return-call items window over a fresh database: the search's command text for the
+// return-call conditions, the scan box in the bottom bar posting a scanned return, a settling
+// command bound to its routine, F12 into a new item refused for a closed return call, and the
+// closing question that closes the current return call only.
+#include "data/dataset/provider.h"
+#include "framework/grid/tmdbgrid.h"
+#include "framework/lookuptargets.h"
+#include "returncallfixture.h"
+#include "stock/returncallscan.h"
+#include "stock/tfceitem.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace velto;
+using velto::test::FixtureItem;
+using velto::test::RegisterFixture;
+using velto::test::ReturnCallFixture;
+
+namespace {
+
+// 1: total recall of 10 with 10 sold; 2: partial recall; 3: the book, total recall of 6.
+const QList<FixtureItem> kItems{{1, 301, 10, 0, 10}, {2, 302, 10, 0, 4}, {3, 303, 6, 2, 4}};
+
+// Stands in for the return-call register F12 opens: shows cdsCE as the test left it, so its
+// current row is the choice.
+class StandIn : public TfCadastro
+{
+public:
+    StandIn() : TfCadastro(nullptr, definition()) {}
+
+protected:
+    void FormShow() override {}
+
+private:
+    static RegisterDefinition definition()
+    {
+        RegisterDefinition d;
+        d.table = QStringLiteral("CE");
+        d.caption = QStringLiteral("CE");
+        d.dataSet = &dmA->cdsCE;
+        d.setQueries(QStringLiteral("* "), QStringLiteral("CE "));
+        return d;
+    }
+};
+
+// Closes the register F12 opens as soon as it shows.
+void closeRegisterWhenShown()
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal()) {
+                timer->stop();
+                timer->deleteLater();
+                c->close();
+                return;
+            }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestTfCEItem : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ReturnCallFixture> m_rc;
+
+    RegisterFixture &fx() { return m_rc->fx(); }
+    TdmA &dm() { return m_rc->dm(); }
+    DataSet &cds() { return m_rc->items(); }
+    QString fechada()
+    {
+        QString out;
+        for (int id : {400, 401})
+            out += fx().scalar(QStringLiteral("SELECT FECHADA FROM CE WHERE ID = :ID"), {id}).toString();
+        return out;
+    }
+    // The return-call register's current row left on `code`, as its own window would leave it.
+    void leaveCurrent(int code)
+    {
+        DataSet &ce = dm().cdsCE;
+        ce.close();
+        dm().provedor(ce).clearParams();
+        dm().provedor(ce).setSql(dm().sqldsCE.selecao);
+        dm().Abrir(ce);
+        QVERIFY(ce.locate(QStringLiteral("CODIGO"), {code}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_rc = std::make_unique<ReturnCallFixture>();
+        registerWindows().insert(pickedRegister(QStringLiteral("CE"))->action.name, [] { return new StandIn; });
+    }
+    void cleanupTestCase()
+    {
+        registerWindows().clear();
+        m_rc.reset();
+    }
+    void init()
+    {
+        fx().resetMessages();
+        dm().FecharCE = false;
+        // the fixture's load keeps the last search's parameters
+        dm().provedor(cds()).clearParams();
+    }
+    void cleanup()
+    {
+        if (cds().isActive()) {
+            if (cds().isEditing())
+                cds().cancel();
+            cds().cancelUpdates();
+        }
+    }
+
+    void searchCommand_data()
+    {
+        QTest::addColumn<QStringList>("filled");   // edit=text, or a date picker's name=yyyy-MM-dd
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariantMap>("parameters");
+
+        QTest::newRow("one return call") << QStringList{"eCECodigoDe=40", "eCECodigoAte=40"}
+                                         << "WHERE C.CODIGO >= :CE_CODIGO_DE AND C.CODIGO <= :CE_CODIGO_ATE "
+                                         << QVariantMap{{"CE_CODIGO_DE", 40}, {"CE_CODIGO_ATE", 40}};
+        QTest::newRow("own number before a product")
+            << QStringList{"eProdutoCodigoDe=50", "eCECodigofAte=4000"}
+            << "WHERE C.CODIGOF <= :CE_CODIGOF_ATE AND P.CODIGO >= :PRODUTO_CODIGO_DE "
+            << QVariantMap{{"CE_CODIGOF_ATE", 4000}, {"PRODUTO_CODIGO_DE", 50}};
+        QTest::newRow("issue date") << QStringList{"dtpCEEmissaoDe=2026-03-01"} << "WHERE C.EMISSAO >= :CE_EMISSAO_DE "
+                                    << QVariantMap{{"CE_EMISSAO_DE", QDate(2026, 3, 1)}};
+    }
+    void searchCommand()
+    {
+        QFETCH(QStringList, filled);
+        QFETCH(QString, condition);
+        QFETCH(QVariantMap, parameters);
+        m_rc->load(kItems);
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chamada Encalhe Item"));
+        QVERIFY(w.definition().SelectTodos.startsWith(
+            QStringLiteral("SELECT I.ID, I.ITEM, I.REMESSA, I.ENCALHE, I.VENDA, I.CE_ID, C.CODIGO CE_CODIGO, "
+                           "C.CODIGOF CE_CODIGOF, ")));
+        QVERIFY(w.definition().SelectTodos.contains(QStringLiteral("FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID ")));
+        QVERIFY(!w.definition().SelectTodos.contains(QStringLiteral("MINIMO")));
+        for (const QString &f : filled) {
+            const QString name = f.section(u'=', 0, 0);
+            const QString value = f.section(u'=', 1);
+            if (auto *d = w.control<DatePicker>(name)) {
+                d->setDate(QDate::fromString(value, Qt::ISODate));
+                d->setChecked(true);
+            } else {
+                auto *e = w.control<QLineEdit>(name);
+                QVERIFY2(e, qPrintable(name));
+                e->setText(value);
+            }
+        }
+        RegisterFixture::trigger(w, w.aPesquisar);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        const Provider &dsp = dm().provedor(cds());
+        QCOMPARE(dsp.sql(), w.definition().SelectTodos + condition);
+        QCOMPARE(dsp.params(), parameters);
+    }
+
+    // The scan box sits in the bottom bar; a barcode scanned there posts the returned copy.
+    void scanPostsTheReturn()
+    {
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        QCOMPARE(w.scanBox->parentWidget(), w.pInferior);
+        w.scanBox->beep = [] {};
+        m_rc->load(kItems);
+        w.scanBox->eCodigoBarras->setText(QStringLiteral("abc303"));
+        w.scanBox->eCodigoBarrasExit();
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Encalhe: abc303"));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("3/3"));
+        QCOMPARE(cds().changeCount(), 0);
+    }
+
+    // A settling command asks under its caption and writes every row.
+    void settlingCommand()
+    {
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        m_rc->load(kItems);
+        QCOMPARE(w.aZerarVenda->text(), QStringLiteral("Zerar Venda"));
+        w.updateActions();
+        QVERIFY(w.aZerarVenda->isEnabled());
+        fx().messages().answers = {Messages::Ok};
+        RegisterFixture::trigger(w, w.aZerarVenda);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(m_rc->stored(1), QStringLiteral("10/0"));
+        QCOMPARE(m_rc->stored(2), QStringLiteral("0/4"));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("6/0"));
+        // the painter is on by default and the report waits for its window
+        QVERIFY(w.aPintarVenda->isCheckable() && w.aPintarVenda->isChecked());
+        QVERIFY(!w.aRelatorioCE->isEnabled());
+        QCOMPARE(w.pmBase->actions().value(0), w.aPintarVenda);
+    }
+
+    // Shift+F12 opens the report on the current item's return call, once the report is there.
+    void returnCallReport()
+    {
+        QString ran;
+        TfCEItem::returnCallReport() = [&ran](const QString &codigo, const QString &codigof) {
+            ran = codigo + u'/' + codigof;
+        };
+        {
+            TfCEItem w;
+            QVERIFY(RegisterFixture::show(w));
+            m_rc->load(kItems);
+            QCOMPARE(w.aRelatorioCE->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+            w.updateActions();
+            QVERIFY(w.aRelatorioCE->isEnabled());
+            RegisterFixture::trigger(w, w.aRelatorioCE);
+        }
+        TfCEItem::returnCallReport() = {};
+        QCOMPARE(ran, QStringLiteral("40/4000"));
+    }
+
+    // Each row reads in its sell-through colour while "Pintar Venda" is checked; the choice
+    // holds for the next opening.
+    void sellThroughColours()
+    {
+        const auto colour = [this](TfCEItem &w, int id, const char *field) {
+            const int idCol = cds().fieldByName(QStringLiteral("ID")).index();
+            int row = -1;
+            for (int i = 0; i < cds().rowCount(); ++i)
+                if (cds().valueAt(i, idCol).toInt() == id)
+                    row = i;
+            const int column = w.dbgCadastro->horizontalHeader()->logicalIndex(
+                w.dbgCadastro->positionOfField(QLatin1String(field)));
+            return w.dbgCadastro->model()->data(w.dbgCadastro->model()->index(row, column), Qt::ForegroundRole)
+                .value<QColor>();
+        };
+        {
+            TfCEItem w;
+            QVERIFY(RegisterFixture::show(w));
+            w.rbTodos->setChecked(true);
+            RegisterFixture::trigger(w, w.aPesquisar);
+            m_rc->load(kItems);
+            QCOMPARE(colour(w, 1, "PRODUTO_NOME"), QColor(0, 0, 255));      // all sold
+            QCOMPARE(colour(w, 2, "OBSERVACAO"), QColor(210, 105, 30));      // 4 of 10
+            QCOMPARE(colour(w, 3, "CE_CODIGO"), QColor(0, 100, 0));          // 4 of 6
+            w.aPintarVenda->trigger();
+            QVERIFY(!w.aPintarVenda->isChecked());
+            QVERIFY(!colour(w, 2, "OBSERVACAO").isValid());
+            QVERIFY(w.close());
+        }
+        TfCEItem again;
+        QVERIFY(RegisterFixture::show(again));
+        QVERIFY(!again.aPintarVenda->isChecked());
+        again.aPintarVenda->trigger();
+        QVERIFY(again.close());
+    }
+
+    // F12 from the return call's code edit takes an open return call into a new item only;
+    // a closed one leaves the item as the new-row values made it.
+    void pickIntoTheRow_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("open") << false;
+        QTest::newRow("closed") << true;
+    }
+    void pickIntoTheRow()
+    {
+        QFETCH(bool, closed);
+        fx().exec(QStringLiteral("UPDATE CE SET FECHADA = :F WHERE ID = 401"), {closed ? "S" : "N"});
+        leaveCurrent(41);
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        w.activateWindow();
+        cds().append();
+        const auto header = [this] {
+            return cds().fieldByName(QStringLiteral("CE_ID")).asString() + u'/'
+                   + cds().fieldByName(QStringLiteral("CE_CODIGO")).asString() + u'/'
+                   + cds().fieldByName(QStringLiteral("CE_CODIGOF")).asString();
+        };
+        const QString before = header();
+        w.pcCadastro->setCurrentWidget(w.tsFormulario);
+        w.control(QStringLiteral("dbeCECodigo"))->setFocus();
+        closeRegisterWhenShown();
+        auto *aCE = w.findChild<QAction *>(QStringLiteral("aCE"));
+        QCOMPARE(aCE->shortcut(), QKeySequence(Qt::Key_F12));
+        w.updateActions();
+        QVERIFY(aCE->isEnabled());
+        RegisterFixture::trigger(w, aCE);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QVERIFY(cds().isEditing());
+        QCOMPARE(header(), closed ? before : QStringLiteral("401/41/4100"));
+        QVERIFY(before != QStringLiteral("401/41/4100"));
+    }
+
+    // F12 from a return-call filter edit takes the code, also of a closed return call.
+    void pickIntoAFilter()
+    {
+        fx().exec(QStringLiteral("UPDATE CE SET FECHADA = IIF(ID = 401, 'S', 'N')"));
+        leaveCurrent(41);
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        w.activateWindow();
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        auto *e = w.control<QLineEdit>(QStringLiteral("eCECodigofDe"));
+        e->setFocus();
+        closeRegisterWhenShown();
+        RegisterFixture::trigger(w, w.findChild<QAction *>(QStringLiteral("aCE")));
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(e->text(), QStringLiteral("4100"));
+    }
+
+    // With the setting on, OK closes the current item's return call and no other.
+    void closingClosesTheCurrentReturnCall()
+    {
+        m_rc->load(kItems);
+        dm().FecharCE = true;
+        auto *w = new TfCEItem;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<TfCEItem> alive(w);
+        QVERIFY(RegisterFixture::show(*w));
+        w->rbTodos->setChecked(true);
+        RegisterFixture::trigger(*w, w->aPesquisar);
+        QVERIFY(cds().locate(QStringLiteral("ID"), {2}));
+        fx().messages().answers = {Messages::Ok};
+        QVERIFY(w->close());
+        QStringList seen;
+        for (const auto &s : fx().messages().shown)
+            seen << s.caption + u'|' + s.text;
+        QCOMPARE(seen, QStringList{"Fechar Chamada Encalhe|Fechar Chamada Encalhe?"});
+        QCOMPARE(fechada(), QStringLiteral("SN"));
+        if (alive)
+            delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(TestTfCEItem)
+#include "tst_tfceitem.moc"
