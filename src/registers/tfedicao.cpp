@@ -5,9 +5,9 @@
 #include "registers/productexport.h"
 
 #include "common/routines_text.h"
-#include "common/sellthrough.h"
 #include "data/tdma/tdma.h"
 #include "framework/fieldbinder.h"
+#include "framework/grid/sellthroughstyle.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 
@@ -346,15 +346,7 @@ void TfEdicao::bindCommand(QAction *action, const Command &handler, bool needsRo
 
 void TfEdicao::aPintarVendaExecute()
 {
-    if (!aPintarVenda->isChecked()) {
-        dbgCadastro->setCellStyle({});
-        return;
-    }
-    dbgCadastro->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
-        const quint32 rgb = sellThroughColour(ds.fieldByName(QStringLiteral("REMESSA")).asInteger(),
-                                              ds.fieldByName(QStringLiteral("VENDA")).asInteger());
-        style.foreground = QColor::fromRgb(rgb);
-    });
+    paintSellThrough(*dbgCadastro, aPintarVenda->isChecked());
 }
 
 void TfEdicao::aExportarExecute()

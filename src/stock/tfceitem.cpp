@@ -3,9 +3,9 @@
 #include "stock/returncallbulk.h"
 #include "stock/returncallscan.h"
 
-#include "common/sellthrough.h"
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
+#include "framework/grid/sellthroughstyle.h"
 #include "framework/grid/tmdbgrid.h"
 
 #include <QAction>
@@ -238,13 +238,5 @@ TfCEItem::TfCEItem(QWidget *parent)
 
 void TfCEItem::aPintarVendaExecute()
 {
-    if (!aPintarVenda->isChecked()) {
-        dbgCadastro->setCellStyle({});
-        return;
-    }
-    dbgCadastro->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
-        const quint32 rgb = sellThroughColour(ds.fieldByName(QStringLiteral("REMESSA")).asInteger(),
-                                              ds.fieldByName(QStringLiteral("VENDA")).asInteger());
-        style.foreground = QColor::fromRgb(rgb);
-    });
+    paintSellThrough(*dbgCadastro, aPintarVenda->isChecked());
 }
