@@ -12,6 +12,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
+#include "indexstatistics.h"
 #include "registers/tfedicao.h"
 #include "testdatabase.h"
 
@@ -88,12 +89,7 @@ void fillEditions(const TestDatabase &db, int count)
     for (int from = 0; from < count; from += Step)
         c.execute(editions(from, std::min(count, from + Step)));
     c.execute(QStringLiteral("ALTER SEQUENCE SEQ_EDICAO RESTART WITH %1").arg(count + 1));
-    // the indexes were made over empty tables: their selectivity is brought up to date, as a
-    // shop's database has it after its first backup and restore
-    c.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-                             "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
-                             "WHERE RDB$RELATION_NAME IN ('EDICAO', 'PRODUTO') INTO N DO "
-                             "EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+    bench::refreshIndexStatistics(c, {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
 }
 
 struct Figures

@@ -12,6 +12,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
+#include "indexstatistics.h"
 #include "scriptedmessages.h"
 #include "stock/tfnotaitem.h"
 #include "testdatabase.h"
@@ -95,6 +96,8 @@ void fill(const TestDatabase &db, int count)
     c.execute(QStringLiteral("ALTER SEQUENCE SEQ_PRODUTO RESTART WITH %1").arg(Products));
     // the invoice the lines are typed on is open
     c.execute(QStringLiteral("UPDATE NOTA SET FECHADA = 'N' WHERE ID = %1").arg(invoices));
+    bench::refreshIndexStatistics(c, {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
+                                      QStringLiteral("PRODUTO")});
 }
 
 struct Figures
