@@ -61,34 +61,6 @@ QString fixture()
         "COMMIT;\n");
 }
 
-TfCadastro *modalRegister()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal())
-            return c;
-    return nullptr;
-}
-
-// When the register a pick opens shows, lists all its rows, stands on `code` and closes.
-void chooseInRegister(int code)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, code] {
-        TfCadastro *r = modalRegister();
-        if (!r)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        r->rbTodos->setChecked(true);
-        RegisterFixture::trigger(*r, r->aPesquisar);
-        if (!r->dsCadastro()->locate(QStringLiteral("CODIGO"), {code}))
-            qWarning("code %d not in the register", code);
-        r->close();
-    });
-    timer->start();
-}
-
 QString text(const DataSet &cds, const char *field)
 {
     const Field &f = cds.fieldByName(QLatin1String(field));
@@ -410,10 +382,10 @@ private slots:
         } else {
             w->control(focus)->setFocus();
         }
-        chooseInRegister(12);
+        RegisterFixture::chooseInRegister(12);
         RegisterFixture::trigger(*w, w->aProduto);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        QVERIFY(!modalRegister());
+        QVERIFY(!RegisterFixture::modalRegister());
         QVERIFY(cds().isEditing());
         for (const QString &e : expected)
             QCOMPARE(e.section(u'=', 0, 0) + u'=' + text(cds(), qPrintable(e.section(u'=', 0, 0))), e);
@@ -443,7 +415,7 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *e = w.control<QLineEdit>(edit);
         e->setFocus();
-        chooseInRegister(chosen);
+        RegisterFixture::chooseInRegister(chosen);
         QAction *a = w.findChild<QAction *>(action);
         RegisterFixture::trigger(w, a);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
@@ -530,7 +502,7 @@ private slots:
             QVERIFY(editable("OBSERVACAO"));
 
             w->control(QStringLiteral("dbeProdutoCodigo"))->setFocus();
-            chooseInRegister(12);
+            RegisterFixture::chooseInRegister(12);
             RegisterFixture::trigger(*w, w->aProduto);
             QCOMPARE(text(cds(), "PRECO"), QStringLiteral("7.5"));
             cds().cancel();
@@ -574,7 +546,7 @@ private slots:
             QList<int> shown{-1};
             QWidget *current = nullptr;
             QTimer::singleShot(0, [&] {
-                if (TfCadastro *r = modalRegister()) {
+                if (TfCadastro *r = RegisterFixture::modalRegister()) {
                     shown = RegisterFixture::codes(*r->dsCadastro());
                     current = r->pcCadastro->currentWidget();
                     r->close();

@@ -51,34 +51,6 @@ QString fixture()
         "COMMIT;\n");
 }
 
-TfCadastro *modalRegister()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal())
-            return c;
-    return nullptr;
-}
-
-// When the register a pick opens shows, lists all its rows, stands on `code` and closes.
-void chooseInRegister(int code)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, code] {
-        TfCadastro *r = modalRegister();
-        if (!r)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        r->rbTodos->setChecked(true);
-        RegisterFixture::trigger(*r, r->aPesquisar);
-        if (!r->dsCadastro()->locate(QStringLiteral("CODIGO"), {code}))
-            qWarning("code %d not in the register", code);
-        r->close();
-    });
-    timer->start();
-}
-
 // FIELD=value of each field named, as the row holds them now.
 QStringList values(const DataSet &cds, const QStringList &fields)
 {
@@ -348,10 +320,10 @@ private slots:
         QFETCH(QStringList, expected);
         auto w = orderWindow(insert);
         w->control(focus)->setFocus();
-        chooseInRegister(chosen);
+        RegisterFixture::chooseInRegister(chosen);
         RegisterFixture::trigger(*w, w->findChild<QAction *>(action));
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        QVERIFY(!modalRegister());
+        QVERIFY(!RegisterFixture::modalRegister());
         QStringList fields;
         for (const QString &e : expected)
             fields << e.section(u'=', 0, 0);
@@ -366,12 +338,12 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *nome = w.control<QLineEdit>(QStringLiteral("eClienteNome"));
         nome->setFocus();
-        chooseInRegister(8);
+        RegisterFixture::chooseInRegister(8);
         RegisterFixture::trigger(w, w.findChild<QAction *>(QStringLiteral("aCliente")));
         QCOMPARE(nome->text(), QStringLiteral("BRUNO LIMA"));
         auto *ate = w.control<QLineEdit>(QStringLiteral("eProdutoCodigoAte"));
         ate->setFocus();
-        chooseInRegister(13);
+        RegisterFixture::chooseInRegister(13);
         RegisterFixture::trigger(w, w.findChild<QAction *>(QStringLiteral("aProduto")));
         QCOMPARE(ate->text(), QStringLiteral("13"));
     }

@@ -76,38 +76,6 @@ QString fixture()
         "COMMIT;\n");
 }
 
-// The modal register a pick opened, once it is up.
-TfCadastro *modalRegister()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal())
-            return c;
-    return nullptr;
-}
-
-// When the register a pick opens shows, lists all its rows, stands on `code` (none: leaves
-// the row it opened on) and closes.
-void chooseInRegister(int code)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, code] {
-        TfCadastro *r = modalRegister();
-        if (!r)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (code > 0) {
-            r->rbTodos->setChecked(true);
-            RegisterFixture::trigger(*r, r->aPesquisar);
-            if (!r->dsCadastro()->locate(QStringLiteral("CODIGO"), {code}))
-                qWarning("code %d not in the register", code);
-        }
-        r->close();
-    });
-    timer->start();
-}
-
 // A field's value as text; money in whole units.
 QString text(const DataSet &cds, const char *field)
 {
@@ -323,7 +291,7 @@ private slots:
         for (const int code : {13, 30, 77}) {
             QList<int> shown{-1};
             QTimer::singleShot(0, [&] {
-                if (TfCadastro *r = modalRegister()) {
+                if (TfCadastro *r = RegisterFixture::modalRegister()) {
                     shown = RegisterFixture::codes(*r->dsCadastro());
                     r->close();
                 }
@@ -389,10 +357,10 @@ private slots:
         } else {
             w->control(focus)->setFocus();
         }
-        chooseInRegister(chosen);
+        RegisterFixture::chooseInRegister(chosen);
         RegisterFixture::trigger(*w, w->findChild<QAction *>(action));
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        QVERIFY(!modalRegister());
+        QVERIFY(!RegisterFixture::modalRegister());
         QVERIFY(cds().isEditing());   // the copy is saved by the apply
         for (const QString &e : expected)
             QCOMPARE(e.section(u'=', 0, 0) + u'=' + text(cds(), qPrintable(e.section(u'=', 0, 0))), e);
@@ -407,14 +375,14 @@ private slots:
         w->pcCadastro->setCurrentWidget(w->tsPesquisa);
         auto *ate = w->control<QLineEdit>(QStringLiteral("eAutorAte"));
         ate->setFocus();
-        chooseInRegister(2);
+        RegisterFixture::chooseInRegister(2);
         RegisterFixture::trigger(*w, w->findChild<QAction *>(QStringLiteral("aAutor")));
         QCOMPARE(ate->text(), QStringLiteral("2"));
         QVERIFY(w->control<QLineEdit>(QStringLiteral("eAutorDe"))->text().isEmpty());
 
         w->pcCadastro->setCurrentWidget(w->tsFormulario);
         w->control(QStringLiteral("dbeGrupoNome"))->setFocus();
-        chooseInRegister(2);
+        RegisterFixture::chooseInRegister(2);
         RegisterFixture::trigger(*w, w->findChild<QAction *>(QStringLiteral("aGrupo")));
         QCOMPARE(text(cds(), "GRUPO_CODIGO"), QStringLiteral("1"));
         QCOMPARE(cds().changeCount(), 0);

@@ -80,29 +80,6 @@ QString fixture()
         "COMMIT;\n");
 }
 
-TfCadastro *modalRegister()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal())
-            return c;
-    return nullptr;
-}
-
-// Closes the register a pick opens as soon as it shows.
-void closeRegisterWhenShown()
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (TfCadastro *r = modalRegister()) {
-            timer->stop();
-            timer->deleteLater();
-            r->close();
-        }
-    });
-    timer->start();
-}
-
 QString text(const DataSet &cds, const QString &field)
 {
     const Field &f = cds.fieldByName(field);
@@ -434,14 +411,14 @@ private slots:
         for (int i = 0; i < cds().fieldCount(); ++i)
             before << cds().field(i).value();
         focusOn(*w, focus);
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         StandIn::openedOn = -1;
         QAction *a = w->findChild<QAction *>(action);
         w->updateActions();
         QVERIFY(a->isEnabled());
         RegisterFixture::trigger(*w, a);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        QVERIFY(!modalRegister());
+        QVERIFY(!RegisterFixture::modalRegister());
         QVERIFY(StandIn::openedOn >= 0);   // the register was opened
         QVERIFY(cds().isEditing());
         if (expected.isEmpty()) {
@@ -461,10 +438,10 @@ private slots:
         leaveAllCurrent();
         auto w = itemWindow(false);
         focusOn(*w, QStringLiteral("dbeEdicaoCodigof"));
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         RegisterFixture::trigger(*w, w->findChild<QAction *>(QStringLiteral("aEdicao")));
         QCOMPARE(StandIn::openedOn, 70);
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         RegisterFixture::trigger(*w, w->findChild<QAction *>(QStringLiteral("aNota")));
         QCOMPARE(StandIn::openedOn, 40);
     }
@@ -497,7 +474,7 @@ private slots:
         QVERIFY(RegisterFixture::show(w));
         w.activateWindow();
         focusOn(w, edit);
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         RegisterFixture::trigger(w, w.findChild<QAction *>(action));
         QCOMPARE(w.control<QLineEdit>(edit)->text(), text);
         int filled = 0;

@@ -14,10 +14,13 @@
 #include "testdatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -110,6 +113,39 @@ public:
         w.updateActions();
         a->trigger();
     }
+
+    // The modal register a pick opened, once it is up.
+    static TfCadastro *modalRegister()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal())
+                return c;
+        return nullptr;
+    }
+
+    // When the register a pick opens shows: lists all its rows and stands on `code` (0: leaves
+    // the row it opened on), then closes it.
+    static void chooseInRegister(int code)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, code] {
+            TfCadastro *r = modalRegister();
+            if (!r)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (code > 0) {
+                r->rbTodos->setChecked(true);
+                trigger(*r, r->aPesquisar);
+                if (!r->dsCadastro()->locate(QStringLiteral("CODIGO"), {code}))
+                    qWarning("code %d not in the register", code);
+            }
+            r->close();
+        });
+        timer->start();
+    }
+    static void closeRegisterWhenShown() { chooseInRegister(0); }
 
     // Fills every filter of the window's definition: code ranges with `from`/`to`, names and
     // texts with `text`, date pickers checked on today, drop-down lists on their first item.
