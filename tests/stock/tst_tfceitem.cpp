@@ -49,23 +49,6 @@ private:
     }
 };
 
-// Closes the register F12 opens as soon as it shows.
-void closeRegisterWhenShown()
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TfCadastro *>(w); c && c->isVisible() && c->isModal()) {
-                timer->stop();
-                timer->deleteLater();
-                c->close();
-                return;
-            }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class TestTfCEItem : public QObject
@@ -289,7 +272,7 @@ private slots:
         const QString before = header();
         w.pcCadastro->setCurrentWidget(w.tsFormulario);
         w.control(QStringLiteral("dbeCECodigo"))->setFocus();
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         auto *aCE = w.findChild<QAction *>(QStringLiteral("aCE"));
         QCOMPARE(aCE->shortcut(), QKeySequence(Qt::Key_F12));
         w.updateActions();
@@ -312,7 +295,7 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *e = w.control<QLineEdit>(QStringLiteral("eCECodigofDe"));
         e->setFocus();
-        closeRegisterWhenShown();
+        RegisterFixture::closeRegisterWhenShown();
         RegisterFixture::trigger(w, w.findChild<QAction *>(QStringLiteral("aCE")));
         QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
         QCOMPARE(e->text(), QStringLiteral("4100"));
