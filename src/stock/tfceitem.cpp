@@ -130,6 +130,10 @@ QList<GridColumn> columns()
                        || name == QLatin1String("PRECO") || name == QLatin1String("DESCONTO");
         if (name.endsWith(QLatin1String("_BRUTO")) || name.endsWith(QLatin1String("_LIQUIDO")))
             g.width = 90;
+        if (name == u"TIPO_RECOLHIMENTO") {
+            g.pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
+            g.pickRows = 2;
+        }
         c << g;
     };
     add("CE_CODIGO", TfCadastro::CodeColor);
