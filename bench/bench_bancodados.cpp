@@ -13,6 +13,7 @@
 #include "data/firebird/error.h"
 #include "data/tdma/tdma.h"
 #include "scriptedmessages.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -36,13 +37,8 @@ namespace {
 struct Figures
 {
     std::vector<double> seconds;
-    double median() const
-    {
-        std::vector<double> s = seconds;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0 : s[s.size() / 2];
-    }
-    double best() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+    double median() const { return bench::median(seconds); }
+    double best() const { return bench::spread(seconds).lowest; }
 };
 
 void print(const char *name, const Figures &f)

@@ -8,6 +8,7 @@
 #include "data/cadastro/exportacao.h"
 #include "data/cadastro/importacao.h"
 #include "data/tdma/tdma.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -51,12 +52,6 @@ Sample measure(F &&f)
     t.start();
     f();
     return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The floor: each row's message, as the client fetched it, sent back through one prepared
@@ -160,12 +155,12 @@ int main(int argc, char **argv)
 
     std::printf("rows: %d\n", Rows);
     std::printf("progress_calls_per_run: %d\n", progress / Runs);
-    std::printf("import_read_check_cpu_ms: %.1f\n", median(readCpu));
-    std::printf("import_append_cpu_ms: %.1f\n", median(appendCpu));
-    std::printf("import_apply_cpu_ms: %.1f\n", median(applyCpu));
-    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", median(totalCpu), median(totalWall));
-    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", median(floorCpu), median(floorWall));
-    std::printf("import_vs_floor_wall: %.2f\n", median(totalWall) / median(floorWall));
-    std::printf("import_vs_floor_cpu: %.2f\n", median(totalCpu) / median(floorCpu));
+    std::printf("import_read_check_cpu_ms: %.1f\n", bench::median(readCpu));
+    std::printf("import_append_cpu_ms: %.1f\n", bench::median(appendCpu));
+    std::printf("import_apply_cpu_ms: %.1f\n", bench::median(applyCpu));
+    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", bench::median(totalCpu), bench::median(totalWall));
+    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", bench::median(floorCpu), bench::median(floorWall));
+    std::printf("import_vs_floor_wall: %.2f\n", bench::median(totalWall) / bench::median(floorWall));
+    std::printf("import_vs_floor_cpu: %.2f\n", bench::median(totalCpu) / bench::median(floorCpu));
     return 0;
 }

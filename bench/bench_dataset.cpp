@@ -12,6 +12,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -70,12 +71,6 @@ Sample measure(F &&f)
     return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Series
 {
     std::vector<double> cpu, wall;
@@ -90,8 +85,8 @@ void print(const char *name, int rows, double value)
 void printPair(const char *name, int rows, const Series &a, const Series &floor)
 {
     std::printf("%s@%d: cpu %.1f ms (floor %.1f, ratio %.2f); wall %.1f ms (floor %.1f, ratio %.2f)\n", name, rows,
-                median(a.cpu), median(floor.cpu), median(a.cpu) / median(floor.cpu), median(a.wall),
-                median(floor.wall), median(a.wall) / median(floor.wall));
+                bench::median(a.cpu), bench::median(floor.cpu), bench::median(a.cpu) / bench::median(floor.cpu), bench::median(a.wall),
+                bench::median(floor.wall), bench::median(a.wall) / bench::median(floor.wall));
 }
 
 // ---- the floors ----
@@ -372,11 +367,11 @@ int main(int argc, char **argv)
                 expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
         }
         printPair("load", rows, load, loadFloor);
-        print("sort_two_texts_cpu_ms", rows, median(sort.cpu));
-        print("sort_two_texts_wall_ms", rows, median(sort.wall));
+        print("sort_two_texts_cpu_ms", rows, bench::median(sort.cpu));
+        print("sort_two_texts_wall_ms", rows, bench::median(sort.wall));
         printPair("export", rows, exp, expFloor);
         printPair("load_plus_export", rows, loadExp, expFloor);
-        print("export_peak_growth_mb", rows, median(exportPeak));
+        print("export_peak_growth_mb", rows, bench::median(exportPeak));
         print("dataset_storage_mb", rows, double(ds.memoryBytes()) / 1048576.0);
 
         if (rows != 100000)

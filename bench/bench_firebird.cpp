@@ -6,6 +6,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <firebird/Interface.h>
@@ -135,12 +136,6 @@ private:
     Firebird::IAttachment *m_att = nullptr;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 template <class F>
 double millis(F &&f)
 {
@@ -204,7 +199,7 @@ int main(int argc, char **argv)
         bareInsert.push_back(millis([&] { bare.insert(); }));
     }
 
-    const double lf = median(layerFetch), bf = median(bareFetch), li = median(layerInsert), bi = median(bareInsert);
+    const double lf = bench::median(layerFetch), bf = bench::median(bareFetch), li = bench::median(layerInsert), bi = bench::median(bareInsert);
     std::printf("fetch_rows: %lld\n", fetched);
     std::printf("fetch_layer_ms: %.1f\n", lf);
     std::printf("fetch_floor_ms: %.1f\n", bf);

@@ -8,6 +8,7 @@
 #include "data/dataset/dataset.h"
 #include "framework/grid/gridfill.h"
 #include "framework/grid/tmdbgrid.h"
+#include "spread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,12 +53,6 @@ std::unique_ptr<DataSet> makeEditions()
     return ds;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double timed(const std::function<void()> &prepare, const std::function<void()> &work)
 {
     std::vector<double> runs;
@@ -70,7 +65,7 @@ double timed(const std::function<void()> &prepare, const std::function<void()> &
         QApplication::processEvents();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    return median(runs);
+    return bench::median(runs);
 }
 
 } // namespace

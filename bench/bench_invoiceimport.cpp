@@ -11,6 +11,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
+#include "spread.h"
 #include "stock/distributor/distributorfile.h"
 #include "stock/invoiceimport.h"
 #include "testdatabase.h"
@@ -40,12 +41,6 @@ Sample measure(F &&f)
     t.start();
     f();
     return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Products 1..known are registered; a line past them names a product new to the run.
@@ -183,12 +178,12 @@ int main(int argc, char **argv)
     }
 
     std::printf("rows: %d (%d known products)\n", Rows, Known);
-    std::printf("import_read_cpu_ms: %.1f\n", median(readCpu));
-    std::printf("import_check_cpu_ms: %.1f\n", median(checkCpu));
-    std::printf("import_write_cpu_ms: %.1f\n", median(writeCpu));
-    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", median(totalCpu), median(totalWall));
-    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", median(floorCpu), median(floorWall));
-    std::printf("import_vs_floor_wall: %.2f\n", median(totalWall) / median(floorWall));
-    std::printf("import_vs_floor_cpu: %.2f\n", median(totalCpu) / median(floorCpu));
+    std::printf("import_read_cpu_ms: %.1f\n", bench::median(readCpu));
+    std::printf("import_check_cpu_ms: %.1f\n", bench::median(checkCpu));
+    std::printf("import_write_cpu_ms: %.1f\n", bench::median(writeCpu));
+    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", bench::median(totalCpu), bench::median(totalWall));
+    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", bench::median(floorCpu), bench::median(floorWall));
+    std::printf("import_vs_floor_wall: %.2f\n", bench::median(totalWall) / bench::median(floorWall));
+    std::printf("import_vs_floor_cpu: %.2f\n", bench::median(totalCpu) / bench::median(floorCpu));
     return 0;
 }

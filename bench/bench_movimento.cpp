@@ -14,6 +14,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/fields/datepicker.h"
 #include "sales/tfmovimento.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -106,8 +107,7 @@ void fillMovements(const TestDatabase &db, int count)
 
 struct Figures
 {
-    double median = 0;
-    double floor = 0;
+    bench::Spread ms;
     int rows = 0;
 };
 
@@ -115,20 +115,15 @@ Figures measure(const std::function<int()> &run)
 {
     std::vector<double> ms;
     int rows = 0;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        rows = run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back(), rows};
+    for (int i = 0; i < Runs; ++i)
+        ms.push_back(bench::elapsedMs([&] { rows = run(); }));
+    return {bench::spread(ms), rows};
 }
 
 void print(const char *name, const Figures &f)
 {
-    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.median, f.floor, f.rows,
-                f.median / TargetMs);
+    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.ms.median, f.ms.highest,
+                f.rows, f.ms.median / TargetMs);
 }
 
 } // namespace

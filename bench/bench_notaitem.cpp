@@ -14,6 +14,7 @@
 #include "data/tdma/tdma.h"
 #include "indexstatistics.h"
 #include "scriptedmessages.h"
+#include "spread.h"
 #include "stock/tfnotaitem.h"
 #include "testdatabase.h"
 
@@ -100,29 +101,9 @@ void fill(const TestDatabase &db, int count)
                                       QStringLiteral("PRODUTO")});
 }
 
-struct Figures
+void print(const char *name, const bench::Spread &f, double target, int rows)
 {
-    double median = 0;
-    double floor = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
-
-double elapsedMs(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void print(const char *name, const Figures &f, double target, int rows)
-{
-    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.median, f.floor, rows,
+    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.median, f.highest, rows,
                 f.median / target);
 }
 
@@ -175,9 +156,9 @@ int main(int argc, char **argv)
             for (int i = 0; i < 15; ++i) {
                 // a different code each run, so no run finds its pages cached by the one before
                 const int code = 1 + int((qint64(i) * 7919 + 13) % spread);
-                ms.push_back(elapsedMs([&] { rows = search(range, code); }));
+                ms.push_back(bench::elapsedMs([&] { rows = search(range, code); }));
             }
-            print(name, figures(ms), 50, rows);
+            print(name, bench::spread(ms), 50, rows);
         }
 
         // Lines typed on the open invoice: its code, a product's code, the cover number and the
@@ -189,7 +170,7 @@ int main(int argc, char **argv)
         dm.Abrir(cds);
         std::vector<double> ms, typed, posted;
         for (int i = 0; i < lines; ++i) {
-            const double typing = elapsedMs([&] {
+            const double typing = bench::elapsedMs([&] {
                 cds.append();
                 cds.fieldByName(QStringLiteral("NOTA_CODIGO")).setEditText(QString::number(invoices));
                 cds.fieldByName(QStringLiteral("EDICAO_CAPA")).setEditText(QString::number(9000 + i));
@@ -197,7 +178,7 @@ int main(int argc, char **argv)
                 cds.fieldByName(QStringLiteral("REMESSA")).setEditText(QStringLiteral("12"));
                 QCoreApplication::processEvents();
             });
-            const double posting = elapsedMs([&] {
+            const double posting = bench::elapsedMs([&] {
                 cds.post();
                 QCoreApplication::processEvents();
             });
@@ -207,10 +188,10 @@ int main(int argc, char **argv)
         }
         if (!boxes.shown.isEmpty())
             std::printf("box: %s\n", qPrintable(boxes.shown.first().text));
-        print("line_typed", figures(ms), 30, cds.rowCount());
+        print("line_typed", bench::spread(ms), 30, cds.rowCount());
         // where a line's time goes: the lookups as typed, the post with its write
-        std::printf("line_lookups_ms: median %.1f\nline_post_and_write_ms: median %.1f\n", figures(typed).median,
-                    figures(posted).median);
+        std::printf("line_lookups_ms: median %.1f\nline_post_and_write_ms: median %.1f\n", bench::spread(typed).median,
+                    bench::spread(posted).median);
         w.close();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -14,6 +14,7 @@
 #include "reporting/tdmr.h"
 #include "reports/movementtotals.h"
 #include "reports/tfrelatoriototalmovimento.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -75,18 +76,6 @@ double millis(F &&work)
     t.start();
     work();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-struct Figures
-{
-    double median = 0;
-    double fastest = 0;
-};
-
-Figures figures(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front()};
 }
 
 } // namespace
@@ -163,16 +152,16 @@ int main(int argc, char **argv)
                 }));
                 rollOnly.push_back(millis([&] { dialog.ImprimirBobina(); }));
             }
-            const Figures b = figures(bareTimes), p = figures(paperTimes), r = figures(rollTimes);
+            const bench::Spread b = bench::spread(bareTimes), p = bench::spread(paperTimes), r = bench::spread(rollTimes);
             const QByteArray name = TfRelatorioTotalMovimento::groupingCaptions().at(agrupar).toUtf8();
             std::printf("%s groups: %lld\n", name.constData(), qlonglong(groups));
-            std::printf("%s bare_query_ms: median %.2f fastest %.2f\n", name.constData(), b.median, b.fastest);
+            std::printf("%s bare_query_ms: median %.2f fastest %.2f\n", name.constData(), b.median, b.lowest);
             std::printf("%s report_paper_ms: median %.2f fastest %.2f ratio %.2f (fastest %.2f)\n", name.constData(),
-                        p.median, p.fastest, p.median / b.median, p.fastest / b.fastest);
+                        p.median, p.lowest, p.median / b.median, p.lowest / b.lowest);
             std::printf("%s report_roll_ms: median %.2f fastest %.2f ratio %.2f (fastest %.2f)\n", name.constData(),
-                        r.median, r.fastest, r.median / b.median, r.fastest / b.fastest);
+                        r.median, r.lowest, r.median / b.median, r.lowest / b.lowest);
             std::printf("%s added_by_report_ms: pages median %.2f, roll median %.2f\n", name.constData(),
-                        figures(pagesOnly).median, figures(rollOnly).median);
+                        bench::spread(pagesOnly).median, bench::spread(rollOnly).median);
             allRatios.push_back(p.median / b.median);
             allRatios.push_back(r.median / b.median);
         }

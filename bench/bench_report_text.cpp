@@ -4,6 +4,7 @@
 // several runs, the floor and their ratio as "name: value" lines.
 #include "common/cp1252.h"
 #include "reporting/reportrenderers.h"
+#include "spread.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -39,17 +40,13 @@ std::unique_ptr<ReportDocument> page(bool oneLine)
     return doc;
 }
 
+// Seconds `work` takes, the median of the runs.
 double median(const std::function<void()> &work)
 {
-    QList<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(kRuns / 2);
+    std::vector<double> seconds;
+    for (int i = 0; i < kRuns; ++i)
+        seconds.push_back(bench::elapsedMs(work) / 1000);
+    return bench::median(seconds);
 }
 
 double exportText(const ReportDocument &doc)

@@ -9,6 +9,7 @@
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
 #include "scriptedmessages.h"
+#include "spread.h"
 #include "stock/returncallbulk.h"
 #include "stock/returncallscan.h"
 #include "testdatabase.h"
@@ -29,21 +30,6 @@
 using namespace velto;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
-
-namespace {
-
-struct Figures
-{
-    double median = 0, p99 = 0, floor = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -116,12 +102,12 @@ int main(int argc, char **argv)
         if (returned != scans)
             throw std::runtime_error("the scans were not all stored");
 
-        const Figures f = figures(ms);
+        const bench::Spread f = bench::spread(ms);
         std::printf("items: %d\n", items);
-        const Figures b = figures(bareMs);
+        const bench::Spread b = bench::spread(bareMs);
         std::printf("scan_ms: median %.2f p99 %.2f floor %.2f (%d scans; target p99 < 30)\n", f.median, f.p99,
-                    f.floor, scans);
-        std::printf("bare_update_ms: median %.2f p99 %.2f floor %.2f\n", b.median, b.p99, b.floor);
+                    f.highest, scans);
+        std::printf("bare_update_ms: median %.2f p99 %.2f floor %.2f\n", b.median, b.p99, b.highest);
         std::printf("ratio scan/bare: median %.2f p99 %.2f\n", f.median / b.median, f.p99 / b.p99);
 
         // where a scan's time goes: the find in the list, the post in memory, the save
@@ -149,8 +135,8 @@ int main(int argc, char **argv)
             cds.afterPost = salvar;
             for (const auto &[name, ms] : {std::pair<const char *, std::vector<double> *>{"find", &findMs},
                                            {"post", &postMs}, {"save", &saveMs}}) {
-                const Figures p = figures(*ms);
-                std::printf("  %s_ms: median %.2f p99 %.2f floor %.2f\n", name, p.median, p.p99, p.floor);
+                const bench::Spread p = bench::spread(*ms);
+                std::printf("  %s_ms: median %.2f p99 %.2f floor %.2f\n", name, p.median, p.p99, p.highest);
             }
         }
 

@@ -9,6 +9,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "isqlclient.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int Runs = 7;
 constexpr int PerCommit = 100;
-
-struct Figures
-{
-    double median = 0;
-    double floor = 0;
-};
 
 // One login's till, with its idle attachments beside it.
 class Till
@@ -71,12 +66,6 @@ private:
     fb::Statement m_sale;
 };
 
-Figures figures(std::vector<double> rates)
-{
-    std::sort(rates.begin(), rates.end());
-    return {rates[rates.size() / 2], rates.front()};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,12 +95,12 @@ int main(int argc, char **argv)
                 adminRates.push_back(adminTill.post(movements));
                 sellerRates.push_back(sellerTill.post(movements));
             }
-            const Figures admin = figures(adminRates);
-            const Figures user = figures(sellerRates);
+            const bench::Spread admin = bench::spread(adminRates);
+            const bench::Spread user = bench::spread(sellerRates);
             std::printf("attachments_%d_sysdba_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        admin.median, admin.floor);
+                        admin.median, admin.lowest);
             std::printf("attachments_%d_seller_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        user.median, user.floor);
+                        user.median, user.lowest);
             std::printf("attachments_%d_sysdba_to_seller_ratio: %.2f\n", attachments, admin.median / user.median);
         }
     } catch (const std::exception &e) {

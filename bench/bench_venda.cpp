@@ -10,6 +10,7 @@
 #include "sales/saleposting.h"
 #include "sales/tfvenda.h"
 #include "scriptedmessages.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include "framework/grid/tmdbgrid.h"
@@ -31,17 +32,6 @@ using velto::test::ServerUser;
 using velto::test::TestDatabase;
 
 namespace {
-
-struct Figures
-{
-    double median = 0, p99 = 0, floor = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
-}
 
 QString barcodeOf(int edition)
 {
@@ -192,25 +182,25 @@ int main(int argc, char **argv)
                     out << s.text;
             return out;
         }();
-        const Figures scan = figures(scanMs);
-        const Figures admin = figures(adminPostMs);
-        const Figures user = figures(sellerPostMs);
-        std::printf("scan_to_line_ms: median %.2f p99 %.2f floor %.2f (%d scans)\n", scan.median, scan.p99, scan.floor,
+        const bench::Spread scan = bench::spread(scanMs);
+        const bench::Spread admin = bench::spread(adminPostMs);
+        const bench::Spread user = bench::spread(sellerPostMs);
+        std::printf("scan_to_line_ms: median %.2f p99 %.2f floor %.2f (%d scans)\n", scan.median, scan.p99, scan.highest,
                     int(scanMs.size()));
-        const Figures lookup = figures(lookupMs);
+        const bench::Spread lookup = bench::spread(lookupMs);
         std::printf("barcode_lookup_alone_ms: median %.2f p99 %.2f floor %.2f\n", lookup.median, lookup.p99,
-                    lookup.floor);
+                    lookup.highest);
         std::printf("scan_p99_to_target_20ms: %.2f\n", scan.p99 / 20);
         std::printf("post_20_lines_sysdba_ms: median %.2f p99 %.2f floor %.2f (%d sales)\n", admin.median, admin.p99,
-                    admin.floor, int(adminPostMs.size()));
+                    admin.highest, int(adminPostMs.size()));
         std::printf("post_20_lines_seller_ms: median %.2f p99 %.2f floor %.2f (%d sales)\n", user.median, user.p99,
-                    user.floor, int(sellerPostMs.size()));
-        const Figures direct = figures(directPostMs);
-        const Figures adminDirect = figures(adminDirectMs);
+                    user.highest, int(sellerPostMs.size()));
+        const bench::Spread direct = bench::spread(directPostMs);
+        const bench::Spread adminDirect = bench::spread(adminDirectMs);
         std::printf("post_20_lines_sysdba_without_window_ms: median %.2f p99 %.2f floor %.2f\n", adminDirect.median,
-                    adminDirect.p99, adminDirect.floor);
+                    adminDirect.p99, adminDirect.highest);
         std::printf("post_20_lines_seller_without_window_ms: median %.2f p99 %.2f floor %.2f\n", direct.median,
-                    direct.p99, direct.floor);
+                    direct.p99, direct.highest);
         std::printf("post_seller_p99_to_target_100ms: %.2f\n", user.p99 / 100);
         std::printf("post_seller_to_sysdba_median_ratio: %.2f\n", user.median / admin.median);
         std::printf("errors_shown: %d%s%s\n", int(errors.size()), errors.isEmpty() ? "" : " first: ",
