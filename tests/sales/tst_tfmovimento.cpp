@@ -6,12 +6,16 @@
 #include "framework/datasetnavigator.h"
 #include "framework/fieldbinder.h"
 #include "framework/fields/timepicker.h"
+#include "framework/lookuptargets.h"
 #include "framework/grid/tmdbgrid.h"
 #include "movimentofixture.h"
 #include "registerfixture.h"
+#include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfeditora.h"
+#include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
 #include "sales/tfmovimento.h"
-#include "sales/tfmovimento_definicao.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -102,12 +106,24 @@ private slots:
         m_fx->db().isql(movimentoFixture());
         insertMovements();
     }
-    void cleanupTestCase() { m_fx.reset(); }
+    void cleanupTestCase()
+    {
+        registerWindows().clear();
+        m_fx.reset();
+    }
+    // the registers of the product's classes and the movement kinds have windows; the others
+    // only where a case adds one
     void init()
     {
         m_fx->resetMessages();
         m_fx->dm().Usuario = QStringLiteral("SYSDBA");
-        movimento::registers() = {};
+        registerWindows() = {
+            {QStringLiteral("aAutor"), [] { return new TfAutor; }},
+            {QStringLiteral("aAssunto"), [] { return new TfAssunto; }},
+            {QStringLiteral("aEditora"), [] { return new TfEditora; }},
+            {QStringLiteral("aGrupo"), [] { return new TfGrupo; }},
+            {QStringLiteral("aHistorico"), [] { return new TfHistorico; }},
+        };
     }
     // a failed case leaves no row half typed for the next
     void cleanup()
@@ -304,7 +320,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, seller);
         m_fx->dm().Usuario = user;
-        movimento::registers().vendedor = &sellersRegister;
+        registerWindows().insert(QStringLiteral("aVendedor"), &sellersRegister);
         openAll(m_fx->dm().cdsVendedor, m_fx->dm().sqldsVendedor);
         QVERIFY(m_fx->dm().cdsVendedor.locate(QStringLiteral("CODIGO"), {101}));
 
