@@ -1,6 +1,7 @@
 // The movement register over a fresh database: its commands, the Filtro's joins and
 // conditions, the search and count, stored rows that take no typing, the seller lock for
-// typing, lookup and paste, the paste into filter edits and a movement kind picked on the grid.
+// typing, lookup and paste, what each pick and paste puts into a new row or a filter edit, and
+// a movement kind picked on the grid.
 #include "common/money.h"
 #include "data/dataset/provider.h"
 #include "framework/datasetnavigator.h"
@@ -12,9 +13,12 @@
 #include "registerfixture.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
+#include "registers/tfcliente.h"
+#include "registers/tfedicao.h"
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
 #include "sales/tfmovimento.h"
 
 #include <QApplication>
@@ -87,6 +91,37 @@ class TestTfMovimento : public QObject
             "INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, HISTORICO_ID, VALOR, DATA, HORA)"
             " VALUES (502, 101, 1, 3, '2026-04-01', '20:00:00');\n"
             "COMMIT;\n"));
+    }
+
+    // The registers the row and filter picks open, beside those every case has.
+    static void offerPickedRegisters()
+    {
+        registerWindows().insert(QStringLiteral("aCliente"), [] { return new TfCliente; });
+        registerWindows().insert(QStringLiteral("aProduto"), [] { return new TfProduto; });
+        registerWindows().insert(QStringLiteral("aEdicao"), [] { return new TfEdicao; });
+    }
+
+    // Stands the register datasets the paste reads on the fixture's rows: product and edition
+    // 100, kind 8 ("Fiado", "D"), customer 100.
+    void standOnFixtureRows()
+    {
+        TdmA &dm = m_fx->dm();
+        openAll(dm.cdsProduto, dm.sqldsProduto);
+        dm.cdsEdicao.close();
+        dm.provedor(dm.cdsEdicao).setSql(dm.sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100"));
+        dm.Abrir(dm.cdsEdicao);
+        openAll(dm.cdsHistorico, dm.sqldsHistorico);
+        QVERIFY(dm.cdsHistorico.locate(QStringLiteral("CODIGO"), {8}));
+        openAll(dm.cdsCliente, dm.sqldsCliente);
+        QVERIFY(dm.cdsCliente.locate(QStringLiteral("CODIGO"), {100}));
+    }
+
+    // A pick leaves the choice to its register: nothing stands in the datasets beforehand.
+    void closeRegisterDataSets()
+    {
+        TdmA &dm = m_fx->dm();
+        for (DataSet *ds : {&dm.cdsProduto, &dm.cdsEdicao, &dm.cdsHistorico, &dm.cdsCliente})
+            ds->close();
     }
 
     QList<int> ids()
@@ -380,33 +415,40 @@ private slots:
         cds().cancel();
     }
 
-    // The paste fills the focused filter edit with the column it stands for.
+    // The paste, and the pick in the register the edit's command opens, fill the focused
+    // filter edit with the column it stands for.
     void pasteIntoFilters_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("edition code") << "eEdicaoCodigoDe" << "100";
-        QTest::newRow("edition own number") << "eEdicaoCodigofDe" << "777";
-        QTest::newRow("cover title") << "eEdicaoTituloCapa" << "Capa Cem";
-        QTest::newRow("product code") << "eProdutoCodigoAte" << "100";
-        QTest::newRow("product own number") << "eProdutoCodigofDe" << "555";
-        QTest::newRow("product name") << "eProdutoNome" << "Revista Semanal";
-        QTest::newRow("kind") << "eHistoricoAte" << "8";
-        QTest::newRow("customer") << "eClienteDe" << "100";
+        QTest::addColumn<QString>("command");   // empty: pasted
+        QTest::addColumn<int>("code");          // the row chosen in the register
+        const QList<std::tuple<const char *, const char *, const char *, const char *, int>> rows{
+            {"edition code", "eEdicaoCodigoDe", "100", "aEdicao", 100},
+            {"edition own number", "eEdicaoCodigofDe", "777", "aEdicao", 100},
+            {"cover title", "eEdicaoTituloCapa", "Capa Cem", "aEdicao", 100},
+            {"product code", "eProdutoCodigoAte", "100", "aProduto", 100},
+            {"product own number", "eProdutoCodigofDe", "555", "aProduto", 100},
+            {"product name", "eProdutoNome", "Revista Semanal", "aProduto", 100},
+            {"kind", "eHistoricoAte", "8", "aHistorico", 8},
+            {"customer", "eClienteDe", "100", "aCliente", 100},
+        };
+        for (const auto &[name, edit, text, command, code] : rows) {
+            QTest::newRow(name) << edit << text << QString() << 0;
+            QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(" picked"))) << edit << text << command << code;
+        }
     }
     void pasteIntoFilters()
     {
         QFETCH(QString, edit);
         QFETCH(QString, text);
-        TdmA &dm = m_fx->dm();
-        openAll(dm.cdsProduto, dm.sqldsProduto);
-        dm.cdsEdicao.close();
-        dm.provedor(dm.cdsEdicao).setSql(dm.sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100"));
-        dm.Abrir(dm.cdsEdicao);
-        openAll(dm.cdsHistorico, m_fx->dm().sqldsHistorico);
-        QVERIFY(dm.cdsHistorico.locate(QStringLiteral("CODIGO"), {8}));
-        openAll(dm.cdsCliente, m_fx->dm().sqldsCliente);
-        QVERIFY(dm.cdsCliente.locate(QStringLiteral("CODIGO"), {100}));
+        QFETCH(QString, command);
+        QFETCH(int, code);
+        if (command.isEmpty())
+            standOnFixtureRows();
+        else
+            closeRegisterDataSets();
+        offerPickedRegisters();
 
         TfMovimento w;
         QVERIFY(RegisterFixture::show(w));
@@ -414,8 +456,87 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *e = w.control<QLineEdit>(edit);
         e->setFocus();
-        RegisterFixture::trigger(w, w.aColar);
+        if (command.isEmpty()) {
+            RegisterFixture::trigger(w, w.aColar);
+        } else {
+            RegisterFixture::chooseInRegister(code);
+            RegisterFixture::trigger(w, w.findChild<QAction *>(command));
+        }
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         QCOMPARE(e->text(), text);
+    }
+
+    // With the focus on one of a register's row targets, its pick or the paste puts the
+    // register row into a new movement: the kind with its letter, the customer, the edition
+    // with its product and its price as the value. A stored movement, or the focus elsewhere,
+    // takes nothing.
+    void rowTargets_data()
+    {
+        QTest::addColumn<QString>("command");   // the pick's; the paste reads the same register
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("stored");       // the focus on stored movement 502 (no customer)
+        QTest::addColumn<QVariantMap>("expected");   // field: its text afterwards
+        const QVariantMap kind{{"HISTORICO_ID", "8"}, {"HISTORICO_CODIGO", "8"}, {"HISTORICO_NOME", "Fiado"},
+                               {"CREDITO_DEBITO", "D"}};
+        const QVariantMap customer{{"CLIENTE_ID", "100"}, {"CLIENTE_CODIGO", "100"}, {"CLIENTE_NOME", "Maria Clara"}};
+        const QVariantMap edition{{"EDICAO_ID", "100"},         {"EDICAO_CODIGO", "100"},
+                                  {"EDICAO_CODIGOF", "777"},    {"TITULO_CAPA", "Capa Cem"},
+                                  {"EDICAO_CAPA", "12"},        {"PRODUTO_ID", "100"},
+                                  {"PRODUTO_CODIGO", "100"},    {"PRODUTO_CODIGOF", "555"},
+                                  {"PRODUTO_NOME", "Revista Semanal"}, {"VALOR", "12,50"}};
+        const QVariantMap noEdition{{"EDICAO_ID", ""}, {"PRODUTO_ID", ""}, {"VALOR", "0,00"}};
+        const QVariantMap noCustomer{{"CLIENTE_ID", ""}, {"CLIENTE_NOME", ""}};
+        const QList<std::tuple<const char *, const char *, const char *, bool, QVariantMap>> cases{
+            {"kind code", "aHistorico", "dbeHistoricoCodigo", false, kind},
+            {"kind letter", "aHistorico", "dbeCreditoDebito", false, kind},
+            {"customer name", "aCliente", "dbeClienteNome", false, customer},
+            {"edition code", "aEdicao", "dbeEdicaoCodigo", false, edition},
+            {"edition by the value", "aEdicao", "dbeValor", false, edition},
+            {"edition with the focus in the quantity", "aEdicao", "dbeQuantidade", false, noEdition},
+            {"customer into a stored movement", "aCliente", "dbeClienteCodigo", true, noCustomer},
+        };
+        for (const auto &[name, command, focus, stored, expected] : cases)
+            for (const bool pasted : {false, true})
+                QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(pasted ? " pasted" : " picked")))
+                    << command << pasted << focus << stored << expected;
+    }
+    void rowTargets()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, pasted);
+        QFETCH(QString, focus);
+        QFETCH(bool, stored);
+        QFETCH(QVariantMap, expected);
+        if (pasted)
+            standOnFixtureRows();
+        else
+            closeRegisterDataSets();
+        offerPickedRegisters();
+
+        TfMovimento w;
+        QVERIFY(RegisterFixture::show(w));
+        w.activateWindow();
+        if (stored) {
+            w.rbTodos->setChecked(true);
+            RegisterFixture::trigger(w, w.aPesquisar);
+            QVERIFY(cds().locate(QStringLiteral("ID"), {502}));
+        } else {
+            w.dbnCadastro->click(DataSetNavigator::Insert);
+        }
+        w.pcCadastro->setCurrentWidget(w.tsFormulario);
+        w.control<QLineEdit>(focus)->setFocus();
+        if (pasted) {
+            RegisterFixture::trigger(w, w.aColar);
+        } else {
+            RegisterFixture::chooseInRegister(command == u"aHistorico" ? 8 : 100);
+            RegisterFixture::trigger(w, w.findChild<QAction *>(command));
+        }
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(cds().state(), stored ? DataSetState::Browse : DataSetState::Insert);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(cds().fieldByName(it.key()).asString() == it.value().toString(),
+                     qPrintable(it.key() + QLatin1String(": ") + cds().fieldByName(it.key()).asString()));
     }
 
     // Ctrl+H on the list's kind column of a new movement puts the picked kind, its name and
