@@ -93,19 +93,21 @@ class TestTfMovimento : public QObject
             "COMMIT;\n"));
     }
 
-    // The registers the row and filter picks open, beside those every case has.
-    static void offerPickedRegisters()
+    // Before a paste the register datasets stand on the fixture's rows: product and edition
+    // 100, kind 8 ("Fiado", "D"), customer 100. Before a pick nothing stands there, so only
+    // the choice made in the register reaches the movement. Either way the registers the
+    // picks open are there.
+    void prepareRegisters(bool pasted)
     {
+        TdmA &dm = m_fx->dm();
         registerWindows().insert(QStringLiteral("aCliente"), [] { return new TfCliente; });
         registerWindows().insert(QStringLiteral("aProduto"), [] { return new TfProduto; });
         registerWindows().insert(QStringLiteral("aEdicao"), [] { return new TfEdicao; });
-    }
-
-    // Stands the register datasets the paste reads on the fixture's rows: product and edition
-    // 100, kind 8 ("Fiado", "D"), customer 100.
-    void standOnFixtureRows()
-    {
-        TdmA &dm = m_fx->dm();
+        if (!pasted) {
+            for (DataSet *ds : {&dm.cdsProduto, &dm.cdsEdicao, &dm.cdsHistorico, &dm.cdsCliente})
+                ds->close();
+            return;
+        }
         openAll(dm.cdsProduto, dm.sqldsProduto);
         dm.cdsEdicao.close();
         dm.provedor(dm.cdsEdicao).setSql(dm.sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100"));
@@ -116,12 +118,15 @@ class TestTfMovimento : public QObject
         QVERIFY(dm.cdsCliente.locate(QStringLiteral("CODIGO"), {100}));
     }
 
-    // A pick leaves the choice to its register: nothing stands in the datasets beforehand.
-    void closeRegisterDataSets()
+    // The paste, or the pick of `command` with its register standing on `code`.
+    static void pasteOrPick(TfMovimento &w, const QString &command, int code)
     {
-        TdmA &dm = m_fx->dm();
-        for (DataSet *ds : {&dm.cdsProduto, &dm.cdsEdicao, &dm.cdsHistorico, &dm.cdsCliente})
-            ds->close();
+        if (command.isEmpty()) {
+            RegisterFixture::trigger(w, w.aColar);
+            return;
+        }
+        RegisterFixture::chooseInRegister(code);
+        RegisterFixture::trigger(w, w.findChild<QAction *>(command));
     }
 
     QList<int> ids()
@@ -444,11 +449,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, command);
         QFETCH(int, code);
-        if (command.isEmpty())
-            standOnFixtureRows();
-        else
-            closeRegisterDataSets();
-        offerPickedRegisters();
+        prepareRegisters(command.isEmpty());
 
         TfMovimento w;
         QVERIFY(RegisterFixture::show(w));
@@ -456,12 +457,7 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *e = w.control<QLineEdit>(edit);
         e->setFocus();
-        if (command.isEmpty()) {
-            RegisterFixture::trigger(w, w.aColar);
-        } else {
-            RegisterFixture::chooseInRegister(code);
-            RegisterFixture::trigger(w, w.findChild<QAction *>(command));
-        }
+        pasteOrPick(w, command, code);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         QCOMPARE(e->text(), text);
     }
@@ -508,11 +504,7 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(bool, stored);
         QFETCH(QVariantMap, expected);
-        if (pasted)
-            standOnFixtureRows();
-        else
-            closeRegisterDataSets();
-        offerPickedRegisters();
+        prepareRegisters(pasted);
 
         TfMovimento w;
         QVERIFY(RegisterFixture::show(w));
@@ -526,12 +518,7 @@ private slots:
         }
         w.pcCadastro->setCurrentWidget(w.tsFormulario);
         w.control<QLineEdit>(focus)->setFocus();
-        if (pasted) {
-            RegisterFixture::trigger(w, w.aColar);
-        } else {
-            RegisterFixture::chooseInRegister(command == u"aHistorico" ? 8 : 100);
-            RegisterFixture::trigger(w, w.findChild<QAction *>(command));
-        }
+        pasteOrPick(w, pasted ? QString() : command, command == u"aHistorico" ? 8 : 100);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         QCOMPARE(cds().state(), stored ? DataSetState::Browse : DataSetState::Insert);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
