@@ -14,7 +14,6 @@
 #include "registers/tfhistorico.h"
 #include "registers/personlookups.h"
 #include "sales/tfmovimento.h"
-#include "sales/tfmovimento_definicao.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
 #include "registers/tfencomenda.h"
@@ -107,9 +106,6 @@ WindowRegistry windowCatalog()
     // the windows with picks of their own open the same registers; one without a window
     // keeps its command off
     const auto &picks = registerWindows();
-    movimento::registers() = {picks.value(QStringLiteral("aCliente")), picks.value(QStringLiteral("aVendedor")),
-                              picks.value(QStringLiteral("aFornecedor")), picks.value(QStringLiteral("aProduto")),
-                              picks.value(QStringLiteral("aEdicao"))};
     TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
     TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
     TfVenda::editionRegister() = picks.value(QStringLiteral("aEdicao"));

@@ -67,12 +67,6 @@ const QList<QPair<const char *, const char *>> Juncoes{
     {"eGrupo", "JOIN GRUPO G ON G.ID = P.GRUPO_ID "},
 };
 
-// Filter edits that take another column of the product or edition than the code.
-const QList<QPair<const char *, const char *>> ColunasProprias{
-    {"eProdutoCodigofDe", "CODIGOF"}, {"eProdutoCodigofAte", "CODIGOF"}, {"eProdutoNome", "NOME"},
-    {"eEdicaoCodigofDe", "CODIGOF"},  {"eEdicaoCodigofAte", "CODIGOF"},  {"eEdicaoTituloCapa", "TITULO_CAPA"},
-};
-
 // The form edits that always stay read-only: the database's and the edition's values.
 const QStringList SempreLeitura{QStringLiteral("dbeCreditoDebito"), QStringLiteral("dbeProdutoCodigo"),
                                 QStringLiteral("dbeProdutoCodigof"), QStringLiteral("dbeProdutoNome"),
@@ -103,7 +97,7 @@ QString estilo(const QColor &color)
 } // namespace
 
 TfMovimento::TfMovimento(QWidget *parent)
-    : TfCadastro(parent, movimento::definition(movimento::registers()))
+    : TfCadastro(parent, movimento::definition())
 {
     // the time pickers close the filter rows
     QGridLayout *area = extraFilterArea();
@@ -122,11 +116,6 @@ TfMovimento::TfMovimento(QWidget *parent)
         addFilter({t, QString(), QString(), [t] { return t->isChecked(); }, {}, [t] { t->reset(); }});
     }
     label->setBuddy(control(QStringLiteral("dtpHoraDe")));
-
-    // declared commands whose window or report is not in the program yet stay off
-    for (const ActionDefinition &a : definition().actions)
-        if (auto *action = findChild<QAction *>(a.name))
-            action->setEnabled(false);
 
     aRelatorioTotalMovimento = findChild<QAction *>(QStringLiteral("aRelatorioTotalMovimento"));
     pmBase->addSeparator();
@@ -255,27 +244,10 @@ bool TfMovimento::sellerFocused() const
     return false;
 }
 
-// The product and edition filter edits other than the codes take their own column.
-bool TfMovimento::pasteIntoOwnColumn()
-{
-    for (const auto &[nome, coluna] : ColunasProprias) {
-        auto *e = control<QLineEdit>(QLatin1String(nome));
-        if (!e || e != focusWidget())
-            continue;
-        const DataSet &origem = QByteArray(nome).startsWith("eProduto") ? dmA->cdsProduto : dmA->cdsEdicao;
-        e->setText(origem.isActive() && !origem.isEmpty() ? origem.fieldByName(QLatin1String(coluna)).asString()
-                                                          : QString());
-        return true;
-    }
-    return false;
-}
-
 void TfMovimento::aColarExecute()
 {
     // a locked seller takes nothing, not even a paste
     if (sellerLocked() && sellerFocused())
-        return;
-    if (pasteIntoOwnColumn())
         return;
     TfCadastro::aColarExecute();
 }

@@ -36,7 +36,6 @@ protected:
 private:
     bool sellerLocked() const;
     bool sellerFocused() const;
-    bool pasteIntoOwnColumn();
     void followState();
 };
 

@@ -2,11 +2,8 @@
 #include "sales/tfmovimento_definicao.h"
 
 #include "data/tdma/tdma.h"
-#include "registers/tfassunto.h"
-#include "registers/tfautor.h"
-#include "registers/tfeditora.h"
-#include "registers/tfgrupo.h"
-#include "registers/tfhistorico.h"
+#include "framework/lookuptargets.h"
+#include "framework/tfcadastro.h"
 
 using namespace velto;
 
@@ -134,57 +131,40 @@ QList<GridColumn> columns(bool sellerLocked)
     return c;
 }
 
-RegisterLookup pick(const char *action, const char *key, QKeySequence shortcut, const char *hint, DataSet &source,
-                    const QStringList &filters)
+// A register's code range on the search page, taking the chosen row's code.
+QList<FilterTarget> codes(const char *prefix)
 {
-    RegisterLookup r;
-    r.action = {s(action), s(key), s(hint), shortcut, -1};
-    r.source = &source;
-    for (const QString &f : filters)
-        r.filters.append(FilterTarget(f));
-    return r;
+    return {FilterTarget(QStringLiteral("e%1De").arg(QLatin1String(prefix))),
+            FilterTarget(QStringLiteral("e%1Ate").arg(QLatin1String(prefix)))};
 }
 
-QList<QPair<QString, QString>> reference(const QString &prefix)
+// The product's and the edition's filter edits, each taking its own column of the chosen row.
+QList<FilterTarget> ownColumns(const char *prefix, const char *name, const char *nameColumn)
 {
-    return {{prefix + QStringLiteral("_ID"), QStringLiteral("ID")},
-            {prefix + QStringLiteral("_CODIGO"), QStringLiteral("CODIGO")},
-            {prefix + QStringLiteral("_NOME"), QStringLiteral("NOME")}};
+    const QString p = QLatin1String(prefix);
+    return {FilterTarget(QStringLiteral("e%1CodigoDe").arg(p)), FilterTarget(QStringLiteral("e%1CodigoAte").arg(p)),
+            FilterTarget(QStringLiteral("e%1CodigofDe").arg(p), s("CODIGOF")),
+            FilterTarget(QStringLiteral("e%1CodigofAte").arg(p), s("CODIGOF")),
+            FilterTarget(s(name), s(nameColumn))};
 }
 
-} // namespace
-
-namespace movimento {
-
-// In the paste's order: movement kind, seller, customer and edition rows first.
-QList<RegisterLookup> lookups(const Registers &registers)
+// In the paste's order: movement kind, seller, customer and edition rows first. TdmA's
+// references of the movement give the kind, seller and customer their targets; the seller's
+// takes a pick only while TdmA lets the user choose the seller.
+QList<RegisterLookup> lookups()
 {
-    TdmA &dm = *dmA;
-    RegisterLookup historico = pick("aHistorico", "Ctrl H", Qt::CTRL | Qt::Key_H, "Histórico", dm.cdsHistorico,
-                                    {s("eHistoricoDe"), s("eHistoricoAte")});
-    historico.create = [] { return new TfHistorico; };
-    historico.codeField = s("HISTORICO_CODIGO");
-    historico.targets = {s("HISTORICO_CODIGO"), s("HISTORICO_NOME"), s("CREDITO_DEBITO")};
-    historico.copy = reference(s("HISTORICO")) << qMakePair(s("CREDITO_DEBITO"), s("CREDITO_DEBITO"));
+    const DataSet &cds = dmA->cdsMovimento;
 
-    RegisterLookup vendedor = pick("aVendedor", "F4", Qt::Key_F4, "Vendedor", dm.cdsVendedor,
-                                   {s("eVendedorDe"), s("eVendedorAte")});
-    vendedor.create = registers.vendedor;
-    vendedor.codeField = s("VENDEDOR_CODIGO");
-    vendedor.targets = {s("VENDEDOR_CODIGO"), s("VENDEDOR_NOME")};
-    vendedor.copy = reference(s("VENDEDOR"));
-    vendedor.accept = [](const DataSet &) { return dmA->VendedorLivre(); };
+    // the kind's letter goes with the kind, picked or pasted, and is a target of its own
+    RegisterLookup historico = lookupTarget(cds, s("HISTORICO"), codes("Historico"));
+    historico.targets << s("CREDITO_DEBITO");
+    historico.copy << qMakePair(s("CREDITO_DEBITO"), s("CREDITO_DEBITO"));
+    historico.complete = {};
+    historico.pasteTargets.clear();
+    historico.paste.clear();
 
-    RegisterLookup cliente = pick("aCliente", "F3", Qt::Key_F3, "Cliente", dm.cdsCliente,
-                                  {s("eClienteDe"), s("eClienteAte")});
-    cliente.create = registers.cliente;
-    cliente.codeField = s("CLIENTE_CODIGO");
-    cliente.targets = {s("CLIENTE_CODIGO"), s("CLIENTE_NOME")};
-    cliente.copy = reference(s("CLIENTE"));
-
-    RegisterLookup edicao = pick("aEdicao", "F7", Qt::Key_F7, "Edição", dm.cdsEdicao,
-                                 {s("eEdicaoCodigoDe"), s("eEdicaoCodigoAte")});
-    edicao.create = registers.edicao;
+    // an edition brings its product, and its price as the unit value
+    RegisterLookup edicao = lookupTarget(cds, s("EDICAO"), ownColumns("Edicao", "eEdicaoTituloCapa", "TITULO_CAPA"));
     edicao.codeField = s("EDICAO_CODIGO");
     edicao.targets = {s("PRODUTO_CODIGO"), s("PRODUTO_CODIGOF"), s("PRODUTO_NOME"), s("EDICAO_CODIGO"),
                       s("EDICAO_CODIGOF"), s("TITULO_CAPA"), s("EDICAO_CAPA"), s("VALOR")};
@@ -194,31 +174,26 @@ QList<RegisterLookup> lookups(const Registers &registers)
     edicao.copy << qMakePair(s("EDICAO_ID"), s("ID")) << qMakePair(s("EDICAO_CODIGO"), s("CODIGO"))
                 << qMakePair(s("EDICAO_CODIGOF"), s("CODIGOF")) << qMakePair(s("VALOR"), s("PRECO"));
 
-    RegisterLookup fornecedor = pick("aFornecedor", "F5", Qt::Key_F5, "Fornecedor", dm.cdsFornecedor,
-                                     {s("eFornecedorDe"), s("eFornecedorAte")});
-    fornecedor.create = registers.fornecedor;
-
-    RegisterLookup produto = pick("aProduto", "F6", Qt::Key_F6, "Produto", dm.cdsProduto,
-                                  {s("eProdutoCodigoDe"), s("eProdutoCodigoAte")});
-    produto.create = registers.produto;
+    RegisterLookup produto = lookupTarget(cds, s("PRODUTO"), ownColumns("Produto", "eProdutoNome", "NOME"));
     produto.codeField = s("PRODUTO_CODIGO");
 
-    RegisterLookup autor = pick("aAutor", "F8", Qt::Key_F8, "Autor", dm.cdsAutor, {s("eAutorDe"), s("eAutorAte")});
-    autor.create = [] { return new TfAutor; };
-    RegisterLookup assunto = pick("aAssunto", "F10", Qt::Key_F10, "Assunto", dm.cdsAssunto,
-                                  {s("eAssuntoDe"), s("eAssuntoAte")});
-    assunto.create = [] { return new TfAssunto; };
-    RegisterLookup editora = pick("aEditora", "Ctrl E", Qt::CTRL | Qt::Key_E, "Editora", dm.cdsEditora,
-                                  {s("eEditoraDe"), s("eEditoraAte")});
-    editora.create = [] { return new TfEditora; };
-    RegisterLookup grupo = pick("aGrupo", "Ctrl G", Qt::CTRL | Qt::Key_G, "Grupo", dm.cdsGrupo,
-                                {s("eGrupoDe"), s("eGrupoAte")});
-    grupo.create = [] { return new TfGrupo; };
-
-    return {historico, vendedor, cliente, edicao, fornecedor, produto, autor, assunto, editora, grupo};
+    return {historico,
+            lookupTarget(cds, s("VENDEDOR"), codes("Vendedor")),
+            lookupTarget(cds, s("CLIENTE"), codes("Cliente")),
+            edicao,
+            lookupTarget(cds, s("FORNECEDOR"), codes("Fornecedor")),
+            produto,
+            lookupTarget(cds, s("AUTOR"), codes("Autor")),
+            lookupTarget(cds, s("ASSUNTO"), codes("Assunto")),
+            lookupTarget(cds, s("EDITORA"), codes("Editora")),
+            lookupTarget(cds, s("GRUPO"), codes("Grupo"))};
 }
 
-RegisterDefinition definition(const Registers &registers)
+} // namespace
+
+namespace movimento {
+
+RegisterDefinition definition()
 {
     RegisterDefinition d;
     d.table = QStringLiteral("MOVIMENTO");
@@ -233,15 +208,7 @@ RegisterDefinition definition(const Registers &registers)
     d.activeControl = QStringLiteral("dbeHistoricoCodigo");
     d.actions << ActionDefinition{QStringLiteral("aRelatorioTotalMovimento"), s("Relatório Total Movimento..."),
                                   s("Relatório Total Movimento"), QKeySequence(Qt::SHIFT | Qt::Key_M), 38};
-    // A register whose window this program does not have yet keeps its command declared but
-    // disabled; its rows can still be pasted from TdmA's dataset.
-    for (RegisterLookup r : lookups(registers)) {
-        if (!r.create) {
-            d.actions << r.action;
-            r.action = {};
-        }
-        d.lookups << r;
-    }
+    d.lookups = lookups();
     return d;
 }
 
@@ -251,9 +218,3 @@ QList<GridColumn> gridColumns(bool sellerLocked)
 }
 
 } // namespace movimento
-
-movimento::Registers &movimento::registers()
-{
-    static Registers r;
-    return r;
-}

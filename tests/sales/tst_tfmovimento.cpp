@@ -1,17 +1,25 @@
 // The movement register over a fresh database: its commands, the Filtro's joins and
 // conditions, the search and count, stored rows that take no typing, the seller lock for
-// typing, lookup and paste, the paste into filter edits and a movement kind picked on the grid.
+// typing, lookup and paste, what each pick and paste puts into a new row or a filter edit, and
+// a movement kind picked on the grid.
 #include "common/money.h"
 #include "data/dataset/provider.h"
 #include "framework/datasetnavigator.h"
 #include "framework/fieldbinder.h"
 #include "framework/fields/timepicker.h"
+#include "framework/lookuptargets.h"
 #include "framework/grid/tmdbgrid.h"
 #include "movimentofixture.h"
 #include "registerfixture.h"
+#include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfcliente.h"
+#include "registers/tfedicao.h"
+#include "registers/tfeditora.h"
+#include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
 #include "sales/tfmovimento.h"
-#include "sales/tfmovimento_definicao.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -85,6 +93,42 @@ class TestTfMovimento : public QObject
             "COMMIT;\n"));
     }
 
+    // Before a paste the register datasets stand on the fixture's rows: product and edition
+    // 100, kind 8 ("Fiado", "D"), customer 100. Before a pick nothing stands there, so only
+    // the choice made in the register reaches the movement. Either way the registers the
+    // picks open are there.
+    void prepareRegisters(bool pasted)
+    {
+        TdmA &dm = m_fx->dm();
+        registerWindows().insert(QStringLiteral("aCliente"), [] { return new TfCliente; });
+        registerWindows().insert(QStringLiteral("aProduto"), [] { return new TfProduto; });
+        registerWindows().insert(QStringLiteral("aEdicao"), [] { return new TfEdicao; });
+        if (!pasted) {
+            for (DataSet *ds : {&dm.cdsProduto, &dm.cdsEdicao, &dm.cdsHistorico, &dm.cdsCliente})
+                ds->close();
+            return;
+        }
+        openAll(dm.cdsProduto, dm.sqldsProduto);
+        dm.cdsEdicao.close();
+        dm.provedor(dm.cdsEdicao).setSql(dm.sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100"));
+        dm.Abrir(dm.cdsEdicao);
+        openAll(dm.cdsHistorico, dm.sqldsHistorico);
+        QVERIFY(dm.cdsHistorico.locate(QStringLiteral("CODIGO"), {8}));
+        openAll(dm.cdsCliente, dm.sqldsCliente);
+        QVERIFY(dm.cdsCliente.locate(QStringLiteral("CODIGO"), {100}));
+    }
+
+    // The paste, or the pick of `command` with its register standing on `code`.
+    static void pasteOrPick(TfMovimento &w, const QString &command, int code)
+    {
+        if (command.isEmpty()) {
+            RegisterFixture::trigger(w, w.aColar);
+            return;
+        }
+        RegisterFixture::chooseInRegister(code);
+        RegisterFixture::trigger(w, w.findChild<QAction *>(command));
+    }
+
     QList<int> ids()
     {
         QList<int> out;
@@ -102,12 +146,24 @@ private slots:
         m_fx->db().isql(movimentoFixture());
         insertMovements();
     }
-    void cleanupTestCase() { m_fx.reset(); }
+    void cleanupTestCase()
+    {
+        registerWindows().clear();
+        m_fx.reset();
+    }
+    // the registers of the product's classes and the movement kinds have windows; the others
+    // only where a case adds one
     void init()
     {
         m_fx->resetMessages();
         m_fx->dm().Usuario = QStringLiteral("SYSDBA");
-        movimento::registers() = {};
+        registerWindows() = {
+            {QStringLiteral("aAutor"), [] { return new TfAutor; }},
+            {QStringLiteral("aAssunto"), [] { return new TfAssunto; }},
+            {QStringLiteral("aEditora"), [] { return new TfEditora; }},
+            {QStringLiteral("aGrupo"), [] { return new TfGrupo; }},
+            {QStringLiteral("aHistorico"), [] { return new TfHistorico; }},
+        };
     }
     // a failed case leaves no row half typed for the next
     void cleanup()
@@ -304,7 +360,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, seller);
         m_fx->dm().Usuario = user;
-        movimento::registers().vendedor = &sellersRegister;
+        registerWindows().insert(QStringLiteral("aVendedor"), &sellersRegister);
         openAll(m_fx->dm().cdsVendedor, m_fx->dm().sqldsVendedor);
         QVERIFY(m_fx->dm().cdsVendedor.locate(QStringLiteral("CODIGO"), {101}));
 
@@ -364,33 +420,36 @@ private slots:
         cds().cancel();
     }
 
-    // The paste fills the focused filter edit with the column it stands for.
+    // The paste, and the pick in the register the edit's command opens, fill the focused
+    // filter edit with the column it stands for.
     void pasteIntoFilters_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("edition code") << "eEdicaoCodigoDe" << "100";
-        QTest::newRow("edition own number") << "eEdicaoCodigofDe" << "777";
-        QTest::newRow("cover title") << "eEdicaoTituloCapa" << "Capa Cem";
-        QTest::newRow("product code") << "eProdutoCodigoAte" << "100";
-        QTest::newRow("product own number") << "eProdutoCodigofDe" << "555";
-        QTest::newRow("product name") << "eProdutoNome" << "Revista Semanal";
-        QTest::newRow("kind") << "eHistoricoAte" << "8";
-        QTest::newRow("customer") << "eClienteDe" << "100";
+        QTest::addColumn<QString>("command");   // empty: pasted
+        QTest::addColumn<int>("code");          // the row chosen in the register
+        const QList<std::tuple<const char *, const char *, const char *, const char *, int>> rows{
+            {"edition code", "eEdicaoCodigoDe", "100", "aEdicao", 100},
+            {"edition own number", "eEdicaoCodigofDe", "777", "aEdicao", 100},
+            {"cover title", "eEdicaoTituloCapa", "Capa Cem", "aEdicao", 100},
+            {"product code", "eProdutoCodigoAte", "100", "aProduto", 100},
+            {"product own number", "eProdutoCodigofDe", "555", "aProduto", 100},
+            {"product name", "eProdutoNome", "Revista Semanal", "aProduto", 100},
+            {"kind", "eHistoricoAte", "8", "aHistorico", 8},
+            {"customer", "eClienteDe", "100", "aCliente", 100},
+        };
+        for (const auto &[name, edit, text, command, code] : rows) {
+            QTest::newRow(name) << edit << text << QString() << 0;
+            QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(" picked"))) << edit << text << command << code;
+        }
     }
     void pasteIntoFilters()
     {
         QFETCH(QString, edit);
         QFETCH(QString, text);
-        TdmA &dm = m_fx->dm();
-        openAll(dm.cdsProduto, dm.sqldsProduto);
-        dm.cdsEdicao.close();
-        dm.provedor(dm.cdsEdicao).setSql(dm.sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100"));
-        dm.Abrir(dm.cdsEdicao);
-        openAll(dm.cdsHistorico, m_fx->dm().sqldsHistorico);
-        QVERIFY(dm.cdsHistorico.locate(QStringLiteral("CODIGO"), {8}));
-        openAll(dm.cdsCliente, m_fx->dm().sqldsCliente);
-        QVERIFY(dm.cdsCliente.locate(QStringLiteral("CODIGO"), {100}));
+        QFETCH(QString, command);
+        QFETCH(int, code);
+        prepareRegisters(command.isEmpty());
 
         TfMovimento w;
         QVERIFY(RegisterFixture::show(w));
@@ -398,8 +457,73 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
         auto *e = w.control<QLineEdit>(edit);
         e->setFocus();
-        RegisterFixture::trigger(w, w.aColar);
+        pasteOrPick(w, command, code);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         QCOMPARE(e->text(), text);
+    }
+
+    // With the focus on one of a register's row targets, its pick or the paste puts the
+    // register row into a new movement: the kind with its letter, the customer, the edition
+    // with its product and its price as the value. A stored movement, or the focus elsewhere,
+    // takes nothing.
+    void rowTargets_data()
+    {
+        QTest::addColumn<QString>("command");   // the pick's; the paste reads the same register
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("stored");       // the focus on stored movement 502 (no customer)
+        QTest::addColumn<QVariantMap>("expected");   // field: its text afterwards
+        const QVariantMap kind{{"HISTORICO_ID", "8"}, {"HISTORICO_CODIGO", "8"}, {"HISTORICO_NOME", "Fiado"},
+                               {"CREDITO_DEBITO", "D"}};
+        const QVariantMap customer{{"CLIENTE_ID", "100"}, {"CLIENTE_CODIGO", "100"}, {"CLIENTE_NOME", "Maria Clara"}};
+        const QVariantMap edition{{"EDICAO_ID", "100"},         {"EDICAO_CODIGO", "100"},
+                                  {"EDICAO_CODIGOF", "777"},    {"TITULO_CAPA", "Capa Cem"},
+                                  {"EDICAO_CAPA", "12"},        {"PRODUTO_ID", "100"},
+                                  {"PRODUTO_CODIGO", "100"},    {"PRODUTO_CODIGOF", "555"},
+                                  {"PRODUTO_NOME", "Revista Semanal"}, {"VALOR", "12,50"}};
+        const QVariantMap noEdition{{"EDICAO_ID", ""}, {"PRODUTO_ID", ""}, {"VALOR", "0,00"}};
+        const QVariantMap noCustomer{{"CLIENTE_ID", ""}, {"CLIENTE_NOME", ""}};
+        const QList<std::tuple<const char *, const char *, const char *, bool, QVariantMap>> cases{
+            {"kind code", "aHistorico", "dbeHistoricoCodigo", false, kind},
+            {"kind letter", "aHistorico", "dbeCreditoDebito", false, kind},
+            {"customer name", "aCliente", "dbeClienteNome", false, customer},
+            {"edition code", "aEdicao", "dbeEdicaoCodigo", false, edition},
+            {"edition by the value", "aEdicao", "dbeValor", false, edition},
+            {"edition with the focus in the quantity", "aEdicao", "dbeQuantidade", false, noEdition},
+            {"customer into a stored movement", "aCliente", "dbeClienteCodigo", true, noCustomer},
+        };
+        for (const auto &[name, command, focus, stored, expected] : cases)
+            for (const bool pasted : {false, true})
+                QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(pasted ? " pasted" : " picked")))
+                    << command << pasted << focus << stored << expected;
+    }
+    void rowTargets()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, pasted);
+        QFETCH(QString, focus);
+        QFETCH(bool, stored);
+        QFETCH(QVariantMap, expected);
+        prepareRegisters(pasted);
+
+        TfMovimento w;
+        QVERIFY(RegisterFixture::show(w));
+        w.activateWindow();
+        if (stored) {
+            w.rbTodos->setChecked(true);
+            RegisterFixture::trigger(w, w.aPesquisar);
+            QVERIFY(cds().locate(QStringLiteral("ID"), {502}));
+        } else {
+            w.dbnCadastro->click(DataSetNavigator::Insert);
+        }
+        w.pcCadastro->setCurrentWidget(w.tsFormulario);
+        w.control<QLineEdit>(focus)->setFocus();
+        pasteOrPick(w, pasted ? QString() : command, command == u"aHistorico" ? 8 : 100);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(cds().state(), stored ? DataSetState::Browse : DataSetState::Insert);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(cds().fieldByName(it.key()).asString() == it.value().toString(),
+                     qPrintable(it.key() + QLatin1String(": ") + cds().fieldByName(it.key()).asString()));
     }
 
     // Ctrl+H on the list's kind column of a new movement puts the picked kind, its name and
