@@ -214,6 +214,8 @@ void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 void TdmA::cdsCEItemAfterPost(DataSet &DataSet)
 {
     lembrarCEItem(DataSet);
+    if (m_itensEmLote)
+        return;   // the import writes its items in its own transaction
     Aplicar(DataSet);
     // the header's code as saved: a collision gave it the next free one
     CECodigo = int(DataSet.fieldByName(QStringLiteral("CE_CODIGO")).asInteger());

@@ -230,8 +230,8 @@ public:
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
 
-    // While one lives, a posted invoice item is remembered for the next item but not written:
-    // an import posts all its items and writes them with one Aplicar, in one transaction.
+    // While one lives, a posted invoice or return-call item is remembered for the next item
+    // but not written: an import posts its items and writes them itself, in one transaction.
     // Unless manter() was called, the last-item values go back to what they were, so a
     // cancelled import leaves the next item as it would have been.
     class ItensEmLote
