@@ -346,6 +346,40 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // "Importar..." is the distributor-file import, not the register's own: its dialog opens
+    // in the return-calls folder with the four formats; each format has its command.
+    void importCommand()
+    {
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        m_rc->load(kItems);
+        QTemporaryDir dir;
+        dm().PastaCE = dir.path();
+        QStringList filtros;
+        QString pasta;
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            QFileDialog &d = *w.odCadastro;
+            if (!d.isVisible())
+                return;
+            filtros = d.nameFilters();
+            pasta = d.directory().absolutePath();
+            timer->deleteLater();
+            static_cast<QDialog &>(d).done(QDialog::Rejected);
+        });
+        timer->start();
+        RegisterFixture::trigger(w, w.aImportar);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(filtros, QStringList({"Morvinta (*.csv *.txt)", "Distrib (*.txt)", "SIC (*.rtx)", "Transbanca (*.rcl)"}));
+        QCOMPARE(pasta, QDir(dir.path()).absolutePath());
+        for (QAction *a : {w.aImportarMorvinta, w.aImportarDistrib, w.aImportarSIC, w.aImportarTransbanca}) {
+            QVERIFY(a);
+            QCOMPARE(a->text(), a->objectName());
+            QVERIFY(a->isEnabled());
+        }
+    }
+
     // "Exportar..." with the fifth entry writes the settled return call: a header line and one
     // line per item, Windows-1252 with CR LF, ";" inside a text turned into a blank. Chosen
     // and then cancelled, nothing is written. Runs last: it renames the fixture's product.
