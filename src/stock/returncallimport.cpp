@@ -270,6 +270,7 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
 
     WriteResult resultado;
     fb::Transaction t(dm.sqlcPrincipal);
+    lote.lerEm(t);
     try {
         ItemWriter gravacao(dm, t);
         gravacao.header(n, resultado);

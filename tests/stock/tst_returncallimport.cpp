@@ -341,6 +341,18 @@ private slots:
         QVERIFY(validadoresLigados());
     }
 
+    // An edition listed twice: the second row's prefill sees what the first returned, though
+    // nothing is committed until the end.
+    void mesmaEdicaoDuasVezes()
+    {
+        cadastro("Morvinta");
+        importar(Format::Morvinta, arquivo(QStringLiteral("ce.csv"), {morvinta({{10, "57"}}),
+                                                                      morvinta({{10, "57"}, {26, "2"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(itensGravados(), QStringLiteral("503:1:10:10:0,503:2:0:0:0"));
+        QCOMPARE(escalar("SELECT ENCALHE FROM EDICAO WHERE CODIGO = 503").toInt(), 10);
+    }
+
     // Rows that must not be written are red in the preview with the reason, and left out.
     void linhasMarcadas()
     {

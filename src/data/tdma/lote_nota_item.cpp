@@ -35,6 +35,7 @@ TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
 TdmA::ItensEmLote::~ItensEmLote()
 {
     m_dm.m_itensEmLote = false;
+    m_dm.m_escritaEmLote = nullptr;
     if (m_manter)
         return;
     const Valores &v = *m_antes;
@@ -64,6 +65,11 @@ TdmA::ItensEmLote::~ItensEmLote()
     m_dm.Lancamento = v.Lancamento;
     m_dm.Recolhimento = v.Recolhimento;
     m_dm.Desconto = v.Desconto;
+}
+
+void TdmA::ItensEmLote::lerEm(fb::Transaction &transacao)
+{
+    m_dm.m_escritaEmLote = &transacao;
 }
 
 TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm)

@@ -242,6 +242,9 @@ public:
         ItensEmLote(const ItensEmLote &) = delete;
         ItensEmLote &operator=(const ItensEmLote &) = delete;
         void manter() { m_manter = true; }
+        // The import's own transaction: the item look-ups read in it, so a later row sees
+        // what the rows before it did to the editions.
+        void lerEm(velto::fb::Transaction &transacao);
 
     private:
         TdmA &m_dm;
@@ -407,6 +410,7 @@ private:
 
     QList<Ligacao> m_ligacoes;
     bool m_itensEmLote = false;
+    velto::fb::Transaction *m_escritaEmLote = nullptr;
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
     velto::fb::Transaction *m_leituraGuardada = nullptr;
     std::map<QString, std::unique_ptr<velto::fb::Statement>> m_instrucoes;
