@@ -1,12 +1,12 @@
 #include "stock/invoiceimport.h"
 
 #include "common/abort.h"
-#include "common/cp1252.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
+#include "stock/stagedrows.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -46,27 +46,6 @@ const QString kProduto = QStringLiteral(
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF");
-
-// The staged texts written to the database, which keeps Windows-1252 only.
-const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CAPA", "TIPO_RECOLHIMENTO",
-                                       "CODIGO_BARRAS", "CAPA"};
-
-constexpr int kTamanhoErro = 50;
-
-FieldType fieldType(distributor::FieldType tipo)
-{
-    switch (tipo) {
-    case distributor::FieldType::Integer:
-        return FieldType::Integer;
-    case distributor::FieldType::Money:
-        return FieldType::Money;
-    case distributor::FieldType::Date:
-        return FieldType::Date;
-    case distributor::FieldType::Text:
-        break;
-    }
-    return FieldType::String;
-}
 
 QString messageOf(const std::exception &e)
 {
@@ -266,31 +245,12 @@ void ItemAppender::append(const StagedRow &l, int restantes)
 
 void prepareStaging(DataSet &importar)
 {
-    importar.close();
-    importar.setIndexFieldNames(QString());
-    importar.setIndexName(QString());
-    importar.clearFields();
-    for (const distributor::StagingField &f : InvoiceStagingLayout) {
-        FieldDef def(QLatin1String(f.name), fieldType(f.type), f.size);
-        if (f.required)
-            def.asRequired();
-        importar.addField(def);
-    }
-    importar.createDataSet();
+    stagedrows::prepare(importar, InvoiceStagingLayout);
 }
 
 void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
 {
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
-    for (const distributor::InvoiceStagingRow &row : rows) {
-        const QVariantList valores = distributor::stagingValues(row);
-        importar.append();
-        for (int i = 0; i < valores.size(); ++i)
-            importar.field(i).setValue(valores.at(i));
-        importar.post();
-    }
-    importar.first();
+    stagedrows::append(importar, rows);
 }
 
 qint32 invoiceNumber(qint32 notaCodigoF)
@@ -327,19 +287,13 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
                 texto += QStringLiteral("Nota fechada.");
         }
         // what the database would refuse, or should never hold, is said here and not at the write
-        if (campo("REMESSA").asInteger() < 0)
-            texto += QStringLiteral("Remessa negativa; ");
-        if (campo("PRECO").asMoney().raw() < 0)
-            texto += QStringLiteral("Preço negativo; ");
-        for (const char *nome : kTextosGravados)
-            if (!cp1252::canEncode(campo(nome).asString()))
-                texto += QStringLiteral("Caractere inválido em %1; ").arg(QLatin1String(nome));
+        texto += stagedrows::valueProblems(importar);
         const QString assunto =
             assuntos.contains(campo("ASSUNTO_CODIGO").asInteger()) ? QStringLiteral("S") : QStringLiteral("N");
         if (!texto.isEmpty() || assunto == QLatin1String("S")) {
             importar.edit();
             assuntoCadastrado.setValue(assunto);
-            erro.setValue(texto.isEmpty() ? QVariant() : QVariant(texto.left(kTamanhoErro)));
+            erro.setValue(texto.isEmpty() ? QVariant() : QVariant(texto.left(stagedrows::ErrorSize)));
             importar.post();
         }
     }

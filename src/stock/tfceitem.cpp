@@ -1,15 +1,22 @@
 #include "stock/tfceitem.h"
 
+#include "stock/distributorimportflow.h"
 #include "stock/returncallbulk.h"
+#include "stock/returncallimportflow.h"
 #include "stock/returncallscan.h"
+#include "stock/settledreturncall.h"
 
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
 #include "framework/grid/sellthroughstyle.h"
+#include "framework/cursorespera.h"
 #include "framework/grid/tmdbgrid.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -153,6 +160,14 @@ constexpr int kUpdateImage = 47;
 constexpr int kZeroImage = 48;
 constexpr int kReportImage = 39;
 
+const QString kBaixada = QStringLiteral("Chamada Encalhe Baixada (*.csv)");
+
+ActionDefinition importCommand(const char *name)
+{
+    // captioned by their own names: they run from the import's choice of format, not a menu
+    return ActionDefinition{QLatin1String(name), QLatin1String(name), {}, {}};
+}
+
 ItemKind ceItem()
 {
     ItemKind k;
@@ -181,7 +196,9 @@ ItemKind ceItem()
                  command("aAtualizarEncalheVenda", "Atualizar Encalhe Venda", kUpdateImage),
                  ActionDefinition{QStringLiteral("aRelatorioCE"), QStringLiteral("Relatório Chamada Encalhe..."),
                                   QStringLiteral("Relatório Chamada Encalhe"), QKeySequence(Qt::SHIFT | Qt::Key_F12),
-                                  kReportImage}};
+                                  kReportImage},
+                 importCommand("aImportarMorvinta"), importCommand("aImportarDistrib"),
+                 importCommand("aImportarSIC"), importCommand("aImportarTransbanca")};
     k.activeControl = QStringLiteral("dbeCECodigo");
     return k;
 }
@@ -202,7 +219,11 @@ TfCEItem::TfCEItem(QWidget *parent)
       aZerarVenda(findChild<QAction *>(QStringLiteral("aZerarVenda"))),
       aZerarEncalheVenda(findChild<QAction *>(QStringLiteral("aZerarEncalheVenda"))),
       aAtualizarEncalheVenda(findChild<QAction *>(QStringLiteral("aAtualizarEncalheVenda"))),
-      aRelatorioCE(findChild<QAction *>(QStringLiteral("aRelatorioCE")))
+      aRelatorioCE(findChild<QAction *>(QStringLiteral("aRelatorioCE"))),
+      aImportarMorvinta(findChild<QAction *>(QStringLiteral("aImportarMorvinta"))),
+      aImportarDistrib(findChild<QAction *>(QStringLiteral("aImportarDistrib"))),
+      aImportarSIC(findChild<QAction *>(QStringLiteral("aImportarSIC"))),
+      aImportarTransbanca(findChild<QAction *>(QStringLiteral("aImportarTransbanca")))
 {
     setWindowTitle(ReturnCallScanBox::restingCaption());
     // between the navigator and the buttons
@@ -238,6 +259,42 @@ TfCEItem::TfCEItem(QWidget *parent)
                                aAtualizarEncalheVenda};
     pmBase->insertActions(pmBase->actions().value(0), own);
     pmBase->addAction(aRelatorioCE);
+
+    using distributor::Format;
+    const auto canImport = [this] { return dsCadastro()->canInsert() && !distributorimport::running(); };
+    for (const auto &[action, format] : {std::pair{aImportarMorvinta, Format::Morvinta},
+                                         std::pair{aImportarDistrib, Format::Distrib},
+                                         std::pair{aImportarSIC, Format::Sic},
+                                         std::pair{aImportarTransbanca, Format::Transbanca}}) {
+        const Format f = format;
+        onExecute(action, [this, f] { returncallimport::importFile(this, f, odCadastro->selectedFiles().value(0)); });
+        onUpdate(action, canImport);
+    }
+    // the distributor-file import takes the place of the register's own
+    onUpdate(aImportar, canImport);
+}
+
+void TfCEItem::aImportarExecute()
+{
+    returncallimport::aImportarExecute(this, odCadastro);
+}
+
+void TfCEItem::aExportarExecute()
+{
+    sdCadastro->setNameFilters({QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
+                                QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)"), kBaixada});
+    // an earlier export's answer must not count when this one shows no dialog
+    sdCadastro->setResult(QDialog::Rejected);
+    ItemRegister::aExportarExecute();
+    if (sdCadastro->result() != QDialog::Accepted || sdCadastro->selectedNameFilter() != kBaixada
+        || sdCadastro->selectedFiles().isEmpty())
+        return;
+    QString arquivo = sdCadastro->selectedFiles().first();
+    if (QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += QStringLiteral(".csv");
+    cursorEspera(true);
+    const auto restaurar = qScopeGuard([] { cursorEspera(false); });
+    settledreturncall::write(*dsCadastro(), arquivo);
 }
 
 void TfCEItem::aPintarVendaExecute()

@@ -29,6 +29,19 @@ public:
     QAction *aAtualizarEncalheVenda;
     // "Relatório Chamada Encalhe..." (Shift+F12): the report of the current item's return call.
     QAction *aRelatorioCE;
+    // One import command per distributor-file format; "Importar..." asks for the file and its
+    // format.
+    QAction *aImportarMorvinta;
+    QAction *aImportarDistrib;
+    QAction *aImportarSIC;
+    QAction *aImportarTransbanca;
+
+    // "Importar..." imports a distributor's return-call file into a new return call; offered
+    // while an item can be inserted and no import runs.
+    void aImportarExecute() override;
+    // "Exportar..." offers a fifth file type, "Chamada Encalhe Baixada (*.csv)": the listed
+    // items as the settled return-call file.
+    void aExportarExecute() override;
 
     // Colours every row by its sell-through while aPintarVenda is checked.
     void aPintarVendaExecute();

@@ -1,7 +1,7 @@
 // The return-call items window over a fresh database: the search's command text for the
 // return-call conditions, the scan box in the bottom bar posting a scanned return, a settling
 // command bound to its routine, F12 into a new item refused for a closed return call, and the
-// closing question that closes the current return call only.
+// closing question that closes the current return call only; the settled return-call export.
 #include "data/dataset/provider.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
@@ -10,11 +10,15 @@
 #include "stock/tfceitem.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace velto;
@@ -323,6 +327,106 @@ private slots:
         if (alive)
             delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Importar..." is the distributor-file import, not the register's own: its dialog opens
+    // in the return-calls folder with the four formats; each format has its command.
+    void importCommand()
+    {
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        m_rc->load(kItems);
+        QTemporaryDir dir;
+        dm().PastaCE = dir.path();
+        QStringList filtros;
+        QString pasta;
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            QFileDialog &d = *w.odCadastro;
+            if (!d.isVisible())
+                return;
+            filtros = d.nameFilters();
+            pasta = d.directory().absolutePath();
+            timer->deleteLater();
+            static_cast<QDialog &>(d).done(QDialog::Rejected);
+        });
+        timer->start();
+        RegisterFixture::trigger(w, w.aImportar);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(filtros, QStringList({"Morvinta (*.csv *.txt)", "Distrib (*.txt)", "SIC (*.rtx)", "Transbanca (*.rcl)"}));
+        QCOMPARE(pasta, QDir(dir.path()).absolutePath());
+        for (QAction *a : {w.aImportarMorvinta, w.aImportarDistrib, w.aImportarSIC, w.aImportarTransbanca}) {
+            QVERIFY(a);
+            QCOMPARE(a->text(), a->objectName());
+            QVERIFY(a->isEnabled());
+        }
+    }
+
+    // "Exportar..." with the fifth entry writes the settled return call: a header line and one
+    // line per item, Windows-1252 with CR LF, ";" inside a text turned into a blank. Chosen
+    // and then cancelled, nothing is written. Runs last: it renames the fixture's product.
+    void zSettledExport()
+    {
+        fx().exec(QStringLiteral("UPDATE PRODUTO SET NOME = 'Revista Ação; Extra', DESCONTO = 25.5 WHERE ID = 200"));
+        fx().exec(QStringLiteral("UPDATE EDICAO SET LANCAMENTO = '2026-12-01', RECOLHIMENTO = '2026-12-31', "
+                                 "TITULO_CAPA = 'Capa', CAPA = 'c301.jpg' WHERE ID = 301"));
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        m_rc->load({kItems.first()});
+        QTemporaryDir dir;
+        w.sdCadastro->setDirectory(dir.path());
+        const QString path = dir.filePath(QStringLiteral("baixada.csv"));
+
+        QStringList filtros;
+        const auto salvar = [&](bool aceitar) {
+            auto *timer = new QTimer;
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, timer, [&, timer, aceitar] {
+                QFileDialog &d = *w.sdCadastro;
+                if (!d.isVisible())
+                    return;
+                filtros = d.nameFilters();
+                d.selectNameFilter(QStringLiteral("Chamada Encalhe Baixada (*.csv)"));
+                if (aceitar && d.selectedFiles().value(0) != dir.filePath(QStringLiteral("baixada"))) {
+                    if (auto *e = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        e->setText(QStringLiteral("baixada"));
+                    return;
+                }
+                timer->deleteLater();
+                static_cast<QDialog &>(d).done(aceitar ? QDialog::Accepted : QDialog::Rejected);
+            });
+            timer->start();
+            RegisterFixture::trigger(w, w.aExportar);
+        };
+
+        salvar(true);
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(filtros, QStringList({"Texto (*.csv)", "Texto (*.txt)", "XML (*.xml)", "Binário (*.cds)",
+                                       "Chamada Encalhe Baixada (*.csv)"}));
+        const QString cabecalho =
+            QStringLiteral("R;     Ponto;Fornecedor;      Nota;        CE;      CodigoBarras;   Produto;  ProdutoF;"
+                           "NomeProduto                   ;    Edicao;   EdicaoF;TituloCapa                    ;"
+                           "E.Capa;   Remessa; Devolucao;     Venda;             Preco;  Desconto;Lancamento;"
+                           "Recolhimet;R;FD ;    Padrao;   Assunto;Nome Assunto                  ;      Item;"
+                           "Capa                          ;");
+        const QString linha =
+            QStringLiteral("3;       700;         7;      4000;      4000;7891000000301     ;      5000;        50;"
+                           "Revista Ação  Extra           ;      3010;       301;Capa                          ;"
+                           "1     ;        10;         0;        10;              5,00;     25,50;01/12/2026;"
+                           "31/12/2026;T;I  ;         0;         7;Assunto                       ;         1;"
+                           "c301.jpg                      ;");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), (cabecalho + QStringLiteral("\r\n") + linha + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        // written through a temporary file, none of which is left behind
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("baixada.csv")});
+
+        QVERIFY(QFile::remove(path));
+        salvar(false);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 };
 

@@ -161,6 +161,16 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
 
 int Provider::apply(DataSet &dataSet)
 {
+    return applyIn(dataSet, nullptr);
+}
+
+int Provider::apply(DataSet &dataSet, fb::Transaction &transaction)
+{
+    return applyIn(dataSet, &transaction);
+}
+
+int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
+{
     dataSet.checkBrowseMode();
     const std::vector<PendingChange> changes = dataSet.pendingChanges();
     if (changes.empty())
@@ -303,7 +313,10 @@ int Provider::apply(DataSet &dataSet)
     QString message;
     bool refused = true;
     try {
-        fb::runUnitOfWork(m_connection, work);
+        if (outer)
+            work(*outer);
+        else
+            fb::runUnitOfWork(m_connection, work);
         refused = false;
     } catch (const Abort &) {
         throw;

@@ -95,10 +95,15 @@ public:
     void open(DataSet &dataSet, fb::Transaction &transaction);
     // Writes the change log; returns the number of rows that failed (0 or 1).
     int apply(DataSet &dataSet);
+    // The same inside the caller's transaction, which stays open and is not retried: on a
+    // failure the statements already run stay in it, for the caller to roll back (to a
+    // savepoint, or all of it); on success the change log is merged before the caller commits.
+    int apply(DataSet &dataSet, fb::Transaction &transaction);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);
 
 private:
+    int applyIn(DataSet &dataSet, fb::Transaction *outer);
     void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
 
     using RowValues = std::vector<std::pair<int, QVariant>>;

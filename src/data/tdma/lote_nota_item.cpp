@@ -2,12 +2,12 @@
 
 using namespace velto;
 
-// What an import of invoice items needs of the data module: items posted now and written
-// together, registers read once, and the write's statements prepared once.
+// What an import of invoice or return-call items needs of the data module: items posted now
+// and written together, registers read once, and the write's statements prepared once.
 
 struct TdmA::ItensEmLote::Valores
 {
-    int NotaID, NotaCodigo, NotaCodigof, Item;
+    int NotaID, NotaCodigo, NotaCodigof, CEID, CECodigo, CECodigof, Item;
     int FornecedorID, FornecedorCodigo, FornecedorCodigof;
     QString FornecedorNome;
     int EditoraID, EditoraCodigo;
@@ -24,7 +24,7 @@ struct TdmA::ItensEmLote::Valores
 
 TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
     : m_dm(dm),
-      m_antes(new Valores{dm.NotaID, dm.NotaCodigo, dm.NotaCodigof, dm.Item, dm.FornecedorID, dm.FornecedorCodigo,
+      m_antes(new Valores{dm.NotaID, dm.NotaCodigo, dm.NotaCodigof, dm.CEID, dm.CECodigo, dm.CECodigof, dm.Item, dm.FornecedorID, dm.FornecedorCodigo,
                           dm.FornecedorCodigof, dm.FornecedorNome, dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome,
                           dm.AutorID, dm.AutorCodigo, dm.AutorNome, dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome,
                           dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome, dm.Lancamento, dm.Recolhimento, dm.Desconto})
@@ -35,12 +35,16 @@ TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
 TdmA::ItensEmLote::~ItensEmLote()
 {
     m_dm.m_itensEmLote = false;
+    m_dm.m_escritaEmLote = nullptr;
     if (m_manter)
         return;
     const Valores &v = *m_antes;
     m_dm.NotaID = v.NotaID;
     m_dm.NotaCodigo = v.NotaCodigo;
     m_dm.NotaCodigof = v.NotaCodigof;
+    m_dm.CEID = v.CEID;
+    m_dm.CECodigo = v.CECodigo;
+    m_dm.CECodigof = v.CECodigof;
     m_dm.Item = v.Item;
     m_dm.FornecedorID = v.FornecedorID;
     m_dm.FornecedorCodigo = v.FornecedorCodigo;
@@ -61,6 +65,11 @@ TdmA::ItensEmLote::~ItensEmLote()
     m_dm.Lancamento = v.Lancamento;
     m_dm.Recolhimento = v.Recolhimento;
     m_dm.Desconto = v.Desconto;
+}
+
+void TdmA::ItensEmLote::lerEm(fb::Transaction &transacao)
+{
+    m_dm.m_escritaEmLote = &transacao;
 }
 
 TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm)

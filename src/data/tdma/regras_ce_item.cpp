@@ -214,6 +214,8 @@ void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 void TdmA::cdsCEItemAfterPost(DataSet &DataSet)
 {
     lembrarCEItem(DataSet);
+    if (m_itensEmLote)
+        return;   // the import writes its items in its own transaction
     Aplicar(DataSet);
     // the header's code as saved: a collision gave it the next free one
     CECodigo = int(DataSet.fieldByName(QStringLiteral("CE_CODIGO")).asInteger());
@@ -323,7 +325,17 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
                           + selecao.join(QStringLiteral(", ")) + QLatin1Char(' ') + kEditionJoins
                           + QLatin1String(busca->condition)
                           + (busca->firstByCode ? QStringLiteral("ORDER BY E.CODIGO ") : QString());
-        achado = Pesquisar(sql, {busca->namePart ? ConsultaRegistro::parteNome(Text) : Text});
+        const QVariantList valores{busca->namePart ? ConsultaRegistro::parteNome(Text) : Text};
+        if (m_escritaEmLote) {
+            // an import's items not yet committed count for the next prefill
+            Provider leitura(sqlcPrincipal, sql);
+            leitura.setReadOnly(true);
+            leitura.setParamValues(valores);
+            achado = std::make_unique<DataSet>();
+            leitura.open(*achado, *m_escritaEmLote);
+        } else {
+            achado = Pesquisar(sql, valores);
+        }
     }
 
     if (!achado || achado->isEmpty()) {

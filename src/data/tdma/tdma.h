@@ -230,8 +230,8 @@ public:
     void cdsCEItemBeforePost(velto::DataSet &DataSet);
     void cdsCEItemAfterPost(velto::DataSet &DataSet);
 
-    // While one lives, a posted invoice item is remembered for the next item but not written:
-    // an import posts all its items and writes them with one Aplicar, in one transaction.
+    // While one lives, a posted invoice or return-call item is remembered for the next item
+    // but not written: an import posts its items and writes them itself, in one transaction.
     // Unless manter() was called, the last-item values go back to what they were, so a
     // cancelled import leaves the next item as it would have been.
     class ItensEmLote
@@ -242,6 +242,9 @@ public:
         ItensEmLote(const ItensEmLote &) = delete;
         ItensEmLote &operator=(const ItensEmLote &) = delete;
         void manter() { m_manter = true; }
+        // The import's own transaction: the item look-ups read in it, so a later row sees
+        // what the rows before it did to the editions.
+        void lerEm(velto::fb::Transaction &transacao);
 
     private:
         TdmA &m_dm;
@@ -407,6 +410,7 @@ private:
 
     QList<Ligacao> m_ligacoes;
     bool m_itensEmLote = false;
+    velto::fb::Transaction *m_escritaEmLote = nullptr;
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
     velto::fb::Transaction *m_leituraGuardada = nullptr;
     std::map<QString, std::unique_ptr<velto::fb::Statement>> m_instrucoes;

@@ -1,0 +1,314 @@
+#include "stock/returncallimport.h"
+
+#include "common/abort.h"
+#include "common/error.h"
+#include "data/dataset/dataset.h"
+#include "data/dataset/provider.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/tdma.h"
+#include "stock/stagedrows.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace velto::returncallimport {
+
+namespace {
+
+// The batches of an edition: every edition row of the supplier, product number and edition
+// number, in the order of their codes.
+const QString kEdicoes = QStringLiteral(
+    "SELECT E.CODIGO "
+    "FROM EDICAO E "
+    "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+    "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF "
+    "ORDER BY E.CODIGO");
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *erro = dynamic_cast<const Error *>(&e))
+        return erro->message();
+    return QString::fromUtf8(e.what());
+}
+
+// One staged row as the write reads it.
+struct StagedRow
+{
+    QVariantMap valores;
+    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
+    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
+    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
+    Money dinheiro(const char *campo) const { return valores.value(QLatin1String(campo)).value<Money>(); }
+};
+
+QList<StagedRow> stagedRows(DataSet &importar)
+{
+    QList<StagedRow> linhas;
+    for (importar.first(); !importar.eof(); importar.next()) {
+        StagedRow l;
+        for (int i = 0; i < importar.fieldCount(); ++i)
+            l.valores.insert(importar.field(i).name(), importar.field(i).value());
+        linhas << l;
+    }
+    importar.first();
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const StagedRow &a, const StagedRow &b) { return a.inteiro("ITEM") < b.inteiro("ITEM"); });
+    return linhas;
+}
+
+QList<qint64> batchesOf(fb::Statement &edicoes, fb::Transaction &t, const StagedRow &l)
+{
+    edicoes.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"], l["EDICAO_CODIGOF"]});
+    fb::QueryResult r;
+    edicoes.fetch(t, r);
+    QList<qint64> codigos;
+    for (const QVariantList &row : r.rows)
+        codigos << row.value(0).toLongLong();
+    return codigos;
+}
+
+// The write of one import: the header, then item after item in the one transaction; an
+// item the rules or the database refuse is undone alone, back to the savepoint before it.
+class ItemWriter
+{
+public:
+    ItemWriter(TdmA &dm, fb::Transaction &t) : m_dm(dm), m_t(t) {}
+
+    void header(qint32 n, WriteResult &resultado);
+    // The items of one staged row, one per batch of its edition.
+    void write(const StagedRow &l, WriteResult &resultado);
+
+private:
+    DataSet &cds() { return m_dm.cdsCEItem; }
+    Field &campo(const char *nome) { return m_dm.cdsCEItem.fieldByName(QLatin1String(nome)); }
+    void fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma);
+    void store(const StagedRow &l, qint64 codigo, WriteResult &resultado);
+    void run(const char *sql);
+
+    TdmA &m_dm;
+    fb::Transaction &m_t;
+    fb::Statement m_edicoes{m_dm.sqlcPrincipal, kEdicoes};
+    fb::Statement m_recolhimento{m_dm.sqlcPrincipal,
+                                 QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
+    QVariant m_ceId, m_ceCodigo;
+    qint32 m_n = 1;
+};
+
+void ItemWriter::run(const char *sql)
+{
+    m_dm.instrucao(QLatin1String(sql)).execute(m_t);
+}
+
+void ItemWriter::header(qint32 n, WriteResult &resultado)
+{
+    m_n = n;
+    fb::Statement insert(m_dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (:CODIGOF) RETURNING ID"));
+    insert.setValues({n});
+    insert.execute(m_t);
+    // read back by the key the insert returned: another header of the same number and day,
+    // from this workstation or another, is never taken for this one
+    fb::Statement lido(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
+    lido.setValues({insert.returned().value(0)});
+    fb::QueryResult r;
+    lido.fetch(m_t, r);
+    if (r.rows.isEmpty())
+        throw Error(QStringLiteral("Não encontrou chamada encalhe: %1").arg(n));
+    m_ceId = r.rows.first().value(0);
+    m_ceCodigo = r.rows.first().value(1);
+    resultado.ceId = m_ceId.toLongLong();
+    resultado.ceCodigo = m_ceCodigo.toLongLong();
+    resultado.ceCodigof = n;
+}
+
+void ItemWriter::fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma)
+{
+    cds().append();
+    campo("CE_ID").setValue(m_ceId);
+    campo("CE_CODIGO").setValue(m_ceCodigo);
+    campo("CE_CODIGOF").setValue(m_n);
+    m_dm.cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), QString::number(codigo));
+    campo("ITEM").setValue(l["ITEM"]);
+    campo("TIPO_RECOLHIMENTO").setValue(l["TIPO_RECOLHIMENTO"]);
+    for (const char *c : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"})
+        if (campo(c).asString().isEmpty())
+            campo(c).setValue(l[c]);
+
+    soma += qint32(campo("REMESSA").asInteger());
+    QString erro;
+    if (ultimo && l.inteiro("REMESSA") != soma)
+        erro = QStringLiteral("Remessa: %1").arg(l.inteiro("REMESSA"));
+    if (campo("PRECO").asMoney().raw() != l.dinheiro("PRECO").raw())
+        erro += QStringLiteral(" Preço: ") + l.dinheiro("PRECO").format(u",##0.00");
+    if (campo("DESCONTO").asMoney().raw() != l.dinheiro("DESCONTO").raw())
+        erro += QStringLiteral(" Desconto: ") + l.dinheiro("DESCONTO").format(u",##0.00");
+    campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
+    // a partial recall returns nothing by itself
+    if (campo("TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
+        campo("ENCALHE").setValue(0);
+}
+
+void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado)
+{
+    const auto falhou = [&](const QString &motivo) { resultado.failed << FailedBatch{l.inteiro("ITEM"), codigo, motivo}; };
+    try {
+        cds().post();   // keys and the required check; the item is not written yet
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (cds().isEditing())
+            cds().cancel();
+        falhou(messageOf(e));
+        return;
+    }
+
+    run("SAVEPOINT ITEM_IMPORTADO");
+    Provider &dsp = m_dm.provedor(cds());
+    QString motivo;
+    const auto anterior = dsp.reconcileError;
+    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
+    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
+        motivo = mensagem;
+        if (anterior) {
+            try {
+                anterior(registro, mensagem);
+            } catch (const Error &e) {
+                motivo = e.message();
+            }
+        }
+    };
+    if (dsp.apply(cds(), m_t) == 0) {
+        ++resultado.written;
+        return;
+    }
+    run("ROLLBACK TO SAVEPOINT ITEM_IMPORTADO");
+    cds().cancelUpdates();
+    falhou(motivo);
+}
+
+void ItemWriter::write(const StagedRow &l, WriteResult &resultado)
+{
+    const QList<qint64> lotes = batchesOf(m_edicoes, m_t, l);
+    qint32 soma = 0;
+    for (int i = 0; i < lotes.size(); ++i) {
+        const qint64 codigo = lotes.at(i);
+        // the edition takes the file's recall kind, whether its item is stored or not
+        m_recolhimento.setValues({l["TIPO_RECOLHIMENTO"], codigo});
+        m_recolhimento.execute(m_t);
+        try {
+            fill(l, codigo, i == lotes.size() - 1, soma);
+        } catch (...) {
+            if (cds().isEditing())
+                cds().cancel();
+            throw;
+        }
+        store(l, codigo, resultado);
+    }
+}
+
+} // namespace
+
+void prepareStaging(DataSet &importar)
+{
+    stagedrows::prepare(importar, distributor::ReturnCallStagingLayout);
+}
+
+void stageRows(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows)
+{
+    stagedrows::append(importar, rows);
+}
+
+void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+{
+    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    fb::Statement edicoes(dm.sqlcPrincipal, kEdicoes);
+    const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
+
+    importar.disableControls();
+    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    for (importar.first(); !importar.eof(); importar.next()) {
+        if (progress)
+            progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
+        edicoes.setValues({campo("FORNECEDOR_CODIGO").value(), campo("PRODUTO_CODIGOF").value(),
+                           campo("EDICAO_CODIGOF").value()});
+        fb::QueryResult r;
+        edicoes.fetch(leitura, r);
+        QString erro = stagedrows::valueProblems(importar);
+        importar.edit();
+        if (!r.rows.isEmpty()) {
+            campo("EDICAO_CODIGO").setValue(r.rows.first().value(0));
+        } else {
+            campo("EDICAO_CODIGO").setValue(0);
+            erro = QStringLiteral("Edição não encontrada") + (erro.isEmpty() ? QString() : QStringLiteral("; ") + erro);
+        }
+        campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.left(stagedrows::ErrorSize)));
+        importar.post();
+    }
+    leitura.commit();
+    importar.first();
+}
+
+WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+{
+    DataSet &cds = dm.cdsCEItem;
+    if (!cds.isActive())
+        dm.Abrir(cds);
+    cds.checkBrowseMode();
+    if (cds.changeCount() > 0)
+        throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
+
+    const QList<StagedRow> linhas = stagedRows(importar);
+    const qint32 primeiro = linhas.isEmpty() ? 0 : linhas.first().inteiro("CE_CODIGOF");
+    const qint32 n = primeiro < 1 ? 1 : primeiro;
+
+    cds.disableControls();
+    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
+    const TdmA::QuantidadesLivres livres(dm);
+    TdmA::ItensEmLote lote(dm);
+
+    WriteResult resultado;
+    fb::Transaction t(dm.sqlcPrincipal);
+    lote.lerEm(t);
+    try {
+        ItemWriter gravacao(dm, t);
+        gravacao.header(n, resultado);
+        for (const StagedRow &l : linhas) {
+            if (progress)
+                progress(l.texto("PRODUTO_NOME"));
+            if (l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty())
+                continue;
+            gravacao.write(l, resultado);
+        }
+        t.commit();
+    } catch (...) {
+        // nothing of it stays: the list shows what the database holds
+        if (t.isActive()) {
+            try {
+                t.rollback();
+            } catch (const std::exception &) {
+                // the failure being thrown says more; the transaction dies with the object
+            }
+        }
+        if (cds.isEditing())
+            cds.cancel();
+        if (resultado.written > 0)
+            dm.Abrir(cds);
+        throw;
+    }
+    lote.manter();
+    return resultado;
+}
+
+QString failedBatchesText(const QList<FailedBatch> &failed)
+{
+    if (failed.isEmpty())
+        return {};
+    QStringList linhas{QStringLiteral("Itens não gravados:")};
+    for (const FailedBatch &f : failed)
+        linhas << QStringLiteral("Item %1, edição %2: %3").arg(f.item).arg(f.edicaoCodigo).arg(f.reason);
+    return linhas.join(u'\n');
+}
+
+} // namespace velto::returncallimport

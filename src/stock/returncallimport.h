@@ -1,0 +1,64 @@
+#pragma once
+
+#include "stock/distributor/distributorfile.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TdmA;
+
+namespace velto {
+
+class DataSet;
+
+// The steps of a return-call import from a distributor's file, without any window: the staged
+// rows, the look-up of their editions, and the write of one new return call with an item for
+// every batch of each edition found. The import command of the return-call items window
+// (returncallimportflow.h) runs them between its dialogs.
+namespace returncallimport {
+
+using Progress = std::function<void(const QString &caption)>;
+
+// Rebuilds `importar` in the return-call staging layout, empty and open.
+void prepareStaging(DataSet &importar);
+void stageRows(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows);
+
+// VerificarImportacao: for every staged row, the edition of its supplier, product number and
+// edition number (EDICAO_CODIGO of the first found), or ERRO "Edição não encontrada"; ERRO
+// also says what of the row must not be written (negative copies or price, a character the
+// database cannot store). A row with an ERRO is not written.
+void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
+
+// A batch the write could not store, and why.
+struct FailedBatch
+{
+    qint32 item = 0;            // the staged ITEM
+    qint64 edicaoCodigo = 0;    // the batch's edition
+    QString reason;
+};
+
+struct WriteResult
+{
+    qint64 ceId = 0;
+    qint64 ceCodigo = 0;
+    qint32 ceCodigof = 0;
+    int written = 0;
+    QList<FailedBatch> failed;
+};
+
+// GravarImportacao: one new return call numbered by the CE_CODIGOF of the staged row with the
+// lowest ITEM (1 when below 1), and for every staged row without ERRO one item per batch of
+// its edition, filled by the item dataset's edition look-up and posted through its rules;
+// the item's ERRO tells where the file's copies, price and discount differ. A batch whose
+// item cannot be posted or stored is left out and listed in the result; everything else is
+// written in one transaction. Any other failure writes nothing and is thrown. The quantity
+// validators are off meanwhile and back afterwards, also after a failure.
+WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
+
+// The message that lists the batches left out; empty when none.
+QString failedBatchesText(const QList<FailedBatch> &failed);
+
+} // namespace returncallimport
+} // namespace velto

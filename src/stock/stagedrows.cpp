@@ -1,0 +1,89 @@
+#include "stock/stagedrows.h"
+
+#include "common/cp1252.h"
+#include "data/dataset/dataset.h"
+
+#include <QScopeGuard>
+
+namespace velto::stagedrows {
+
+namespace {
+
+FieldType fieldType(distributor::FieldType tipo)
+{
+    switch (tipo) {
+    case distributor::FieldType::Integer:
+        return FieldType::Integer;
+    case distributor::FieldType::Money:
+        return FieldType::Money;
+    case distributor::FieldType::Date:
+        return FieldType::Date;
+    case distributor::FieldType::Text:
+        break;
+    }
+    return FieldType::String;
+}
+
+// The staged texts an import writes to the database, which keeps Windows-1252 only.
+const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CAPA", "TIPO_RECOLHIMENTO",
+                                       "CODIGO_BARRAS", "CAPA"};
+
+template<typename Row>
+void appendRows(DataSet &importar, const QList<Row> &rows)
+{
+    importar.disableControls();
+    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    for (const Row &row : rows) {
+        const QVariantList valores = distributor::stagingValues(row);
+        importar.append();
+        for (int i = 0; i < valores.size(); ++i)
+            importar.field(i).setValue(valores.at(i));
+        importar.post();
+    }
+    importar.first();
+}
+
+} // namespace
+
+void prepare(DataSet &importar, std::span<const distributor::StagingField> layout)
+{
+    importar.close();
+    importar.setIndexFieldNames(QString());
+    importar.setIndexName(QString());
+    importar.clearFields();
+    for (const distributor::StagingField &f : layout) {
+        FieldDef def(QLatin1String(f.name), fieldType(f.type), f.size);
+        if (f.required)
+            def.asRequired();
+        importar.addField(def);
+    }
+    importar.createDataSet();
+}
+
+void append(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
+{
+    appendRows(importar, rows);
+}
+
+void append(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows)
+{
+    appendRows(importar, rows);
+}
+
+QString valueProblems(const DataSet &importar)
+{
+    const auto campo = [&importar](const char *nome) -> const Field & {
+        return importar.fieldByName(QLatin1String(nome));
+    };
+    QString texto;
+    if (campo("REMESSA").asInteger() < 0)
+        texto += QStringLiteral("Remessa negativa; ");
+    if (campo("PRECO").asMoney().raw() < 0)
+        texto += QStringLiteral("Preço negativo; ");
+    for (const char *nome : kTextosGravados)
+        if (!cp1252::canEncode(campo(nome).asString()))
+            texto += QStringLiteral("Caractere inválido em %1; ").arg(QLatin1String(nome));
+    return texto;
+}
+
+} // namespace velto::stagedrows
