@@ -103,14 +103,6 @@ WindowRegistry windowCatalog()
     // every register's F9 edits the saved searches in a modal instance of their own
     TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
     offerRegisterWindows(r);
-    // the windows with picks of their own open the same registers; one without a window
-    // keeps its command off
-    const auto &picks = registerWindows();
-    TfRelatorioTotalMovimento::sellerRegister() = picks.value(QStringLiteral("aVendedor"));
-    TfVenda::customerRegister() = picks.value(QStringLiteral("aCliente"));
-    TfVenda::editionRegister() = picks.value(QStringLiteral("aEdicao"));
-    TfRelatorioExtratoCliente::customerRegister() = picks.value(QStringLiteral("aCliente"));
-    TfRelatorioCE::returnCallRegister() = picks.value(QStringLiteral("aCE"));
     return r;
 }
 

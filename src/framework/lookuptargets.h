@@ -32,8 +32,10 @@ const QList<PickedRegister> &pickedRegisters();
 const PickedRegister *pickedRegister(const QString &table);
 
 // The register windows a pick opens, by the command that opens them ("aFornecedor"), each
-// made without owner. Whoever knows the windows fills it (the main window's catalog, a test);
-// a pick whose window is not here leaves its command disabled, while its paste still works.
+// made without owner: the registers' picks, the sale window's F3 and F7 and the report
+// dialogs' lookups all open them from here. Whoever knows the windows fills it (the main
+// window's catalog, a test); a pick whose window is not here leaves its command disabled,
+// while its paste still works.
 QHash<QString, std::function<TfCadastro *()>> &registerWindows();
 
 // A window's pick and paste of the register `table` over the window's dataset `cds`: the

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
+#include "framework/lookuptargets.h"
 #include "framework/tfcadastro.h"
 #include "framework/tfdialogo.h"
 
@@ -127,9 +128,12 @@ void CodeNameLookup::nomeExit()
              QStringLiteral("%") + text.left(28) + QStringLiteral("%"));
 }
 
-void CodeNameLookup::fromRegister(TfCadastro *window, const DataSet &rows)
+void CodeNameLookup::fromRegister(const QString &command, const DataSet &rows)
 {
-    TfCadastro::showAsLookup(window, m_codigo->text().toInt());
+    const auto create = registerWindows().value(command);
+    if (!create)
+        return;
+    TfCadastro::showAsLookup(create(), m_codigo->text().toInt());
     if (rows.isActive() && !rows.isEmpty() && rows.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0)
         take(rows);
 }

@@ -36,9 +36,9 @@ public:
 
     void codigoExit();
     void nomeExit();
-    // Shows the register as a modal lookup on the typed code, then takes its current row
-    // when that is a stored one.
-    void fromRegister(TfCadastro *window, const DataSet &rows);
+    // Shows the register the command `command` opens ("aVendedor", see registerWindows()) as
+    // a modal lookup on the typed code, then takes its current row when that is a stored one.
+    void fromRegister(const QString &command, const DataSet &rows);
     // The register's current row, when the focus is in one of the edits.
     void paste(const DataSet &rows);
 

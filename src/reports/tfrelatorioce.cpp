@@ -4,7 +4,7 @@
 #include "common/messages.h"
 #include "data/tdma/tdma.h"
 #include "framework/cursorespera.h"
-#include "framework/tfcadastro.h"
+#include "framework/lookuptargets.h"
 #include "reporting/tdmr.h"
 #include "reports/codenamelookup.h"
 #include "reports/returncallreport.h"
@@ -59,7 +59,8 @@ TfRelatorioCE::TfRelatorioCE(QWidget *parent)
 
     aCE = newAction(QStringLiteral("aCE"), QStringLiteral("F12"), QKeySequence(Qt::Key_F12));
     aCE->setToolTip(QStringLiteral("Chamada Encalhe"));
-    if (returnCallRegister())
+    // F12 opens the register window listed under its command's name; off while there is none
+    if (registerWindows().contains(aCE->objectName()))
         onExecute(aCE, [this] { aCEExecute(); });
     else
         aCE->setEnabled(false);
@@ -167,12 +168,6 @@ void TfRelatorioCE::Executar(const QString &codigo, const QString &codigof)
     dialog.ShowModal();
 }
 
-std::function<TfCadastro *()> &TfRelatorioCE::returnCallRegister()
-{
-    static std::function<TfCadastro *()> create;
-    return create;
-}
-
 void TfRelatorioCE::FormShow()
 {
     ReportDialog::FormShow();
@@ -201,7 +196,7 @@ void TfRelatorioCE::eCECodigofExit()
 
 void TfRelatorioCE::aCEExecute()
 {
-    m_ce->fromRegister(returnCallRegister()(), dmA->cdsCE);
+    m_ce->fromRegister(aCE->objectName(), dmA->cdsCE);
 }
 
 void TfRelatorioCE::aColarExecute()

@@ -2,15 +2,12 @@
 
 #include "reports/reportdialog.h"
 
-#include <functional>
-
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
 class QWidget;
-class TfCadastro;
 
 namespace velto {
 class CodeNameLookup;
@@ -35,10 +32,6 @@ public:
     // presets are taken as they stand, without the edits' lookups. Every launcher calls this:
     // the main window, the return-call register and the return-call items window.
     static void Executar(const QString &codigo = {}, const QString &codigof = {});
-
-    // The return-call register F12 opens as a modal lookup, created without owner. F12 stays
-    // disabled while none is set.
-    static std::function<TfCadastro *()> &returnCallRegister();
 
     QLineEdit *eCECodigo;
     QToolButton *sbtCE;

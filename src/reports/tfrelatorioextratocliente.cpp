@@ -7,7 +7,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/cursorespera.h"
 #include "framework/fields/datepicker.h"
-#include "framework/tfcadastro.h"
+#include "framework/lookuptargets.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrows.h"
@@ -59,7 +59,8 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
 
     aCliente = newAction(QStringLiteral("aCliente"), QStringLiteral("F3"), QKeySequence(Qt::Key_F3));
     aCliente->setToolTip(QStringLiteral("Cliente"));
-    if (customerRegister())
+    // F3 opens the register window listed under its command's name; off while there is none
+    if (registerWindows().contains(aCliente->objectName()))
         onExecute(aCliente, [this] { aClienteExecute(); });
     else
         aCliente->setEnabled(false);
@@ -139,12 +140,6 @@ void TfRelatorioExtratoCliente::Executar(const DataSet &cliente)
     dialog.ShowModal();
 }
 
-std::function<TfCadastro *()> &TfRelatorioExtratoCliente::customerRegister()
-{
-    static std::function<TfCadastro *()> create;
-    return create;
-}
-
 void TfRelatorioExtratoCliente::FormShow()
 {
     ReportDialog::FormShow();
@@ -177,7 +172,7 @@ void TfRelatorioExtratoCliente::eClienteNomeExit()
 
 void TfRelatorioExtratoCliente::aClienteExecute()
 {
-    m_cliente->fromRegister(customerRegister()(), dmA->cdsCliente);
+    m_cliente->fromRegister(aCliente->objectName(), dmA->cdsCliente);
 }
 
 void TfRelatorioExtratoCliente::aColarExecute()

@@ -3,12 +3,9 @@
 #include "common/money.h"
 #include "reports/reportdialog.h"
 
-#include <functional>
-
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
-class TfCadastro;
 
 namespace velto {
 class CodeNameLookup;
@@ -36,10 +33,6 @@ public:
     // window), or for the current row of a customer list (the customer register).
     static void Executar();
     static void Executar(const velto::DataSet &cliente);
-
-    // The customer register F3 opens as a modal lookup, created without owner. F3 stays
-    // disabled while none is set.
-    static std::function<TfCadastro *()> &customerRegister();
 
     // The customer's SALDO and EMAIL at the last lookup. The run reads SALDO again.
     velto::Money SaldoAtual;

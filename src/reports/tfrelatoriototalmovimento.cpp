@@ -8,7 +8,7 @@
 #include "framework/errorguard.h"
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
-#include "framework/tfcadastro.h"
+#include "framework/lookuptargets.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrows.h"
@@ -61,7 +61,8 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
 
     aVendedor = newAction(QStringLiteral("aVendedor"), QStringLiteral("F4"), QKeySequence(Qt::Key_F4));
     aVendedor->setToolTip(QStringLiteral("Vendedor"));
-    if (sellerRegister())
+    // F4 opens the register window listed under its command's name; off while there is none
+    if (registerWindows().contains(aVendedor->objectName()))
         onExecute(aVendedor, [this] { aVendedorExecute(); });
     else
         aVendedor->setEnabled(false);
@@ -127,12 +128,6 @@ void TfRelatorioTotalMovimento::Executar()
     dialog.ShowModal();
 }
 
-std::function<TfCadastro *()> &TfRelatorioTotalMovimento::sellerRegister()
-{
-    static std::function<TfCadastro *()> create;
-    return create;
-}
-
 const QStringList &TfRelatorioTotalMovimento::groupingCaptions()
 {
     static const QStringList captions = {
@@ -165,7 +160,7 @@ void TfRelatorioTotalMovimento::eVendedorNomeExit()
 
 void TfRelatorioTotalMovimento::aVendedorExecute()
 {
-    m_vendedor->fromRegister(sellerRegister()(), dmA->cdsVendedor);
+    m_vendedor->fromRegister(aVendedor->objectName(), dmA->cdsVendedor);
 }
 
 void TfRelatorioTotalMovimento::aColarExecute()

@@ -4,12 +4,9 @@
 
 #include <QStringList>
 
-#include <functional>
-
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
-class TfCadastro;
 
 namespace velto {
 class CodeNameLookup;
@@ -32,10 +29,6 @@ public:
     // A new dialog without owner, nothing preset, shown modally and freed: what the main
     // window's and the movement register's commands do.
     static void Executar();
-
-    // The seller register F4 opens as a modal lookup, created without owner. F4 stays
-    // disabled while none is set.
-    static std::function<TfCadastro *()> &sellerRegister();
 
     // The groupings of rgAgrupar, in order.
     static const QStringList &groupingCaptions();

@@ -5,6 +5,7 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/ilvelto.h"
+#include "framework/lookuptargets.h"
 #include "registers/covers/coverstore.h"
 
 #include <QAction>
@@ -32,18 +33,6 @@ constexpr int CoverWidth = 195;
 const char *const PanelTexts[4] = {"Qtde", "Conta", "Troco", "Mensagem"};
 
 } // namespace
-
-std::function<TfCadastro *()> &TfVenda::customerRegister()
-{
-    static std::function<TfCadastro *()> create;
-    return create;
-}
-
-std::function<TfCadastro *()> &TfVenda::editionRegister()
-{
-    static std::function<TfCadastro *()> create;
-    return create;
-}
 
 TfVenda::TfVenda(QWidget *parent) : TfBase(parent), cdsVenda(QStringLiteral("cdsVenda"))
 {
@@ -182,7 +171,9 @@ void TfVenda::buildActions()
     aCliente->setToolTip(QStringLiteral("Cliente"));
     aCliente->setIcon(ilVelto(Image::Customer));
     sbtCliente->setDefaultAction(aCliente);
-    if (customerRegister())
+    // F3 and F7 open the register windows listed under their commands' names, modally; each is
+    // off while there is none
+    if (registerWindows().contains(aCliente->objectName()))
         onExecute(aCliente, [this] { aClienteExecute(); });
     else
         aCliente->setEnabled(false);
@@ -194,7 +185,7 @@ void TfVenda::buildActions()
                && cds.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0;
     });
     aEdicao = newAction(QStringLiteral("aEdicao"), QStringLiteral("Edição..."), QKeySequence(Qt::Key_F7));
-    if (editionRegister())
+    if (registerWindows().contains(aEdicao->objectName()))
         onExecute(aEdicao, [this] { aEdicaoExecute(); });
     else
         aEdicao->setEnabled(false);

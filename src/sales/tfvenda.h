@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QPointer>
 
-#include <functional>
-
 class QAbstractItemDelegate;
 class QLabel;
 class QLineEdit;
@@ -17,7 +15,6 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolButton;
-class TfCadastro;
 class TMDBGrid;
 
 namespace velto {
@@ -115,11 +112,6 @@ public:
     void aReciboBobinaExecute();
     void ReciboPrintHeader(velto::ReportCanvas &c);
     void ReciboPrint(velto::ReportCanvas &c);
-
-    // The customer and edition registers opened as modal lookups by F3 and F7; the commands
-    // stay disabled while nothing is set. Bound where the registers are built.
-    static std::function<TfCadastro *()> &customerRegister();
-    static std::function<TfCadastro *()> &editionRegister();
 
 protected:
     void FormShow() override;

@@ -4,6 +4,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
 #include "framework/grid/tmdbgrid.h"
+#include "framework/lookuptargets.h"
 #include "framework/tfcadastro.h"
 
 #include <QAbstractItemDelegate>
@@ -299,7 +300,10 @@ void TfVenda::applyColouring()
 
 void TfVenda::aEdicaoExecute()
 {
-    TfCadastro *window = editionRegister()();
+    const auto create = registerWindows().value(aEdicao->objectName());
+    if (!create)
+        return;
+    TfCadastro *window = create();
     const int codigo = cdsVenda.recNo() >= 0 ? int(cdsVenda.fieldByName(f::EDICAO_CODIGO).asInteger()) : 0;
     const DataSet &edicao = dmA->cdsEdicao;
     if (!edicao.isActive() || edicao.isEmpty())

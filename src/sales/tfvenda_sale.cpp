@@ -7,6 +7,7 @@
 #include "framework/errorguard.h"
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
+#include "framework/lookuptargets.h"
 #include "framework/tfcadastro.h"
 #include "sales/saleposting.h"
 
@@ -91,7 +92,10 @@ void TfVenda::eClienteNomeExit()
 
 void TfVenda::aClienteExecute()
 {
-    TfCadastro::showAsLookup(customerRegister()(), eClienteCodigo->text().toInt());
+    const auto create = registerWindows().value(aCliente->objectName());
+    if (!create)
+        return;
+    TfCadastro::showAsLookup(create(), eClienteCodigo->text().toInt());
     const DataSet &cds = dmA->cdsCliente;
     if (cds.isActive() && !cds.isEmpty() && cds.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0)
         takeCustomer(cds);

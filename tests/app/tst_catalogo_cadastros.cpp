@@ -11,6 +11,7 @@
 #include "registers/tfgrupo.h"
 #include "registers/tfhistorico.h"
 #include "reports/tfrelatorioce.h"
+#include "reports/tfrelatorioextratocliente.h"
 #include "reports/tfrelatoriototalmovimento.h"
 #include "registers/tfvendedor.h"
 #include "registers/tfproduto.h"
@@ -34,6 +35,18 @@
 #include <QtTest>
 
 using namespace velto;
+
+// A fresh database with TdmA attached to it, as the main window has them.
+struct Attached
+{
+    test::TestDatabase db;
+    TdmA dm;
+    Attached()
+    {
+        dm.sqlcPrincipal.setParams(db.params());
+        dm.sqlcPrincipal.attach();
+    }
+};
 
 class TestCatalogoCadastros : public QObject
 {
@@ -59,10 +72,8 @@ private slots:
     void opensOnceAndGoesOnClose()
     {
         QFETCH(QString, comando);
-        test::TestDatabase db;
-        TdmA dm;
-        dm.sqlcPrincipal.setParams(db.params());
-        dm.sqlcPrincipal.attach();
+        Attached base;
+        TdmA &dm = base.dm;
         test::ScriptedMessages caixas;
         QWidget principal;
         const QHash<QString, std::pair<QWidget *(*)(), DataSet *>> globais{
@@ -129,11 +140,8 @@ private slots:
     // and the dialog's F12 opens the return-call register.
     void returnCallReportFromTheRegister()
     {
-        test::TestDatabase db;
-        db.isql(QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (1, 7, 777);\nCOMMIT;\n"));
-        TdmA dm;
-        dm.sqlcPrincipal.setParams(db.params());
-        dm.sqlcPrincipal.attach();
+        Attached base;
+        base.db.isql(QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (1, 7, 777);\nCOMMIT;\n"));
         test::ScriptedMessages caixas;
         registerWindows().clear();
         const WindowRegistry catalogo = windowCatalog();
@@ -155,17 +163,14 @@ private slots:
         QCOMPARE(seen, (QStringList{"7", "777"}));
         w.close();
         TfCE::returnCallReport() = {};
-        TfRelatorioCE::returnCallRegister() = {};
+        registerWindows().clear();
     }
 
     // The catalog's registers are the windows other windows' picks open: a new instance
     // without owner, never the main window's one.
     void picksOpenTheCatalogsRegisters()
     {
-        test::TestDatabase db;
-        TdmA dm;
-        dm.sqlcPrincipal.setParams(db.params());
-        dm.sqlcPrincipal.attach();
+        Attached base;
         registerWindows().clear();
         const WindowRegistry catalogo = windowCatalog();
         for (const char *comando : {"aAssunto", "aGrupo", "aHistorico", "aEditora", "aAutor", "aProduto",
@@ -180,14 +185,62 @@ private slots:
         QVERIFY(!fProduto);
     }
 
-    // The edition statement picks its edition in an edition register of its own; the sale
-    // window's F7 opens the same register.
+    // The sale window's and the report dialogs' lookup commands open the catalog's registers:
+    // a new modal instance without owner, never the main window's one.
+    void lookupCommandsOpenTheCatalogsRegisters_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("cadastro");
+        QTest::newRow("venda F3") << "TfVenda" << "aCliente" << "TfCliente";
+        QTest::newRow("venda F7") << "TfVenda" << "aEdicao" << "TfEdicao";
+        QTest::newRow("totais F4") << "TfRelatorioTotalMovimento" << "aVendedor" << "TfVendedor";
+        QTest::newRow("extrato F3") << "TfRelatorioExtratoCliente" << "aCliente" << "TfCliente";
+        QTest::newRow("chamada encalhe F12") << "TfRelatorioCE" << "aCE" << "TfCE";
+    }
+
+    void lookupCommandsOpenTheCatalogsRegisters()
+    {
+        QFETCH(QString, janela);
+        QFETCH(QString, comando);
+        QFETCH(QString, cadastro);
+        Attached base;
+        test::ScriptedMessages caixas;
+        registerWindows().clear();
+        const WindowRegistry catalogo = windowCatalog();
+        const QHash<QString, std::function<QWidget *()>> janelas{
+            {"TfVenda", [] { return new TfVenda; }},
+            {"TfRelatorioTotalMovimento", [] { return new TfRelatorioTotalMovimento; }},
+            {"TfRelatorioExtratoCliente", [] { return new TfRelatorioExtratoCliente; }},
+            {"TfRelatorioCE", [] { return new TfRelatorioCE; }},
+        };
+        std::unique_ptr<QWidget> w(janelas.value(janela)());
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *a = w->findChild<QAction *>(comando);
+        QVERIFY(a);
+        QVERIFY(a->isEnabled());
+
+        QString aberto;
+        bool semDono = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            aberto = QString::fromLatin1(modal->metaObject()->className());
+            semDono = !modal->parent();
+            modal->close();
+        });
+        a->trigger();
+        QCOMPARE(aberto, cadastro);
+        QVERIFY(semDono);
+        QVERIFY(!fCliente && !fEdicao && !fVendedor && !fCE);
+        registerWindows().clear();
+    }
+
+    // The edition statement picks its edition in an edition register of its own.
     void editionStatementPicksInTheRegister()
     {
-        test::TestDatabase db;
-        TdmA dm;
-        dm.sqlcPrincipal.setParams(db.params());
-        dm.sqlcPrincipal.attach();
+        Attached base;
+        TdmA &dm = base.dm;
         dm.Usuario = QStringLiteral("SYSDBA");
         dm.sqlcPrincipal.execute(QStringLiteral(
             "INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (1, 1, 'F')"));
@@ -207,11 +260,6 @@ private slots:
         TfEdicao::commands().aRelatorioExtratoEdicao = [&extrato](TfEdicao &w) {
             extrato = int(w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).asInteger());
         };
-        QVERIFY(TfVenda::editionRegister());
-        std::unique_ptr<TfCadastro> venda(TfVenda::editionRegister()());
-        QVERIFY(qobject_cast<TfEdicao *>(venda.get()));
-        venda.reset();
-
         const WindowRegistry::Entry *entrada = catalogo.find(QStringLiteral("aRelatorioExtratoEdicao"));
         QVERIFY(entrada);
         QCOMPARE(entrada->kind, WindowRegistry::Kind::Picker);

@@ -4,6 +4,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
+#include "framework/lookuptargets.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
@@ -143,6 +144,7 @@ private slots:
     void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
 
     void init() { m_fx->reset(); }
+    void cleanup() { registerWindows().clear(); }
 
     void cleanupTestCase() { m_fx.reset(); }
 
@@ -381,13 +383,13 @@ private slots:
         d.reset();
 
         QPointer<TfCadastro> opened;
-        TfRelatorioTotalMovimento::sellerRegister() = [&] {
+        registerWindows().insert(QStringLiteral("aVendedor"), [&] {
             RegisterDefinition def = codeAndNameDefinition(QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"),
                                                            Image::SearchPage, dm().cdsVendedor);
             def.setQueries(QStringLiteral("* "), QStringLiteral("VENDEDOR "));
             opened = new TfCadastro(nullptr, def);
             return opened.data();
-        };
+        });
         d = dialog();
         QVERIFY(d->aVendedor->isEnabled());
         d->eVendedorCodigo->setText(QStringLiteral("2"));
@@ -397,7 +399,7 @@ private slots:
             opened->close();
         });
         d->sbtVendedor->click();
-        TfRelatorioTotalMovimento::sellerRegister() = nullptr;
+        registerWindows().clear();
         QVERIFY(!opened);
         QCOMPARE(d->eVendedorCodigo->text(), QStringLiteral("2"));
         QCOMPARE(d->eVendedorNome->text(), QStringLiteral("ANA MARIA"));

@@ -9,6 +9,7 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/errorguard.h"
 #include "framework/grid/tmdbgrid.h"
+#include "framework/lookuptargets.h"
 #include "isqlclient.h"
 #include "registers/tfassunto.h"
 
@@ -91,6 +92,7 @@ private slots:
 
     void cleanup()
     {
+        registerWindows().clear();   // a stand-in register must not outlive its test
         m_w.reset();
         dm().cdsEdicao.close();
         dm().cdsCliente.close();
@@ -248,7 +250,7 @@ private slots:
     void editionPickerFillsTheLine()
     {
         QString page;
-        TfVenda::editionRegister() = [&page]() -> TfCadastro * {
+        registerWindows().insert(QStringLiteral("aEdicao"), [&page]() -> TfCadastro * {
             // a register standing in for the edition register: it only tells its page and closes
             auto *stand = new TfAssunto(nullptr);
             QTimer::singleShot(0, stand, [stand, &page] {
@@ -256,7 +258,7 @@ private slots:
                 stand->close();
             });
             return stand;
-        };
+        });
         m_w = std::make_unique<TfVenda>();
         m_w->setAttribute(Qt::WA_DeleteOnClose, false);
         m_w->show();
@@ -266,7 +268,7 @@ private slots:
         type(QStringLiteral("CODIGO_BARRAS"), QStringLiteral("7890000000017"));
         QCOMPARE(panel(3), QStringLiteral("7890000000017 Edição F7"));
         trigger(w().aEdicao);
-        TfVenda::editionRegister() = {};
+        registerWindows().clear();
         QCOMPARE(page, QStringLiteral("lista"));
         QCOMPARE(posted(), 1);
         w().cdsVenda.first();
@@ -436,14 +438,14 @@ private slots:
     void customerLookupTakesTheRegistersRow()
     {
         int preset = -1;
-        TfVenda::customerRegister() = [&preset]() -> TfCadastro * {
+        registerWindows().insert(QStringLiteral("aCliente"), [&preset]() -> TfCadastro * {
             auto *stand = new TfAssunto(nullptr);
             QTimer::singleShot(0, stand, [stand, &preset] {
                 preset = stand->Codigo;
                 stand->close();
             });
             return stand;
-        };
+        });
         m_w = std::make_unique<TfVenda>();
         m_w->setAttribute(Qt::WA_DeleteOnClose, false);
         m_w->show();
@@ -452,7 +454,7 @@ private slots:
         dm().provedor(cds).setSql(dm().sqldsCliente.selecao + QStringLiteral(" WHERE ID = 201"));
         VELTO_NO_THROW(dm().Abrir(cds));
         trigger(w().aCliente);
-        TfVenda::customerRegister() = {};
+        registerWindows().clear();
         QCOMPARE(preset, 1);   // the register opens on the code in the edit
         QCOMPARE(w().ClienteID, 201);
         QCOMPARE(w().eClienteNome->text(), QStringLiteral("JOAO ATRASADO"));
