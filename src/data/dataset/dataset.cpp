@@ -38,7 +38,13 @@ Field &DataSet::addField(const FieldDef &def)
     if (findField(def.name))
         throw DataError(QStringLiteral("Campo '%1' duplicado").arg(def.name));
     m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), def));
+    indexField(*m_fields.back());
     return *m_fields.back();
+}
+
+void DataSet::indexField(const Field &field)
+{
+    m_fieldByName.insert(field.name().toUpper(), field.index());
 }
 
 Field &DataSet::addField(const QString &name, FieldType type, int size, const QString &label)
@@ -56,6 +62,7 @@ void DataSet::clearFields()
     if (isActive())
         throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
     m_fields.clear();
+    m_fieldByName.clear();
     m_indexes.clear();
     m_indexName.clear();
     m_indexFieldNames.clear();
@@ -64,10 +71,11 @@ void DataSet::clearFields()
 
 Field *DataSet::findField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    // names are mostly written in upper case already, which spares the folding
+    auto it = m_fieldByName.constFind(name);
+    if (it == m_fieldByName.cend())
+        it = m_fieldByName.constFind(name.toUpper());
+    return it == m_fieldByName.cend() ? nullptr : m_fields[std::size_t(*it)].get();
 }
 
 Field &DataSet::fieldByName(const QString &name) const

@@ -4,6 +4,7 @@
 #include "data/dataset/indexdef.h"
 #include "data/dataset/rowstore.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -222,7 +223,10 @@ private:
     bool quiet() const { return m_disabled > 0; }
     void notifyReset();
 
+    void indexField(const Field &field);
+
     std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order
