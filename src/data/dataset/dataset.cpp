@@ -1,11 +1,13 @@
 #include "data/dataset/dataset.h"
 
 #include "common/log.h"
+#include "common/messages.h"
 
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldvalue.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +28,7 @@ DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent)
 
 DataSet::~DataSet()
 {
+    m_feed.reset();   // its cursor and transaction close; no slice is left to run
     detachStore();
 }
 
@@ -130,6 +133,7 @@ void DataSet::createDataSet()
 
 void DataSet::close()
 {
+    stopLoading();
     if (!isActive())
         return;
     if (!quiet())
@@ -148,10 +152,26 @@ void DataSet::close()
     }
 }
 
-DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
+void DataSet::RowWriter::calculate(RowId from, RowId to)
+{
+    DataSet &ds = m_dataSet;
+    if (!ds.onCalcFields)
+        return;
+    for (RowId r = from; r < to; ++r) {
+        try {
+            ds.calculate(r);
+        } catch (...) {
+            // a calculate hook that fails leaves that row's calculated fields empty
+            qCWarning(lcHandled) << "calculated fields left blank:" << ds.name() << "row" << r;
+        }
+    }
+}
+
+DataSet::Loader::Loader(DataSet &dataSet) : RowWriter(dataSet)
 {
     if (m_dataSet.m_fields.empty())
         throw DataError(QStringLiteral("Conjunto de dados sem campos"));
+    m_dataSet.stopLoading();
     if (!m_dataSet.quiet())
         emit m_dataSet.aboutToReset();
     m_dataSet.m_state = DataSetState::Inactive;
@@ -166,17 +186,7 @@ DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
 DataSet::Loader::~Loader()
 {
     DataSet &ds = m_dataSet;
-    const RowId n = RowId(ds.m_store->slotCount());
-    if (ds.onCalcFields) {
-        for (RowId r = 0; r < n; ++r) {
-            try {
-                ds.calculate(r);
-            } catch (...) {
-                // a calculate hook that fails leaves that row's calculated fields empty
-                qCWarning(lcHandled) << "calculated fields left blank:" << ds.name() << "row" << r;
-            }
-        }
-    }
+    calculate(0, RowId(ds.m_store->slotCount()));
     ds.m_state = DataSetState::Browse;
     ds.resort(false);
     ds.m_pos = ds.m_order.empty() ? -1 : 0;
@@ -189,6 +199,105 @@ DataSet::Loader::~Loader()
     }
 }
 
+DataSet::Appender::Appender(DataSet &dataSet)
+    : RowWriter(dataSet), m_firstSlot(RowId(dataSet.m_store->slotCount()))
+{
+}
+
+DataSet::Appender::~Appender()
+{
+    DataSet &ds = m_dataSet;
+    const RowId end = RowId(ds.m_store->slotCount());
+    if (end == m_firstSlot)
+        return;
+    calculate(m_firstSlot, end);
+    if (!ds.isNaturalOrder()) {
+        // rows read into a sorted dataset take their places in one re-sort
+        ds.resort(true);
+        return;
+    }
+    const int first = int(ds.m_order.size());
+    for (RowId r = m_firstSlot; r < end; ++r)
+        ds.m_order.push_back(r);
+    ds.m_positionsValid = false;
+    const bool wasEmpty = ds.m_pos < 0;
+    if (wasEmpty) {
+        ds.m_pos = 0;
+        ds.m_bof = true;
+    }
+    ds.m_eof = false;
+    if (!ds.quiet()) {
+        emit ds.rowsAppended(first, int(ds.m_order.size()) - 1);
+        if (wasEmpty)
+            emit ds.currentChanged(ds.m_pos);
+    }
+}
+
+// ---- a read going on ----
+
+void DataSet::startFeed(std::unique_ptr<RowFeed> feed)
+{
+    stopLoading();
+    m_feed = std::move(feed);
+    ++m_feedId;
+    scheduleSlice();
+}
+
+void DataSet::scheduleSlice()
+{
+    // a slice runs when the event loop turns; one for an earlier read or a dead dataset never
+    const quint64 id = m_feedId;
+    QTimer::singleShot(0, this, [this, id] {
+        if (m_feed && m_feedId == id)
+            readSlice();
+    });
+}
+
+void DataSet::readSlice()
+{
+    bool more = false;
+    QString failure;
+    try {
+        more = m_feed->readSlice();
+    } catch (const Error &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (more) {
+        scheduleSlice();
+        return;
+    }
+    // the end, or a failure: the rows read stay, the read stops
+    m_feed.reset();
+    if (!failure.isEmpty())
+        messages().error(QStringLiteral("Velto"), failure);
+    emit loadFinished();
+}
+
+void DataSet::fetchAll() const
+{
+    if (!m_feed)
+        return;
+    auto &self = const_cast<DataSet &>(*this);
+    // the feed goes first, so nothing it does can start the same read again; a failure
+    // keeps the rows read and goes to the caller
+    std::unique_ptr<RowFeed> feed = std::move(self.m_feed);
+    ++self.m_feedId;
+    const auto finished = qScopeGuard([&self] { emit self.loadFinished(); });
+    feed->readAll();
+}
+
+void DataSet::stopLoading()
+{
+    if (!m_feed)
+        return;
+    std::unique_ptr<RowFeed> feed = std::move(m_feed);
+    ++m_feedId;
+    feed.reset();
+    emit loadFinished();
+}
+
 // ---- cursor ----
 
 void DataSet::checkActive() const
@@ -198,6 +307,13 @@ void DataSet::checkActive() const
 }
 
 int DataSet::recordCount() const
+{
+    // every row counts, also those a read going on has not reached yet
+    fetchAll();
+    return postedRows();
+}
+
+int DataSet::postedRows() const
 {
     const int n = int(m_order.size());
     return (m_state == DataSetState::Insert && m_pos >= 0 && m_order[std::size_t(m_pos)] == PendingRow) ? n - 1 : n;
@@ -225,6 +341,7 @@ void DataSet::last()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     moveTo(int(m_order.size()) - 1);
     m_eof = true;
     m_bof = m_order.empty();
@@ -234,6 +351,9 @@ void DataSet::next()
 {
     checkActive();
     checkBrowseMode();
+    // past the rows read, a read going on gives the rest: a walk to eof sees every row
+    if (m_pos + 1 >= int(m_order.size()))
+        fetchAll();
     if (m_pos + 1 < int(m_order.size())) {
         moveTo(m_pos + 1);
         m_bof = false;
@@ -270,6 +390,7 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values, bool
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     QList<Field *> fields;
     for (const QString &n : IndexDef::splitNames(fieldNames))
         fields << &fieldByName(n);
@@ -376,6 +497,8 @@ void DataSet::newRow(int pos)
     checkActive();
     checkBrowseMode();
     checkCanChange(m_allowInsert, QStringLiteral("Inclusões não são permitidas"));
+    // a new row takes its place among every row, never among the first ones read
+    fetchAll();
     if (!quiet())
         emit rowAboutToBeInserted(pos);
     m_order.insert(m_order.begin() + pos, PendingRow);
@@ -411,6 +534,7 @@ void DataSet::append()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     newRow(int(m_order.size()));
 }
 

@@ -11,6 +11,8 @@ namespace velto {
 void DataSet::cloneCursor(DataSet &source)
 {
     source.checkActive();
+    // a clone shares the rows as they are: all of them
+    source.fetchAll();
     close();
     m_fields.clear();
     m_fieldByName.clear();
