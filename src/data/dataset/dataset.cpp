@@ -239,18 +239,24 @@ void DataSet::startFeed(std::unique_ptr<RowFeed> feed)
 {
     stopLoading();
     m_feed = std::move(feed);
-    ++m_feedId;
     scheduleSlice();
 }
 
 void DataSet::scheduleSlice()
 {
-    // a slice runs when the event loop turns; one for an earlier read or a dead dataset never
-    const quint64 id = m_feedId;
-    QTimer::singleShot(0, this, [this, id] {
-        if (m_feed && m_feedId == id)
-            readSlice();
-    });
+    // A timer of its own, not a posted call: the event loop then takes its other timers and
+    // paints between two slices instead of running slice after slice. It belongs to the
+    // dataset, so nothing runs into a dataset that is gone.
+    if (!m_sliceTimer) {
+        m_sliceTimer = new QTimer(this);
+        m_sliceTimer->setSingleShot(true);
+        m_sliceTimer->setInterval(0);
+        connect(m_sliceTimer, &QTimer::timeout, this, [this] {
+            if (m_feed)
+                readSlice();
+        });
+    }
+    m_sliceTimer->start();
 }
 
 void DataSet::readSlice()
@@ -283,7 +289,8 @@ void DataSet::fetchAll() const
     // the feed goes first, so nothing it does can start the same read again; a failure
     // keeps the rows read and goes to the caller
     std::unique_ptr<RowFeed> feed = std::move(self.m_feed);
-    ++self.m_feedId;
+    if (self.m_sliceTimer)
+        self.m_sliceTimer->stop();
     const auto finished = qScopeGuard([&self] { emit self.loadFinished(); });
     feed->readAll();
 }
@@ -293,7 +300,8 @@ void DataSet::stopLoading()
     if (!m_feed)
         return;
     std::unique_ptr<RowFeed> feed = std::move(m_feed);
-    ++m_feedId;
+    if (m_sliceTimer)
+        m_sliceTimer->stop();
     feed.reset();
     emit loadFinished();
 }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QObject>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -288,7 +290,7 @@ private:
     mutable bool m_readNothing = false;
 
     std::unique_ptr<RowFeed> m_feed;
-    quint64 m_feedId = 0;   // a slice scheduled for an earlier read finds another id and stops
+    QTimer *m_sliceTimer = nullptr;
 };
 
 // Writes posted, unchanged rows into a dataset's store (a query's result, a data-packet file).
