@@ -396,7 +396,7 @@ void TfCadastro::open(const QString &sql, const QVariantMap &parameters, Reading
         dsp.setParam(it.key(), it.value());
     // a search only reads, whatever a saved search's text asks for
     if (reading == Reading::InSlices)
-        dmA->AbrirEmPartes(*m_cds);
+        dmA->abrirEmPartes(*m_cds);
     else
         dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
 }

@@ -128,7 +128,7 @@ void TdmA::Abrir(DataSet &cds, fb::Transaction::Access acesso)
     l.dsp->open(cds, acesso);
 }
 
-void TdmA::AbrirEmPartes(DataSet &cds)
+void TdmA::abrirEmPartes(DataSet &cds)
 {
     const Ligacao &l = ligacao(cds);
     if (!l.sqlds) {

@@ -133,7 +133,7 @@ public:
                velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadWrite);
     // The same, read-only, showing the first rows at once and reading the rest between turns
     // of the event loop: a register's search of many rows never freezes the window.
-    void AbrirEmPartes(velto::DataSet &cds);
+    void abrirEmPartes(velto::DataSet &cds);
     // Writes the pending changes; a refused row raises its Portuguese message and every change
     // stays pending.
     void Aplicar(velto::DataSet &cds);
