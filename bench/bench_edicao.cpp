@@ -2,8 +2,9 @@
 // one barcode (a saved search's condition) and a range of product codes, each run through the
 // window as the user runs it, against the 50 ms target; then "Todos" over every edition, with
 // the time until the list is open and the longest stretch the event loop went without turning
-// (a 5 ms timer's largest gap), against the 200 ms target. Prints the median and the floor
-// (slowest run) of several runs.
+// (a 5 ms timer's largest gap), against the 200 ms target, and the time until its last row was
+// read (the list shows its first rows at once and reads the rest in slices). Prints the median
+// and the floor (slowest run) of several runs.
 //
 // The editions are made on the server by PSQL blocks with the database's writes asynchronous:
 // 25 editions a product, a barcode each, one in ten with an invoice.
@@ -177,9 +178,12 @@ int main(int argc, char **argv)
               }),
               SearchTargetMs);
 
-        // Todos: the time the list takes to open and the longest the event loop stood still
+        // Todos: the time the list takes to open, the longest the event loop stood still while
+        // the rest of the rows came, and the time until the last row was there
         std::vector<double> opens;
         std::vector<double> stalls;
+        std::vector<double> totals;
+        int firstRows = 0;
         int rows = 0;
         for (int run = 0; run < 1; ++run) {
             cds.close();
@@ -192,24 +196,35 @@ int main(int argc, char **argv)
                 gap.restart();
             });
             QEventLoop loop;
+            QElapsedTimer total;
+            const auto finished = QObject::connect(&cds, &DataSet::loadFinished, &loop, [&] {
+                totals.push_back(double(total.nsecsElapsed()) / 1e6);
+                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            });
             QTimer::singleShot(20, [&] {
-                QElapsedTimer t;
-                t.start();
+                total.start();
                 w.rbTodos->setChecked(true);
                 w.aPesquisarExecute();
-                opens.push_back(double(t.nsecsElapsed()) / 1e6);
-                rows = cds.rowCount();
-                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                opens.push_back(double(total.nsecsElapsed()) / 1e6);
+                firstRows = cds.rowCount();
+                if (!cds.isLoading()) {
+                    totals.push_back(opens.back());
+                    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                }
             });
             gap.start();
             ticker.start();
             loop.exec();
+            QObject::disconnect(finished);
             stalls.push_back(longestGap);
+            rows = cds.rowCount();
         }
         std::sort(opens.begin(), opens.end());
         std::sort(stalls.begin(), stalls.end());
-        print("todos_open", {opens[0], opens.back(), rows}, StallTargetMs);
+        std::sort(totals.begin(), totals.end());
+        print("todos_open", {opens[0], opens.back(), firstRows}, StallTargetMs);
         print("todos_longest_stall", {stalls[0], stalls.back(), rows}, StallTargetMs);
+        std::printf("todos_total_ms: median %.1f floor %.1f rows %d\n", totals[0], totals.back(), rows);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -43,6 +43,17 @@ void DataSetModel::setDataSet(DataSet *dataSet)
         endRemoveRows();
         m_changingRows = false;
     });
+    // rows read after the open come at the end, a slice at a time
+    connect(dataSet, &DataSet::rowsAppended, this, [this] {
+        const int rows = m_dataSet->rowCount();
+        if (m_resetting || rows <= m_rows)
+            return;
+        m_changingRows = true;
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+        m_changingRows = false;
+    });
     connect(dataSet, &DataSet::rowChanged, this, &DataSetModel::rowDataChanged);
     connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
 }

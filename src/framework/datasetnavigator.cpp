@@ -54,6 +54,7 @@ void DataSetNavigator::setDataSet(DataSet *dataSet)
     if (dataSet) {
         connect(dataSet, &DataSet::reset, this, &DataSetNavigator::updateButtons);
         connect(dataSet, &DataSet::rowInserted, this, &DataSetNavigator::updateButtons);
+        connect(dataSet, &DataSet::rowsAppended, this, &DataSetNavigator::updateButtons);
         connect(dataSet, &DataSet::rowRemoved, this, &DataSetNavigator::updateButtons);
         connect(dataSet, &DataSet::currentChanged, this, &DataSetNavigator::updateButtons);
         connect(dataSet, &DataSet::stateChanged, this, &DataSetNavigator::updateButtons);

@@ -309,6 +309,9 @@ void TfCadastro::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // the rows read so far stay with the dataset; the read of the rest ends with the window
+    if (m_cds)
+        m_cds->stopLoading();
     TfBase::closeEvent(event);
 }
 
@@ -384,7 +387,7 @@ QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() co
     return ordered;
 }
 
-void TfCadastro::open(const QString &sql, const QVariantMap &parameters)
+void TfCadastro::open(const QString &sql, const QVariantMap &parameters, Reading reading)
 {
     Provider &dsp = dmA->provedor(*m_cds);
     dsp.clearParams();
@@ -392,7 +395,10 @@ void TfCadastro::open(const QString &sql, const QVariantMap &parameters)
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         dsp.setParam(it.key(), it.value());
     // a search only reads, whatever a saved search's text asks for
-    dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
+    if (reading == Reading::InSlices)
+        dmA->abrirEmPartes(*m_cds);
+    else
+        dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
 }
 
 void TfCadastro::aPesquisarExecute()
@@ -410,7 +416,7 @@ void TfCadastro::aPesquisarExecute()
     m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
     QVariantMap parametros;
     const QString sql = buildCommand(parametros);
-    open(sql, parametros);
+    open(sql, parametros, Reading::InSlices);
     pcCadastro->setCurrentWidget(tsLista);
 }
 

@@ -175,7 +175,9 @@ private:
     void addButton(QWidget *page, QLayout *layout, const QString &name, const QString &action);
     void clearFilters();
     void loadSavedSearches();
-    void open(const QString &sql, const QVariantMap &parameters);
+    // A search reads its rows in slices (the list shows at once); a code preset at once.
+    enum class Reading { AtOnce, InSlices };
+    void open(const QString &sql, const QVariantMap &parameters, Reading reading = Reading::AtOnce);
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);

@@ -7,6 +7,8 @@
 #include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/cadastro/exportacao.h"
+#include "scriptedmessages.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -53,6 +55,48 @@ QVariant scalar(fb::Connection &c, const QString &sql, const QVariantList &value
 {
     const fb::QueryResult r = c.query(sql, values);
     return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+}
+
+// Products 4 to 3003 beside the three of the schema, their names in no particular order.
+constexpr int kManyRows = 3003;
+constexpr int kSlice = 100;
+
+void addManyProducts(fb::Connection &c)
+{
+    c.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 4; BEGIN WHILE (I <= %1) DO BEGIN "
+                             "INSERT INTO PRODUTO (ID, CODIGO, NOME, PRECO, GRUPO_ID) VALUES "
+                             "(:I, :I, 'P' || LPAD(MOD(:I * 7919, 10007), 5, '0'), :I, MOD(:I, 2) + 1); "
+                             "I = I + 1; END END")
+                  .arg(kManyRows));
+}
+
+// Lets the event loop turn until the read going on is over.
+bool readOn(DataSet &ds)
+{
+    for (int turns = 0; ds.isLoading(); ++turns) {
+        if (turns > 100000)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+void turnEventLoop()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+QList<QVariantList> allRows(const DataSet &ds)
+{
+    QList<QVariantList> rows;
+    for (int pos = 0; pos < ds.rowCount(); ++pos) {
+        QVariantList row;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row << ds.valueAt(pos, f);
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -410,6 +454,216 @@ private slots:
         ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("x"));
         ds.post();
         QVERIFY_THROWS_EXCEPTION(DataError, provider->refreshRow(ds));
+    }
+
+    // ---- reading in slices ----
+
+    // The transactions the provider's connection holds open (a read going on holds one).
+    qint64 openTransactions()
+    {
+        return scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
+                      {m_conn->attachmentId()})
+            .toLongLong();
+    }
+
+    std::unique_ptr<Provider> slicedProvider(Reconcile *reconcile)
+    {
+        addManyProducts(*m_conn);
+        auto p = makeProvider(reconcile);
+        p->setSlice(kSlice, 600000);   // slices by rows only
+        return p;
+    }
+
+    void slicedReadGivesTheRowsOfAReadAtOnce()
+    {
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        DataSet atOnce;
+        provider->open(atOnce);
+
+        DataSet sliced;
+        provider->openInSlices(sliced);
+        QCOMPARE(sliced.rowCount(), kSlice);
+        QVERIFY(sliced.isLoading());
+        QCOMPARE(sliced.recNo(), 0);
+        QCOMPARE(openTransactions(), 1);
+
+        QSignalSpy resets(&sliced, &DataSet::reset);
+        QSignalSpy appended(&sliced, &DataSet::rowsAppended);
+        QSignalSpy finished(&sliced, &DataSet::loadFinished);
+        QVERIFY(readOn(sliced));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(finished.count(), 1);
+        // each slice follows the one before, none larger than asked
+        int next = kSlice;
+        for (const QList<QVariant> &a : std::as_const(appended)) {
+            QCOMPARE(a[0].toInt(), next);
+            QVERIFY(a[1].toInt() - a[0].toInt() < kSlice);
+            next = a[1].toInt() + 1;
+        }
+        QCOMPARE(next, kManyRows);
+        QCOMPARE(allRows(sliced), allRows(atOnce));
+        QCOMPARE(sliced.recNo(), 0);
+        QCOMPARE(openTransactions(), 0);
+
+        // a result that fits in the first slice is read at once
+        provider->setSql(kQuery + QStringLiteral("WHERE P.ID <= 3 ORDER BY P.ID"));
+        provider->openInSlices(sliced);
+        QVERIFY(!sliced.isLoading());
+        QCOMPARE(sliced.rowCount(), 3);
+        QCOMPARE(openTransactions(), 0);
+    }
+
+    void everyRowOperationReadsTheRestFirst_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"record count", "locate", "sort", "last", "walk to eof", "apply", "clone", "export"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+
+    void everyRowOperationReadsTheRestFirst()
+    {
+        QFETCH(QString, operation);
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        DataSet ds;
+        provider->openInSlices(ds);
+        QVERIFY(ds.isLoading());
+        Field &id = ds.fieldByName(QStringLiteral("ID"));
+        Field &nome = ds.fieldByName(QStringLiteral("NOME"));
+
+        if (operation == u"record count") {
+            QCOMPARE(ds.recordCount(), kManyRows);
+        } else if (operation == u"locate") {
+            QVERIFY(ds.locate(QStringLiteral("ID"), {3000}));
+            QCOMPARE(id.asInteger(), 3000);
+        } else if (operation == u"sort") {
+            ds.setIndexFieldNames(QStringLiteral("NOME"));
+            ds.first();
+            QCOMPARE(nome.asString(), scalar(*m_other, QStringLiteral("SELECT MIN(NOME) FROM PRODUTO")).toString());
+            ds.last();
+            QCOMPARE(nome.asString(), scalar(*m_other, QStringLiteral("SELECT MAX(NOME) FROM PRODUTO")).toString());
+        } else if (operation == u"last") {
+            ds.last();
+            QCOMPARE(id.asInteger(), kManyRows);
+        } else if (operation == u"walk to eof") {
+            int walked = 0;
+            for (ds.first(); !ds.eof(); ds.next())
+                ++walked;
+            QCOMPARE(walked, kManyRows);
+        } else if (operation == u"apply") {
+            ds.setRecNo(10);
+            ds.edit();
+            nome.setValue(QStringLiteral("Aplicado"));
+            ds.post();
+            QCOMPARE(provider->apply(ds), 0);
+            QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 11")).toString(),
+                     QStringLiteral("Aplicado"));
+            QCOMPARE(ds.changeCount(), 0);
+        } else if (operation == u"clone") {
+            QCOMPARE(ds.clone()->rowCount(), kManyRows);
+        } else if (operation == u"export") {
+            QCOMPARE(linhasCadastro(ds, QLatin1Char(';')).size(), kManyRows + 1);   // the titles first
+        }
+        QVERIFY(!ds.isLoading());
+        QCOMPARE(ds.rowCount(), kManyRows);
+        QCOMPARE(openTransactions(), 0);
+        turnEventLoop();   // nothing more comes
+        QCOMPARE(ds.rowCount(), kManyRows);
+    }
+
+    void editWhileReadingIsKept()
+    {
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        DataSet ds;
+        provider->openInSlices(ds);
+        ds.setRecNo(50);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Editado"));
+        QVERIFY(readOn(ds));   // the rest arrives while the row is being edited
+        QVERIFY(ds.isEditing());
+        QCOMPARE(ds.recNo(), 50);
+        ds.post();
+        QCOMPARE(ds.rowCount(), kManyRows);
+        QCOMPARE(ds.changeCount(), 1);
+        QCOMPARE(ds.valueAt(50, ds.fieldByName(QStringLiteral("NOME")).index()).toString(), QStringLiteral("Editado"));
+        QCOMPARE(ds.valueAt(51, ds.fieldByName(QStringLiteral("ID")).index()).toInt(), 52);
+
+        // an edit posted between slices, and a deletion, are kept too
+        provider->openInSlices(ds);
+        ds.setRecNo(20);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("entre partes"));
+        ds.post();
+        ds.setRecNo(30);
+        ds.deleteRecord();
+        QVERIFY(readOn(ds));
+        QCOMPARE(ds.rowCount(), kManyRows - 1);
+        QCOMPARE(ds.changeCount(), 2);
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT OBS FROM PRODUTO WHERE ID = 21")).toString(),
+                 QStringLiteral("entre partes"));
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE ID = 31")).toInt(), 0);
+    }
+
+    void closeOrNewReadStopsTheRead_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"close", "new read", "dataset gone", "stop"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void closeOrNewReadStopsTheRead()
+    {
+        QFETCH(QString, how);
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        auto ds = std::make_unique<DataSet>();
+        provider->openInSlices(*ds);
+        QVERIFY(ds->isLoading());
+        QCOMPARE(openTransactions(), 1);
+
+        int expected = kSlice;
+        if (how == u"close") {
+            ds->close();
+            expected = 0;
+        } else if (how == u"new read") {
+            provider->setSql(kQuery + QStringLiteral("WHERE P.ID <= 3 ORDER BY P.ID"));
+            provider->openInSlices(*ds);
+            expected = 3;
+        } else if (how == u"dataset gone") {
+            ds.reset();
+        } else {
+            ds->stopLoading();   // the rows read stay
+        }
+        QCOMPARE(openTransactions(), 0);
+        turnEventLoop();   // no slice left to run
+        if (ds) {
+            QVERIFY(!ds->isLoading());
+            QCOMPARE(ds->rowCount(), expected);
+        }
+    }
+
+    void failureWhileReadingKeepsTheRowsRead()
+    {
+        addManyProducts(*m_conn);
+        test::ScriptedMessages boxes;
+        // the natural order: the 2000th row divides by zero
+        Provider provider(*m_conn, QStringLiteral("SELECT ID, 1000 / (ID - 2000) AS Q FROM PRODUTO"));
+        provider.setSlice(kSlice, 600000);
+        DataSet ds;
+        provider.openInSlices(ds);
+        QVERIFY(ds.isLoading());
+        QVERIFY(readOn(ds));
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().icon, Messages::Icon::Error);
+        QVERIFY2(boxes.shown.first().text.contains(QStringLiteral("divide by zero")),
+                 qPrintable(boxes.shown.first().text));
+        QVERIFY(ds.rowCount() >= kSlice);
+        QVERIFY(ds.rowCount() < 2000);
+        QCOMPARE(ds.valueAt(ds.rowCount() - 1, 0).toInt(), ds.rowCount());   // every row before the failure, in order
+        QCOMPARE(openTransactions(), 0);
     }
 };
 

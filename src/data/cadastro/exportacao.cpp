@@ -297,6 +297,7 @@ void gravarTexto(DataSet &dataSet, const QString &arquivo, char separador)
             bloco.clear();
         }
     };
+    dataSet.fetchAll();
     if (!dataSet.isEmpty()) {
         ExportLine linha(dataSet, separador);
         escrever(linha.header(), false);
@@ -312,6 +313,7 @@ void gravarTexto(DataSet &dataSet, const QString &arquivo, char separador)
 QStringList linhasCadastro(const DataSet &dataSet, QChar separador)
 {
     QStringList linhas;
+    dataSet.fetchAll();
     if (dataSet.isEmpty())
         return linhas;
     ExportLine linha(dataSet, char(separador.unicode()));

@@ -70,6 +70,7 @@ PacketContent packetOf(const DataSet &dataSet)
 {
     PacketContent content;
     QList<int> columns;
+    dataSet.fetchAll();
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         // calculated values are the hook's business, worked out again after loading
         if (dataSet.field(i).isCalculated())

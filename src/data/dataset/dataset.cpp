@@ -1,11 +1,13 @@
 #include "data/dataset/dataset.h"
 
 #include "common/log.h"
+#include "common/messages.h"
 
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldvalue.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +28,7 @@ DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent)
 
 DataSet::~DataSet()
 {
+    m_feed.reset();   // its cursor and transaction close; no slice is left to run
     detachStore();
 }
 
@@ -38,7 +41,13 @@ Field &DataSet::addField(const FieldDef &def)
     if (findField(def.name))
         throw DataError(QStringLiteral("Campo '%1' duplicado").arg(def.name));
     m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), def));
+    indexField(*m_fields.back());
     return *m_fields.back();
+}
+
+void DataSet::indexField(const Field &field)
+{
+    m_fieldByName.insert(field.name().toUpper(), field.index());
 }
 
 Field &DataSet::addField(const QString &name, FieldType type, int size, const QString &label)
@@ -56,6 +65,7 @@ void DataSet::clearFields()
     if (isActive())
         throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
     m_fields.clear();
+    m_fieldByName.clear();
     m_indexes.clear();
     m_indexName.clear();
     m_indexFieldNames.clear();
@@ -64,10 +74,11 @@ void DataSet::clearFields()
 
 Field *DataSet::findField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    // names are mostly written in upper case already, which spares the folding
+    auto it = m_fieldByName.constFind(name);
+    if (it == m_fieldByName.cend())
+        it = m_fieldByName.constFind(name.toUpper());
+    return it == m_fieldByName.cend() ? nullptr : m_fields[std::size_t(*it)].get();
 }
 
 Field &DataSet::fieldByName(const QString &name) const
@@ -122,6 +133,7 @@ void DataSet::createDataSet()
 
 void DataSet::close()
 {
+    stopLoading();
     if (!isActive())
         return;
     if (!quiet())
@@ -140,10 +152,26 @@ void DataSet::close()
     }
 }
 
-DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
+void DataSet::RowWriter::calculate(RowId from, RowId to)
+{
+    DataSet &ds = m_dataSet;
+    if (!ds.onCalcFields)
+        return;
+    for (RowId r = from; r < to; ++r) {
+        try {
+            ds.calculate(r);
+        } catch (...) {
+            // a calculate hook that fails leaves that row's calculated fields empty
+            qCWarning(lcHandled) << "calculated fields left blank:" << ds.name() << "row" << r;
+        }
+    }
+}
+
+DataSet::Loader::Loader(DataSet &dataSet) : RowWriter(dataSet)
 {
     if (m_dataSet.m_fields.empty())
         throw DataError(QStringLiteral("Conjunto de dados sem campos"));
+    m_dataSet.stopLoading();
     if (!m_dataSet.quiet())
         emit m_dataSet.aboutToReset();
     m_dataSet.m_state = DataSetState::Inactive;
@@ -158,17 +186,7 @@ DataSet::Loader::Loader(DataSet &dataSet) : m_dataSet(dataSet)
 DataSet::Loader::~Loader()
 {
     DataSet &ds = m_dataSet;
-    const RowId n = RowId(ds.m_store->slotCount());
-    if (ds.onCalcFields) {
-        for (RowId r = 0; r < n; ++r) {
-            try {
-                ds.calculate(r);
-            } catch (...) {
-                // a calculate hook that fails leaves that row's calculated fields empty
-                qCWarning(lcHandled) << "calculated fields left blank:" << ds.name() << "row" << r;
-            }
-        }
-    }
+    calculate(0, RowId(ds.m_store->slotCount()));
     ds.m_state = DataSetState::Browse;
     ds.resort(false);
     ds.m_pos = ds.m_order.empty() ? -1 : 0;
@@ -181,6 +199,113 @@ DataSet::Loader::~Loader()
     }
 }
 
+DataSet::Appender::Appender(DataSet &dataSet)
+    : RowWriter(dataSet), m_firstSlot(RowId(dataSet.m_store->slotCount()))
+{
+}
+
+DataSet::Appender::~Appender()
+{
+    DataSet &ds = m_dataSet;
+    const RowId end = RowId(ds.m_store->slotCount());
+    if (end == m_firstSlot)
+        return;
+    calculate(m_firstSlot, end);
+    if (!ds.isNaturalOrder()) {
+        // rows read into a sorted dataset take their places in one re-sort
+        ds.resort(true);
+        return;
+    }
+    const int first = int(ds.m_order.size());
+    for (RowId r = m_firstSlot; r < end; ++r)
+        ds.m_order.push_back(r);
+    ds.m_positionsValid = false;
+    const bool wasEmpty = ds.m_pos < 0;
+    if (wasEmpty) {
+        ds.m_pos = 0;
+        ds.m_bof = true;
+    }
+    ds.m_eof = false;
+    if (!ds.quiet()) {
+        emit ds.rowsAppended(first, int(ds.m_order.size()) - 1);
+        if (wasEmpty)
+            emit ds.currentChanged(ds.m_pos);
+    }
+}
+
+// ---- a read going on ----
+
+void DataSet::startFeed(std::unique_ptr<RowFeed> feed)
+{
+    stopLoading();
+    m_feed = std::move(feed);
+    scheduleSlice();
+}
+
+void DataSet::scheduleSlice()
+{
+    // A timer of its own, not a posted call: the event loop then takes its other timers and
+    // paints between two slices instead of running slice after slice. It belongs to the
+    // dataset, so nothing runs into a dataset that is gone.
+    if (!m_sliceTimer) {
+        m_sliceTimer = new QTimer(this);
+        m_sliceTimer->setSingleShot(true);
+        m_sliceTimer->setInterval(0);
+        connect(m_sliceTimer, &QTimer::timeout, this, [this] {
+            if (m_feed)
+                readSlice();
+        });
+    }
+    m_sliceTimer->start();
+}
+
+void DataSet::readSlice()
+{
+    bool more = false;
+    QString failure;
+    try {
+        more = m_feed->readSlice();
+    } catch (const Error &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (more) {
+        scheduleSlice();
+        return;
+    }
+    // the end, or a failure: the rows read stay, the read stops
+    m_feed.reset();
+    if (!failure.isEmpty())
+        messages().error(QStringLiteral("Velto"), failure);
+    emit loadFinished();
+}
+
+void DataSet::fetchAll() const
+{
+    if (!m_feed)
+        return;
+    auto &self = const_cast<DataSet &>(*this);
+    // the feed goes first, so nothing it does can start the same read again; a failure
+    // keeps the rows read and goes to the caller
+    std::unique_ptr<RowFeed> feed = std::move(self.m_feed);
+    if (self.m_sliceTimer)
+        self.m_sliceTimer->stop();
+    const auto finished = qScopeGuard([&self] { emit self.loadFinished(); });
+    feed->readAll();
+}
+
+void DataSet::stopLoading()
+{
+    if (!m_feed)
+        return;
+    std::unique_ptr<RowFeed> feed = std::move(m_feed);
+    if (m_sliceTimer)
+        m_sliceTimer->stop();
+    feed.reset();
+    emit loadFinished();
+}
+
 // ---- cursor ----
 
 void DataSet::checkActive() const
@@ -190,6 +315,13 @@ void DataSet::checkActive() const
 }
 
 int DataSet::recordCount() const
+{
+    // every row counts, also those a read going on has not reached yet
+    fetchAll();
+    return postedRows();
+}
+
+int DataSet::postedRows() const
 {
     const int n = int(m_order.size());
     return (m_state == DataSetState::Insert && m_pos >= 0 && m_order[std::size_t(m_pos)] == PendingRow) ? n - 1 : n;
@@ -217,6 +349,7 @@ void DataSet::last()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     moveTo(int(m_order.size()) - 1);
     m_eof = true;
     m_bof = m_order.empty();
@@ -226,6 +359,9 @@ void DataSet::next()
 {
     checkActive();
     checkBrowseMode();
+    // past the rows read, a read going on gives the rest: a walk to eof sees every row
+    if (m_pos + 1 >= int(m_order.size()))
+        fetchAll();
     if (m_pos + 1 < int(m_order.size())) {
         moveTo(m_pos + 1);
         m_bof = false;
@@ -262,6 +398,7 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values, bool
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     QList<Field *> fields;
     for (const QString &n : IndexDef::splitNames(fieldNames))
         fields << &fieldByName(n);
@@ -368,6 +505,8 @@ void DataSet::newRow(int pos)
     checkActive();
     checkBrowseMode();
     checkCanChange(m_allowInsert, QStringLiteral("Inclusões não são permitidas"));
+    // a new row takes its place among every row, never among the first ones read
+    fetchAll();
     if (!quiet())
         emit rowAboutToBeInserted(pos);
     m_order.insert(m_order.begin() + pos, PendingRow);
@@ -403,6 +542,7 @@ void DataSet::append()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     newRow(int(m_order.size()));
 }
 

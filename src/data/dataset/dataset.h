@@ -4,7 +4,10 @@
 #include "data/dataset/indexdef.h"
 #include "data/dataset/rowstore.h"
 
+#include <QHash>
 #include <QObject>
+
+class QTimer;
 
 #include <functional>
 #include <memory>
@@ -66,8 +69,8 @@ public:
     void prior();
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    bool isEmpty() const { return recordCount() == 0; }
-    int recordCount() const;      // posted rows, deleted ones hidden
+    bool isEmpty() const { return postedRows() == 0; }   // of the rows read so far
+    int recordCount() const;      // posted rows, deleted ones hidden; reads the rest of a load
     int rowCount() const { return int(m_order.size()); }   // as a view shows them (a new row included)
     int recNo() const { return m_pos; }                  // 0-based position, -1 when none
     void setRecNo(int pos);
@@ -156,8 +159,29 @@ public:
     Hook beforeDelete;
     Hook onCalcFields;
 
+    // A read that goes on after the dataset opened: the rest of a long query, a slice at a
+    // time between turns of the event loop. Anything that needs every row (last, next past
+    // the rows read, the record count, locate, a sort, a new row, a clone, apply, export)
+    // reads the rest first; close and a new load stop it. Edits of rows read go on meanwhile.
+    class RowFeed
+    {
+    public:
+        virtual ~RowFeed() = default;
+        virtual bool readSlice() = 0;   // appends a slice; false once the last row is read
+        virtual void readAll() = 0;     // appends every row left
+    };
+    void startFeed(std::unique_ptr<RowFeed> feed);
+    bool isLoading() const { return m_feed != nullptr; }
+    // Reads the rest of a read going on now. Const: the query's rows are the dataset's
+    // content, reading them in changes none of it.
+    void fetchAll() const;
+    void stopLoading();   // the rows read stay; nothing more is read
+    bool isNaturalOrder() const { return m_activeIndex.fields.isEmpty(); }
+
     // for providers and data packets
+    class RowWriter;
     class Loader;
+    class Appender;
     std::vector<PendingChange> pendingChanges() const;   // in the order they were made
     QVariant rowValue(RowId row, int field) const;
     QVariant rowOldValue(RowId row, int field) const;
@@ -185,13 +209,21 @@ signals:
     void currentChanged(int pos);
     void stateChanged(velto::DataSetState state);
     void focusRequested(velto::Field *field);
+    // rows read after the open, at the end of the order
+    void rowsAppended(int first, int last);
+    void loadFinished();
 
 private:
     friend class Field;
+    friend class RowWriter;
     friend class Loader;
+    friend class Appender;
     static constexpr RowId PendingRow = RowId(-1);
 
     void checkActive() const;
+    int postedRows() const;
+    void scheduleSlice();
+    void readSlice();
     void checkCanChange(bool allowed, const QString &refusal) const;
     void setState(DataSetState state);
     void moveTo(int pos);
@@ -222,7 +254,10 @@ private:
     bool quiet() const { return m_disabled > 0; }
     void notifyReset();
 
+    void indexField(const Field &field);
+
     std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order
@@ -253,26 +288,51 @@ private:
     mutable RowId m_readRow = 0;
     mutable bool m_readBuffer = false;
     mutable bool m_readNothing = false;
+
+    std::unique_ptr<RowFeed> m_feed;
+    QTimer *m_sliceTimer = nullptr;
 };
 
-// Fills a dataset with posted, unchanged rows in one go (a query's result, a data-packet
-// file). The fields must be defined; the rows replace what the dataset held.
-class DataSet::Loader
+// Writes posted, unchanged rows into a dataset's store (a query's result, a data-packet file).
+class DataSet::RowWriter
 {
 public:
-    explicit Loader(DataSet &dataSet);
-    ~Loader();   // finishes: calculated fields, order, browse state, one reset
-    Loader(const Loader &) = delete;
-    Loader &operator=(const Loader &) = delete;
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
 
     void beginRow() { m_row = m_dataSet.m_store->appendRow(); }
     Column &column(int field) { return m_dataSet.m_store->columns[std::size_t(field)]; }
     RowId row() const { return m_row; }
     void setValue(int field, const QVariant &value) { column(field).setValue(m_row, value); }
 
-private:
+protected:
+    explicit RowWriter(DataSet &dataSet) : m_dataSet(dataSet) {}
+    ~RowWriter() = default;
+    void calculate(RowId from, RowId to);
+
     DataSet &m_dataSet;
     RowId m_row = 0;
+};
+
+// Fills a dataset in one go. The fields must be defined; the rows replace what the dataset
+// held (a read still going on stops).
+class DataSet::Loader : public DataSet::RowWriter
+{
+public:
+    explicit Loader(DataSet &dataSet);
+    ~Loader();   // finishes: calculated fields, order, browse state, one reset
+};
+
+// Adds rows read later to the end of an open dataset: the views hear of them in one
+// rowsAppended, never a reset.
+class DataSet::Appender : public DataSet::RowWriter
+{
+public:
+    explicit Appender(DataSet &dataSet);
+    ~Appender();   // calculated fields, the order, rowsAppended
+
+private:
+    RowId m_firstSlot;
 };
 
 } // namespace velto

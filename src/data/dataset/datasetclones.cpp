@@ -11,10 +11,14 @@ namespace velto {
 void DataSet::cloneCursor(DataSet &source)
 {
     source.checkActive();
+    // a clone shares the rows as they are: all of them
+    source.fetchAll();
     close();
     m_fields.clear();
+    m_fieldByName.clear();
     for (const auto &f : source.m_fields) {
         m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), f->def()));
+        indexField(*m_fields.back());
         m_fields.back()->originTable = f->originTable;
         m_fields.back()->originColumn = f->originColumn;
     }

@@ -6,6 +6,7 @@ namespace velto {
 
 void copyRows(const DataSet &source, DataSet &target)
 {
+    source.fetchAll();
     target.close();
     target.clearFields();
     for (FieldDef def : source.fieldDefs()) {

@@ -96,6 +96,9 @@ bool DataSet::lessThan(RowId a, RowId b) const
 void DataSet::resort(bool notifyViews)
 {
     checkBrowseMode();
+    // an index orders every row; the natural order of the rows read stays right as more come
+    if (!isNaturalOrder())
+        fetchAll();
     const Bookmark current = bookmark();
     if (notifyViews && !quiet())
         emit aboutToReset();

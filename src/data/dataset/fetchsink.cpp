@@ -66,15 +66,16 @@ void FetchSink::begin(const QList<fb::Column> &columns)
             throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(m_dataSet.field(i).name()));
     m_buffer.assign(std::size_t(columns.size()), QVariant());
     m_loader.emplace(m_dataSet);
+    m_writer = &*m_loader;
 }
 
 void FetchSink::store()
 {
-    m_loader->beginRow();
-    const RowId row = m_loader->row();
+    m_writer->beginRow();
+    const RowId row = m_writer->row();
     for (std::size_t i = 0; i < m_target.size(); ++i)
         if (m_target[i] >= 0)
-            m_loader->column(m_target[i]).setFetched(row, m_buffer[i]);
+            m_writer->column(m_target[i]).setFetched(row, m_buffer[i]);
     m_pending = false;
 }
 
@@ -145,14 +146,14 @@ void FetchSink::addRawRow(const fb::RawRow &raw)
 {
     if (m_copies.empty())
         chooseCopies(raw);
-    m_loader->beginRow();
-    const RowId row = m_loader->row();
+    m_writer->beginRow();
+    const RowId row = m_writer->row();
     for (std::size_t i = 0; i < m_target.size(); ++i) {
         const Copy copy = m_copies[i];
         if (copy == Copy::Skip)
             continue;
         const int c = int(i);
-        Column &column = m_loader->column(m_target[i]);
+        Column &column = m_writer->column(m_target[i]);
         if (raw.isNull(c))
             continue;   // rows start null
         switch (copy) {
@@ -172,9 +173,24 @@ void FetchSink::addRawRow(const fb::RawRow &raw)
 
 void FetchSink::end()
 {
-    if (m_pending)
+    finishSlice();
+}
+
+void FetchSink::finishSlice()
+{
+    if (m_pending && m_writer)
         store();
+    m_pending = false;
+    m_writer = nullptr;
     m_loader.reset();
+    m_appender.reset();
+}
+
+void FetchSink::startSlice()
+{
+    finishSlice();
+    m_appender.emplace(m_dataSet);
+    m_writer = &*m_appender;
 }
 
 } // namespace velto

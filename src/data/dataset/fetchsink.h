@@ -11,6 +11,7 @@ namespace velto {
 
 // Takes a query's rows straight into a dataset's columns: each fetched row is read from the
 // client's buffer into the columns in their own form (UTF-8 text, day and millisecond counts).
+// The first rows replace what the dataset held; a read in slices appends each later slice.
 class FetchSink : public fb::RowSink
 {
 public:
@@ -21,7 +22,10 @@ public:
     bool wantsRawRows() const override { return true; }
     void addRawRow(const fb::RawRow &row) override;
     void end() override;
-    void abandon() { m_loader.reset(); }   // after a failed fetch
+    void abandon() { finishSlice(); }   // after a failed fetch
+    // A read in slices: the rows so far go to the dataset's views; the next slice appends.
+    void finishSlice();
+    void startSlice();
 
 private:
     void store();
@@ -32,6 +36,8 @@ private:
     DataSet &m_dataSet;
     QString m_updateTable;
     std::optional<DataSet::Loader> m_loader;
+    std::optional<DataSet::Appender> m_appender;
+    DataSet::RowWriter *m_writer = nullptr;
     std::vector<int> m_target;       // field of each column, -1 when none
     std::vector<fb::ColumnType> m_columnTypes;
     std::vector<Copy> m_copies;      // chosen at the first row

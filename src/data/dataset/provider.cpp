@@ -4,6 +4,7 @@
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fetchsink.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -85,21 +86,27 @@ void Provider::open(DataSet &dataSet, fb::Transaction &transaction)
     fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) { statement.fetch(transaction, sink); });
 }
 
-void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
+std::unique_ptr<fb::Statement> Provider::statementWithValues() const
 {
-    dataSet.close();
-    fb::Statement statement(m_connection, m_sql);
+    auto statement = std::make_unique<fb::Statement>(m_connection, m_sql);
     try {
         if (!m_paramValues.isEmpty())
-            statement.setValues(m_paramValues);
+            statement->setValues(m_paramValues);
         for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-            statement.setValue(it.key(), it.value());
+            statement->setValue(it.key(), it.value());
     } catch (const fb::Error &e) {
         throw DataError(e.message());
     }
+    return statement;
+}
+
+void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
+{
+    dataSet.close();
+    const std::unique_ptr<fb::Statement> statement = statementWithValues();
     FetchSink sink(dataSet, updateTable());
     try {
-        run(statement, sink);
+        run(*statement, sink);
     } catch (const fb::Error &e) {
         sink.abandon();
         dataSet.close();
@@ -111,6 +118,86 @@ void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &,
     }
     dataSet.setReadOnly(m_readOnly);
     dataSet.setModificationsAllowed(m_modificationsAllowed);
+}
+
+namespace {
+
+// The rest of a query read in slices into a dataset, through the cursor that read its first.
+class QueryFeed : public DataSet::RowFeed
+{
+public:
+    QueryFeed(std::unique_ptr<fb::Cursor> cursor, std::unique_ptr<FetchSink> sink, int rows, int milliseconds)
+        : m_cursor(std::move(cursor)), m_sink(std::move(sink)), m_rows(rows), m_milliseconds(milliseconds)
+    {
+    }
+
+    bool readSlice() override { return read(m_rows, QDeadlineTimer(m_milliseconds)); }
+    void readAll() override { read(-1, QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+private:
+    // A failure keeps the rows read before it and ends the read.
+    bool read(int rows, QDeadlineTimer deadline)
+    {
+        m_sink->startSlice();
+        try {
+            m_cursor->fetch(*m_sink, rows, deadline);
+        } catch (const fb::Error &e) {
+            m_sink->finishSlice();
+            m_cursor->close();
+            throw DataError(e.message());
+        } catch (...) {
+            m_sink->finishSlice();
+            m_cursor->close();
+            throw;
+        }
+        m_sink->finishSlice();
+        return !m_cursor->atEnd();
+    }
+
+    std::unique_ptr<fb::Cursor> m_cursor;
+    std::unique_ptr<FetchSink> m_sink;
+    int m_rows;
+    int m_milliseconds;
+};
+
+} // namespace
+
+void Provider::openInSlices(DataSet &dataSet)
+{
+    dataSet.close();
+    std::unique_ptr<fb::Statement> statement = statementWithValues();
+    bool rows = false;
+    try {
+        rows = statement->returnsRows();
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
+    if (!rows || !dataSet.isNaturalOrder()) {
+        open(dataSet, fb::Transaction::Access::ReadOnly);
+        return;
+    }
+    auto sink = std::make_unique<FetchSink>(dataSet, updateTable());
+    std::unique_ptr<fb::Cursor> cursor;
+    try {
+        cursor = std::make_unique<fb::Cursor>(std::move(statement), *sink);
+        cursor->fetch(*sink, m_sliceRows, QDeadlineTimer(m_sliceMilliseconds));
+    } catch (const fb::Error &e) {
+        sink->abandon();
+        cursor.reset();
+        dataSet.close();
+        throw DataError(e.message());
+    } catch (...) {
+        sink->abandon();
+        cursor.reset();
+        dataSet.close();
+        throw;
+    }
+    sink->end();
+    dataSet.setReadOnly(m_readOnly);
+    dataSet.setModificationsAllowed(m_modificationsAllowed);
+    if (!cursor->atEnd())
+        dataSet.startFeed(std::make_unique<QueryFeed>(std::move(cursor), std::move(sink), m_sliceRows,
+                                                      m_sliceMilliseconds));
 }
 
 std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet &dataSet, fb::Transaction &transaction,
@@ -172,6 +259,8 @@ int Provider::apply(DataSet &dataSet, fb::Transaction &transaction)
 int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
 {
     dataSet.checkBrowseMode();
+    // the apply and the read-back of its rows work on every row
+    dataSet.fetchAll();
     const std::vector<PendingChange> changes = dataSet.pendingChanges();
     if (changes.empty())
         return 0;

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace velto {
 
@@ -93,6 +94,16 @@ public:
     // The same inside the caller's transaction, which stays open, so several queries can read
     // one snapshot.
     void open(DataSet &dataSet, fb::Transaction &transaction);
+    // Reads a first slice of rows now and the rest between turns of the event loop, in a
+    // read-only transaction of the read's own (see DataSet::RowFeed). A result that fits in
+    // one slice, a query that is no SELECT or a sorted dataset is read at once.
+    void openInSlices(DataSet &dataSet);
+    // A slice is at most `rows` rows, read in at most about `milliseconds`.
+    void setSlice(int rows, int milliseconds)
+    {
+        m_sliceRows = rows;
+        m_sliceMilliseconds = milliseconds;
+    }
     // Writes the change log; returns the number of rows that failed (0 or 1).
     int apply(DataSet &dataSet);
     // The same inside the caller's transaction, which stays open and is not retried: on a
@@ -105,6 +116,7 @@ public:
 private:
     int applyIn(DataSet &dataSet, fb::Transaction *outer);
     void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
+    std::unique_ptr<fb::Statement> statementWithValues() const;
 
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,
@@ -122,6 +134,8 @@ private:
     bool m_modificationsAllowed = true;
     QString m_numberField;
     QString m_numberConstraint;
+    int m_sliceRows = 5000;
+    int m_sliceMilliseconds = 40;
 };
 
 } // namespace velto

@@ -279,6 +279,53 @@ qint64 Statement::rowsAffected()
     return affected;
 }
 
+IResultSet *Statement::openResultSet(Transaction &transaction, RowSink &sink)
+{
+    Prepared &p = *m_prepared;
+    bindInput(transaction);
+    const bool hasInput = !p.inDeclared.empty();
+    client::Status st;
+    IResultSet *cursor = p.statement->openCursor(&st, transaction.handle(), hasInput ? p.inWireMeta.get() : nullptr,
+                                                 hasInput ? bytes(p.inBuffer) : nullptr, p.outMeta.get(), 0);
+    st.check();
+    sink.begin(p.columns);
+    return cursor;
+}
+
+int Statement::readRows(IResultSet *cursor, Transaction &transaction, RowSink &sink, qsizetype maxRows,
+                        QDeadlineTimer deadline, bool &atEnd)
+{
+    Prepared &p = *m_prepared;
+    client::Status st;
+    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    unsigned char *buffer = bytes(p.outBuffer);
+    const size_t columnCount = p.out.size();
+    const RawRow raw(p.out, buffer, blobs);
+    const bool rawRows = sink.wantsRawRows();
+    const bool timed = !deadline.isForever();
+    int count = 0;
+    atEnd = false;
+    while (maxRows < 0 || count < maxRows) {
+        // the clock is read every few rows: a row takes microseconds
+        if (timed && count % 64 == 63 && deadline.hasExpired())
+            break;
+        if (cursor->fetchNext(&st, buffer) != IStatus::RESULT_OK) {
+            st.check();
+            atEnd = true;
+            break;
+        }
+        ++count;
+        if (rawRows) {
+            sink.addRawRow(raw);
+        } else {
+            const std::span<QVariant> row = sink.addRow();
+            for (size_t i = 0; i < columnCount; ++i)
+                row[i] = message::read(p.out[i], buffer, blobs);
+        }
+    }
+    return count;
+}
+
 void Statement::fetch(Transaction &transaction, RowSink &sink)
 {
     try {
@@ -292,30 +339,10 @@ void Statement::fetch(Transaction &transaction, RowSink &sink)
             sink.end();
             return;
         }
-        bindInput(transaction);
-        const bool hasInput = !p.inDeclared.empty();
+        client::Ref<IResultSet> cursor(openResultSet(transaction, sink));
+        bool atEnd = false;
+        readRows(cursor.get(), transaction, sink, -1, QDeadlineTimer::Forever, atEnd);
         client::Status st;
-        client::Ref<IResultSet> cursor(p.statement->openCursor(
-            &st, transaction.handle(), hasInput ? p.inWireMeta.get() : nullptr,
-            hasInput ? bytes(p.inBuffer) : nullptr, p.outMeta.get(), 0));
-        st.check();
-
-        sink.begin(p.columns);
-        const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
-        unsigned char *buffer = bytes(p.outBuffer);
-        const size_t columnCount = p.out.size();
-        if (sink.wantsRawRows()) {
-            const RawRow raw(p.out, buffer, blobs);
-            while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK)
-                sink.addRawRow(raw);
-        } else {
-            while (cursor->fetchNext(&st, buffer) == IStatus::RESULT_OK) {
-                const std::span<QVariant> row = sink.addRow();
-                for (size_t i = 0; i < columnCount; ++i)
-                    row[i] = message::read(p.out[i], buffer, blobs);
-            }
-        }
-        st.check();
         cursor->close(&st);
         st.check();
         cursor.take();   // close released it

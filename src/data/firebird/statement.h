@@ -6,11 +6,16 @@
 
 #include <QVariant>
 
+#include <QDeadlineTimer>
+
 #include <memory>
+
+namespace Firebird { class IResultSet; }
 
 namespace velto::fb {
 
 class Connection;
+class Cursor;
 class Error;
 class Transaction;
 
@@ -55,7 +60,15 @@ public:
     void fetch(RowSink &sink);                  // autocommit
 
 private:
+    friend class Cursor;
     struct Prepared;
+    // The query's result set, opened in the transaction with the values bound; the sink has
+    // been given the columns.
+    Firebird::IResultSet *openResultSet(Transaction &transaction, RowSink &sink);
+    // Hands the sink up to maxRows rows (every row when negative), stopping early once the
+    // deadline passed; returns how many, and whether the last row was read.
+    int readRows(Firebird::IResultSet *cursor, Transaction &transaction, RowSink &sink, qsizetype maxRows,
+                 QDeadlineTimer deadline, bool &atEnd);
     void ensurePrepared(Transaction &transaction);
     void bindInput(Transaction &transaction);
     [[noreturn]] void rethrow(const Error &e);

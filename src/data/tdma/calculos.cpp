@@ -14,14 +14,38 @@ Money precoLiquido(const DataSet &ds)
     return preco.percent(Money::fromUnits(100) - desconto);
 }
 
-void valores(DataSet &ds, const QStringList &quantidades)
+// A quantity field with its gross and net amount fields; the names are made once, since the
+// hook runs for every row read.
+struct Quantidade
+{
+    explicit Quantidade(const char *campo)
+        : campo(QLatin1String(campo)), bruto(this->campo + QStringLiteral("_BRUTO")),
+          liquido(this->campo + QStringLiteral("_LIQUIDO"))
+    {
+    }
+    QString campo;
+    QString bruto;
+    QString liquido;
+};
+
+const Quantidade &quantidade(int i)
+{
+    static const Quantidade todas[] = {Quantidade("REMESSA"), Quantidade("ENCALHE"), Quantidade("VENDA")};
+    return todas[i];
+}
+
+const Quantidade &Remessa = quantidade(0);
+const Quantidade &Encalhe = quantidade(1);
+const Quantidade &Venda = quantidade(2);
+
+void valores(DataSet &ds, std::initializer_list<const Quantidade *> quantidades)
 {
     const Money preco = ds.fieldByName(QStringLiteral("PRECO")).asMoney();
     const Money liquido = precoLiquido(ds);
-    for (const QString &q : quantidades) {
-        const qint64 n = ds.fieldByName(q).asInteger();
-        ds.fieldByName(q + QStringLiteral("_BRUTO")).setValue(QVariant::fromValue(preco * n));
-        ds.fieldByName(q + QStringLiteral("_LIQUIDO")).setValue(QVariant::fromValue(liquido * n));
+    for (const Quantidade *q : quantidades) {
+        const qint64 n = ds.fieldByName(q->campo).asInteger();
+        ds.fieldByName(q->bruto).setValue(QVariant::fromValue(preco * n));
+        ds.fieldByName(q->liquido).setValue(QVariant::fromValue(liquido * n));
     }
 }
 
@@ -37,17 +61,17 @@ void TdmA::cdsEdicaoCalcFields(DataSet &DataSet)
     const qint64 pago = DataSet.fieldByName(QStringLiteral("PAGO")).asInteger();
     DataSet.fieldByName(QStringLiteral("ESTOQUE")).setValue(remessa - encalhe - std::max(venda, pago));
     DataSet.fieldByName(QStringLiteral("PERDIDO")).setValue(pago > venda ? pago - venda : 0);
-    valores(DataSet, {QStringLiteral("REMESSA"), QStringLiteral("ENCALHE"), QStringLiteral("VENDA")});
+    valores(DataSet, {&Remessa, &Encalhe, &Venda});
 }
 
 void TdmA::cdsNotaItemCalcFields(DataSet &DataSet)
 {
-    valores(DataSet, {QStringLiteral("REMESSA")});
+    valores(DataSet, {&Remessa});
 }
 
 void TdmA::cdsCEItemCalcFields(DataSet &DataSet)
 {
-    valores(DataSet, {QStringLiteral("REMESSA"), QStringLiteral("ENCALHE"), QStringLiteral("VENDA")});
+    valores(DataSet, {&Remessa, &Encalhe, &Venda});
 }
 
 // A debit kind takes from the customer: its total is negative.

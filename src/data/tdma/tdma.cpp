@@ -128,6 +128,16 @@ void TdmA::Abrir(DataSet &cds, fb::Transaction::Access acesso)
     l.dsp->open(cds, acesso);
 }
 
+void TdmA::abrirEmPartes(DataSet &cds)
+{
+    const Ligacao &l = ligacao(cds);
+    if (!l.sqlds) {
+        cds.close();
+        cds.clearFields();
+    }
+    l.dsp->openInSlices(cds);
+}
+
 void TdmA::Aplicar(DataSet &cds)
 {
     ligacao(cds).dsp->apply(cds);

@@ -131,6 +131,9 @@ public:
     // transaction, so a saved search can only read whoever wrote it.
     void Abrir(velto::DataSet &cds,
                velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadWrite);
+    // The same, read-only, showing the first rows at once and reading the rest between turns
+    // of the event loop: a register's search of many rows never freezes the window.
+    void abrirEmPartes(velto::DataSet &cds);
     // Writes the pending changes; a refused row raises its Portuguese message and every change
     // stays pending.
     void Aplicar(velto::DataSet &cds);

@@ -272,7 +272,8 @@ bool TMDBGrid::rowKey(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
         if (ds->canInsert())
             guard([ds] { ds->insert(); });
-    } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())) {
+    } else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && (lastRow || ds->isEmpty())
+               && !ds->isLoading()) {   // while rows are still read, the last one shown is not the last
         // a new row only after a real one: an untouched new row stays the last
         if (ds->canInsert() && !(ds->state() == DataSetState::Insert && !ds->isModified()))
             guard([ds] { ds->append(); });

@@ -177,6 +177,7 @@ void downloadCovers(QWidget *parent, DataSet &editions)
 
     // the list as the user sees it, a row being typed included
     editions.checkBrowseMode();
+    editions.fetchAll();
     const int capa = editions.fieldByName(QStringLiteral("CAPA")).index();
     const int nome = editions.fieldByName(QStringLiteral("PRODUTO_NOME")).index();
     std::vector<Edition> list;
