@@ -15,6 +15,7 @@
 #include "data/tdma/tdma.h"
 #include "indexstatistics.h"
 #include "registers/tfedicao.h"
+#include "spread.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ constexpr int Runs = 9;
 constexpr int Products = 20000;
 constexpr double SearchTargetMs = 50;
 constexpr double StallTargetMs = 200;
+constexpr int TodosRuns = 3;
 
 QString registers()
 {
@@ -95,8 +97,7 @@ void fillEditions(const TestDatabase &db, int count)
 
 struct Figures
 {
-    double median = 0;
-    double floor = 0;
+    bench::Spread ms;
     int rows = 0;
 };
 
@@ -104,20 +105,15 @@ Figures measure(int runs, const std::function<int()> &run)
 {
     std::vector<double> ms;
     int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        rows = run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back(), rows};
+    for (int i = 0; i < runs; ++i)
+        ms.push_back(bench::elapsedMs([&] { rows = run(); }));
+    return {bench::spread(ms), rows};
 }
 
 void print(const char *name, const Figures &f, double target)
 {
-    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.median, f.floor, f.rows,
-                f.median / target);
+    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.ms.median, f.ms.highest,
+                f.rows, f.ms.median / target);
 }
 
 } // namespace
@@ -185,7 +181,7 @@ int main(int argc, char **argv)
         std::vector<double> totals;
         int firstRows = 0;
         int rows = 0;
-        for (int run = 0; run < 1; ++run) {
+        for (int run = 0; run < TodosRuns; ++run) {
             cds.close();
             double longestGap = 0;
             QElapsedTimer gap;
@@ -219,12 +215,10 @@ int main(int argc, char **argv)
             stalls.push_back(longestGap);
             rows = cds.rowCount();
         }
-        std::sort(opens.begin(), opens.end());
-        std::sort(stalls.begin(), stalls.end());
-        std::sort(totals.begin(), totals.end());
-        print("todos_open", {opens[0], opens.back(), firstRows}, StallTargetMs);
-        print("todos_longest_stall", {stalls[0], stalls.back(), rows}, StallTargetMs);
-        std::printf("todos_total_ms: median %.1f floor %.1f rows %d\n", totals[0], totals.back(), rows);
+        print("todos_open", {bench::spread(opens), firstRows}, StallTargetMs);
+        print("todos_longest_stall", {bench::spread(stalls), rows}, StallTargetMs);
+        const bench::Spread total = bench::spread(totals);
+        std::printf("todos_total_ms: median %.1f floor %.1f rows %d\n", total.median, total.highest, rows);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
