@@ -6,10 +6,26 @@
 #include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
 #include "framework/lookuptargets.h"
+#include "stock/distributorimportflow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 
 using namespace velto;
+
+namespace {
+
+using distributor::Format;
+
+// The commands in their menu order, with the format each reads.
+const std::pair<const char *, Format> kDistributorImports[] = {
+    {"aImportarMorvinta", Format::Morvinta},
+    {"aImportarDistrib", Format::Distrib},
+    {"aImportarSIC", Format::Sic},
+    {"aImportarTransbanca", Format::Transbanca},
+};
+
+} // namespace
 
 namespace velto::items {
 
@@ -214,6 +230,14 @@ QList<RegisterLookup> lookups(const ItemKind &kind)
             registerPick(cds, QStringLiteral("GRUPO"), QStringLiteral("Grupo"))};
 }
 
+QList<ActionDefinition> distributorImports()
+{
+    QList<ActionDefinition> commands;
+    for (const auto &[name, format] : kDistributorImports)
+        commands << ActionDefinition{QLatin1String(name), QLatin1String(name), {}, {}};
+    return commands;
+}
+
 } // namespace velto::items
 
 namespace {
@@ -265,4 +289,17 @@ void ItemRegister::closeEvent(QCloseEvent *event)
         if (m_close && dsCadastro())
             velto::closeCurrentHeader(*dmA, *dsCadastro(), *m_close, m_closeFlag && m_closeFlag());
     });
+}
+
+void ItemRegister::serveDistributorImports(const std::function<void(distributor::Format)> &importFile)
+{
+    const auto canImport = [this] { return dsCadastro()->canInsert() && !distributorimport::running(); };
+    for (const auto &[name, format] : kDistributorImports) {
+        QAction *action = findChild<QAction *>(QLatin1String(name));
+        const Format f = format;
+        onExecute(action, [importFile, f] { importFile(f); });
+        onUpdate(action, canImport);
+    }
+    // the distributor-file import takes the place of the register's own
+    onUpdate(aImportar, canImport);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/tfcadastro.h"
+#include "stock/distributor/distributorfile.h"
 #include "stock/headerclose.h"
 
 #include <functional>
@@ -53,6 +54,11 @@ protected:
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
 
+    // The four commands of velto::items::distributorImports() run `importFile` with their
+    // format; they and the register's Importar are enabled while a row can be inserted and no
+    // distributor-file import runs.
+    void serveDistributorImports(const std::function<void(velto::distributor::Format)> &importFile);
+
 private:
     std::function<bool()> m_closeFlag;
     const velto::HeaderClose *m_close;
@@ -70,5 +76,8 @@ QList<SearchFilter> filters(const ItemKind &kind);
 // subject, group. Each takes a row only into a new item; the paste copies the product alone
 // into a row, into an edited one too.
 QList<RegisterLookup> lookups(const ItemKind &kind);
+// One command per distributor's file format ("aImportarMorvinta" ...), captioned by its own
+// name: they run from the import's choice of format, not from a menu.
+QList<ActionDefinition> distributorImports();
 
 } // namespace velto::items

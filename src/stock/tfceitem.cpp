@@ -1,6 +1,5 @@
 #include "stock/tfceitem.h"
 
-#include "stock/distributorimportflow.h"
 #include "stock/returncallbulk.h"
 #include "stock/returncallimportflow.h"
 #include "stock/returncallscan.h"
@@ -162,12 +161,6 @@ constexpr int kReportImage = 39;
 
 const QString kBaixada = QStringLiteral("Chamada Encalhe Baixada (*.csv)");
 
-ActionDefinition importCommand(const char *name)
-{
-    // captioned by their own names: they run from the import's choice of format, not a menu
-    return ActionDefinition{QLatin1String(name), QLatin1String(name), {}, {}};
-}
-
 ItemKind ceItem()
 {
     ItemKind k;
@@ -196,9 +189,8 @@ ItemKind ceItem()
                  command("aAtualizarEncalheVenda", "Atualizar Encalhe Venda", kUpdateImage),
                  ActionDefinition{QStringLiteral("aRelatorioCE"), QStringLiteral("Relatório Chamada Encalhe..."),
                                   QStringLiteral("Relatório Chamada Encalhe"), QKeySequence(Qt::SHIFT | Qt::Key_F12),
-                                  kReportImage},
-                 importCommand("aImportarMorvinta"), importCommand("aImportarDistrib"),
-                 importCommand("aImportarSIC"), importCommand("aImportarTransbanca")};
+                                  kReportImage}};
+    k.actions << items::distributorImports();
     k.activeControl = QStringLiteral("dbeCECodigo");
     return k;
 }
@@ -260,18 +252,9 @@ TfCEItem::TfCEItem(QWidget *parent)
     pmBase->insertActions(pmBase->actions().value(0), own);
     pmBase->addAction(aRelatorioCE);
 
-    using distributor::Format;
-    const auto canImport = [this] { return dsCadastro()->canInsert() && !distributorimport::running(); };
-    for (const auto &[action, format] : {std::pair{aImportarMorvinta, Format::Morvinta},
-                                         std::pair{aImportarDistrib, Format::Distrib},
-                                         std::pair{aImportarSIC, Format::Sic},
-                                         std::pair{aImportarTransbanca, Format::Transbanca}}) {
-        const Format f = format;
-        onExecute(action, [this, f] { returncallimport::importFile(this, f, odCadastro->selectedFiles().value(0)); });
-        onUpdate(action, canImport);
-    }
-    // the distributor-file import takes the place of the register's own
-    onUpdate(aImportar, canImport);
+    serveDistributorImports([this](distributor::Format f) {
+        returncallimport::importFile(this, f, odCadastro->selectedFiles().value(0));
+    });
 }
 
 void TfCEItem::aImportarExecute()

@@ -144,12 +144,6 @@ QList<GridColumn> columns()
     return c;
 }
 
-ActionDefinition importCommand(const char *name)
-{
-    // captioned by their own names: they run from the import's choice of format, not a menu
-    return ActionDefinition{QLatin1String(name), QLatin1String(name), {}, {}};
-}
-
 ItemKind notaItem()
 {
     ItemKind k;
@@ -167,8 +161,7 @@ ItemKind notaItem()
     k.close = &invoiceClose();
     k.fields = form();
     k.columns = columns();
-    k.actions = {importCommand("aImportarMorvinta"), importCommand("aImportarDistrib"), importCommand("aImportarSIC"),
-                 importCommand("aImportarTransbanca")};
+    k.actions = items::distributorImports();
     k.activeControl = QStringLiteral("dbeNotaCodigo");
     return k;
 }
@@ -182,18 +175,7 @@ TfNotaItem::TfNotaItem(QWidget *parent)
       aImportarSIC(findChild<QAction *>(QStringLiteral("aImportarSIC"))),
       aImportarTransbanca(findChild<QAction *>(QStringLiteral("aImportarTransbanca")))
 {
-    using distributor::Format;
-    const auto canImport = [this] { return dsCadastro()->canInsert() && !invoiceimport::running(); };
-    for (const auto &[action, format] : {std::pair{aImportarMorvinta, Format::Morvinta},
-                                         std::pair{aImportarDistrib, Format::Distrib},
-                                         std::pair{aImportarSIC, Format::Sic},
-                                         std::pair{aImportarTransbanca, Format::Transbanca}}) {
-        const Format f = format;
-        onExecute(action, [this, f] { invoiceimport::importFile(this, f, odCadastro); });
-        onUpdate(action, canImport);
-    }
-    // the distributor-file import takes the place of the register's own
-    onUpdate(aImportar, canImport);
+    serveDistributorImports([this](distributor::Format f) { invoiceimport::importFile(this, f, odCadastro); });
 }
 
 void TfNotaItem::aImportarExecute()
