@@ -66,12 +66,6 @@ class TestRegisterReading : public QObject
         return r.rows.first().first().toLongLong();
     }
 
-    void searchAll(TfCadastro &w)
-    {
-        w.rbTodos->setChecked(true);
-        RegisterFixture::trigger(w, w.aPesquisar);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -96,7 +90,7 @@ private slots:
     {
         TfEdicao w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         QAbstractItemModel *model = w.dbgCadastro->model();
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
         QCOMPARE(model->rowCount(), kSlice);
@@ -137,7 +131,7 @@ private slots:
         QFETCH(int, firstCode);
         auto w = std::make_unique<TfEdicao>();
         QVERIFY(RegisterFixture::show(*w));
-        searchAll(*w);
+        RegisterFixture::searchAll(*w);
         QVERIFY(cds().isLoading());
         QCOMPARE(openTransactions(), 1);
 

@@ -98,19 +98,13 @@ class TestTfEdicao : public QObject
 
     DataSet &cds() { return m_fx->dm().cdsEdicao; }
 
-    void searchAll(TfCadastro &w)
-    {
-        w.rbTodos->setChecked(true);
-        RegisterFixture::trigger(w, w.aPesquisar);
-    }
-
     // A window listing every edition, on the form page with edition `code` being edited, or a
     // new edition being inserted (code 0).
     std::unique_ptr<TfEdicao> editionWindow(int code)
     {
         auto w = std::make_unique<TfEdicao>();
         RegisterFixture::show(*w);
-        searchAll(*w);
+        RegisterFixture::searchAll(*w);
         if (code == 0) {
             cds().append();
         } else {
@@ -322,7 +316,7 @@ private slots:
     {
         TfEdicao w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         QVERIFY(w.aPintarVenda->isCheckable() && w.aPintarVenda->isChecked());
         QCOMPARE(listColour(w, 1, "PRODUTO_NOME"), QColor(0xFF, 0x00, 0x00));   // 2 of 10
         QCOMPARE(listColour(w, 1, "OBSERVACAO"), QColor(0xFF, 0x00, 0x00));     // the whole row
@@ -570,7 +564,7 @@ private slots:
         {
             TfEdicao w;
             QVERIFY(RegisterFixture::show(w));
-            searchAll(w);
+            RegisterFixture::searchAll(w);
             w.updateActions();
             for (QAction *a : {w.aInserirEdicaoCE, w.aInserirEdicaoCETodos, w.aRelatorioExtratoEdicao})
                 QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
@@ -596,7 +590,7 @@ private slots:
         QVERIFY(w.tsCapa->findChild<QWidget *>(QStringLiteral("iCapa")));
         w.updateActions();
         QVERIFY(!w.aRelatorioExtratoEdicao->isEnabled());   // no rows
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         QVERIFY(cds().locate(QStringLiteral("CODIGO"), {3}));
         RegisterFixture::trigger(w, w.aRelatorioExtratoEdicao);
         QCOMPARE(ran, 3);

@@ -85,8 +85,7 @@ class TestTfEncomenda : public QObject
 
     void searchAll(TfCadastro &w)
     {
-        w.rbTodos->setChecked(true);
-        RegisterFixture::trigger(w, w.aPesquisar);
+        RegisterFixture::searchAll(w);
         cds().setIndexFieldNames(QStringLiteral("CODIGO"));
     }
 

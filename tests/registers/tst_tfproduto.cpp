@@ -93,18 +93,12 @@ class TestTfProduto : public QObject
 
     DataSet &cds() { return m_fx->dm().cdsProduto; }
 
-    void searchAll(TfCadastro &w)
-    {
-        w.rbTodos->setChecked(true);
-        RegisterFixture::trigger(w, w.aPesquisar);
-    }
-
     // A product window showing product 12 being edited, or a new product being inserted.
     std::unique_ptr<TfProduto> productWindow(bool insert)
     {
         auto w = std::make_unique<TfProduto>();
         RegisterFixture::show(*w);
-        searchAll(*w);
+        RegisterFixture::searchAll(*w);
         if (insert) {
             cds().append();
         } else {
@@ -274,7 +268,7 @@ private slots:
     {
         TfProduto w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (QList<int>{12, 13, 20}));
@@ -486,7 +480,7 @@ private slots:
     {
         TfProduto w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         cds().append();
         cds().fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("ALMANAQUE"));
         // typed codes: each register is looked up as a user typing would
@@ -541,7 +535,7 @@ private slots:
 
         TfProduto w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         cds().append();
         cds().fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("ESTA ESTACAO"));
         for (const auto &[f, id] : {std::pair{"FORNECEDOR_ID", 10}, std::pair{"EDITORA_ID", 1},

@@ -130,12 +130,6 @@ class TestTfNotaItem : public QObject
         leaveCurrent(dm().cdsGrupo, dm().sqldsGrupo, 2);
     }
 
-    void searchAll(TfCadastro &w)
-    {
-        w.rbTodos->setChecked(true);
-        RegisterFixture::trigger(w, w.aPesquisar);
-    }
-
     // A window with a new item being inserted (the cover number set), or item 900 edited.
     std::unique_ptr<TfNotaItem> itemWindow(bool insert)
     {
@@ -146,7 +140,7 @@ class TestTfNotaItem : public QObject
             cds().append();
             cds().fieldByName(QStringLiteral("EDICAO_CAPA")).setValue(QStringLiteral("12"));
         } else {
-            searchAll(*w);
+            RegisterFixture::searchAll(*w);
             cds().locate(QStringLiteral("ID"), {900});
             cds().edit();
         }
@@ -675,7 +669,7 @@ private slots:
     {
         TfNotaItem w;
         QVERIFY(RegisterFixture::show(w));
-        searchAll(w);
+        RegisterFixture::searchAll(w);
         QCOMPARE(cds().rowCount(), 3);
         w.hide();
         QVERIFY(RegisterFixture::show(w));

@@ -114,6 +114,13 @@ public:
         a->trigger();
     }
 
+    // "Todos" searched as the user searches it.
+    static void searchAll(TfCadastro &w)
+    {
+        w.rbTodos->setChecked(true);
+        trigger(w, w.aPesquisar);
+    }
+
     // The modal register a pick opened, once it is up.
     static TfCadastro *modalRegister()
     {
@@ -136,8 +143,7 @@ public:
             timer->stop();
             timer->deleteLater();
             if (code > 0) {
-                r->rbTodos->setChecked(true);
-                trigger(*r, r->aPesquisar);
+                searchAll(*r);
                 if (!r->dsCadastro()->locate(QStringLiteral("CODIGO"), {code}))
                     qWarning("code %d not in the register", code);
             }
