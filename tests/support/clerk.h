@@ -1,0 +1,150 @@
+#pragma once
+
+// Drives windows as a person at the keyboard does: every key goes to the widget that has the
+// focus at that moment (QApplication::focusWidget()), looked up again before each key, and a
+// barcode scanner is a keyboard that types the digits and Enter. Clicks land on the widget
+// (or item) given, as the mouse does, and may move the focus as Qt moves it. Between two
+// events the event loop turns, so what the window defers to the next turn has happened.
+//
+// A test that drives a window only through these steps fails when the window drops what the
+// clerk types; one that sets model data or calls a handler does not. Header-only.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace velto::test {
+
+class Clerk
+{
+public:
+    // The widget the keyboard reaches now; a failure (not a crash) when none.
+    static QWidget *focused()
+    {
+        settle();
+        return QApplication::focusWidget();
+    }
+
+    // Shows a top-level window and waits until it is active, so the keys reach it.
+    static bool bringUp(QWidget *window)
+    {
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+
+    // One key (press and release) to the focused widget.
+    static bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = focused();
+        if (!target) {
+            qWarning("Clerk: no widget has the focus for key %x", key);
+            return false;
+        }
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        settle();
+        return true;
+    }
+
+    // The text, one character at a time, each to the widget focused at that moment.
+    static bool type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *target = focused();
+            if (!target) {
+                qWarning("Clerk: no widget has the focus for \"%s\"", qPrintable(QString(c)));
+                return false;
+            }
+            if (c.unicode() < 128)
+                QTest::keyClick(target, char(c.unicode()));
+            else   // an accented letter arrives as text, as a Brazilian keyboard's dead keys give it
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            settle();
+        }
+        return true;
+    }
+
+    // Typed and confirmed with Enter, as a scanner or a quick clerk sends it.
+    static bool scan(const QString &text) { return type(text) && press(Qt::Key_Return); }
+
+    // Ctrl+A and the text over it: replaces what an edit holds, as a clerk retypes a field.
+    static bool retype(const QString &text)
+    {
+        return press(Qt::Key_A, Qt::ControlModifier) && type(text);
+    }
+
+    // A left click in the middle of a widget.
+    static void click(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+        settle();
+    }
+
+    static void click(QAbstractButton *button) { click(static_cast<QWidget *>(button)); }
+
+    // A click or a double click on a cell of a grid or list, on its viewport as the mouse does.
+    static void clickCell(QAbstractItemView *view, int row, int column = 0,
+                          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint at = cellCentre(view, row, column);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+        settle();
+    }
+    static void doubleClickCell(QAbstractItemView *view, int row, int column = 0)
+    {
+        const QPoint at = cellCentre(view, row, column);
+        // a double click is a press, release and double-click event at the same place
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+
+    // Runs `step` once a modal window is up (a pick, a dialog the key below opens), then
+    // lets the key that opens it be pressed; the step closes it as the clerk would.
+    static void whenModal(std::function<void(QWidget *)> step, int timeoutMs = 10000)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, clock, step, timeoutMs] {
+            QWidget *modal = QApplication::activeModalWidget();
+            const bool up = modal && modal->isVisible() && QApplication::activeWindow() == modal;
+            if (!up && clock->elapsed() < timeoutMs)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (up)
+                step(modal);
+            else
+                qWarning("Clerk: no modal window came up");
+        });
+        timer->start();
+    }
+
+    // Lets the event loop run what was posted or deferred to the next turn.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    static QPoint cellCentre(QAbstractItemView *view, int row, int column)
+    {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        return view->visualRect(index).center();
+    }
+};
+
+} // namespace velto::test
