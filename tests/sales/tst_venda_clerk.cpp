@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(written(), QStringList{"100:1"});
     }
 
-    // Moving about the fresh line with the arrow keys and typing there never lands on the
-    // line already rung up: the bill stays until the fresh line has its edition.
+    // Moving about the fresh line with the arrow keys (or Insert) and typing there never
+    // lands on the line already rung up: the bill stays until the new line has its edition.
     void arrowsOnTheFreshLine_data()
     {
         QTest::addColumn<QList<int>>("before");
@@ -190,6 +190,10 @@ private slots:
         QTest::addRow("Up, Down, barcode")
             << QList<int>{Qt::Key_Up, Qt::Key_Down} << "555" << "Conta 13,00" << QList<int>{}
             << QStringList{"1|111|100", "1|555|105", "1|444|104", "||"};
+        // Insert opens the new line before the one it stands on
+        QTest::addRow("Insert, barcode")
+            << QList<int>{Qt::Key_Insert} << "555" << "Conta 13,00" << QList<int>{}
+            << QStringList{"1|555|105", "1|111|100", "1|444|104", "||"};
         // a line typed into but without its edition stays where it is
         QTest::addRow("quantity, then Up and Down")
             << QList<int>{Qt::Key_Left} << "4" << "Conta 10,50" << QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right}
@@ -207,7 +211,7 @@ private slots:
         for (int key : before)
             QVERIFY(Clerk::press(key));
         QVERIFY(Clerk::scan(typed));
-        QCOMPARE(shown().constFirst(), QStringLiteral("1|111|100"));
+        QVERIFY(shown().contains(QStringLiteral("1|111|100")));
         QCOMPARE(panel(1), bill);
         for (int key : after)
             QVERIFY(Clerk::press(key));
