@@ -3,11 +3,38 @@
 #include "common/log.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 namespace velto {
+
+namespace {
+
+// Qt's catalogue lacks the types the file dialogs show beside each name.
+class FileTypeTexts final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{
+            {"Folder", QStringLiteral("Pasta")},
+            {"Drive", QStringLiteral("Unidade")},
+            {"Shortcut", QStringLiteral("Atalho")},
+            {"Unknown", QStringLiteral("Desconhecido")},
+        };
+        return texts.value(sourceText);
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
 
 void prepareApplication(QApplication &app)
 {
@@ -27,6 +54,7 @@ bool installQtTranslation(QCoreApplication &app)
         qCWarning(lcHandled) << "Qt's pt_BR translation not found in" << folder;
         return false;
     }
+    QCoreApplication::installTranslator(new FileTypeTexts(&app));
     return QCoreApplication::installTranslator(translator);
 }
 
