@@ -6,6 +6,7 @@
 #include "framework/controlstates.h"
 #include "framework/errorguard.h"
 #include "framework/sessaojanelas.h"
+#include "reporting/windowtitle.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -132,15 +133,24 @@ bool digitFilterPasses(const QKeyEvent *key)
     return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// A button shows its action's caption without a trailing "...", which would leave the
+// "..." of a picker blank: such a caption is kept whole.
+QAction *captionedAction(QObject *owner, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(name);
+    if (caption == QLatin1String("..."))
+        a->setIconText(caption);
+    return a;
+}
+
 } // namespace
 
 TfBase::TfBase(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     const auto action = [this](const char *name, const QString &caption) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1StringView(name));
-        return a;
+        return captionedAction(this, QLatin1String(name), caption);
     };
     aColar = action("aColar", QStringLiteral("Colar"));
     aColar->setToolTip(QStringLiteral("Colar"));
@@ -181,8 +191,7 @@ TfBase::~TfBase()
 QAction *TfBase::newAction(const QString &name, const QString &caption, const QKeySequence &shortcut,
                           std::function<void()> handler)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
+    QAction *a = captionedAction(this, name, caption);
     if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
         addAction(a);
@@ -404,6 +413,8 @@ void TfBase::FormClose()
 
 void TfBase::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        velto::widenToTitle(this);   // before centring, which takes the final width
     if (!m_centered && !event->spontaneous()) {
         m_centered = true;
         if (const QScreen *s = screen())

@@ -1,6 +1,7 @@
 #include "sales/tfvenda.h"
 
 #include "data/tdma/tdma.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -44,6 +46,7 @@ TfVenda::TfVenda(QWidget *parent) : TfBase(parent), cdsVenda(QStringLiteral("cds
     buildLines();
     buildControls();
     setUpGrid();
+    fitToGrid();
     buildActions();
     takeConsumer();
     resetPanels();
@@ -61,19 +64,20 @@ void TfVenda::buildControls()
     eClienteCodigo->setObjectName(QStringLiteral("eClienteCodigo"));
     eClienteCodigo->setMaxLength(10);
     eClienteCodigo->setToolTip(QStringLiteral("Código do cliente"));
-    eClienteCodigo->setMaximumWidth(90);
+    fitEdit(eClienteCodigo, {10, false});
     lCliente->setBuddy(eClienteCodigo);
     eClienteNome = new QLineEdit(this);
     eClienteNome->setObjectName(QStringLiteral("eClienteNome"));
     eClienteNome->setMaxLength(30);
     eClienteNome->setToolTip(QStringLiteral("Nome do cliente"));
+    fitEdit(eClienteNome, {30, false});
     sbtCliente = new QToolButton(this);
     sbtCliente->setObjectName(QStringLiteral("sbtCliente"));
     rgHistorico = new RadioGroup(QStringLiteral("&Histórico"),
                                  {QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Visa"),
                                   QStringLiteral("Mastercard"), QStringLiteral("Convênio 1"),
                                   QStringLiteral("Convênio 2"), QStringLiteral("Convênio 3"), QStringLiteral("Fiado")},
-                                 this);
+                                 this, 2);
     rgHistorico->setObjectName(QStringLiteral("rgHistorico"));
     rgHistorico->setToolTip(QStringLiteral("Selecione o histórico da venda"));
     rgHistorico->setItemIndex(0);
@@ -118,6 +122,7 @@ void TfVenda::buildControls()
     bCancelar = new QPushButton(this);
     bCancelar->setObjectName(QStringLiteral("bCancelar"));
     bottom->addWidget(lTotal);
+    bottom->addSpacing(bottom->spacing() > 0 ? bottom->spacing() : 6);   // the label clear of the large edit
     bottom->addWidget(eTotal, 1);
     bottom->addWidget(bAplicar);
     bottom->addWidget(bCancelar);
@@ -149,6 +154,16 @@ void TfVenda::buildControls()
     selectWholeText(eTotal, WholeText::OnEveryClick);
     bindFormKeyDown(eClienteCodigo);
     bindFormKeyDown(eClienteNome);
+}
+
+// As wide as every column of the grid needs, as far as the screen allows.
+void TfVenda::fitToGrid()
+{
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int wanted = dbgVenda->fullWidth() + margins;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = where ? where->availableGeometry().width() - 16 : wanted;   // the frame's sides
+    resize(std::max(width(), std::min(wanted, room)), height());
 }
 
 void TfVenda::buildActions()

@@ -123,6 +123,7 @@ private:
     void buildActions();
     void buildLines();
     void setUpGrid();
+    void fitToGrid();
     void lookUpEdition(velto::Field &sender, velto::sales::LookupColumn column, const QString &text);
     void lineMissed(const QString &text, bool productFallback);
     void linesChanged();
