@@ -1,6 +1,7 @@
 #include "stock/returncallscan.h"
 
 #include "data/dataset/dataset.h"
+#include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
 
 #include <QApplication>
@@ -73,13 +74,21 @@ ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     eCodigoBarras->setToolTip(QStringLiteral("Alterar encalhe: informar código barras.\r\n"
                                              "Localizar: informar nome produto ou código edição."));
     lEncalhe->setBuddy(eCodigoBarras);
+    outcome = new QLabel(this);
+    outcome->setObjectName(QStringLiteral("scanOutcome"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lEncalhe);
     layout->addWidget(eQuantidade);
     layout->addWidget(eCodigoBarras);
+    layout->addWidget(outcome);
     setTabOrder(eQuantidade, eCodigoBarras);
+    for (QLineEdit *e : {eQuantidade, eCodigoBarras})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_running)   // the scan's own emptying is no new input
+                m_typedSinceRun = true;
+        });
 
     beep = [] { QApplication::beep(); };
     eCodigoBarras->installEventFilter(this);
@@ -109,39 +118,54 @@ bool ReturnCallScanBox::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+ReturnCallScanBox::Input ReturnCallScanBox::input() const
+{
+    const bool shift = dmA && dmA->teclasModificadoras && (dmA->teclasModificadoras() & Qt::ShiftModifier);
+    return {eQuantidade->text(), eCodigoBarras->text(), shift};
+}
+
 void ReturnCallScanBox::eCodigoBarrasExit()
 {
-    if (m_running)
+    // nothing typed and both texts as the last scan kept them (a refusal): told once is enough
+    const Input now = input();
+    if (m_running || (!m_typedSinceRun && now == m_lastRun))
         return;
     m_running = true;
+    m_lastRun = now;
+    m_typedSinceRun = false;
     velto::guard([this] { scan(eCodigoBarras->text()); });
     m_running = false;
 }
 
+void ReturnCallScanBox::say(const QString &caption)
+{
+    window()->setWindowTitle(caption);
+    outcome->setText(caption == restingCaption() ? QString() : caption);
+}
+
 void ReturnCallScanBox::scan(const QString &text)
 {
-    QWidget *janela = window();
     if (text.isEmpty()) {
-        janela->setWindowTitle(restingCaption());
+        say(restingCaption());
         eQuantidade->clear();
         return;
     }
     eCodigoBarras->setFocus(Qt::OtherFocusReason);
     switch (findScanned(m_items, text)) {
     case ScanMatch::Barcode:
-        janela->setWindowTitle(QStringLiteral("Encalhe: ") + text);
+        say(QStringLiteral("Encalhe: ") + text);
         // a refusal or a failed save ends here, both texts kept for another try
         addReturned(m_items, scannedQuantity(eQuantidade->text()));
         eQuantidade->clear();
         break;
     case ScanMatch::EditionCode:
     case ScanMatch::ProductName:
-        janela->setWindowTitle(QStringLiteral("Localizou: ") + text);
+        say(QStringLiteral("Localizou: ") + text);
         if (beep)
             beep();
         break;
     case ScanMatch::None:
-        janela->setWindowTitle(QStringLiteral("Não encontrou: ") + text);
+        say(QStringLiteral("Não encontrou: ") + text);
         if (beep)
             beep();
         break;
