@@ -354,7 +354,12 @@ void TfCadastro::showAsLookup(TfCadastro *window, int code)
     std::unique_ptr<TfCadastro> owner(window);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->Codigo = code;
+    // the pick has no owner, so nothing hands the keyboard back to the window that asked
+    const QPointer<QWidget> caller = QApplication::activeWindow();
     window->ShowModal();
+    owner.reset();
+    if (caller && caller->isVisible())
+        caller->activateWindow();
 }
 
 // ---- search ----
