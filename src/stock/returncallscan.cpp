@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 
 namespace velto::returncall {
@@ -57,6 +58,29 @@ void addReturned(DataSet &items, int copies)
 using namespace velto;
 using namespace velto::returncall;
 
+namespace {
+
+// A line that takes only the room left beside the box and ends in "…" when it is short of
+// it; the whole text stays in its tooltip (and in the window's caption).
+class OutcomeLine final : public QLabel
+{
+public:
+    explicit OutcomeLine(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
 ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     : QWidget(parent), m_items(items)
 {
@@ -74,7 +98,7 @@ ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     eCodigoBarras->setToolTip(QStringLiteral("Alterar encalhe: informar código barras.\r\n"
                                              "Localizar: informar nome produto ou código edição."));
     lEncalhe->setBuddy(eCodigoBarras);
-    outcome = new QLabel(this);
+    outcome = new OutcomeLine(this);
     outcome->setObjectName(QStringLiteral("scanOutcome"));
 
     auto *layout = new QHBoxLayout(this);
@@ -82,7 +106,7 @@ ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     layout->addWidget(lEncalhe);
     layout->addWidget(eQuantidade);
     layout->addWidget(eCodigoBarras);
-    layout->addWidget(outcome);
+    layout->addWidget(outcome, 1);
     setTabOrder(eQuantidade, eCodigoBarras);
     for (QLineEdit *e : {eQuantidade, eCodigoBarras})
         connect(e, &QLineEdit::textChanged, this, [this] {
@@ -141,6 +165,7 @@ void ReturnCallScanBox::say(const QString &caption)
 {
     window()->setWindowTitle(caption);
     outcome->setText(caption == restingCaption() ? QString() : caption);
+    outcome->setToolTip(outcome->text());
 }
 
 void ReturnCallScanBox::scan(const QString &text)
