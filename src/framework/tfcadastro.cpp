@@ -268,8 +268,10 @@ void TfCadastro::focusNewRow()
         return;
     }
     pcCadastro->setCurrentWidget(tsFormulario);
+    // as when tabbing into it: what the new row took from the one before is selected, so
+    // typing replaces it and Enter keeps it
     if (QWidget *w = firstField())
-        w->setFocus(Qt::OtherFocusReason);
+        w->setFocus(Qt::TabFocusReason);
 }
 
 bool TfCadastro::hasPendingChanges() const

@@ -115,6 +115,7 @@ private slots:
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
         QCOMPARE(Clerk::focused(), w.control(QStringLiteral("dbeNotaCodigo")));
         QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeNotaCodigo"))->text(), QStringLiteral("40"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeNotaCodigo"))->selectedText(), QStringLiteral("40"));
         Clerk::click(w.control(QStringLiteral("dbeEdicaoCapa")));
         Clerk::type(QStringLiteral("16"));
         Clerk::click(w.control(QStringLiteral("dbeProdutoCodigo")));
