@@ -105,8 +105,12 @@ void DataSetNavigator::click(Button which)
         }
     } catch (const Error &e) {
         emit errorOccurred(e.message());
+        updateButtons();
+        return;
     }
     updateButtons();
+    if (which == Insert)
+        emit inserted();
 }
 
 } // namespace velto

@@ -37,6 +37,8 @@ public:
 
 signals:
     void errorOccurred(const QString &message);
+    // The insert button made a new row: the window puts the focus where it is typed.
+    void inserted();
 
 private:
     QPointer<DataSet> m_dataSet;

@@ -111,6 +111,7 @@ TfCadastro::TfCadastro(QWidget *parent, RegisterDefinition definition)
 
     const auto mostrarErro = [](const QString &m) { messages().error(QStringLiteral("Velto"), m); };
     connect(dbnCadastro, &DataSetNavigator::errorOccurred, this, mostrarErro);
+    connect(dbnCadastro, &DataSetNavigator::inserted, this, &TfCadastro::focusNewRow);
 
     connect(pcCadastro, &QTabWidget::currentChanged, this,
             [this] { pInferior->setVisible(pcCadastro->currentWidget() != tsPesquisa); });
@@ -243,6 +244,36 @@ void TfCadastro::setDataSet(DataSet &cds)
 
 // ---- state ----
 
+QWidget *TfCadastro::firstField() const
+{
+    const auto typedInto = [](QWidget *w) {
+        if (!w || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            return false;
+        const auto *e = qobject_cast<QLineEdit *>(w);
+        return !e || !e->isReadOnly();
+    };
+    if (QWidget *w = control(m_definition.activeControl); typedInto(w))
+        return w;
+    for (const FormField &f : m_definition.fields)
+        if (QWidget *w = control(f.name); typedInto(w))
+            return w;
+    return nullptr;
+}
+
+// What the clerk types next goes into the new row, not to the button that made it.
+void TfCadastro::focusNewRow()
+{
+    if (pcCadastro->currentWidget() == tsLista) {
+        dbgCadastro->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    pcCadastro->setCurrentWidget(tsFormulario);
+    // as when tabbing into it: what the new row took from the one before is selected, so
+    // typing replaces it and Enter keeps it
+    if (QWidget *w = firstField())
+        w->setFocus(Qt::TabFocusReason);
+}
+
 bool TfCadastro::hasPendingChanges() const
 {
     return m_cds && m_cds->isActive() && (m_cds->isEditing() || m_cds->changeCount() > 0);
@@ -298,6 +329,11 @@ void TfCadastro::FormShow()
             open(m_definition.SelectNenhum, {});
         }
     }
+    // A window shown modally (a pick) is activated before its controls can take the focus:
+    // without this nothing the clerk types would land anywhere.
+    if (!focusWidget())
+        if (QWidget *w = control(m_definition.activeControl) ? control(m_definition.activeControl) : firstField())
+            w->setFocus(Qt::OtherFocusReason);
     if (falha)
         std::rethrow_exception(falha);
 }
@@ -320,7 +356,12 @@ void TfCadastro::showAsLookup(TfCadastro *window, int code)
     std::unique_ptr<TfCadastro> owner(window);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->Codigo = code;
+    // the pick has no owner, so nothing hands the keyboard back to the window that asked
+    const QPointer<QWidget> caller = QApplication::activeWindow();
     window->ShowModal();
+    owner.reset();
+    if (caller && caller->isVisible())
+        caller->activateWindow();
 }
 
 // ---- search ----

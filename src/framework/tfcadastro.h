@@ -108,6 +108,14 @@ public:
     // The modal lookup protocol: shows `window` modally on `code` (0: no preset) and frees
     // it. The register's dataset then has the chosen row current.
     static void showAsLookup(TfCadastro *window, int code);
+    // Shown modally as a pick: Esc closes it as its close button does, Enter or a double
+    // click on a list row chooses that row and closes it.
+    bool isPick() const { return isModal(); }
+
+    // Where the focus goes after the insert button: the list's new row while the list page
+    // shows, else the form page's first field (the active control when the register names
+    // one, otherwise its first editable field).
+    QWidget *firstField() const;
 
     // The info colour (read-only values) and the code's money green.
     static QColor infoColor();
@@ -161,6 +169,7 @@ protected:
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setDataSet(velto::DataSet &cds);
@@ -181,6 +190,9 @@ private:
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);
+    // A key or double click on the list that chooses the pick's row; true when it closed.
+    bool choosesPick(QObject *watched, QEvent *event);
+    void focusNewRow();
     static bool canOpen(const velto::RegisterLookup &r);
     // One of `fields` has the focus: its control, or its grid column on the list page.
     bool isTarget(const QStringList &fields) const;

@@ -6,7 +6,10 @@
 #include "framework/lookuptargets.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 
 using namespace velto;
@@ -134,4 +137,41 @@ void TfCadastro::aColarExecute()
             control<QLineEdit>(f->edit)->setText(filterText(*r.source, f->column));
             return;
         }
+}
+
+// A pick ends as its close button ends it, so pending changes are asked about the same way.
+// The window sees the grid's events through its key preview (the filter on the application).
+bool TfCadastro::choosesPick(QObject *watched, QEvent *event)
+{
+    if (!isPick() || !m_cds || !m_cds->isActive() || m_cds->isEmpty())
+        return false;
+    if (watched == dbgCadastro && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter inside a cell editor (which has the focus then) confirms the cell, not the pick
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || QApplication::focusWidget() != dbgCadastro)
+            return false;
+        close();
+        return true;
+    }
+    if (watched == dbgCadastro->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !dbgCadastro->indexAt(mouse->position().toPoint()).isValid())
+            return false;
+        // the press before it made the row current
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TfCadastro::keyPressEvent(QKeyEvent *event)
+{
+    // only an Esc no control took for itself (a cell editor, a row being inserted) ends the pick
+    if (isPick() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TfBase::keyPressEvent(event);
 }

@@ -130,6 +130,8 @@ void TfCadastro::buildSearchPage()
         connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
             if (marcado)
                 clearFilters();
+            // a mnemonic checks it a moment after its key: Pesquisar follows the mode at once
+            requestActionUpdate();
         });
 
     eCodigoDe = control<QLineEdit>(QStringLiteral("eCodigoDe"));
@@ -260,6 +262,8 @@ const TfCadastro::ActiveFilter *TfCadastro::filterOf(QObject *watched) const
 
 bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
 {
+    if (choosesPick(watched, event))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         if (watched == cbPersonalizada)
             rbPersonalizada->setChecked(true);

@@ -1,6 +1,7 @@
 #include "stock/returncallscan.h"
 
 #include "data/dataset/dataset.h"
+#include "data/tdma/tdma.h"
 #include "framework/editwidth.h"
 #include "framework/errorguard.h"
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 
 namespace velto::returncall {
@@ -57,6 +59,29 @@ void addReturned(DataSet &items, int copies)
 using namespace velto;
 using namespace velto::returncall;
 
+namespace {
+
+// A line that takes only the room left beside the box and ends in "…" when it is short of
+// it; the whole text stays in its tooltip (and in the window's caption).
+class OutcomeLine final : public QLabel
+{
+public:
+    explicit OutcomeLine(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
 ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     : QWidget(parent), m_items(items)
 {
@@ -77,13 +102,21 @@ ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     // a whole barcode of up to eighteen digits, and a quantity
     fitEdit(eCodigoBarras, {18, false});
     fitEdit(eQuantidade, {5, true});
+    outcome = new OutcomeLine(this);
+    outcome->setObjectName(QStringLiteral("scanOutcome"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lEncalhe);
     layout->addWidget(eQuantidade);
     layout->addWidget(eCodigoBarras);
+    layout->addWidget(outcome, 1);
     setTabOrder(eQuantidade, eCodigoBarras);
+    for (QLineEdit *e : {eQuantidade, eCodigoBarras})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_running)   // the scan's own emptying is no new input
+                m_typedSinceRun = true;
+        });
 
     beep = [] { QApplication::beep(); };
     eCodigoBarras->installEventFilter(this);
@@ -113,39 +146,55 @@ bool ReturnCallScanBox::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+ReturnCallScanBox::Input ReturnCallScanBox::input() const
+{
+    const bool shift = dmA && dmA->teclasModificadoras && (dmA->teclasModificadoras() & Qt::ShiftModifier);
+    return {eQuantidade->text(), eCodigoBarras->text(), shift};
+}
+
 void ReturnCallScanBox::eCodigoBarrasExit()
 {
-    if (m_running)
+    // nothing typed and both texts as the last scan kept them (a refusal): told once is enough
+    const Input now = input();
+    if (m_running || (!m_typedSinceRun && now == m_lastRun))
         return;
     m_running = true;
+    m_lastRun = now;
+    m_typedSinceRun = false;
     velto::guard([this] { scan(eCodigoBarras->text()); });
     m_running = false;
 }
 
+void ReturnCallScanBox::say(const QString &caption)
+{
+    window()->setWindowTitle(caption);
+    outcome->setText(caption == restingCaption() ? QString() : caption);
+    outcome->setToolTip(outcome->text());
+}
+
 void ReturnCallScanBox::scan(const QString &text)
 {
-    QWidget *janela = window();
     if (text.isEmpty()) {
-        janela->setWindowTitle(restingCaption());
+        say(restingCaption());
         eQuantidade->clear();
         return;
     }
     eCodigoBarras->setFocus(Qt::OtherFocusReason);
     switch (findScanned(m_items, text)) {
     case ScanMatch::Barcode:
-        janela->setWindowTitle(QStringLiteral("Encalhe: ") + text);
+        say(QStringLiteral("Encalhe: ") + text);
         // a refusal or a failed save ends here, both texts kept for another try
         addReturned(m_items, scannedQuantity(eQuantidade->text()));
         eQuantidade->clear();
         break;
     case ScanMatch::EditionCode:
     case ScanMatch::ProductName:
-        janela->setWindowTitle(QStringLiteral("Localizou: ") + text);
+        say(QStringLiteral("Localizou: ") + text);
         if (beep)
             beep();
         break;
     case ScanMatch::None:
-        janela->setWindowTitle(QStringLiteral("Não encontrou: ") + text);
+        say(QStringLiteral("Não encontrou: ") + text);
         if (beep)
             beep();
         break;

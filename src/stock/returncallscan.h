@@ -38,7 +38,8 @@ void addReturned(DataSet &items, int copies);
 // the host binds its digits-only key filter) and eCodigoBarras over TdmA's cdsCEItem. Leaving
 // eCodigoBarras (Enter or Tab) runs the scan: a barcode counts returned copies of its row, an
 // edition code or the start of a product name moves to its row, and the window's caption
-// says what happened.
+// and the line beside the box say what happened. Leaving it again with nothing typed since
+// does not run the same scan twice, so a refusal is told once.
 class ReturnCallScanBox : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     QLabel *lEncalhe;
     QLineEdit *eQuantidade;
     QLineEdit *eCodigoBarras;
+    QLabel *outcome;   // the last scan's outcome, where the clerk is looking
 
     // The window's caption at rest.
     static QString restingCaption() { return QStringLiteral("Chamada Encalhe Item"); }
@@ -63,8 +65,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a scan runs on: the two texts and whether Shift is held (a partial recall's return).
+    struct Input
+    {
+        QString quantidade;
+        QString codigoBarras;
+        bool shift = false;
+        bool operator==(const Input &) const = default;
+    };
+    Input input() const;
     void scan(const QString &text);
+    void say(const QString &caption);
 
     velto::DataSet &m_items;
     bool m_running = false;
+    bool m_typedSinceRun = true;   // a text changed since the last scan, other than by the scan
+    Input m_lastRun;
 };

@@ -221,7 +221,11 @@ TfCEItem::TfCEItem(QWidget *parent)
     // between the navigator and the buttons
     scanBox->setObjectName(QStringLiteral("pEncalhe"));
     if (auto *bottom = qobject_cast<QBoxLayout *>(pInferior->layout()))
-        bottom->insertWidget(1, scanBox);
+    {
+        // the room between the box and the buttons is the scan's outcome's
+        bottom->insertWidget(1, scanBox, 1);
+        bottom->setStretch(2, 0);
+    }
     bindFormKeyPress(scanBox->eQuantidade);
 
     aPintarVenda->setCheckable(true);

@@ -63,6 +63,7 @@ public:
                                      "VALUES (:ID, :ITEM, 400, :E, :R, :EN, :V)"),
                       {r.id, r.id, r.edicao, r.remessa, r.encalhe, r.venda});
         m_fx.exec(QStringLiteral("UPDATE EDICAO SET REMESSA = 0, ENCALHE = 0, VENDA = 0, PAGO = 0"));
+        dm().provedor(items()).clearParams();   // a window's search may have left its own
         dm().provedor(items()).setSql(dm().sqldsCEItem.selecao + QStringLiteral("ORDER BY I.ID"));
         dm().Abrir(items());
         items().first();

@@ -50,6 +50,8 @@ public:
         }
         QTest::keyClick(target, Qt::Key(key), modifiers);
         settle();
+        if (modifiers & Qt::AltModifier)
+            waitForMnemonicClick();
         return true;
     }
 
@@ -149,6 +151,22 @@ public:
     }
 
 private:
+    // Alt and a button's underlined letter press the button and release it a moment later,
+    // as a click does; what the click runs has run when this returns.
+    static void waitForMnemonicClick()
+    {
+        const auto pressed = [] {
+            const QWidget *window = QApplication::activeWindow();
+            if (window)
+                for (const QAbstractButton *b : window->findChildren<QAbstractButton *>())
+                    if (b->isVisible() && b->isDown() && !b->isChecked())   // a checked tool button shows down
+                        return true;
+            return false;
+        };
+        QTest::qWaitFor([&pressed] { return !pressed(); }, 5000);
+        settle();
+    }
+
     static QPoint cellCentre(QAbstractItemView *view, int row, int column)
     {
         const QModelIndex index = view->model()->index(row, column);
