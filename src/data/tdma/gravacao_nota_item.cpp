@@ -1,10 +1,9 @@
 #include "data/tdma/tdma.h"
 
-#include "data/tdma/freecode.h"
-
 #include "data/firebird/rowsink.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/freecode.h"
 
 
 using namespace velto;

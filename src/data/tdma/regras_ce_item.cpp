@@ -1,10 +1,10 @@
 #include "data/tdma/tdma.h"
 
 #include "data/dataset/dataerror.h"
-#include "data/tdma/freecode.h"
 #include "data/dataset/fieldtext.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/freecode.h"
 
 #include <QScopeGuard>
 
