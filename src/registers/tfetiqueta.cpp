@@ -150,7 +150,9 @@ void TfEtiqueta::Imprimir(DataSet &listed, const LabelGeometry &g)
 {
     // What is being typed counts, as on every move of the list.
     listed.checkBrowseMode();
-    if (listed.indexName().isEmpty() && listed.indexFieldNames().isEmpty())
+    // Without an order of fields, a sort by a click on a column title included, the labels
+    // and the list go by code.
+    if (listed.indexFieldNames().isEmpty())
         listed.setIndexFieldNames(QStringLiteral("CODIGO"));
 
     DataSet &cdsRelatorio = dmA->cdsRelatorio;

@@ -20,8 +20,9 @@ public:
     explicit TfEtiqueta(QWidget *parent = nullptr);
 
     // The labels command of a register: the dialog, then one label for each row `listed`
-    // holds (changes not yet applied included) in its current order, by "CODIGO" when it has
-    // none, through the report engine; nothing when the dialog is cancelled.
+    // holds (changes not yet applied included) in the order of its index fields, by "CODIGO"
+    // when it has none (also while a title click sorts it), through the report engine;
+    // nothing when the dialog is cancelled.
     static void Executar(velto::DataSet &listed);
     // The run alone, with a geometry already taken from the dialog.
     static void Imprimir(velto::DataSet &listed, const velto::LabelGeometry &geometry);

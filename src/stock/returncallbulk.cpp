@@ -7,15 +7,16 @@
 
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <functional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace velto::returncall {
 
 namespace {
-
-using RowStep = std::function<void(DataSet &)>;
 
 Field &field(DataSet &cds, const char *name)
 {
@@ -27,17 +28,100 @@ bool totalRecall(DataSet &cds)
     return field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("T");
 }
 
-// One row of "Zerar Encalhe Venda": both to 0, in this order, through the validators.
-void zeroBoth(DataSet &cds)
+// ENCALHE and VENDA of every listed row as stored when a command starts. The rows a command
+// writes in its transaction are merged into the list before the commit, so a failure puts
+// these back by hand.
+class StoredFigures
 {
-    field(cds, "ENCALHE").setValue(0);
-    field(cds, "VENDA").setValue(0);
+public:
+    explicit StoredFigures(DataSet &cds)
+        : m_cds(cds), m_encalhe(field(cds, "ENCALHE").index()), m_venda(field(cds, "VENDA").index())
+    {
+        const int n = cds.recordCount();
+        m_rows.reserve(std::size_t(n));
+        for (int pos = 0; pos < cds.rowCount(); ++pos) {
+            const RowId row = cds.rowAt(pos);
+            if (row != NoBookmark)
+                m_rows.emplace_back(row, cds.rowValue(row, m_encalhe), cds.rowValue(row, m_venda));
+        }
+    }
+
+    void putBack()
+    {
+        m_cds.disableControls();
+        const auto liberar = qScopeGuard([this] { m_cds.enableControls(); });
+        for (const auto &[row, encalhe, venda] : m_rows)
+            m_cds.refreshRow(row, {{m_encalhe, encalhe}, {m_venda, venda}});
+    }
+
+private:
+    DataSet &m_cds;
+    const int m_encalhe;
+    const int m_venda;
+    std::vector<std::tuple<RowId, QVariant, QVariant>> m_rows;
+};
+
+// One run of a command: the rows posted are written by the items' provider inside the one
+// transaction of the run, committed at the end or rolled back with it.
+class Run
+{
+public:
+    explicit Run(TdmA &dm) : m_dm(dm), m_cds(dm.cdsCEItem), m_escrita(dm.sqlcPrincipal) {}
+
+    fb::Transaction &transaction() { return m_escrita; }
+
+    // The row is edited, changed by `assign` and posted; it is written with the next write.
+    void change(const std::function<void(DataSet &)> &assign)
+    {
+        m_cds.edit();
+        assign(m_cds);
+        m_cds.post();
+        m_pendentes.insert(field(m_cds, "EDICAO_ID").asInteger());
+    }
+
+    // Before a row reads its edition: a row of the same edition posted and not yet written
+    // is written first. A row's write changes its own edition's figures only, so the read
+    // sees every row before it.
+    void beforeReading(qint64 edicao)
+    {
+        if (m_pendentes.contains(edicao))
+            write();
+    }
+
+    void write()
+    {
+        m_dm.provedor(m_cds).apply(m_cds, m_escrita);
+        m_pendentes.clear();
+    }
+
+    void commit()
+    {
+        write();
+        m_escrita.commit();
+    }
+
+private:
+    TdmA &m_dm;
+    DataSet &m_cds;
+    fb::Transaction m_escrita;   // rolled back when the run fails
+    QSet<qint64> m_pendentes;    // editions of the rows posted since the last write
+};
+
+using Pass = std::function<void(Run &, DataSet &)>;
+
+// One row of "Zerar Encalhe Venda": both to 0, in this order, through the validators.
+void zeroBoth(Run &run, DataSet &)
+{
+    run.change([](DataSet &cds) {
+        field(cds, "ENCALHE").setValue(0);
+        field(cds, "VENDA").setValue(0);
+    });
 }
 
-// Runs `passes` over every row, each row edited, changed by the step and posted, with the
-// save after each post held back; then writes them all in one apply. Any failure puts
-// every row back as it was and goes on to the caller.
-void settle(QWidget *parent, const QString &caption, const QList<RowStep> &passes)
+// Runs `passes` over every row, each pass written before the next starts, all in one
+// transaction. Any failure leaves every row as it was, in the list and stored, and goes on to
+// the caller.
+void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
 {
     TdmA &dm = *dmA;
     DataSet &cds = dm.cdsCEItem;
@@ -52,6 +136,8 @@ void settle(QWidget *parent, const QString &caption, const QList<RowStep> &passe
         dm.Aplicar(cds);
 
     const QVariant idAtual = field(cds, "ID").value();
+    StoredFigures antes(cds);
+    // each row is written by the run, not by the save after each post
     DataSet::Hook salvar = std::exchange(cds.afterPost, nullptr);
     const auto religar = qScopeGuard([&] { cds.afterPost = salvar; });
 
@@ -62,22 +148,29 @@ void settle(QWidget *parent, const QString &caption, const QList<RowStep> &passe
     int feitos = 0;
 
     try {
-        for (const RowStep &passo : passes)
+        Run run(dm);
+        for (const Pass &passo : passes) {
             dm.ForEach(cds, [&] {
-                cds.edit();
-                passo(cds);
-                cds.post();
+                passo(run, cds);
                 if (++feitos % 50 == 0)
                     progresso.setValue(feitos);
             });
+            run.write();
+        }
         progresso.setValue(feitos);
-        dm.Aplicar(cds);   // one transaction: every row or none
+        run.commit();
     } catch (...) {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.cancelUpdates();
-        if (!idAtual.isNull())
-            cds.locate(QStringLiteral("ID"), {idAtual});
+        // the run's transaction is rolled back by now; the list follows it
+        try {
+            if (cds.isEditing())
+                cds.cancel();
+            cds.cancelUpdates();
+            antes.putBack();
+            if (!idAtual.isNull())
+                cds.locate(QStringLiteral("ID"), {idAtual});
+        } catch (...) {
+            // the command's own failure says more
+        }
         throw;
     }
     progresso.setValue(progresso.maximum());
@@ -87,21 +180,25 @@ void settle(QWidget *parent, const QString &caption, const QList<RowStep> &passe
 
 void zeroReturns(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Encalhe"), {[](DataSet &cds) {
-               if (!totalRecall(cds))
-                   return;
-               field(cds, "ENCALHE").setValue(0);
-               field(cds, "VENDA").setValue(field(cds, "REMESSA").value());
+    settle(parent, QStringLiteral("Zerar Encalhe"), {[](Run &run, DataSet &) {
+               run.change([](DataSet &cds) {
+                   if (!totalRecall(cds))
+                       return;
+                   field(cds, "ENCALHE").setValue(0);
+                   field(cds, "VENDA").setValue(field(cds, "REMESSA").value());
+               });
            }});
 }
 
 void zeroSales(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Venda"), {[](DataSet &cds) {
-               if (!totalRecall(cds))
-                   return;
-               field(cds, "ENCALHE").setValue(field(cds, "REMESSA").value());
-               field(cds, "VENDA").setValue(0);
+    settle(parent, QStringLiteral("Zerar Venda"), {[](Run &run, DataSet &) {
+               run.change([](DataSet &cds) {
+                   if (!totalRecall(cds))
+                       return;
+                   field(cds, "ENCALHE").setValue(field(cds, "REMESSA").value());
+                   field(cds, "VENDA").setValue(0);
+               });
            }});
 }
 
@@ -112,28 +209,25 @@ void zeroReturnsAndSales(QWidget *parent)
 
 void updateReturnsAndSales(QWidget *parent)
 {
-    // The editions' unsettled sales, read in one transaction by one prepared statement.
+    // The edition's unsettled sales as the run's transaction sees them: every row zeroed and
+    // the rows before this one settled.
     TdmA &dm = *dmA;
-    std::unique_ptr<fb::Transaction> leitura;
     fb::Statement vendas(dm.sqlcPrincipal, QStringLiteral("SELECT VENDA - PAGO FROM EDICAO WHERE ID = :ID"));
-    const auto fechar = qScopeGuard([&] {
-        if (leitura && leitura->isActive())
-            leitura->rollback();
-    });
-
-    const RowStep atualizar = [&](DataSet &cds) {
-        if (!leitura)
-            leitura = std::make_unique<fb::Transaction>(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-        vendas.setValues({field(cds, "EDICAO_ID").value()});
+    const Pass atualizar = [&](Run &run, DataSet &cds) {
+        const qint64 edicao = field(cds, "EDICAO_ID").asInteger();
+        run.beforeReading(edicao);
+        vendas.setValues({edicao});
         fb::QueryResult r;
-        vendas.fetch(*leitura, r);
+        vendas.fetch(run.transaction(), r);
         if (r.rows.isEmpty())
             return;   // the edition is gone: the row stays as the first pass left it
         const qint64 v = r.rows.first().first().toLongLong();
-        const qint64 remessa = field(cds, "REMESSA").asInteger();
-        field(cds, "VENDA").setValue(remessa < v ? remessa : v);
-        if (field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
-            field(cds, "ENCALHE").setValue(0);
+        run.change([v](DataSet &cds) {
+            const qint64 remessa = field(cds, "REMESSA").asInteger();
+            field(cds, "VENDA").setValue(remessa < v ? remessa : v);
+            if (field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
+                field(cds, "ENCALHE").setValue(0);
+        });
     };
     settle(parent, QStringLiteral("Atualizar Encalhe Venda"), {zeroBoth, atualizar});
 }

@@ -17,9 +17,10 @@ void zeroSales(QWidget *parent);
 // "Zerar Encalhe Venda": ENCALHE := 0 then VENDA := 0; a total-recall row ends with
 // ENCALHE = REMESSA, a partial-recall row with both 0.
 void zeroReturnsAndSales(QWidget *parent);
-// "Atualizar Encalhe Venda": after "Zerar Encalhe Venda", VENDA := the edition's sales not
-// yet settled (VENDA - PAGO), at most REMESSA, and a partial-recall row ENCALHE := 0. A row
-// whose edition is gone is left zeroed. Every row is checked before any is written.
+// "Atualizar Encalhe Venda": after "Zerar Encalhe Venda" over every row, each row in turn
+// takes VENDA := its edition's sales not yet settled (VENDA - PAGO as the rows before it
+// left them, in the command's transaction), at most REMESSA, and a partial-recall row
+// ENCALHE := 0. A row whose edition is gone is left zeroed.
 void updateReturnsAndSales(QWidget *parent);
 
 } // namespace velto::returncall

@@ -253,6 +253,26 @@ private slots:
         QVERIFY(!cds.controlsDisabled());
         QCOMPARE(m_cursores, (QList<bool>{true, false}));
 
+        // a row that cannot be posted: its edit is given up while the failure goes on, and
+        // putting the order back does not post it again (which would end the program)
+        vistos.clear();
+        const QString recusado = erroDe([&] {
+            m_dm->ForEach(cds, [&] {
+                vistos << cds.fieldByName(QStringLiteral("ID")).asInteger();
+                cds.edit();
+                cds.fieldByName(QStringLiteral("NOME")).setValue(QString());
+                cds.post();
+            });
+        });
+        QVERIFY2(recusado.contains(QStringLiteral("deve ter um valor")), qPrintable(recusado));
+        QCOMPARE(vistos, (QList<qint64>{601}));
+        QCOMPARE(cds.state(), DataSetState::Browse);
+        QCOMPARE(cds.changeCount(), 0);
+        QCOMPARE(cds.indexFieldNames(), QStringLiteral("NOME"));
+        QVERIFY(cds.locate(QStringLiteral("ID"), {601}));
+        QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Cadernos"));
+        QVERIFY(!cds.controlsDisabled());
+
         // nothing to walk
         m_dm->dspGrupo.setSql(QStringLiteral("SELECT * FROM GRUPO WHERE ID < 0"));
         m_dm->Abrir(cds);

@@ -102,6 +102,31 @@ private:
         return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
     }
 
+    // Posts the current row while another workstation writes `inserts`, each with its code:
+    // uncommitted when this one computes its codes, committed while this one writes.
+    void postWhileAnotherWrites(const QList<std::pair<const char *, int>> &inserts)
+    {
+        fb::Connection outra;
+        conectar(outra);
+        auto transacao = std::make_unique<fb::Transaction>(outra);
+        for (const auto &[sql, codigo] : inserts) {
+            fb::Statement st(outra, QLatin1String(sql));
+            st.setValue(0, codigo);
+            st.execute(*transacao);
+        }
+        std::thread confirma([&transacao] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            transacao->commit();
+        });
+        try {
+            itens().post();
+        } catch (...) {
+            confirma.join();
+            throw;
+        }
+        confirma.join();
+    }
+
     // A new row with every looked-up column filled, so a lookup shows what it fills and clears.
     DataSet &linhaPreenchida(const QString &capa = QString())
     {
@@ -387,27 +412,8 @@ private slots:
         DataSet &ds = itens();
         const int codigo = escalar("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM NOTA").toInt();
 
-        fb::Connection outra;
-        conectar(outra);
-        auto transacao = std::make_unique<fb::Transaction>(outra);
-        {
-            fb::Statement st(outra, QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF) VALUES (:C, 9300)"));
-            st.setValue(0, codigo);
-            st.execute(*transacao);
-        }
-        std::thread confirma([&transacao] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            transacao->commit();
-        });
-
         novaLinha(9300, QStringLiteral("Produto Concorrente"), 1);
-        try {
-            ds.post();
-        } catch (...) {
-            confirma.join();
-            throw;
-        }
-        confirma.join();
+        postWhileAnotherWrites({{"INSERT INTO NOTA (CODIGO, CODIGOF) VALUES (:C, 9300)", codigo}});
 
         QCOMPARE(ds.changeCount(), 0);
         QVERIFY(caixas.shown.isEmpty());
@@ -417,6 +423,51 @@ private slots:
         // the next line of the invoice continues under its real code
         ds.append();
         QCOMPARE(ds.fieldByName(QStringLiteral("NOTA_CODIGO")).asInteger(), codigo + 1);
+        ds.cancel();
+    }
+
+    // The invoice, product and edition codes taken meanwhile by another workstation: each is
+    // stored under the next free code, and the own numbers and the cover number left to copy
+    // them follow the code stored, so no two rows share an own number.
+    void ownNumbersFollowTheCodeTakenAgain()
+    {
+        ScriptedMessages caixas;
+        DataSet &ds = itens();
+        const auto proximo = [this](const char *tabela) {
+            return escalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela))).toInt();
+        };
+        const int nota = proximo("NOTA"), produto = proximo("PRODUTO"), edicao = proximo("EDICAO");
+
+        // a new invoice, product and edition, none with an own number or a cover number
+        novaLinha(0, QStringLiteral("Produto Sem Numero"), 1);
+        for (const char *numero : {"NOTA_ID", "NOTA_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGOF", "EDICAO_CODIGOF", "EDICAO_CAPA"})
+            ds.fieldByName(QLatin1String(numero)).clear();
+        // the other workstation writes the same three codes
+        postWhileAnotherWrites({{"INSERT INTO NOTA (CODIGO, CODIGOF) VALUES (:C, 9501)", nota},
+                                {"INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                                 "ASSUNTO_ID, GRUPO_ID) VALUES (:C, 9502, 'Outro', 200, 200, 200, 200, 200)",
+                                 produto},
+                                {"INSERT INTO EDICAO (CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA) VALUES (:C, 9503, 200, '9503')",
+                                 edicao}});
+        QVERIFY(caixas.shown.isEmpty());
+        QCOMPARE(ds.changeCount(), 0);
+
+        const QString id = ds.fieldByName(QStringLiteral("ID")).asString();
+        QCOMPARE(escalar("SELECT N.CODIGO || '/' || N.CODIGOF || ' ' || P.CODIGO || '/' || P.CODIGOF || ' ' || E.CODIGO"
+                         " || '/' || E.CODIGOF || '/' || E.EDICAO_CAPA FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID"
+                         " JOIN EDICAO E ON E.ID = I.EDICAO_ID JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE I.ID = " + id)
+                     .toString(),
+                 QStringLiteral("%1/%1 %2/%2 %3/%3/%3").arg(nota + 1).arg(produto + 1).arg(edicao + 1));
+        QCOMPARE(valores(ds, {"NOTA_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGOF", "EDICAO_CODIGOF", "EDICAO_CAPA"}),
+                 (QStringList{QStringLiteral("NOTA_CODIGO=%1").arg(nota + 1), QStringLiteral("NOTA_CODIGOF=%1").arg(nota + 1),
+                              QStringLiteral("PRODUTO_CODIGOF=%1").arg(produto + 1),
+                              QStringLiteral("EDICAO_CODIGOF=%1").arg(edicao + 1),
+                              QStringLiteral("EDICAO_CAPA=%1").arg(edicao + 1)}));
+
+        // the next line of the invoice continues under its header's numbers as stored
+        ds.append();
+        QCOMPARE(valores(ds, {"NOTA_CODIGO", "NOTA_CODIGOF"}),
+                 (QStringList{QStringLiteral("NOTA_CODIGO=%1").arg(nota + 1), QStringLiteral("NOTA_CODIGOF=%1").arg(nota + 1)}));
         ds.cancel();
     }
 };

@@ -2,14 +2,20 @@
 // "Salvar", the strict whole numbers and the sheets refused at OK, and the labels command over
 // the customers' list with changes not yet applied, read back from the preview.
 #include "data/tdma/tdma.h"
+#include "clerk.h"
 #include "registerfixture.h"
 #include "reportreadback.h"
+#include "registers/tfcliente.h"
 #include "registers/tfetiqueta.h"
+#include "framework/grid/tmdbgrid.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -299,6 +305,58 @@ private slots:
         QCOMPARE(cds.indexFieldNames(), QStringLiteral("NOME"));
         QCOMPARE(cds.state(), DataSetState::Browse);
         cds.close();
+    }
+
+    // The customers' list sorted by a click on a column title has no order of fields: the
+    // labels go by code, and so does the list after them.
+    void titleSortGivesWayToCode()
+    {
+        using velto::test::Clerk;
+        PersonRegister::commands().aEtiqueta = [](PersonRegister &r) { TfEtiqueta::Executar(*r.dsCadastro()); };
+        const auto desligar = qScopeGuard([] { PersonRegister::commands().aEtiqueta = nullptr; });
+        TfCliente w;
+        QVERIFY(Clerk::bringUp(&w));
+        RegisterFixture::searchAll(w);
+        DataSet &cds = *w.dsCadastro();
+        QList<int> porCodigo = RegisterFixture::codes(cds);
+        std::sort(porCodigo.begin(), porCodigo.end());
+
+        // to the list page and a click on the city's title: Recife, Rio, São Paulo
+        QTabBar *abas = w.pcCadastro->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(w.pcCadastro->indexOf(w.tsLista)).center());
+        Clerk::settle();
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
+        QHeaderView *titulos = w.dbgCadastro->horizontalHeader();
+        const int cidade = cds.fieldByName(QStringLiteral("CIDADE")).index();
+        w.dbgCadastro->scrollTo(w.dbgCadastro->model()->index(0, cidade));
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                          QPoint(titulos->sectionViewportPosition(cidade) + titulos->sectionSize(cidade) / 2,
+                                 titulos->height() / 2));
+        Clerk::settle();
+        const QList<int> porCidade = RegisterFixture::codes(cds);
+        QCOMPARE(porCidade.mid(porCidade.indexOf(30), 3), (QList<int>{30, 20, 10}));
+        QVERIFY(cds.indexFieldNames().isEmpty());
+
+        QStringList csv;
+        whenModal<TfEtiqueta>([](TfEtiqueta *d) {
+            d->eLargura->setText(QStringLiteral("60"));   // three labels a row
+            d->bOK->click();
+        });
+        whenModal<ReportPreview>([&](ReportPreview *preview) {
+            csv = csvOf(preview->document());
+            preview->reject();
+        });
+        RegisterFixture::trigger(w, w.aEtiqueta);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+
+        // the first line of each row of labels: "NOME CODIGO" of each label
+        QList<int> impressos;
+        for (int i = 0; i < csv.size(); i += 4)
+            for (const QString &rotulo : csv[i].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                impressos << rotulo.section(QLatin1Char(' '), -1).toInt();
+        QCOMPARE(impressos, porCodigo);
+        QCOMPARE(cds.indexFieldNames(), QStringLiteral("CODIGO"));
+        QCOMPARE(RegisterFixture::codes(cds), porCodigo);
     }
 
 private:

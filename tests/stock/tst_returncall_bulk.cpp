@@ -87,6 +87,21 @@ class TestReturnCallBulk : public QObject
     {
         fx().exec(QStringLiteral("UPDATE EDICAO SET VENDA = :V, PAGO = :P WHERE ID = :ID"), {venda, pago, edicao});
     }
+    // REMESSA, ENCALHE, VENDA, PAGO of an edition.
+    void setFigures(int edicao, const QList<int> &f)
+    {
+        fx().exec(QStringLiteral("UPDATE EDICAO SET REMESSA = :R, ENCALHE = :E, VENDA = :V, PAGO = :P WHERE ID = :ID"),
+                  {f[0], f[1], f[2], f[3], edicao});
+    }
+    QList<int> editionFigures(int edicao)
+    {
+        const auto r = m_rc->dm().sqlcPrincipal.query(
+            QStringLiteral("SELECT REMESSA, ENCALHE, VENDA, PAGO FROM EDICAO WHERE ID = :ID"), {edicao});
+        QList<int> out;
+        for (const QVariant &v : r.rows.value(0))
+            out << v.toInt();
+        return out;
+    }
     // "caption|text" of every question asked.
     QStringList questions()
     {
@@ -132,9 +147,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QStringList, after);
-        setSales(301, 15, 3);
-        setSales(302, 5, 3);
-        setSales(303, 7, 3);
+        // each edition's settled copies hold its item's sold ones and 3 of other return calls
+        setSales(301, 15, 3 + 7);
+        setSales(302, 5, 3 + 4);
+        setSales(303, 7, 3 + 4);
         fx().messages().answers = {Messages::Ok};
 
         const QString erro = failure([&] { command(name)(nullptr); });
@@ -161,19 +177,82 @@ private slots:
         figures({"3/7", "2/4", "2/4"});
     }
 
+    // Every row zeroed first, then each row takes what its edition has sold and not settled
+    // as the rows before it left it: the editions' four figures read back after.
+    void updateSettlesInTurn_data()
+    {
+        QTest::addColumn<QList<int>>("items");        // REMESSA, ENCALHE, VENDA of each item of edition 301
+        QTest::addColumn<QList<int>>("edition");      // REMESSA, ENCALHE, VENDA, PAGO of edition 301
+        QTest::addColumn<QStringList>("after");       // ENCALHE/VENDA of each item
+        QTest::addColumn<QList<int>>("editionAfter");
+
+        QTest::newRow("own sold copies count again")
+            << QList<int>{10, 2, 8} << QList<int>{10, 2, 12, 8} << QStringList{"0/10"} << QList<int>{10, 0, 12, 10};
+        QTest::newRow("two batches share the sales")
+            << QList<int>{10, 10, 0, 10, 10, 0} << QList<int>{20, 20, 15, 0} << QStringList{"0/10", "5/5"}
+            << QList<int>{20, 5, 15, 15};
+        QTest::newRow("settled copies all its own")
+            << QList<int>{10, 1, 9} << QList<int>{10, 1, 2, 9} << QStringList{"8/2"} << QList<int>{10, 8, 2, 2};
+    }
+    void updateSettlesInTurn()
+    {
+        QFETCH(QList<int>, items);
+        QFETCH(QList<int>, edition);
+        QFETCH(QStringList, after);
+        QFETCH(QList<int>, editionAfter);
+        QList<FixtureItem> rows;
+        for (int i = 0; i < items.size(); i += 3)
+            rows << FixtureItem{i / 3 + 1, 301, items[i], items[i + 1], items[i + 2]};
+        m_rc->load(rows);
+        setFigures(301, edition);
+        fx().messages().answers = {Messages::Ok};
+
+        const QString erro = failure([] { returncall::updateReturnsAndSales(nullptr); });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        figures(after);
+        QCOMPARE(editionFigures(301), editionAfter);
+        QCOMPARE(m_rc->items().changeCount(), 0);
+    }
+
     // An edition whose settled copies exceed its sales refuses the third row's VENDA: every
-    // row stays as it was, none is written, though the rows before it were checked first.
+    // row stays as it was, in the list and stored, the editions' figures with them.
     void updateRefusedRow()
     {
-        setSales(301, 15, 3);
-        setSales(302, 5, 3);
-        setSales(303, 1, 3);
+        setSales(301, 15, 3 + 7);
+        setSales(302, 5, 3 + 4);
+        setSales(303, 1, 5 + 4);   // 1 sold against 5 settled elsewhere
         fx().messages().answers = {Messages::Ok};
         QCOMPARE(failure([] { returncall::updateReturnsAndSales(nullptr); }), QStringLiteral("Venda menor que zero"));
         figures({"3/7", "2/4", "2/4"});
+        QCOMPARE(editionFigures(301), (QList<int>{0, 0, 15, 10}));
+        QCOMPARE(editionFigures(302), (QList<int>{0, 0, 5, 7}));
+        QCOMPARE(editionFigures(303), (QList<int>{0, 0, 1, 9}));
         QCOMPARE(m_rc->items().changeCount(), 0);
         QCOMPARE(m_rc->items().state(), DataSetState::Browse);
         QCOMPARE(m_rc->currentId(), 2);
+        QVERIFY(!m_rc->items().controlsDisabled());
+    }
+
+    // A row that cannot be saved (its edition lost its own number, which the item requires):
+    // the command says why, every row stays as it was and the program goes on.
+    void unsavableRow_data() { cancelled_data(); }
+    void unsavableRow()
+    {
+        QFETCH(QString, name);
+        fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = NULL WHERE ID = 302"));
+        const auto devolver = qScopeGuard([this] { fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = 3020 WHERE ID = 302")); });
+        m_rc->load(kItems);
+        m_rc->items().setIndexFieldNames(QStringLiteral("ENCALHE"));
+        QVERIFY(m_rc->items().locate(QStringLiteral("ID"), {3}));
+        fx().messages().answers = {Messages::Ok};
+
+        const QString erro = failure([&] { command(name)(nullptr); });
+        QCOMPARE(erro, QStringLiteral("O campo 'Edição Códigof' deve ter um valor"));
+        figures({"3/7", "2/4", "2/4"});
+        QCOMPARE(m_rc->items().changeCount(), 0);
+        QCOMPARE(m_rc->items().state(), DataSetState::Browse);
+        QCOMPARE(m_rc->items().indexFieldNames(), QStringLiteral("ENCALHE"));
+        QCOMPARE(m_rc->currentId(), 3);
         QVERIFY(!m_rc->items().controlsDisabled());
     }
 

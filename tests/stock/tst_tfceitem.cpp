@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -193,6 +194,27 @@ private slots:
         QVERIFY(w.aPintarVenda->isCheckable() && w.aPintarVenda->isChecked());
         QVERIFY(!w.aRelatorioCE->isEnabled());
         QCOMPARE(w.pmBase->actions().value(0), w.aPintarVenda);
+    }
+
+    // A row that cannot be saved during a settling command: its message is shown, the window
+    // and every row stay as they were.
+    void settlingCommandWithAnUnsavableRow()
+    {
+        fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = NULL WHERE ID = 303"));
+        const auto devolver = qScopeGuard([this] { fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = 3030 WHERE ID = 303")); });
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        m_rc->load(kItems);
+        fx().messages().answers = {Messages::Ok};
+        RegisterFixture::trigger(w, w.aZerarVenda);
+        QCOMPARE(fx().errors(), QStringList{QStringLiteral("O campo 'Edição Códigof' deve ter um valor")});
+        QVERIFY(w.isVisible());
+        for (int id : {1, 2, 3})
+            QCOMPARE(m_rc->stored(id), m_rc->inList(id));
+        QCOMPARE(m_rc->stored(1), QStringLiteral("0/10"));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("2/4"));
+        QCOMPARE(cds().state(), DataSetState::Browse);
+        QVERIFY(!cds().controlsDisabled());
     }
 
     // Shift+F12 opens the report on the current item's return call, once the report is there.

@@ -1,9 +1,9 @@
 #include "data/tdma/tdma.h"
 
-#include "data/firebird/error.h"
 #include "data/firebird/rowsink.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/freecode.h"
 
 
 using namespace velto;
@@ -14,14 +14,11 @@ using namespace velto;
 
 namespace {
 
-// How many times a code taken by another workstation is computed again before giving up.
-constexpr int kTentativasCodigo = 20;
-
 class Gravacao
 {
 public:
     Gravacao(TdmA &dm, fb::Transaction &transacao, const UpdateRecord &registro)
-        : m_dm(dm), m_conexao(dm.sqlcPrincipal), m_transacao(transacao), m_registro(registro)
+        : m_dm(dm), m_transacao(transacao), m_registro(registro)
     {
     }
 
@@ -59,29 +56,16 @@ public:
     }
 
     // An insert whose CODIGO (at `indiceCodigo`) was the highest plus one when the row was
-    // posted: when another workstation stored that code since, the next free one is taken.
-    // The failed statement is undone alone; the transaction goes on.
-    void inserirComCodigo(const QString &tabela, const QString &sql, QVariantList valores, int indiceCodigo)
+    // posted, taken again when another workstation stored it since; the own numbers left to
+    // copy it follow.
+    void inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
+                          const QList<dm::Follower> &copias)
     {
-        const QString restricao = QStringLiteral("UK_%1_CODIGO").arg(tabela);
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                executar(sql, valores);
-                return;
-            } catch (const fb::Error &e) {
-                if (tentativa >= kTentativasCodigo || !e.message().contains(restricao))
-                    throw;
-            }
-            fb::Statement st(m_conexao, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(tabela));
-            fb::QueryResult r;
-            st.fetch(m_transacao, r);
-            valores[indiceCodigo] = r.rows.first().first();
-        }
+        dm::insertWithFreeCode(m_transacao, tabela, m_dm.instrucao(sql), valores, indiceCodigo, copias);
     }
 
 private:
     TdmA &m_dm;
-    fb::Connection &m_conexao;
     fb::Transaction &m_transacao;
     const UpdateRecord &m_registro;
 };
@@ -109,7 +93,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     } else
         g.inserirComCodigo(QStringLiteral("NOTA"),
                            QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
-                           {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1);
+                           {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1, {{2, 1}});
 
     // the product keeps its barcode without the cover number's add-on
     const QVariantList produto{g.inteiro("PRODUTO_CODIGOF"), g.texto("PRODUTO_NOME"), g.inteiro("FORNECEDOR_ID"),
@@ -130,7 +114,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                                           "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
                                           ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
                                           ":MINIMO, :LOCALIZACAO)"),
-                           QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1);
+                           QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1, {{2, 1}});
 
     // an edition keeps its product; it follows the invoice of the item saved last for it
     const QVariantList edicao{g.texto("TITULO_CAPA"), g.texto("EDICAO_CAPA"), g.texto("CODIGO_BARRAS"), g.texto("ISBN"),
@@ -152,5 +136,5 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                                           ":TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA, :OBSERVACAO)"),
                            QVariantList{edicaoId, g.inteiro("EDICAO_CODIGO"), g.inteiro("EDICAO_CODIGOF"), produtoId}
                                + edicao,
-                           1);
+                           1, {{2, 1}, {5, 2}});   // the own number copies the code, the cover number the own number
 }

@@ -2,9 +2,9 @@
 
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
-#include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/freecode.h"
 
 #include <QScopeGuard>
 
@@ -246,26 +246,15 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
     if (firstValue(Transacao, QStringLiteral("SELECT 1 FROM CE WHERE ID = :ID"), {id}).isValid())
         return;
 
-    QVariant codigo = Registro.value(QStringLiteral("CE_CODIGO"));
-    QVariant codigof = Registro.value(QStringLiteral("CE_CODIGOF"));
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            fb::Statement st(Transacao.connection(),
-                             QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
-            st.setValues({id.toInt(), codigo.toInt(), codigof.isNull() ? QVariant() : QVariant(codigof.toInt())});
-            st.execute(Transacao);
-            return;
-        } catch (const fb::Error &e) {
-            if (!e.isUniqueViolation() || tentativa >= 5)
-                throw;
-        }
-        // another workstation took the code: the next free one, and the own number with it
-        // when it was only the code's copy
-        const QVariant proximo = firstValue(Transacao, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"), {});
-        if (codigof == codigo)
-            codigof = proximo;
-        codigo = proximo;
-    }
+    const QVariant codigof = Registro.value(QStringLiteral("CE_CODIGOF"));
+    fb::Statement insert(Transacao.connection(),
+                         QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
+    // another workstation may take the code first: the own number follows it when it was
+    // only the code's copy
+    dm::insertWithFreeCode(Transacao, QStringLiteral("CE"), insert,
+                           {id.toInt(), Registro.value(QStringLiteral("CE_CODIGO")).toInt(),
+                            codigof.isNull() ? QVariant() : QVariant(codigof.toInt())},
+                           1, {{2, 1}});
 }
 
 // ---- lookups ----

@@ -388,8 +388,10 @@ void TdmA::cdsNotaItemAfterPost(DataSet &DataSet)
         messages().error(QStringLiteral("Velto"), e.message());
         throw Abort();
     }
-    // the write may have taken another invoice code; the row was read back with it
+    // the write may have taken another invoice code, and the own number copying it; the row
+    // was read back with them
     NotaCodigo = inteiro("NOTA_CODIGO");
+    NotaCodigof = inteiro("NOTA_CODIGOF");
 }
 
 // The registers, dates and discount of an item, invoice or return call, for the next one.

@@ -211,20 +211,36 @@ void TdmA::ForEach(DataSet &cds, const std::function<void()> &Proc)
     const Field *id = cds.findField(QStringLiteral("ID"));
     const QVariant idAtual = id ? id->value() : QVariant();
     const Bookmark atual = cds.bookmark();
-
-    cds.disableControls();
-    esperar(true);
-    const auto restaurar = qScopeGuard([&] {
+    const auto restaurarOrdem = [&] {
         if (!indice.isEmpty())
             cds.setIndexName(indice);
         else
             cds.setIndexFieldNames(camposIndice);
+    };
+
+    cds.disableControls();
+    esperar(true);
+    const auto liberar = qScopeGuard([&] {
         esperar(false);
         cds.enableControls();
     });
-    cds.setIndexName(QString());   // the natural order
-    for (cds.first(); !cds.eof(); cds.next())
-        Proc();
+    try {
+        cds.setIndexName(QString());   // the natural order
+        for (cds.first(); !cds.eof(); cds.next())
+            Proc();
+    } catch (...) {
+        // Proc's failure goes to the caller and nothing here may raise on its way: the row
+        // Proc left in edit is given up, so the re-sort has nothing to post.
+        try {
+            if (cds.isEditing())
+                cds.cancel();
+            restaurarOrdem();
+        } catch (...) {
+            // left in the natural order; the failure being thrown says more
+        }
+        throw;
+    }
+    restaurarOrdem();
     if (id && !idAtual.isNull())
         cds.locate(QStringLiteral("ID"), {idAtual});
     else if (cds.bookmarkValid(atual))

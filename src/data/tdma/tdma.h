@@ -90,6 +90,8 @@ public:
     std::unique_ptr<velto::DataSet> Pesquisar(const QString &SQL, const QVariantList &Parametro = {});
     void Contar(const QString &Select);                                // box "Total Registro"
     void Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista);    // saved searches of a window
+    // Proc on every row in the natural order, then the order, the controls and the current
+    // row back. When Proc fails, the row it left in edit is cancelled and its failure goes on.
     void ForEach(velto::DataSet &cds, const std::function<void()> &Proc);
     int ConexaoAtiva();                                                // user attachments, this one included
     void ValidarCampos(velto::DataSet &DataSet);

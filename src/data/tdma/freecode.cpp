@@ -1,0 +1,45 @@
+#include "data/tdma/freecode.h"
+
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+
+namespace velto::dm {
+
+namespace {
+
+// How many times a code taken by another workstation is computed again before giving up.
+constexpr int kAttempts = 20;
+
+} // namespace
+
+void insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
+                        QVariantList values, int code, const QList<Follower> &followers)
+{
+    const QString constraint = QStringLiteral("UK_%1_CODIGO").arg(table);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            insert.setValues(values);
+            insert.execute(transaction);
+            return;
+        } catch (const fb::Error &e) {
+            if (attempt >= kAttempts || !e.isUniqueViolation() || !e.message().contains(constraint))
+                throw;
+        }
+        fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));
+        fb::QueryResult r;
+        next.fetch(transaction, r);
+        const QVariantList before = values;
+        values[code] = r.rows.first().first();
+        // in order: a follower of a follower compares with its leader's value as it was
+        for (const Follower &f : followers) {
+            const QVariant &own = before[f.value];
+            if (own.isNull() || own.toString() != before[f.leader].toString())
+                continue;
+            values[f.value] = own.typeId() == QMetaType::QString ? QVariant(values[f.leader].toString())
+                                                                : values[f.leader];
+        }
+    }
+}
+
+} // namespace velto::dm
