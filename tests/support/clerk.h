@@ -86,7 +86,14 @@ public:
         settle();
     }
 
-    static void click(QAbstractButton *button) { click(static_cast<QWidget *>(button)); }
+    // A button where its face and caption are: a check box takes clicks only there, at its
+    // left, however wide its layout made it.
+    static void click(QAbstractButton *button)
+    {
+        const QRect face = QRect(QPoint(), button->sizeHint()).intersected(button->rect());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, face.center());
+        settle();
+    }
 
     // A click or a double click on a cell of a grid or list, on its viewport as the mouse does.
     static void clickCell(QAbstractItemView *view, int row, int column = 0,
