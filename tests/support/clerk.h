@@ -24,11 +24,13 @@ namespace velto::test {
 class Clerk
 {
 public:
-    // The widget the keyboard reaches now; a failure (not a crash) when none.
+    // The widget the keyboard reaches now: the focused one, else the active window itself
+    // (a main window whose commands are only shortcuts); a failure (not a crash) when none.
     static QWidget *focused()
     {
         settle();
-        return QApplication::focusWidget();
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? widget : QApplication::activeWindow();
     }
 
     // Shows a top-level window and waits until it is active, so the keys reach it.
