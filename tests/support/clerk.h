@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -94,6 +95,15 @@ public:
     {
         const QRect face = QRect(QPoint(), button->sizeHint()).intersected(button->rect());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, face.center());
+        settle();
+    }
+
+    // The window's close button (X): the close the window system asks for, which the window
+    // may refuse.
+    static void closeWindow(QWidget *window)
+    {
+        if (QWindow *handle = window->windowHandle())
+            handle->close();
         settle();
     }
 
