@@ -1,5 +1,7 @@
 #include "admin/manutencao.h"
 
+#include "admin/backupfbk.h"
+
 #include "data/firebird/connection.h"
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
@@ -57,14 +59,30 @@ QString arquivoAoLado(const QString &arquivo)
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".fdb");
 }
 
-// Drops a restored copy that will not be used; one the server already removed is no loss.
+// Drops a restored database that will not be used; one the server already removed is no
+// loss. A restore the server ended with an error leaves what it wrote shut down, which no
+// attachment may enter: it is brought online first.
 void descartar(const fb::ConnectionParams &copia, const Linha &linha)
 {
+    const auto largar = [&copia] {
+        try {
+            fb::dropDatabase(copia);
+        } catch (const fb::Error &e) {
+            if (!e.hasGdsCode(isc_io_error))
+                throw;
+        }
+    };
     try {
-        fb::dropDatabase(copia);
+        try {
+            largar();
+        } catch (const fb::Error &e) {
+            if (!e.hasGdsCode(isc_shutdown))
+                throw;
+            Services(copia).bringOnline(copia.database);
+            largar();
+        }
     } catch (const fb::Error &e) {
-        if (!e.hasGdsCode(isc_io_error))
-            linha(QStringLiteral("Arquivo temporário não removido: %1 (%2)").arg(copia.database, e.message()));
+        linha(QStringLiteral("Arquivo temporário não removido: %1 (%2)").arg(copia.database, e.message()));
     }
 }
 
@@ -112,6 +130,27 @@ bool trocarAqui(Services &svc, const fb::ConnectionParams &params, const QString
     return true;
 }
 
+// A restore into `banco`; the server's refusal to reach the backup file or the new database's
+// folder is said in Portuguese above its own text.
+void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, const Services::RestoreSettings &ajustes,
+                 const Linha &linha)
+{
+    try {
+        svc.restore(arquivo, banco, ajustes, linha);
+    } catch (const fb::Error &e) {
+        if (e.hasGdsCode(isc_gbak_open_bkup_error))
+            throw Error(QStringLiteral("Não foi possível ler o backup %1: o servidor não tem acesso ao arquivo.\n\n")
+                            .arg(arquivo)
+                        + e.message());
+        if (e.hasGdsCode(isc_io_create_err))
+            throw Error(QStringLiteral("Não foi possível criar o banco de dados em %1: o servidor não tem acesso à "
+                                       "pasta.\n\n")
+                            .arg(serverFolderOf(banco))
+                        + e.message());
+        throw;
+    }
+}
+
 } // namespace
 
 void setTrocaLocalPermitida(bool permitida)
@@ -157,6 +196,10 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
         // Servers before 4.0 do not know the compressed backup and refuse the whole request.
         if (!comecou && (pedido.opcoes & Services::BackupOption::Zip))
             throw Error(QStringLiteral("O servidor não aceitou a opção Zip (backup compactado).\n\n") + e.message());
+        if (e.hasGdsCode(isc_gbak_open_bkup_error))
+            throw Error(QStringLiteral("Não foi possível gravar o backup em %1: o servidor não tem acesso à pasta.\n\n")
+                            .arg(serverFolderOf(pedido.arquivo))
+                        + e.message());
         throw;
     }
 }
@@ -176,7 +219,7 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
     };
     Services svc(pedido.servidor);
     if (!atual) {
-        svc.restore(pedido.arquivo, pedido.banco, pedido.ajustes, linha);
+        restaurarEm(svc, pedido.arquivo, pedido.banco, pedido.ajustes, linha);
         // The database is the restore's own from here: an incomplete one is not left behind.
         try {
             parar();
@@ -195,7 +238,7 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
     linha(QStringLiteral("Restaurar em arquivo novo: ") + copia.database);
     linha(QString());
     try {
-        svc.restore(pedido.arquivo, copia.database, ajustes, linha);
+        restaurarEm(svc, pedido.arquivo, copia.database, ajustes, linha);
         parar();
         verificar(svc, copia, pedido.validar, linha);
         parar();

@@ -11,20 +11,20 @@ namespace velto {
 
 namespace {
 
-// What the reports read of the data module: the settings loaded at start, the shop's row
-// when a report's first page is printed, the report's rows when the PDF pass starts over.
-void prepararRelatorios(TdmA &dm)
+// The settings the reports use, as the data module holds them now.
+ReportSettings reportSettingsOf(const TdmA &dm)
+{
+    return {dm.NomeBanca, dm.PastaDocumentos, dm.Email, dm.ServidorSMTP, dm.ServidorSMTPLogin,
+            dm.ServidorSMTPSenha, dm.SSL, dm.Porta};
+}
+
+// What the reports read of the data module: its settings and the shop's row when a report's
+// first page is printed, the report's rows when the PDF pass starts over.
+void prepararRelatorios()
 {
     ReportEnvironment &r = reportEnvironment();
-    r.nomeBanca = dm.NomeBanca;
-    r.pastaDocumentos = dm.PastaDocumentos;
-    r.email = dm.Email;
-    r.servidorSMTP = dm.ServidorSMTP;
-    r.servidorSMTPLogin = dm.ServidorSMTPLogin;
-    r.servidorSMTPSenha = dm.ServidorSMTPSenha;
-    r.ssl = dm.SSL;
-    r.porta = dm.Porta;
     // Through dmA, so a reader never reaches a data module that has gone.
+    r.lerConfiguracao = [] { return dmA ? reportSettingsOf(*dmA) : ReportSettings{}; };
     r.lerLoja = [] { return dmA ? LerLoja(*dmA) : ShopIdentity{}; };
     r.primeiroRegistro = [] {
         if (dmA && dmA->cdsRelatorio.isActive())
@@ -78,7 +78,7 @@ std::unique_ptr<TfPrincipal> IniciarPrograma(TdmA &dm, const QString &arquivoIni
         return nullptr;
 
     setDicas(inicio->dicas);
-    prepararRelatorios(dm);
+    prepararRelatorios();
     sessaoJanelas().configurarPermissao = [](QObject *janela) { dmA->ConfigurarPermissao(janela); };
     sessaoJanelas().retornarJanelaAnterior = [] { return dmA->RetornarJanelaAnterior; };
 

@@ -1,6 +1,7 @@
 #include "common/secret.h"
 
 #include "common/error.h"
+#include "common/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <QSet>
 
 #include <memory>
 
@@ -33,6 +36,38 @@ unsigned char *bytes(QByteArray &a)
     return reinterpret_cast<unsigned char *>(a.data());
 }
 
+// Creates the folder and every missing folder above it readable by its owner only, whatever
+// the umask says; folders already there are left as they are.
+bool makePrivateFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !makePrivateFolder(parent))
+        return false;
+    // mkdir's mode passes through the umask; the permissions set after it do not.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (QDir().mkdir(folder, ownerOnly))
+        return QFile::setPermissions(folder, ownerOnly);
+    return QFileInfo(folder).isDir();   // made meanwhile by another program
+}
+
+// A key file that any user of the machine may read gives the password away: said once per
+// file and run, and the key still serves.
+void warnWhenOthersRead(const QString &path)
+{
+    static QSet<QString> warned;
+    if (!(QFile::permissions(path) & QFile::ReadOther) || warned.contains(path))
+        return;
+    warned.insert(path);
+    messages().show(Messages::Icon::Warning, QStringLiteral("Chave da senha"),
+                    QStringLiteral("O arquivo da chave da senha do servidor SMTP pode ser lido por qualquer usuário "
+                                   "deste computador:\n%1\n\nDeixe-o legível somente pelos usuários do Velto "
+                                   "(por exemplo: chmod 600 %1).")
+                        .arg(path));
+}
+
 } // namespace
 
 QByteArray newKey()
@@ -54,6 +89,7 @@ std::optional<QByteArray> readKeyFile(const QString &path)
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != KeySize)
         throw Error(QStringLiteral("O arquivo da chave %1 não contém uma chave válida.").arg(path));
+    warnWhenOthersRead(path);
     return decoded.decoded;
 }
 
@@ -64,7 +100,8 @@ QByteArray keyFile(const QString &path)
     const QByteArray key = newKey();
     if (key.isEmpty())
         throw Error(QStringLiteral("Não foi possível gerar a chave da senha."));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
+        throw Error(QStringLiteral("Não foi possível criar a pasta do arquivo da chave %1.").arg(path));
     QFile file(path);
     // NewOnly: a file another program wrote meanwhile is kept, and read below.
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {

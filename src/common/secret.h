@@ -17,10 +17,12 @@ QByteArray newKey();   // 32 random bytes
 
 // The key in the key file at `path` (its Base64 on the first line). Nothing when there is no
 // such file; throws velto::Error when the file is there but cannot be read or holds no key.
+// A file every user of the machine may read is reported through the message facade, once a
+// run; its key is still read.
 std::optional<QByteArray> readKeyFile(const QString &path);
 
-// The key in the key file at `path`, the file (and its folder) created with a new key,
-// readable by its owner only, when there is none yet. An existing file is never replaced:
+// The key in the key file at `path`, the file created with a new key, readable by its owner
+// only, when there is none yet; the folders made for it are its owner's only (0700). An existing file is never replaced:
 // two programs creating it at once both end up with the one that was written first.
 // Throws velto::Error when the file cannot be read or written.
 QByteArray keyFile(const QString &path);

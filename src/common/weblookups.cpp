@@ -23,7 +23,7 @@ QString serviceUrl(QString base, const QString &path, const QString &value)
 }
 
 // The service's answer when it is a JSON object; anything else fails with `notFound` and
-// the reason.
+// the reason, an empty object (nothing found) with `notFound` alone.
 JsonReply answerOf(const QString &url, const QString &notFound)
 {
     JsonReply reply = requestJson(url);
@@ -31,6 +31,8 @@ JsonReply answerOf(const QString &url, const QString &notFound)
         throw Error(notFound + u'\n' + reply.failureText());
     if (!reply.document.isObject())
         throw Error(notFound + u'\n' + QStringLiteral("A resposta do serviço não está no formato esperado."));
+    if (reply.document.object().isEmpty())
+        throw Error(notFound);
     return reply;
 }
 
@@ -56,13 +58,22 @@ QString clipboardText(const JsonReply &reply, bool unescapeSlashes, QStringView 
     return text;
 }
 
-// Trimmed, then cut to `width` (0: not cut); the seller's copy cuts first.
-QString fitted(const QString &text, int width, bool cutFirst = false)
+// Without line breaks and control characters, trimmed, then cut to `width` (0: not cut);
+// the seller's copy cuts before trimming.
+QString fitted(QString text, int width, bool cutFirst = false)
 {
+    text.removeIf([](QChar c) {
+        const QChar::Category kind = c.category();
+        return kind == QChar::Other_Control || kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph;
+    });
     if (width <= 0)
         return trimControl(text);
     return cutFirst ? trimControl(text.left(width)) : trimControl(text).left(width);
 }
+
+// The widths of the columns the values fill.
+constexpr int StateWidth = 2;
+constexpr int PostalCodeWidth = 8;
 
 } // namespace
 
@@ -102,7 +113,7 @@ PostalCodeAnswer lookUpPostalCode(const QString &postalCode)
     a.street = fitted(member(answer, QStringLiteral("logradouro")), 40);
     a.district = fitted(member(answer, QStringLiteral("bairro")), 20);
     a.city = fitted(member(answer, QStringLiteral("localidade")), 30);
-    a.state = fitted(member(answer, QStringLiteral("uf")), 0);
+    a.state = fitted(member(answer, QStringLiteral("uf")), StateWidth);
     a.clipboardText = clipboardText(reply, false, u"\",{}");
     return a;
 }
@@ -133,8 +144,8 @@ CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts)
     a.complement = read("complemento", cuts == CompanyCuts::Register ? 0 : 30);
     a.district = read("bairro", 20);
     a.city = read("municipio", 30);
-    a.state = read("uf", 0);
-    a.postalCode = SomenteNumeros(member(answer, QStringLiteral("cep")));
+    a.state = read("uf", StateWidth);
+    a.postalCode = SomenteNumeros(member(answer, QStringLiteral("cep"))).left(PostalCodeWidth);
     a.clipboardText = clipboardText(reply, true, u"\",{}[]");
     return a;
 }

@@ -4,9 +4,10 @@
 
 // The postal-code (CEP) and company-registry (CNPJ) lookups shared by the person registers
 // and the settings dialog: the check of the number, the request to the service of the
-// network settings, the judgement of the answer, the values cut to the widths of the columns
-// they fill, the confirmation text and the text for the clipboard. No widgets: the windows
-// show the box, fill the clipboard and write the values.
+// network settings, the judgement of the answer, the values freed of line breaks and control
+// characters and cut to the widths of the columns they fill, the confirmation text and the
+// text for the clipboard. No widgets: the windows show the box, fill the clipboard and write
+// the values.
 
 namespace velto {
 
@@ -15,7 +16,7 @@ struct PostalCodeAnswer
     QString street;      // "logradouro", cut to 40
     QString district;    // "bairro", 20
     QString city;        // "localidade", 30
-    QString state;       // "uf"
+    QString state;       // "uf", 2
     QString clipboardText;
 
     // The text of the "Alterar" box.
@@ -36,8 +37,8 @@ struct CompanyAnswer
     QString complement;    // "complemento"
     QString district;      // "bairro", 20
     QString city;          // "municipio", 30
-    QString state;         // "uf"
-    QString postalCode;    // "cep", digits only
+    QString state;         // "uf", 2
+    QString postalCode;    // "cep", digits only, 8
     QString clipboardText;
 
     QString confirmationText() const;
@@ -45,13 +46,15 @@ struct CompanyAnswer
 
 // Looks up the digits of `postalCode`. Throws velto::Error: "Informar CEP com 8 dígitos"
 // before any request when there are not exactly 8 digits; "Não encontrou CEP: " and the
-// digits when the service says so (its "erro" member) or fails, the failure's reason on a
-// second line. A member missing from the answer counts as empty.
+// digits when the service says so (its "erro" member, or an empty answer) or fails (a time-out
+// included), the failure's reason on a second line. A member missing from the answer counts
+// as empty.
 PostalCodeAnswer lookUpPostalCode(const QString &postalCode);
 
 // Looks up the trimmed `registryNumber`. Throws velto::Error: "Informar CNPJ com 14 dígitos"
 // when it is not 14 characters long; "Não encontrou CNPJ: " and the number when the service
-// says so (its "status" "ERROR", with its own message on a second line) or fails.
+// says so (its "status" "ERROR", with its own message on a second line, or an empty answer)
+// or fails.
 CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts);
 
 } // namespace velto

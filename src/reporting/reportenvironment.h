@@ -19,22 +19,32 @@ using SendMail = std::function<void(const QString &nomeRemetente, const QString 
                                     const QString &destinatarios, const QString &assunto,
                                     const QString &mensagem, const QString &anexo, int porta)>;
 
-// What the reports take from the data module and the workstation. The data module fills it
-// at start and whenever the settings change; every run reads it when it is created.
-struct ReportEnvironment
+// The shop's settings a report uses: the name in its header and as the mails' sender, the
+// folder of its PDF files and the mail account.
+struct ReportSettings
 {
     QString nomeBanca;
+    QString pastaDocumentos;            // PDF folder, ending with a separator
+    QString email, servidorSMTP, servidorSMTPLogin, servidorSMTPSenha, ssl, porta;
+};
+
+// What the reports take from the data module and the workstation. The program fills it at
+// start; every run reads it when it is created, and reads the shop's settings through it when
+// it needs them, from the data module's one current copy, so a setting saved counts at once.
+struct ReportEnvironment
+{
     QString fonteNome = QStringLiteral("Arial");
     int fonteTamanho = 9;
     bool configurarImpressao = false;   // show "Opções de Saída" before a run
     QString impressora;                 // printer chosen in the printer setup; empty: the default
-    QString pastaDocumentos;            // PDF folder, ending with a separator
-    // Mail settings of the shop.
-    QString email, servidorSMTP, servidorSMTPLogin, servidorSMTPSenha, ssl, porta;
 
+    std::function<ReportSettings()> lerConfiguracao;   // the settings as they stand now
     std::function<ShopIdentity()> lerLoja;     // the settings row; empty texts when missing
     std::function<void()> primeiroRegistro;    // the report's working set back to its first row
     SendMail enviarEmail = EnviarEmail;
+
+    // The settings now; empty texts while nothing reads them.
+    ReportSettings configuracao() const { return lerConfiguracao ? lerConfiguracao() : ReportSettings{}; }
 };
 
 ReportEnvironment &reportEnvironment();

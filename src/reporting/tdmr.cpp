@@ -8,6 +8,7 @@
 #include "reporting/reportstatus.h"
 
 #include <QDateTime>
+#include <QDir>
 
 TdmR *dmR = nullptr;
 
@@ -56,8 +57,10 @@ void TdmR::Cabecalho(const QDate &)
         return;
     ReportCanvas &c = *canvas;
     ++iPaginaCorrente;
-    if (iPaginaCorrente == 1)
+    if (iPaginaCorrente == 1) {
+        m_configuracao = m_env.configuracao();
         m_loja = m_env.lerLoja ? m_env.lerLoja() : ShopIdentity{};
+    }
     // Preview and files need no printer; printing on paper checks for one itself.
     if (ImpressoraMatricial())
         c.setFont(QStringLiteral("Draft 12cpi"), 10);
@@ -68,7 +71,7 @@ void TdmR::Cabecalho(const QDate &)
     const double right = c.pageWidth() - c.marginRight();
     const QDateTime now = QDateTime::currentDateTime();
 
-    c.printLeft(left, m_env.nomeBanca);
+    c.printLeft(left, m_configuracao.nomeBanca);
     c.printRight(right, QStringLiteral("Emissão  ") + formatDate(now.date()) + QLatin1Char(' ')
                             + formatShortTime(now.time()) + QStringLiteral("  Página  ")
                             + formatInteger(iPaginaCorrente, u"#,000"));
@@ -105,6 +108,7 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
                     Messages::Ok | Messages::Cancel) != Messages::Ok)
         return;
 
+    const ReportSettings configuracao = m_env.configuracao();
     VerificarImpressoraMatricial = false;
     if (m_env.primeiroRegistro)
         m_env.primeiroRegistro();
@@ -113,7 +117,9 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
     ReportOutput output;
     output.destination = ReportOutput::Destination::File;
     output.format = ReportFormat::Pdf;
-    output.fileName = m_env.pastaDocumentos + arquivo;
+    // A folder typed without its last separator still holds the file.
+    output.fileName = configuracao.pastaDocumentos.isEmpty() ? arquivo
+                                                             : QDir(configuracao.pastaDocumentos).filePath(arquivo);
     // The file's name and place are fixed, so no setup window for this pass.
     try {
         RvSystem.deliver(RvSystem.generate(), output);
@@ -127,12 +133,12 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
         if (Email.trimmed().isEmpty()) {
             erros += QStringLiteral("Erro: Email não cadastrado ") + Codigo + QLatin1Char(' ') + Nome + QLatin1Char('\n');
         } else {
-            const int porta = smtpPort(m_env.porta);
+            const int porta = smtpPort(configuracao.porta);
             try {
                 if (!m_env.enviarEmail)
                     throw Error(QStringLiteral("Envio de email não disponível."));
-                m_env.enviarEmail(m_env.nomeBanca, m_env.email, m_env.servidorSMTP, m_env.servidorSMTPLogin,
-                                  m_env.servidorSMTPSenha, m_env.ssl, Email, arquivo,
+                m_env.enviarEmail(configuracao.nomeBanca, configuracao.email, configuracao.servidorSMTP,
+                                  configuracao.servidorSMTPLogin, configuracao.servidorSMTPSenha, configuracao.ssl, Email, arquivo,
                                   QStringLiteral("Segue anexo o arquivo ") + arquivo, output.fileName, porta);
                 enviados = 1;
             } catch (const Error &e) {
@@ -146,7 +152,7 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
         box.information(QStringLiteral("Email"),
                         QStringLiteral("Email enviado: ") + QString::number(enviados) + QStringLiteral("\n\n") + erros);
     }
-    box.information(QStringLiteral("PDF"), QStringLiteral("Salvou arquivo na pasta ") + m_env.pastaDocumentos);
+    box.information(QStringLiteral("PDF"), QStringLiteral("Salvou arquivo na pasta ") + configuracao.pastaDocumentos);
 }
 
 TdmRScope::TdmRScope() : m_run(std::make_unique<TdmR>())

@@ -46,6 +46,7 @@ public:
 
 private:
     velto::ReportEnvironment m_env;
+    velto::ReportSettings m_configuracao;   // read with the shop's row, on each pass's first page
     velto::ShopIdentity m_loja;
 };
 

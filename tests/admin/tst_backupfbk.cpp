@@ -21,6 +21,15 @@ private slots:
         const QString bk = QStringLiteral("/srv/backup/");
         QTest::newRow("alias") << bk << "VELTO" << QStringList() << "/srv/backup/VELTO.20240131.1745.fbk";
         QTest::newRow("sem pasta") << QString() << "VELTO" << QStringList() << "VELTO.20240131.1745.fbk";
+        // a folder typed without its last separator gets one, in its own form
+        QTest::newRow("pasta sem barra")
+            << "/home/banca/backup" << "VELTO" << QStringList() << "/home/banca/backup/VELTO.20240131.1745.fbk";
+        QTest::newRow("pasta windows sem barra")
+            << QStringLiteral("C:\\Velto\\Backup") << "VELTO" << QStringList()
+            << QStringLiteral("C:\\Velto\\Backup\\VELTO.20240131.1745.fbk");
+        QTest::newRow("pasta sem barra, mesmo minuto")
+            << "/home/banca/backup" << "VELTO" << QStringList{"/home/banca/backup/VELTO.20240131.1745.fbk"}
+            << "/home/banca/backup/VELTO.20240131.1745-2.fbk";
         QTest::newRow("caminho completo")
             << bk << "/var/lib/firebird/data/velto.fdb" << QStringList() << "/srv/backup/velto.20240131.1745.fbk";
         QTest::newRow("caminho windows")

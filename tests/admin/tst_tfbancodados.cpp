@@ -8,6 +8,7 @@
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
 #include "data/tdma/tdma.h"
+#include "clerk.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -22,11 +23,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
@@ -39,6 +43,7 @@ class TestTfBancoDados : public QObject
     std::unique_ptr<ScriptedMessages> m_caixas;
     QString m_pasta;   // the test database's folder, where the server writes the backups
     QString m_base;    // the test database's file name without extension
+    QString m_backupBom;   // a sound backup the cases that need any one share
 
     fb::ConnectionParams em(const QString &banco) const
     {
@@ -87,6 +92,13 @@ class TestTfBancoDados : public QObject
         return arquivo;
     }
 
+    QString backupBom(TfBancoDados &w)
+    {
+        if (m_backupBom.isEmpty())
+            m_backupBom = backup(w);
+        return m_backupBom;
+    }
+
     void restaurar(TfBancoDados &w, const QString &arquivo, const QString &destino, bool substituir)
     {
         w.eRestaurarOrigem->setText(arquivo);
@@ -94,6 +106,40 @@ class TestTfBancoDados : public QObject
         w.cbReplace->setChecked(substituir);
         m_caixas->answers << Messages::Ok;
         w.aRestaurar->trigger();
+    }
+
+    // As the operator does it: the page's tab clicked, each edit clicked and retyped, the
+    // page's button clicked (the restore's question answered OK).
+    void naPagina(TfBancoDados &w, QWidget *pagina)
+    {
+        QTabBar *abas = w.pcBancoDados->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(w.pcBancoDados->indexOf(pagina)).center());
+        Clerk::settle();
+    }
+
+    void digitar(QLineEdit *edit, const QString &texto)
+    {
+        Clerk::click(edit);
+        QVERIFY(Clerk::retype(texto));
+        QCOMPARE(edit->text(), texto);
+    }
+
+    void backupPeloOperador(TfBancoDados &w, const QString &destino)
+    {
+        naPagina(w, w.tsBackup);
+        digitar(w.eBackupDestino, destino);
+        Clerk::click(w.findChild<QPushButton *>(QStringLiteral("bBackup")));
+    }
+
+    void restaurarPeloOperador(TfBancoDados &w, const QString &arquivo, const QString &destino, bool substituir)
+    {
+        naPagina(w, w.tsRestaurar);
+        digitar(w.eRestaurarOrigem, arquivo);
+        digitar(w.eRestaurarDestino, destino);
+        if (w.cbReplace->isChecked() != substituir)
+            Clerk::click(w.cbReplace);
+        m_caixas->answers << Messages::Ok;
+        Clerk::click(w.findChild<QPushButton *>(QStringLiteral("bRestaurar")));
     }
 
     QStringList erros() const
@@ -117,11 +163,12 @@ private slots:
         const QFileInfo arquivo(m_db->path());
         m_pasta = arquivo.absolutePath() + QLatin1Char('/');
         m_base = arquivo.completeBaseName();
+        // the folder as a user types it, without its last separator
         m_db->isql(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = '%1' WHERE ID = 1;\n"
                                   "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (900, 900, 'Revistas Ação');\n"
                                   // its name puts the word in every verbose log of the suite
                                   "CREATE TABLE LOG_ERROR (ID INTEGER);\nCOMMIT;\n")
-                       .arg(m_pasta));
+                       .arg(m_pasta.chopped(1)));
     }
 
     void cleanupTestCase()
@@ -221,31 +268,101 @@ private slots:
         QVERIFY(sobras(QStringLiteral(".restaurar.*")).isEmpty());
     }
 
-    void restauracaoDeArquivoDanificadoMantemOBancoEmUso()
+    // A restore over the database in use that does not finish (the file ends early, is
+    // damaged inside so the server refuses it half-way, is no backup at all, or the operator
+    // cancels) leaves that database as it was and no restored copy beside it.
+    void restauracaoQueNaoTerminaMantemOBancoEmUso_data()
     {
-        auto w = abrir();
-        const QString arquivo = backup(*w);
-        QFile bom(arquivo);
-        QVERIFY(bom.open(QIODevice::ReadOnly));
-        QByteArray bytes = bom.readAll();
-        bytes.truncate(bytes.size() * 2 / 3);   // the end of the file lost
-        const QString danificado = m_pasta + m_base + QStringLiteral("-danificado.fbk");
-        QFile ruim(danificado);
-        QVERIFY(ruim.open(QIODevice::WriteOnly));
-        ruim.write(bytes);
-        ruim.close();
-        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<QString>("erro");   // the start of the message shown; empty: any
+        QTest::newRow("fim perdido") << "fim" << "A restauração não terminou";
+        QTest::newRow("danificado no meio") << "meio" << "";
+        QTest::newRow("não é backup") << "lixo" << "";
+        QTest::newRow("cancelada") << "" << "Operação cancelada pelo usuário.";
+    }
 
-        restaurar(*w, danificado, m_db->path(), true);
+    void restauracaoQueNaoTerminaMantemOBancoEmUso()
+    {
+        QFETCH(QString, dano);
+        QFETCH(QString, erro);
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        QString arquivo = backupBom(*w);
+        if (!dano.isEmpty()) {
+            QFile bom(arquivo);
+            QVERIFY(bom.open(QIODevice::ReadOnly));
+            QByteArray bytes = bom.readAll();
+            if (dano == u"fim")
+                bytes.truncate(bytes.size() * 2 / 3);
+            else if (dano == u"meio")
+                bytes.replace(bytes.size() / 2, 200, QByteArray(200, char(0xA5)));
+            else
+                bytes = QByteArray(bytes.size(), 'x');
+            arquivo = m_pasta + m_base + QStringLiteral("-danificado.fbk");
+            QFile ruim(arquivo);
+            QVERIFY(ruim.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ruim.write(bytes);
+        }
+        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
+        const auto apagar = qScopeGuard([this] { m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+        QTimer vigia;
+        if (dano.isEmpty()) {
+            connect(&vigia, &QTimer::timeout, this, [&] {
+                if (w->bCancelar->isEnabled() && w->mMonitor->toPlainText().contains(QStringLiteral("Restaurar em arquivo novo")))
+                    Clerk::click(w->bCancelar);
+            });
+            vigia.start(1);
+        }
+
+        restaurarPeloOperador(*w, arquivo, m_db->path(), true);
+        vigia.stop();
         QVERIFY2(erros().size() == 1, qPrintable(w->mMonitor->toPlainText()));
-        QVERIFY(!erros().first().isEmpty());
-        QVERIFY(w->mMonitor->toPlainText().contains(QStringLiteral("o banco de dados atual não foi alterado")));
+        QVERIFY2(erros().first().startsWith(erro), qPrintable(erros().first()));
         // the database in use is as it was, and the program is connected to it again
         QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 902")).rows[0][0].toString(),
                  QStringLiteral("Mantido"));
-        QVERIFY(sobras(QStringLiteral(".restaurar.*")).isEmpty());
+        QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
+    }
+
+    // A place the server cannot reach is said in Portuguese above the server's own text.
+    void lugarSemAcessoDoServidor_data()
+    {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<QString>("primeiraLinha");   // %1: the closed folder
+        QTest::newRow("backup") << "backup"
+                                << "Não foi possível gravar o backup em %1: o servidor não tem acesso à pasta.";
+        QTest::newRow("origem da restauração")
+            << "origem" << "Não foi possível ler o backup %1/VELTO.fbk: o servidor não tem acesso ao arquivo.";
+        QTest::newRow("destino da restauração")
+            << "destino" << "Não foi possível criar o banco de dados em %1: o servidor não tem acesso à pasta.";
+    }
+
+    void lugarSemAcessoDoServidor()
+    {
+        QFETCH(QString, operacao);
+        QFETCH(QString, primeiraLinha);
+        QTemporaryDir fechada;   // this user's own, which the server's user may not enter
+        QVERIFY(fechada.isValid());
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString noFechado = fechada.filePath(operacao == u"destino" ? QStringLiteral("VELTO.fdb")
+                                                                           : QStringLiteral("VELTO.fbk"));
+        if (operacao == u"backup") {
+            backupPeloOperador(*w, noFechado);
+        } else if (operacao == u"origem") {
+            restaurarPeloOperador(*w, noFechado, novoBanco(QStringLiteral("-nunca")), false);
+        } else {
+            restaurarPeloOperador(*w, backupBom(*w), noFechado, false);
+        }
+        QCOMPARE(erros().size(), 1);
+        const QStringList linhas = erros().first().split(u'\n');
+        QCOMPARE(linhas.value(0), primeiraLinha.arg(fechada.path()));
+        QCOMPARE(linhas.value(1), QString());
+        QVERIFY2(linhas.value(2).contains(fechada.path()), qPrintable(erros().first()));
+        QVERIFY(QDir(fechada.path()).isEmpty());
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
     }
 
     void backupDeBancoInexistenteDizPorque()

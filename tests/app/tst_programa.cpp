@@ -4,6 +4,7 @@
 // when this workstation cannot open it.
 #include "app/principal.h"
 #include "app/programa.h"
+#include "clerk.h"
 #include "common/secret.h"
 #include "data/tdma/tdma.h"
 #include "framework/sessaojanelas.h"
@@ -15,6 +16,7 @@
 #include "testdatabase.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::csvLines;
 using velto::test::pdfText;
 using velto::test::ScriptedMessages;
@@ -51,6 +54,14 @@ class TestPrograma : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<TestDatabase> m_db;
 
+    // The program's start as main runs it, the administrator typing the login.
+    std::unique_ptr<TfPrincipal> start(TdmA &dm)
+    {
+        const LoginValores admin{m_db->login().server, m_db->path(), m_db->login().user, m_db->login().password};
+        return IniciarPrograma(dm, m_dir.filePath(QStringLiteral("Velto.ini")),
+                               [admin](const LoginValores &) { return std::optional<LoginValores>(admin); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -72,10 +83,7 @@ private slots:
     {
         ScriptedMessages box;
         TdmA dm;
-        const LoginValores admin{m_db->login().server, m_db->path(), m_db->login().user, m_db->login().password};
-        std::unique_ptr<TfPrincipal> principal = IniciarPrograma(
-            dm, m_dir.filePath(QStringLiteral("Velto.ini")),
-            [admin](const LoginValores &) { return std::optional<LoginValores>(admin); });
+        std::unique_ptr<TfPrincipal> principal = start(dm);
         QVERIFY(principal);
         QVERIFY(principal->isVisible());
         QCOMPARE(principal->pos(), QPoint(0, 0));
@@ -119,6 +127,53 @@ private slots:
         const QString pdf = pdfText(m_dir.filePath(QStringLiteral("Vendedores.pdf")));
         QVERIFY2(pdf.contains(QStringLiteral("Rua das Flores, 123 São Paulo SP 01234-567")), qPrintable(pdf));
         QVERIFY2(pdf.contains(QStringLiteral("SYSDBA")) && pdf.contains(QStringLiteral("ZULEICA")), qPrintable(pdf));
+
+        principal.reset();
+        reportEnvironment() = ReportEnvironment{};
+        sessaoJanelas() = SessaoJanelas{};
+    }
+
+    // What the clerk saves in "Configurar Sistema" counts at once, without a new start: the
+    // next report's header prints the new name, and its PDF goes to the new folder.
+    void settingsSavedCountAtOnce()
+    {
+        ScriptedMessages box;
+        TdmA dm;
+        std::unique_ptr<TfPrincipal> principal = start(dm);
+        QVERIFY(principal);
+        QVERIFY(Clerk::bringUp(principal.get()));
+        const QString novaPasta = m_dir.filePath(QStringLiteral("novos")) + u'/';
+        QVERIFY(QDir().mkpath(novaPasta));
+
+        bool salvou = false;
+        Clerk::whenModal([&](QWidget *dialogo) {
+            QCOMPARE(dialogo->objectName(), QStringLiteral("fConfigurarSistema"));
+            QCOMPARE(Clerk::focused()->objectName(), QStringLiteral("eNomeBanca"));
+            QVERIFY(Clerk::retype(QStringLiteral("Banca Nova")));
+            Clerk::click(dialogo->findChild<QWidget *>(QStringLiteral("ePastaDocumentos")));
+            QVERIFY(Clerk::retype(novaPasta));
+            QVERIFY(Clerk::press(Qt::Key_Return));   // OK is the default button
+            salvou = !dialogo->isVisible();
+        });
+        QVERIFY(Clerk::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY(salvou);
+        QCOMPARE(box.shown.size(), 0);
+        QCOMPARE(dm.sqlcPrincipal.query(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).rows[0][0],
+                 QVariant(QStringLiteral("Banca Nova")));
+
+        dm.provedor(dm.cdsRelatorio).setSql(QStringLiteral("SELECT NOME FROM VENDEDOR ORDER BY NOME"));
+        dm.Abrir(dm.cdsRelatorio);
+        {
+            TdmRScope run;
+            hookSellers(*run, dm.cdsRelatorio);
+            const QStringList lines = csvLines(*run->rvsRelatorio.generate());
+            QVERIFY2(lines.value(0).startsWith(QStringLiteral("Banca Nova;Emissão  ")), qPrintable(lines.value(0)));
+            box.answers = {Messages::Cancel, Messages::Ok};   // no e-mail, only the file
+            run->CriarPdf(run->rvsRelatorio, QStringLiteral("Vendedores novos"), QString(), QString(), QString());
+        }
+        QCOMPARE(box.shown.value(2).text, QStringLiteral("Salvou arquivo na pasta ") + novaPasta);
+        const QString pdf = pdfText(novaPasta + QStringLiteral("Vendedores novos.pdf"));
+        QVERIFY2(pdf.contains(QStringLiteral("Banca Nova")), qPrintable(pdf));
 
         principal.reset();
         reportEnvironment() = ReportEnvironment{};

@@ -1,10 +1,13 @@
 #include "common/secret.h"
 #include "common/error.h"
+#include "scriptedmessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace secret = velto::secret;
 
@@ -18,6 +21,9 @@ private slots:
     void storedFormHidesThePassword();
     void refusesWrongKeyAndTampering();
     void keyFileIsCreatedOnceAndPrivate();
+    void keyFoldersAreOwnerOnlyWhateverTheUmask_data();
+    void keyFoldersAreOwnerOnlyWhateverTheUmask();
+    void aKeyFileOthersMayReadIsReported();
     void readStoredPassword_data();
     void readStoredPassword();
 };
@@ -94,6 +100,64 @@ void TestSecret::keyFileIsCreatedOnceAndPrivate()
     QVERIFY_THROWS_EXCEPTION(velto::Error, secret::keyFile(copy));
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), QByteArray("não é chave\n"));
+}
+
+void TestSecret::keyFoldersAreOwnerOnlyWhateverTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("022") << 022;
+    QTest::newRow("000") << 0;
+    QTest::newRow("277, even the owner's writing masked") << 0277;
+}
+
+// Every folder made for the key file is its owner's alone; the folders that were there keep
+// their permissions.
+void TestSecret::keyFoldersAreOwnerOnlyWhateverTheUmask()
+{
+    QFETCH(int, mask);
+    QTemporaryDir dir;
+    const QFile::Permissions before = QFile::permissions(dir.path());
+    const mode_t previous = ::umask(mode_t(mask));
+    const QByteArray key = secret::keyFile(dir.filePath(QStringLiteral("config/Velto/Velto.chave")));
+    ::umask(previous);
+    QCOMPARE(key.size(), secret::KeySize);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                    | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("config"))) & mode, ownerOnly);
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("config/Velto"))) & mode, ownerOnly);
+    QCOMPARE(QFile::permissions(dir.path()), before);
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("config/Velto/Velto.chave")))
+                 & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+}
+
+// A key file any user may read is said to be so, once, and still opens the password; one
+// readable by its group (the users of Velto) is not.
+void TestSecret::aKeyFileOthersMayReadIsReported()
+{
+    velto::test::ScriptedMessages boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velto.chave"));
+    const QByteArray key = secret::keyFile(path);
+    QVERIFY(boxes.shown.isEmpty());
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QCOMPARE(secret::readKeyFile(path), std::optional(key));
+    QVERIFY(boxes.shown.isEmpty());
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(secret::readKeyFile(path), std::optional(key));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].icon, velto::Messages::Icon::Warning);
+    QCOMPARE(boxes.shown[0].caption, QStringLiteral("Chave da senha"));
+    QVERIFY2(boxes.shown[0].text.startsWith(QStringLiteral(
+                 "O arquivo da chave da senha do servidor SMTP pode ser lido por qualquer usuário deste computador:\n")
+                 + path + u'\n'),
+             qPrintable(boxes.shown[0].text));
+    QCOMPARE(secret::keyFile(path), key);
+    QCOMPARE(boxes.shown.size(), 1);
 }
 
 void TestSecret::readStoredPassword_data()

@@ -101,7 +101,11 @@ private slots:
     void initTestCase()
     {
         reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = QStringLiteral("Banca Teste");
+        reportEnvironment().lerConfiguracao = [] {
+            ReportSettings s;
+            s.nomeBanca = QStringLiteral("Banca Teste");
+            return s;
+        };
         reportEnvironment().lerLoja = [] { return ShopIdentity{}; };
     }
 

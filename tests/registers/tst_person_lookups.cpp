@@ -179,6 +179,12 @@ private slots:
         QTest::newRow("erro false") << "CLIENTE"
                                     << QByteArray(R"({"erro": false, "logradouro": "Rua Erro", "uf": "MG"})")
                                     << QStringList{"Rua Erro", "Vila Velha", "Jundiaí", "MG"};
+        // Line breaks and control characters go; every value fits its column, so the row saves.
+        QTest::newRow("breaks and a long state")
+            << "VENDEDOR"
+            << QByteArray(R"({"logradouro": "Rua das Flores\r\n", "bairro": "Jardim\r\n Am\u00e9rica\u0007",)"
+                          R"( "localidade": "Na\ttal", "uf": "RN - Rio Grande do Norte, BR"})")
+            << QStringList{"Rua das Flores", "Jardim América", "Natal", "RN"};
     }
 
     void postalCodeFillsTheRow()
@@ -244,6 +250,9 @@ private slots:
         QTest::newRow("closed register") << "closed" << hit << 200 << "Informar CEP com 8 dígitos";
         QTest::newRow("unknown code") << "01001000" << QByteArray(R"({"erro": true})") << 200 << notFound;
         QTest::newRow("unknown code, as text") << "01001000" << QByteArray(R"({"erro": "true"})") << 200 << notFound;
+        QTest::newRow("empty answer") << "01001000" << QByteArray("{}") << 200 << notFound;
+        QTest::newRow("empty answer after the time-out")
+            << "01001000" << QByteArray("{}") << -1 << notFound + "\nO serviço não respondeu a tempo.";
         QTest::newRow("http error") << "01001000" << hit << 500
                                     << notFound + "\nO serviço respondeu com o código HTTP 500.";
         QTest::newRow("not json") << "01001000" << QByteArray("<html>Cerro Corá</html>") << 200
@@ -388,6 +397,7 @@ private slots:
             << notFound + "\nCNPJ inválido";
         QTest::newRow("error without a reason") << "11222333000181" << QByteArray(R"({"status": "ERROR"})") << 200
                                                 << notFound;
+        QTest::newRow("empty answer") << "11222333000181" << QByteArray(" { } ") << 200 << notFound;
         QTest::newRow("too many requests") << "11222333000181" << CompanyHit << 429
                                            << notFound + "\nO serviço respondeu com o código HTTP 429.";
         QTest::newRow("not json") << "11222333000181" << QByteArray("ERROR") << 200
@@ -413,6 +423,24 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), Previous);
         QCOMPARE(cds.state(), DataSetState::Browse);
         QCOMPARE(row(cds), before);
+    }
+
+    // Line breaks and control characters go, and every value fits its column: the row saves.
+    void companyValuesFitTheirColumns()
+    {
+        m_server->setResponse("/v1/cnpj/11222333000181",
+                              json(R"({"nome": "ACME\r\nREVISTAS", "logradouro": "Rua\tB", "numero": "12\n",)"
+                                   R"( "bairro": "Centro\u2028", "municipio": "Campinas", "uf": "SP - São Paulo, Brasil",)"
+                                   R"( "cep": "13.015-001-99"})"));
+        DataSet &cds = people(QStringLiteral("CLIENTE"));
+        m_fx->messages().answers << Messages::Ok;
+
+        fillRowFromCompanyRegistry(cds, PersonKind::Customer);
+
+        const QStringList expected{"ACMEREVISTAS", "RuaB", "12", "Centro", "Campinas", "SP", "13015001", "11222333000181"};
+        QCOMPARE(row(cds), expected);
+        dm().Aplicar(cds);
+        QCOMPARE(stored(QStringLiteral("CLIENTE")), expected);
     }
 
     // Whatever the row holds goes into the path percent-encoded, never as path syntax.

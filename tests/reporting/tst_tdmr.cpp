@@ -32,7 +32,7 @@ namespace {
 ShopIdentity shop()
 {
     ShopIdentity s;
-    s.nomeBanca = QStringLiteral("Nome do cadastro");   // the header prints the name loaded at start
+    s.nomeBanca = QStringLiteral("Nome do cadastro");   // the header prints the settings' name instead
     s.endereco = QStringLiteral("Rua das Flores");
     s.numero = QStringLiteral("123");
     s.bairro = QStringLiteral("Centro");
@@ -116,6 +116,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     QDir m_dir;
     int m_shopReads = 0;
+    ReportSettings m_settings;   // the settings as the data module holds them, read by each run
 };
 
 void TestTdmR::initTestCase()
@@ -134,15 +135,17 @@ void TestTdmR::init()
     m_shopReads = 0;
     ReportEnvironment &env = reportEnvironment();
     env = ReportEnvironment{};
-    env.nomeBanca = QStringLiteral("Banca Central");
+    m_settings = ReportSettings{};
+    m_settings.nomeBanca = QStringLiteral("Banca Central");
+    env.lerConfiguracao = [this] { return m_settings; };
     env.lerLoja = [this] {
         ++m_shopReads;
         return shop();
     };
-    env.pastaDocumentos = m_dir.path() + QLatin1Char('/');
-    env.email = QStringLiteral("loja@banca.com.br");
-    env.servidorSMTP = QStringLiteral("127.0.0.1");
-    env.porta = QStringLiteral("2525");
+    m_settings.pastaDocumentos = m_dir.path() + QLatin1Char('/');
+    m_settings.email = QStringLiteral("loja@banca.com.br");
+    m_settings.servidorSMTP = QStringLiteral("127.0.0.1");
+    m_settings.porta = QStringLiteral("2525");
 }
 
 void TestTdmR::headerWithTheShopsData()
@@ -378,10 +381,9 @@ void TestTdmR::criarPdfSends()
     trust(server);
     ScriptedMessages box;
     box.answers = {Messages::Ok};
-    ReportEnvironment &env = reportEnvironment();
-    env.porta = QString::number(server.port());
-    env.servidorSMTPLogin = QStringLiteral("login");
-    env.servidorSMTPSenha = QStringLiteral("segredo");
+    m_settings.porta = QString::number(server.port());
+    m_settings.servidorSMTPLogin = QStringLiteral("login");
+    m_settings.servidorSMTPSenha = QStringLiteral("segredo");
     TdmRScope run;
     hookListing(*run, 3);
     run->CriarPdf(run->rvsRelatorio, QStringLiteral("Extrato Cliente 12"), QStringLiteral("12"),
@@ -413,9 +415,9 @@ void TestTdmR::criarPdfReportsAFailedSend()
     trust(server);
     ScriptedMessages box;
     box.answers = {Messages::Ok};
-    reportEnvironment().porta = QString::number(server.port());
-    reportEnvironment().servidorSMTPLogin = QStringLiteral("login");
-    reportEnvironment().servidorSMTPSenha = QStringLiteral("errada");
+    m_settings.porta = QString::number(server.port());
+    m_settings.servidorSMTPLogin = QStringLiteral("login");
+    m_settings.servidorSMTPSenha = QStringLiteral("errada");
     TdmRScope run;
     hookListing(*run, 3);
     run->CriarPdf(run->rvsRelatorio, QStringLiteral("Chamada Encalhe 9"), QStringLiteral("4"), QStringLiteral("Dist"),
@@ -434,7 +436,7 @@ void TestTdmR::criarPdfKeepsTheFileInItsFolder()
     ScriptedMessages box;
     box.answers = {Messages::Cancel, Messages::Ok};
     QDir(m_dir.path()).mkpath(QStringLiteral("docs"));
-    reportEnvironment().pastaDocumentos = m_dir.filePath(QStringLiteral("docs")) + QLatin1Char('/');
+    m_settings.pastaDocumentos = m_dir.filePath(QStringLiteral("docs"));   // typed without its last separator
     TdmRScope run;
     hookListing(*run, 1);
     run->CriarPdf(run->rvsRelatorio, QStringLiteral("../fora 01/2025"), {}, {}, {});

@@ -126,7 +126,7 @@ private slots:
         m_fx->db().isql(QString::fromUtf8(Fixture));
         dm().NomeBanca = QStringLiteral("Banca Central");
         reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
+        velto::test::reportsReadTheDataModule();
         reportEnvironment().lerLoja = [] { return ShopIdentity{}; };
     }
 

@@ -443,7 +443,7 @@ private slots:
     void mailsThePdfToTheSupplier()
     {
         FakeSmtpServer server;
-        ReportDialogFixture::mailThrough(server);
+        m_fx->mailThrough(server);
         m_fx->messages().inputs = {QStringLiteral("10")};
         m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
 

@@ -300,7 +300,7 @@ private slots:
     void mailsThePdf()
     {
         FakeSmtpServer server;
-        ReportDialogFixture::mailThrough(server);
+        m_fx->mailThrough(server);
         m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
 
         auto d = dialog();

@@ -181,7 +181,7 @@ private slots:
         dm().VendedorID = 1;
         dm().NomeBanca = QStringLiteral("Banca Central");
         reportEnvironment().configurarImpressao = false;   // straight to the preview
-        reportEnvironment().nomeBanca = dm().NomeBanca;
+        velto::test::reportsReadTheDataModule();
     }
 
     void cleanupTestCase() { m_fx.reset(); }

@@ -25,11 +25,13 @@ namespace velto::test {
 class Clerk
 {
 public:
-    // The widget the keyboard reaches now; a failure (not a crash) when none.
+    // The widget the keyboard reaches now: the focused one, else the active window itself
+    // (a main window whose commands are only shortcuts); a failure (not a crash) when none.
     static QWidget *focused()
     {
         settle();
-        return QApplication::focusWidget();
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? widget : QApplication::activeWindow();
     }
 
     // Shows a top-level window and waits until it is active, so the keys reach it.
@@ -89,7 +91,14 @@ public:
         settle();
     }
 
-    static void click(QAbstractButton *button) { click(static_cast<QWidget *>(button)); }
+    // A button where its face and caption are: a check box takes clicks only there, at its
+    // left, however wide its layout made it.
+    static void click(QAbstractButton *button)
+    {
+        const QRect face = QRect(QPoint(), button->sizeHint()).intersected(button->rect());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, face.center());
+        settle();
+    }
 
     // The window's close button (X): the close the window system asks for, which the window
     // may refuse.

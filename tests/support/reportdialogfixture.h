@@ -29,9 +29,9 @@ public:
         dm().NomeBanca = QStringLiteral("Banca Central");
         ReportEnvironment &env = reportEnvironment();
         env.configurarImpressao = false;   // straight to the preview
-        env.nomeBanca = dm().NomeBanca;
+        reportsReadTheDataModule();
         env.lerLoja = [] { return sampleShop(); };
-        env.pastaDocumentos = m_folder.path() + QLatin1Char('/');
+        dm().PastaDocumentos = m_folder.path() + QLatin1Char('/');
         BobinaTxt::saveDestination(rollFile());
     }
 
@@ -44,17 +44,16 @@ public:
     }
 
     // The shop's mail goes to `server`, with a login, trusting its certificate.
-    static void mailThrough(const FakeSmtpServer &server)
+    void mailThrough(const FakeSmtpServer &server)
     {
         NetworkSettings network = networkSettings();
         network.extraCaFile = server.caFile();
         setNetworkSettings(network);
-        ReportEnvironment &env = reportEnvironment();
-        env.email = QStringLiteral("loja@banca.com.br");
-        env.servidorSMTP = QStringLiteral("127.0.0.1");
-        env.porta = QString::number(server.port());
-        env.servidorSMTPLogin = QStringLiteral("login");
-        env.servidorSMTPSenha = QStringLiteral("segredo");
+        dm().Email = QStringLiteral("loja@banca.com.br");
+        dm().ServidorSMTP = QStringLiteral("127.0.0.1");
+        dm().Porta = QString::number(server.port());
+        dm().ServidorSMTPLogin = QStringLiteral("login");
+        dm().ServidorSMTPSenha = QStringLiteral("segredo");
     }
 
     // A file in the folder of the PDFs and the roll.

@@ -5,6 +5,8 @@
 // roll's lines, OK pressed with the preview answering). Header-only, so only the report test
 // programs pull in the reporting layer.
 
+#include "data/tdma/tdma.h"
+#include "reporting/reportenvironment.h"
 #include "reporting/reportpreview.h"
 #include "reporting/reportrenderers.h"
 #include "reporting/shopidentity.h"
@@ -44,6 +46,18 @@ inline QByteArray crlf(const QStringList &lines)
     for (const QString &l : lines)
         out += l.toLatin1() + "\r\n";
     return out;
+}
+
+// The reports read the shop's settings as the program has them read: the data module's
+// fields as they stand when a run needs them.
+inline void reportsReadTheDataModule()
+{
+    reportEnvironment().lerConfiguracao = [] {
+        if (!dmA)
+            return ReportSettings{};
+        return ReportSettings{dmA->NomeBanca, dmA->PastaDocumentos, dmA->Email, dmA->ServidorSMTP,
+                              dmA->ServidorSMTPLogin, dmA->ServidorSMTPSenha, dmA->SSL, dmA->Porta};
+    };
 }
 
 // The shop of the report tests: every header line set, one message (the second).

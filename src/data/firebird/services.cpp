@@ -3,6 +3,8 @@
 #include "data/firebird/client.h"
 #include "data/firebird/error.h"
 
+#include <QThread>
+
 namespace velto::fb {
 
 namespace {
@@ -116,7 +118,13 @@ void Services::run(Request &request, const LineCallback &output)
             detach();
             throw Cancelled();
         }
-        const QByteArray answer = query(lineItem, send);
+        QByteArray answer;
+        try {
+            answer = query(lineItem, send);
+        } catch (const Error &) {
+            waitUntilStopped();
+            throw;
+        }
         Reader r(answer);
         QByteArray line;
         bool waiting = false;
@@ -136,6 +144,25 @@ void Services::run(Request &request, const LineCallback &output)
         }
         if (output)
             output(QString::fromUtf8(line));
+    }
+}
+
+void Services::waitUntilStopped()
+{
+    // The server reports a failure before its work has let go of the database (a failed
+    // restore still closes, and may delete, what it wrote): what the caller does next must
+    // find it done. Bounded, in case the server never says so.
+    const QByteArray runningItem(1, char(isc_info_svc_running));
+    for (int i = 0; i < 200; ++i) {
+        try {
+            const QByteArray answer = query(runningItem);
+            Reader r(answer);
+            if (r.atEnd() || r.tag() != isc_info_svc_running || r.integer() == 0)
+                return;
+        } catch (const Error &) {
+            return;
+        }
+        QThread::msleep(50);
     }
 }
 

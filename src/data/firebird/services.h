@@ -119,6 +119,7 @@ private:
     QByteArray query(const QByteArray &items, const QByteArray &send = {});
 
     void detach();
+    void waitUntilStopped();   // after a failure, until the server's work has ended
 
     Firebird::IService *m_service = nullptr;
     const std::atomic_bool *m_cancel = nullptr;
