@@ -25,23 +25,6 @@ QString writtenName(const Field &f)
     return f.def().updateName.isEmpty() ? f.name() : f.def().updateName;
 }
 
-// Statements of one apply, prepared once per distinct text.
-class StatementCache
-{
-public:
-    explicit StatementCache(fb::Connection &connection) : m_connection(connection) {}
-    fb::Statement &get(const QString &sql)
-    {
-        auto &slot = m_statements[sql];
-        if (!slot)
-            slot = std::make_unique<fb::Statement>(m_connection, sql);
-        return *slot;
-    }
-
-private:
-    fb::Connection &m_connection;
-    std::unordered_map<QString, std::unique_ptr<fb::Statement>> m_statements;
-};
 } // namespace
 
 QVariant UpdateRecord::value(const QString &field) const
@@ -86,9 +69,9 @@ void Provider::open(DataSet &dataSet, fb::Transaction &transaction)
     fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) { statement.fetch(transaction, sink); });
 }
 
-std::unique_ptr<fb::Statement> Provider::statementWithValues() const
+fb::StatementLease Provider::statementWithValues() const
 {
-    auto statement = std::make_unique<fb::Statement>(m_connection, m_sql);
+    fb::StatementLease statement = m_connection.prepared(m_sql);
     try {
         if (!m_paramValues.isEmpty())
             statement->setValues(m_paramValues);
@@ -103,7 +86,7 @@ std::unique_ptr<fb::Statement> Provider::statementWithValues() const
 void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
 {
     dataSet.close();
-    const std::unique_ptr<fb::Statement> statement = statementWithValues();
+    const fb::StatementLease statement = statementWithValues();
     FetchSink sink(dataSet, updateTable());
     try {
         run(*statement, sink);
@@ -165,7 +148,7 @@ private:
 void Provider::openInSlices(DataSet &dataSet)
 {
     dataSet.close();
-    std::unique_ptr<fb::Statement> statement = statementWithValues();
+    fb::StatementLease statement = statementWithValues();
     bool rows = false;
     try {
         rows = statement->returnsRows();
@@ -213,18 +196,17 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
                                                   : m_text.alias + QLatin1Char('.') + quoteIdentifier(writtenName(*key));
     // rows in batches, keys as parameters of one prepared statement per batch size
     constexpr int kBatch = 200;
-    StatementCache cache(m_connection);
     for (qsizetype start = 0; start < keys.size(); start += kBatch) {
         const qsizetype n = std::min<qsizetype>(kBatch, keys.size() - start);
         QStringList marks;
         for (qsizetype i = 0; i < n; ++i)
             marks << QStringLiteral(":K%1").arg(i);
-        fb::Statement &st = cache.get(m_text.selectBase + QStringLiteral(" WHERE ") + column
+        fb::StatementLease st = m_connection.prepared(m_text.selectBase + QStringLiteral(" WHERE ") + column
                                       + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (qsizetype i = 0; i < n; ++i)
-            st.setValue(int(i), keys[start + i]);
+            st->setValue(int(i), keys[start + i]);
         fb::QueryResult result;
-        st.fetch(transaction, result);
+        st->fetch(transaction, result);
         QList<int> target;
         int keyColumn = -1;
         for (const fb::Column &c : result.columns) {
@@ -303,7 +285,6 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
     const auto work = [&](fb::Transaction &tr) {
-        StatementCache cache(m_connection);
         refreshed.clear();
         keyOfRow.clear();
         for (std::size_t c = 0; c < changes.size(); ++c) {
@@ -368,7 +349,8 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
             if (returnsKey)
                 sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             if (!sql.isEmpty()) {
-                fb::Statement &st = cache.get(sql);
+                const fb::StatementLease lease = m_connection.prepared(sql);
+                fb::Statement &st = *lease;
                 int i = 0;
                 for (const QVariant &v : std::as_const(values))
                     st.setValue(i++, v);
