@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <iterator>
+
 #include <memory>
 #include <unordered_map>
 
@@ -281,6 +283,23 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         }
     };
 
+    // When the dataset reads nothing but the table's own columns, an insert or update returns
+    // the whole row as stored (what the server filled included): no read-back after.
+    bool returnsRow = m_locate == Locate::ByKey && key && key->kind() == FieldKind::Data;
+    for (int i = 0; i < dataSet.fieldCount() && returnsRow; ++i)
+        returnsRow = dataSet.field(i).kind() != FieldKind::Joined;
+    int keyInRow = -1;
+    QString returningRow;
+    if (returnsRow) {
+        QStringList names;
+        for (const Field *f : own) {
+            if (f == key)
+                keyInRow = int(names.size());
+            names << quoteIdentifier(writtenName(*f));
+        }
+        returningRow = QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    }
+
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
@@ -329,7 +348,9 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                     values << dataSet.rowValue(change.row, f->index());
                 }
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                if (key && key->kind() == FieldKind::Data)
+                if (returnsRow)
+                    sql += returningRow;
+                else if (key && key->kind() == FieldKind::Data)
                     sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             } else if (change.kind == ChangeKind::Modify) {
                 QStringList sets;
@@ -346,7 +367,10 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
             }
             // by key, the key returned says the row was there, without a round trip more
             const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
-            if (returnsKey)
+            const bool wholeRow = returnsRow && change.kind != ChangeKind::Delete && !sql.isEmpty();
+            if (wholeRow && change.kind == ChangeKind::Modify)
+                sql += returningRow;
+            else if (returnsKey)
                 sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             if (!sql.isEmpty()) {
                 const fb::StatementLease lease = m_connection.prepared(sql);
@@ -357,9 +381,18 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
                 execute(st, tr, change);
-                if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                const int keyAt = wholeRow ? keyInRow : 0;
+                if (returnsKey ? (st.returned().size() <= keyAt || st.returned().at(keyAt).isNull())
                                : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
+                if (wholeRow && st.returned().size() == qsizetype(own.size())) {
+                    RowValues stored;
+                    for (std::size_t f = 0; f < own.size(); ++f)
+                        stored.emplace_back(own[f]->index(), st.returned().at(qsizetype(f)));
+                    refreshed.emplace_back(st.returned().at(keyInRow), std::move(stored));
+                    keyOfRow.emplace_back(change.row, st.returned().at(keyInRow));
+                    continue;
+                }
                 if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
                     keyOfRow.emplace_back(change.row, st.returned().first());
             }
@@ -373,9 +406,10 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
             if (!k.isNull())
                 keys << k;
         try {
-            refreshed = readBack(dataSet, tr, keys);
+            auto read = readBack(dataSet, tr, keys);
+            std::move(read.begin(), read.end(), std::back_inserter(refreshed));
         } catch (const fb::Error &) {
-            refreshed.clear();
+            // the rows keep what the dataset holds
         }
     };
 
