@@ -105,10 +105,12 @@ bool isPlainEdit(const QWidget *w)
     return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
-// Keys the digit filter lets through: digits, backspace, and the keys that only move or
-// confirm (they type nothing into the edit).
+// Keys the digit filter lets through: digits, backspace, and the keys that only move,
+// confirm or select all (they type nothing into the edit).
 bool digitFilterPasses(const QKeyEvent *key)
 {
+    if (key->matches(QKeySequence::SelectAll))
+        return true;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

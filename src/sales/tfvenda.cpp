@@ -6,6 +6,7 @@
 #include "framework/grid/tmdbgrid.h"
 #include "framework/ilvelto.h"
 #include "framework/lookuptargets.h"
+#include "framework/wholetext.h"
 #include "registers/covers/coverstore.h"
 
 #include <QAction>
@@ -143,6 +144,9 @@ void TfVenda::buildControls()
     for (QLineEdit *e : {eClienteCodigo, eClienteNome, eTotal})
         e->installEventFilter(this);
     bindFormKeyPress(eClienteCodigo);
+    // what is typed over the customer code or the amount replaces it
+    selectWholeText(eClienteCodigo, WholeText::OnEntry);
+    selectWholeText(eTotal, WholeText::OnEveryClick);
     bindFormKeyDown(eClienteCodigo);
     bindFormKeyDown(eClienteNome);
 }
@@ -267,7 +271,16 @@ void TfVenda::FormShow()
 
 bool TfVenda::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusIn && watched == dbgVenda) {
+        // the clerk coming back to the grid (mouse, Tab, a shortcut) finds the fresh line
+        // again, never a line already rung up to type over; its own cell editor closing is no
+        // coming back
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byClerk = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+                             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (byClerk && cdsVenda.state() == DataSetState::Browse)
+            guard([this] { focusBarcode(); });
+    } else if (event->type() == QEvent::FocusOut) {
         // a box or a menu opening is no leaving of the edit
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -288,8 +301,6 @@ bool TfVenda::eventFilter(QObject *watched, QEvent *event)
         const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
         if (typing && !(text.at(0).isDigit() || text.at(0) == u','))
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == eTotal) {
-        eTotal->selectAll();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == sbVenda) {
         setPanel(3, QString());
     }

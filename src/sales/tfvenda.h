@@ -115,6 +115,7 @@ public:
 
 protected:
     void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -136,6 +137,8 @@ private:
     void loadCover();
     void currentLineChanged();
     bool hasLines() const;
+    // The sale on the screen may be dropped: it holds no line, or the seller says so.
+    bool confirmDropSale() const;
     // What F2 and the receipts take first: a customer typed but not left, the line being typed.
     void settleTypedInput();
     QString paymentCaption() const;

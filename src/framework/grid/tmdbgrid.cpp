@@ -465,6 +465,16 @@ void TMDBGrid::moveToPosition(int logical, int position)
 
 // ---- focus and current row ----
 
+void TMDBGrid::commitEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TMDBGrid::focusInEvent(QFocusEvent *event)
 {
     // entering the grid, not the window coming back or a menu closing
@@ -476,8 +486,12 @@ void TMDBGrid::focusInEvent(QFocusEvent *event)
 void TMDBGrid::focusOutEvent(QFocusEvent *event)
 {
     m_heldKeys.clear();
+    // Only leaving the grid for another control drops an untouched new row: the cell editor
+    // the grid opens as the user types, a box or a menu is no leaving.
     DataSet *ds = dataSet();
-    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified()
+    const QWidget *next = QApplication::focusWidget();
+    const bool intoOwnEditor = next && isAncestorOf(next);
+    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified() && !intoOwnEditor
         && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         ds->cancel();
     QTableView::focusOutEvent(event);

@@ -52,6 +52,9 @@ public:
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
     void setCancelOnExit(bool cancel) { m_cancelOnExit = cancel; }
 
+    // The text still in an open cell editor reaches its field, and the editor closes.
+    void commitEditor();
+
     // "fNota.dbgCadastro": the owning window's name and the grid's.
     QString layoutName() const;
 
