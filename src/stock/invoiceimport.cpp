@@ -9,10 +9,9 @@
 #include "stock/stagedrows.h"
 
 #include <QHash>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
-
-#include <QMap>
 
 #include <algorithm>
 #include <map>
@@ -81,7 +80,6 @@ void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString 
             linha(l);
     }
 }
-
 
 QString messageOf(const std::exception &e)
 {
