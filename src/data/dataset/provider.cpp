@@ -303,9 +303,11 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
+    QVariantList toRead;   // keys of written rows not returned whole
     const auto work = [&](fb::Transaction &tr) {
         refreshed.clear();
         keyOfRow.clear();
+        toRead.clear();
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];
@@ -393,16 +395,20 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                     keyOfRow.emplace_back(change.row, st.returned().at(keyInRow));
                     continue;
                 }
-                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
+                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
+                    toRead << st.returned().first();
+                }
             }
-            if (change.kind == ChangeKind::Modify && key)
+            if (change.kind == ChangeKind::Modify && key) {
                 keyOfRow.emplace_back(change.row, dataSet.rowValue(change.row, key->index()));
+                toRead << keyOfRow.back().second;
+            }
         }
         failed = changes.size();
         // read the written rows back before committing: a failure here fails nothing
         QVariantList keys;
-        for (const auto &[row, k] : keyOfRow)
+        for (const QVariant &k : std::as_const(toRead))
             if (!k.isNull())
                 keys << k;
         try {
