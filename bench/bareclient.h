@@ -8,7 +8,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <dirent.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <string>
@@ -83,6 +87,14 @@ public:
     Firebird::IAttachment *attachment() { return m_attachment; }
 
     Firebird::ITransaction *begin() { return m_attachment->startTransaction(&m_status, 0, nullptr); }
+    // READ COMMITTED, record version, waiting: the program's own transactions.
+    Firebird::ITransaction *beginReadCommitted()
+    {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                            isc_tpb_wait};
+        return m_attachment->startTransaction(&m_status, sizeof tpb, tpb);
+    }
+    Firebird::IMaster *master() { return m_master; }
 
     // Every row of `sql` handed to `row(buffer, metadata)` as the client leaves it.
     template <class F>
@@ -106,6 +118,125 @@ private:
     Status m_status;
     Firebird::IAttachment *m_attachment = nullptr;
 };
+
+// One statement prepared once and run many times, every value sent as text (the server turns
+// it into the declared type, as it would a typed value).
+class BareStatement
+{
+public:
+    BareStatement(BareClient &client, const char *sql, unsigned textLength = 64) : m_client(client)
+    {
+        BareClient::Status &st = client.status();
+        Firebird::ITransaction *tr = client.beginReadCommitted();
+        m_statement = client.attachment()->prepare(&st, tr, 0, sql, 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        tr->commit(&st);
+        m_cursor = m_statement->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR;
+        Firebird::IMessageMetadata *declared = m_statement->getInputMetadata(&st);
+        Firebird::IMetadataBuilder *b = declared->getBuilder(&st);
+        m_count = declared->getCount(&st);
+        for (unsigned i = 0; i < m_count; ++i) {
+            b->setType(&st, i, SQL_VARYING + 1);
+            b->setLength(&st, i, textLength);
+            b->setCharSet(&st, i, 4);   // UTF8, the connection's
+        }
+        m_in = b->getMetadata(&st);
+        b->release();
+        declared->release();
+        m_inBuffer.resize(m_in->getMessageLength(&st));
+        m_out = m_statement->getOutputMetadata(&st);
+        m_outBuffer.resize(m_out->getMessageLength(&st));
+    }
+    ~BareStatement()
+    {
+        m_in->release();
+        m_out->release();
+        m_statement->free(&m_client.status());
+    }
+
+    // Runs with these values in `tr`, or in a transaction of its own; returns the rows read.
+    int run(const std::vector<QByteArray> &values, Firebird::ITransaction *tr = nullptr)
+    {
+        BareClient::Status &st = m_client.status();
+        for (unsigned i = 0; i < m_count; ++i) {
+            unsigned char *at = m_inBuffer.data() + m_in->getOffset(&st, i);
+            const QByteArray &v = values.at(i);
+            const short flag = v.isNull() ? -1 : 0;
+            std::memcpy(m_inBuffer.data() + m_in->getNullOffset(&st, i), &flag, sizeof flag);
+            const unsigned short length = static_cast<unsigned short>(v.size());
+            std::memcpy(at, &length, sizeof length);
+            std::memcpy(at + sizeof length, v.constData(), length);
+        }
+        Firebird::ITransaction *own = tr ? nullptr : m_client.beginReadCommitted();
+        Firebird::ITransaction *t = tr ? tr : own;
+        int rows = 0;
+        if (m_cursor) {
+            Firebird::IResultSet *rs = m_statement->openCursor(&st, t, m_in, m_inBuffer.data(), m_out, 0);
+            while (rs->fetchNext(&st, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK)
+                ++rows;
+            rs->close(&st);
+        } else {
+            m_statement->execute(&st, t, m_in, m_inBuffer.data(), m_out, m_outBuffer.data());
+            rows = m_out->getCount(&st) > 0 ? 1 : 0;
+        }
+        if (own)
+            own->commit(&st);
+        return rows;
+    }
+
+private:
+    BareClient &m_client;
+    Firebird::IStatement *m_statement = nullptr;
+    Firebird::IMessageMetadata *m_in = nullptr, *m_out = nullptr;
+    std::vector<unsigned char> m_inBuffer, m_outBuffer;
+    unsigned m_count = 0;
+    bool m_cursor = false;
+};
+
+// Packets this process sent to and got from the database server so far: the TCP segments
+// carrying data on its sockets to port 3050. A round trip of the wire protocol is one each
+// way, whatever its size, so the counts compare the program's conversation with the floor's.
+struct Wire
+{
+    long out = 0, in = 0;
+};
+
+inline Wire wire()
+{
+    Wire w;
+    DIR *d = opendir("/proc/self/fd");
+    if (!d)
+        return w;
+    while (dirent *e = readdir(d)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2)
+            continue;
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0)
+            continue;
+        const unsigned short port = peer.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port)
+                                  : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&peer)->sin6_port)
+                                                               : 0;
+        if (port != 3050)
+            continue;
+        tcp_info info{};
+        socklen_t infoLength = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0) {
+            w.out += long(info.tcpi_data_segs_out);
+            w.in += long(info.tcpi_data_segs_in);
+        }
+    }
+    closedir(d);
+    return w;
+}
+
+// The server's text of a failure of the bare client.
+inline std::string describe(const Firebird::FbException &e)
+{
+    char text[2048];
+    Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    return text;
+}
 
 // Where each output field of a message lies, read once per query.
 struct Layout

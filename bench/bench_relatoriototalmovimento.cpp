@@ -1,11 +1,12 @@
 // The movement totals report for one seller's month over 1,000,000 movements, against the bare
-// grouped query run through the program's Firebird layer (the floor: the same statement, the
-// same parameters, every row fetched). The report is the dialog's own work: the query into
+// grouped query run through the bare Firebird client (the floor: the same statement prepared
+// once, the same parameters, every row fetched, in a transaction of its own). The report is the dialog's own work: the query into
 // the report's rows, then the pages recorded (no window), or the receipt-printer text written
 // to a file. Prints median and fastest run of each and the ratios to the floor, per grouping.
 //
 // Usage: bench_relatoriototalmovimento [movements, default 1000000]
-#include "data/firebird/connection.h"
+#include "bareclient.h"
+#include "data/firebird/namedparameters.h"
 #include "data/tdma/tdma.h"
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
@@ -106,8 +107,7 @@ int main(int argc, char **argv)
         dm.Usuario = QStringLiteral("SYSDBA");
         reportEnvironment().lerLoja = [] { return ShopIdentity{}; };
         BobinaTxt::saveDestination(dir.filePath(QStringLiteral("bobina.txt")));
-        fb::Connection bare(db.params());
-        bare.attach();
+        bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
 
         // seller 7's March
         const QDate inicio(2026, 3, 1), fim(2026, 3, 31);
@@ -122,12 +122,17 @@ int main(int argc, char **argv)
         for (int agrupar = 0; agrupar < TfRelatorioTotalMovimento::groupingCaptions().size(); ++agrupar) {
             dialog.rgAgrupar->setItemIndex(agrupar);
             const QString sql = movementTotalsSql(agrupar, true, true, true);
-            const QVariantList values = {7, inicio, fim};
-            bare.query(sql, values);   // pages in the server's cache, plan prepared once
+            const QList<QByteArray> named = {"7", inicio.toString(Qt::ISODate).toLatin1(), fim.toString(Qt::ISODate).toLatin1()};
+            const fb::NamedParameters parsed = fb::NamedParameters::parse(sql);
+            std::vector<QByteArray> values;
+            for (const int slot : parsed.slotOfMarker)
+                values.push_back(named.at(slot));
+            bench::BareStatement bareQuery(bare, parsed.sql.toUtf8().constData());
+            bareQuery.run(values);   // pages in the server's cache
             std::vector<double> bareTimes, paperTimes, rollTimes, pagesOnly, rollOnly;
             qsizetype groups = 0;
             for (int i = 0; i < Runs; ++i) {
-                bareTimes.push_back(millis([&] { groups = bare.query(sql, values).rows.size(); }));
+                bareTimes.push_back(millis([&] { groups = bareQuery.run(values); }));
                 paperTimes.push_back(millis([&] {
                     if (!dialog.AbrirRelatorio())
                         throw std::runtime_error("no rows");

@@ -1,10 +1,12 @@
 // The return-call scan box on a return call of 2,000 items, offscreen against the local
 // server: 1,000 barcodes scanned, each one found in the list, validated, posted and stored
-// (the scan box's whole run). Prints the median, the 99th percentile and the floor (slowest)
-// against the target of 30 ms a scan, then the time of "Atualizar Encalhe Venda" over all
-// the items in one transaction.
+// (the scan box's whole run). Prints the median, the 99th percentile and the slowest against
+// the target of 30 ms a scan, beside the floor (the same row's one-row update prepared once
+// through the bare client, in a transaction of its own) and the packets each sends; then the
+// time of "Atualizar Encalhe Venda" over all the items in one transaction.
 //
 // Usage: bench_returncall_scan [items, default 2000] [scans, default 1000]
+#include "bareclient.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
@@ -78,23 +80,31 @@ int main(int argc, char **argv)
         // Each scan is followed by the least a save can cost, the same row's update by one
         // prepared statement in its own transaction, so a busy moment of the machine falls on
         // both alike and their ratio holds.
-        fb::Statement bare(dm.sqlcPrincipal, QStringLiteral("UPDATE CE_ITEM SET ENCALHE = ENCALHE, VENDA = VENDA WHERE ID = :ID"));
+        bench::BareClient bareClient(db.connectionString(), db.login().user, db.login().password);
+        bench::BareStatement bare(bareClient, "UPDATE CE_ITEM SET ENCALHE = ENCALHE, VENDA = VENDA WHERE ID = ?");
         std::vector<double> ms, bareMs;
+        long scanPackets = 0, barePackets = 0;
+        double scanCpu = 0, bareCpu = 0;   // seconds of this process: the client's own work
         for (int i = 0; i < scans; ++i) {
             const int edition = 1 + QRandomGenerator::global()->bounded(items);
             box.eCodigoBarras->setText(QStringLiteral("%1").arg(edition, 13, 10, QLatin1Char('0')));
+            const bench::Wire before = bench::wire();
+            double cpu = bench::cpuSeconds();
             QElapsedTimer t;
             t.start();
             box.eCodigoBarrasExit();
             QCoreApplication::processEvents();
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            scanCpu += bench::cpuSeconds() - cpu;
+            const bench::Wire between = bench::wire();
+            scanPackets += between.out - before.out;
 
+            cpu = bench::cpuSeconds();
             t.restart();
-            fb::Transaction tr(dm.sqlcPrincipal);
-            bare.setValues({edition});
-            bare.execute(tr);
-            tr.commit();
+            bare.run({QByteArray::number(edition)});
             bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            bareCpu += bench::cpuSeconds() - cpu;
+            barePackets += bench::wire().out - between.out;
         }
         if (!boxes.shown.isEmpty())
             throw std::runtime_error(boxes.shown.first().text.toStdString());
@@ -105,10 +115,12 @@ int main(int argc, char **argv)
         const bench::Spread f = bench::spread(ms);
         std::printf("items: %d\n", items);
         const bench::Spread b = bench::spread(bareMs);
-        std::printf("scan_ms: median %.2f p99 %.2f floor %.2f (%d scans; target p99 < 30)\n", f.median, f.p99,
+        std::printf("scan_ms: median %.2f p99 %.2f slowest %.2f (%d scans; target p99 < 30)\n", f.median, f.p99,
                     f.highest, scans);
-        std::printf("bare_update_ms: median %.2f p99 %.2f floor %.2f\n", b.median, b.p99, b.highest);
-        std::printf("ratio scan/bare: median %.2f p99 %.2f\n", f.median / b.median, f.p99 / b.p99);
+        std::printf("floor_bare_update_ms: median %.2f p99 %.2f slowest %.2f\n", b.median, b.p99, b.highest);
+        std::printf("ratio scan/floor: median %.2f p99 %.2f (target median <= 2)\n", f.median / b.median, f.p99 / b.p99);
+        std::printf("packets_sent_per_scan: %.2f floor %.2f\n", double(scanPackets) / scans, double(barePackets) / scans);
+        std::printf("client_cpu_per_scan_ms: %.3f floor %.3f\n", scanCpu * 1000 / scans, bareCpu * 1000 / scans);
 
         // where a scan's time goes: the find in the list, the post in memory, the save
         {
@@ -136,7 +148,7 @@ int main(int argc, char **argv)
             for (const auto &[name, ms] : {std::pair<const char *, std::vector<double> *>{"find", &findMs},
                                            {"post", &postMs}, {"save", &saveMs}}) {
                 const bench::Spread p = bench::spread(*ms);
-                std::printf("  %s_ms: median %.2f p99 %.2f floor %.2f\n", name, p.median, p.p99, p.highest);
+                std::printf("  %s_ms: median %.2f p99 %.2f slowest %.2f\n", name, p.median, p.p99, p.highest);
             }
         }
 

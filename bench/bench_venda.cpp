@@ -1,11 +1,15 @@
 // The point of sale at a shop of 500,000 editions, offscreen: a barcode scanned to a shown
 // line (the lookup, the line posted into the grid, the totals and the repaint), and a
 // 20-line sale posted in one transaction, by SYSDBA and by an ordinary seller holding only
-// the rights a till needs. Prints the median, the 99th percentile and the floor (slowest)
-// of each, against the targets of 20 ms a scan and 100 ms a sale.
+// the rights a till needs. Prints the median, the 99th percentile and the slowest of each,
+// against the targets of 20 ms a scan and 100 ms a sale. Beside each scan runs its floor, the
+// same barcode lookup prepared once through the bare client in a transaction of its own, and
+// the packets each sends the server.
 //
 // Usage: bench_venda [editions, default 500000] [scans, default 2000] [sales, default 60]
+#include "bareclient.h"
 #include "data/tdma/tdma.h"
+#include "sales/editionlookup.h"
 #include "isqlclient.h"
 #include "sales/saleposting.h"
 #include "sales/tfvenda.h"
@@ -121,7 +125,12 @@ int main(int argc, char **argv)
 
         ScriptedMessages boxes;
         TdmA dm;
-        std::vector<double> scanMs, lookupMs, adminPostMs, adminDirectMs, sellerPostMs, directPostMs;
+        std::vector<double> scanMs, lookupMs, bareMs, adminPostMs, adminDirectMs, sellerPostMs, directPostMs;
+        bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
+        bench::BareStatement bareLookup(
+            bare, sales::editionLookupSql(sales::LookupColumn::Barcode, true).replace(QStringLiteral(":CODIGO_BARRAS"), QStringLiteral("?")).toUtf8().constData());
+        long scanPackets = 0, barePackets = 0;
+        double scanCpu = 0, bareCpu = 0;   // seconds of this process: the client's own work
         {
             dm.sqlcPrincipal.setParams(db.params());
             dm.sqlcPrincipal.attach();
@@ -136,10 +145,24 @@ int main(int argc, char **argv)
             w.aCancelarExecute();
             for (int i = 0; i < scans; ++i) {
                 const int edition = 1 + QRandomGenerator::global()->bounded(editions);
+                const bench::Wire before = bench::wire();
+                double cpu = bench::cpuSeconds();
                 QElapsedTimer t;
                 t.start();
                 scan(w, edition);
                 scanMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                scanCpu += bench::cpuSeconds() - cpu;
+                const bench::Wire between = bench::wire();
+                scanPackets += between.out - before.out;
+                // the floor, for another edition
+                const QByteArray code = barcodeOf(1 + QRandomGenerator::global()->bounded(editions)).toUtf8();
+                cpu = bench::cpuSeconds();
+                t.restart();
+                if (bareLookup.run({code}) != 1)
+                    throw std::runtime_error("the bare lookup found nothing");
+                bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                bareCpu += bench::cpuSeconds() - cpu;
+                barePackets += bench::wire().out - between.out;
                 // the lookup alone, for another edition
                 t.restart();
                 sales::findEdition(dm, sales::LookupColumn::Barcode,
@@ -185,21 +208,29 @@ int main(int argc, char **argv)
         const bench::Spread scan = bench::spread(scanMs);
         const bench::Spread admin = bench::spread(adminPostMs);
         const bench::Spread user = bench::spread(sellerPostMs);
-        std::printf("scan_to_line_ms: median %.2f p99 %.2f floor %.2f (%d scans)\n", scan.median, scan.p99, scan.highest,
+        std::printf("scan_to_line_ms: median %.2f p99 %.2f slowest %.2f (%d scans)\n", scan.median, scan.p99, scan.highest,
                     int(scanMs.size()));
         const bench::Spread lookup = bench::spread(lookupMs);
-        std::printf("barcode_lookup_alone_ms: median %.2f p99 %.2f floor %.2f\n", lookup.median, lookup.p99,
+        std::printf("barcode_lookup_alone_ms: median %.2f p99 %.2f slowest %.2f\n", lookup.median, lookup.p99,
                     lookup.highest);
+        const bench::Spread floor = bench::spread(bareMs);
+        std::printf("floor_bare_prepared_lookup_ms: median %.2f p99 %.2f slowest %.2f\n", floor.median, floor.p99,
+                    floor.highest);
+        std::printf("scan_to_floor: median %.2f p99 %.2f (target median <= 2)\n", scan.median / floor.median,
+                    scan.p99 / floor.p99);
+        std::printf("lookup_to_floor: median %.2f\n", lookup.median / floor.median);
+        std::printf("packets_sent_per_scan: %.2f floor %.2f\n", double(scanPackets) / scans, double(barePackets) / scans);
+        std::printf("client_cpu_per_scan_ms: %.3f floor %.3f\n", scanCpu * 1000 / scans, bareCpu * 1000 / scans);
         std::printf("scan_p99_to_target_20ms: %.2f\n", scan.p99 / 20);
-        std::printf("post_20_lines_sysdba_ms: median %.2f p99 %.2f floor %.2f (%d sales)\n", admin.median, admin.p99,
+        std::printf("post_20_lines_sysdba_ms: median %.2f p99 %.2f slowest %.2f (%d sales)\n", admin.median, admin.p99,
                     admin.highest, int(adminPostMs.size()));
-        std::printf("post_20_lines_seller_ms: median %.2f p99 %.2f floor %.2f (%d sales)\n", user.median, user.p99,
+        std::printf("post_20_lines_seller_ms: median %.2f p99 %.2f slowest %.2f (%d sales)\n", user.median, user.p99,
                     user.highest, int(sellerPostMs.size()));
         const bench::Spread direct = bench::spread(directPostMs);
         const bench::Spread adminDirect = bench::spread(adminDirectMs);
-        std::printf("post_20_lines_sysdba_without_window_ms: median %.2f p99 %.2f floor %.2f\n", adminDirect.median,
+        std::printf("post_20_lines_sysdba_without_window_ms: median %.2f p99 %.2f slowest %.2f\n", adminDirect.median,
                     adminDirect.p99, adminDirect.highest);
-        std::printf("post_20_lines_seller_without_window_ms: median %.2f p99 %.2f floor %.2f\n", direct.median,
+        std::printf("post_20_lines_seller_without_window_ms: median %.2f p99 %.2f slowest %.2f\n", direct.median,
                     direct.p99, direct.highest);
         std::printf("post_seller_p99_to_target_100ms: %.2f\n", user.p99 / 100);
         std::printf("post_seller_to_sysdba_median_ratio: %.2f\n", user.median / admin.median);

@@ -9,10 +9,14 @@
 #include "stock/stagedrows.h"
 
 #include <QHash>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace velto::invoiceimport {
 
@@ -20,15 +24,26 @@ using distributor::InvoiceStagingLayout;
 
 namespace {
 
-const QString kDuplicada = QStringLiteral(
-    "SELECT N.FECHADA "
+// The checks and lookups of a file read a hundred product numbers per query.
+constexpr int kLote = 100;
+
+QString marcas()
+{
+    QStringList m;
+    for (int i = 0; i < kLote; ++i)
+        m << QStringLiteral(":P%1").arg(i);
+    return m.join(QLatin1Char(','));
+}
+
+// The editions already on an invoice of that number, for a hundred product numbers of a supplier.
+const QString kDuplicadas = QStringLiteral(
+    "SELECT P.CODIGOF, E.CODIGOF, N.FECHADA "
     "FROM NOTA_ITEM I "
     "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
     "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
     "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
     "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
-    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF "
-    "AND E.CODIGOF = :EDICAO_CODIGOF");
+    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(marcas());
 
 const QString kNotaDoDia = QStringLiteral(
     "SELECT FIRST 1 ID, CODIGO "
@@ -36,8 +51,9 @@ const QString kNotaDoDia = QStringLiteral(
     "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
     "ORDER BY EMISSAO DESC");
 
-const QString kProduto = QStringLiteral(
-    "SELECT D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
+// The registered products of a supplier among a hundred product numbers.
+const QString kProdutos = QStringLiteral(
+    "SELECT P.CODIGOF, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
     "P.CODIGO PRODUTO_CODIGO "
     "FROM PRODUTO P "
     "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
@@ -45,7 +61,25 @@ const QString kProduto = QStringLiteral(
     "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF");
+    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(marcas());
+
+// Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
+// product number of `numeros`, handing each row to `linha`.
+void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString &sql, const QVariantList &fixos,
+             const QList<qint32> &numeros, const std::function<void(const QVariantList &)> &linha)
+{
+    const fb::StatementLease st = conexao.prepared(sql);
+    for (qsizetype inicio = 0; inicio < numeros.size(); inicio += kLote) {
+        QVariantList valores = fixos;
+        for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last number
+            valores << numeros.at(std::min(inicio + i, numeros.size() - 1));
+        st->setValues(valores);
+        fb::QueryResult r;
+        st->fetch(transacao, r);
+        for (const QVariantList &l : std::as_const(r.rows))
+            linha(l);
+    }
+}
 
 QString messageOf(const std::exception &e)
 {
@@ -139,9 +173,14 @@ class ItemAppender
 public:
     ItemAppender(TdmA &dm, const QDate &today) : m_dm(dm), m_hoje(today) {}
 
+    // The registered products among the rows, read a hundred at a time, and the lookups of
+    // their codes remembered for the posts.
+    void findProducts(const QList<StagedRow> &linhas);
     void append(const StagedRow &l, int restantes);
     // the cdsNotaItem ITEM of each posted row, by the staged ITEM it came from
     QHash<qint32, qint32> stagedItemOf;
+    // What the write's hook needs to know of each posted row, once every row is posted.
+    QHash<RowId, TdmA::LinhaImportada> knownRows() const;
 
 private:
     KeyAndCode header(qint32 n);
@@ -153,7 +192,6 @@ private:
     QDate m_hoje;
     fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
     fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
-    fb::Statement m_produto{m_dm.sqlcPrincipal, kProduto};
     KeyBlock m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
         m_chaveEdicao{m_dm, "SEQ_EDICAO"};
     NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
@@ -161,7 +199,65 @@ private:
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
     QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
+    // registered products by supplier and product number: the codes of their registers and their own
+    QHash<QPair<qint32, qint32>, QVariantList> m_registrados;
+    // keys the import reserved, and each posted row's invoice and product
+    QSet<qint64> m_notasNovas, m_produtosReservados;
+    struct Posted
+    {
+        RowId row;
+        qint64 nota, produto;
+    };
+    QList<Posted> m_postados;
+    bool m_todosConhecidos = true;
 };
+
+void ItemAppender::findProducts(const QList<StagedRow> &linhas)
+{
+    QHash<qint32, QList<qint32>> porFornecedor;
+    QSet<QPair<qint32, qint32>> vistos;
+    for (const StagedRow &l : linhas) {
+        if (l["FORNECEDOR_CODIGO"].isNull() || l["PRODUTO_CODIGOF"].isNull())
+            continue;
+        const QPair<qint32, qint32> chave{l.inteiro("FORNECEDOR_CODIGO"), l.inteiro("PRODUTO_CODIGOF")};
+        if (!vistos.contains(chave)) {
+            vistos.insert(chave);
+            porFornecedor[chave.first] << chave.second;
+        }
+    }
+    QList<qint64> codigos;
+    for (auto it = porFornecedor.cbegin(); it != porFornecedor.cend(); ++it)
+        emLotes(m_dm.sqlcPrincipal, m_leitura, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
+            const QPair<qint32, qint32> chave{it.key(), p.value(0).toInt()};
+            if (!m_registrados.contains(chave)) {
+                m_registrados.insert(chave, p.mid(1));
+                codigos << p.value(5).toLongLong();
+            }
+        });
+    m_dm.guardarProdutosItem(codigos);
+}
+
+QHash<RowId, TdmA::LinhaImportada> ItemAppender::knownRows() const
+{
+    QHash<qint64, RowId> ultima;
+    for (const Posted &p : m_postados)
+        ultima.insert(p.produto, p.row);
+    QHash<RowId, TdmA::LinhaImportada> linhas;
+    if (!m_todosConhecidos)
+        return linhas;   // the hook finds out for every row
+    QSet<qint64> notas, produtos;
+    for (const Posted &p : m_postados) {
+        TdmA::LinhaImportada l;
+        l.notaNova = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
+        l.produtoNovo = m_produtosReservados.contains(p.produto);
+        if (!produtos.contains(p.produto))
+            l.valoresProduto = ultima.value(p.produto);
+        notas.insert(p.nota);
+        produtos.insert(p.produto);
+        linhas.insert(p.row, l);
+    }
+    return linhas;
+}
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
 KeyAndCode ItemAppender::header(qint32 n)
@@ -177,6 +273,7 @@ KeyAndCode ItemAppender::header(qint32 n)
         ref = {r.rows.first().value(0), r.rows.first().value(1)};
     } else {
         ref = {m_chaveNota.next(1), m_codigoNota.next()};
+        m_notasNovas.insert(ref.id.toLongLong());
     }
     m_notas.insert(n, ref);
     return ref;
@@ -202,13 +299,11 @@ void ItemAppender::append(const StagedRow &l, int restantes)
 
     const QString fornecedor = l.texto("FORNECEDOR_CODIGO");
     const QPair<qint32, qint32> chaveProduto{l.inteiro("FORNECEDOR_CODIGO"), l.inteiro("PRODUTO_CODIGOF")};
-    m_produto.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"]});
-    fb::QueryResult achado;
-    if (!m_produtosNovos.contains(chaveProduto))
-        m_produto.fetch(m_leitura, achado);
+    const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
+                                                                     : m_registrados.constFind(chaveProduto);
     lookUp(&TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, "FORNECEDOR_CODIGO", fornecedor);
-    if (!achado.rows.isEmpty()) {
-        const QVariantList &p = achado.rows.first();
+    if (registrado != m_registrados.constEnd()) {
+        const QVariantList &p = registrado.value();
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", p.value(0).toString());
         lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
@@ -226,6 +321,7 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
             novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.next(restantes), m_codigoProduto.next()});
+        m_produtosReservados.insert(novo->id.toLongLong());
         campo("PRODUTO_ID").setValue(novo->id);
         campo("PRODUTO_CODIGO").setValue(novo->codigo);
     }
@@ -235,10 +331,19 @@ void ItemAppender::append(const StagedRow &l, int restantes)
 
     // every row is a new batch; keys and codes as the post would take them, for all rows at once
     campo("ID").setValue(m_chaveItem.next(restantes));
-    campo("EDICAO_ID").setValue(m_chaveEdicao.next(restantes));
+    const qint64 edicao = m_chaveEdicao.next(restantes);
+    campo("EDICAO_ID").setValue(edicao);
     campo("EDICAO_CODIGO").setValue(m_codigoEdicao.next());
     stagedItemOf.insert(qint32(campo("ITEM").asInteger()), l.item);
+    // the product as the lookup found it or the import reserved it
+    const qint64 produto = campo("PRODUTO_ID").isNull() ? 0 : campo("PRODUTO_ID").asInteger();
     cds().post();
+    // a row whose keys the post changed is left to the hook to find out
+    if (produto > 0 && campo("PRODUTO_ID").asInteger() == produto && campo("EDICAO_ID").asInteger() == edicao
+        && campo("NOTA_ID").asInteger() == cabecalho.id.toLongLong())
+        m_postados.append({cds().bookmark(), cabecalho.id.toLongLong(), produto});
+    else
+        m_todosConhecidos = false;
 }
 
 } // namespace
@@ -265,25 +370,53 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
     for (const QVariantList &r : registrados.rows)
         assuntos.insert(r.value(0).toLongLong());
 
-    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-    fb::Statement duplicada(dm.sqlcPrincipal, kDuplicada);
     Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
     Field &assuntoCadastrado = importar.fieldByName(QStringLiteral("ASSUNTO_CADASTRADO"));
     const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
 
     importar.disableControls();
     const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+
+    // The editions of the file already on an invoice of their number (the number the write
+    // gives them): one query per invoice number, supplier and hundred product numbers. Each
+    // found edition says whether that invoice is closed.
+    using Chave = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
+    QMap<QPair<qint32, qint32>, QList<qint32>> procurar;
+    std::set<Chave> vistos;
+    for (importar.first(); !importar.eof(); importar.next()) {
+        if (campo("FORNECEDOR_CODIGO").isNull() || campo("PRODUTO_CODIGOF").isNull() || campo("EDICAO_CODIGOF").isNull())
+            continue;
+        const QPair<qint32, qint32> grupo{invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())),
+                                          qint32(campo("FORNECEDOR_CODIGO").asInteger())};
+        const qint32 produto = qint32(campo("PRODUTO_CODIGOF").asInteger());
+        if (vistos.insert({grupo.first, grupo.second, produto, 0}).second) {
+            procurar[grupo] << produto;
+        }
+    }
+    std::map<Chave, bool> lancadas;   // closed invoice
+    {
+        fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        for (auto it = procurar.cbegin(); it != procurar.cend(); ++it)
+            emLotes(dm.sqlcPrincipal, leitura, kDuplicadas, {it.key().first, it.key().second}, it.value(),
+                    [&](const QVariantList &r) {
+                        bool &fechada = lancadas[{it.key().first, it.key().second, r.value(0).toInt(), r.value(1).toInt()}];
+                        fechada = fechada || r.value(2).toString() == QLatin1String("S");
+                    });
+        leitura.commit();
+    }
+
     for (importar.first(); !importar.eof(); importar.next()) {
         if (progress)
             progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
-        duplicada.setValues({invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())), campo("FORNECEDOR_CODIGO").value(),
-                             campo("PRODUTO_CODIGOF").value(), campo("EDICAO_CODIGOF").value()});
-        fb::QueryResult r;
-        duplicada.fetch(leitura, r);
         QString texto;
-        if (!r.rows.isEmpty()) {
+        const auto lancada = lancadas.find({invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())),
+                                                 qint32(campo("FORNECEDOR_CODIGO").asInteger()),
+                                                 qint32(campo("PRODUTO_CODIGOF").asInteger()),
+                                                 qint32(campo("EDICAO_CODIGOF").asInteger())});
+        if (lancada != lancadas.end() && !campo("FORNECEDOR_CODIGO").isNull() && !campo("PRODUTO_CODIGOF").isNull()
+            && !campo("EDICAO_CODIGOF").isNull()) {
             texto = QStringLiteral("Edição já foi lançada nesta nota; ");
-            if (r.rows.first().value(0).toString() == QLatin1String("S"))
+            if (lancada->second)
                 texto += QStringLiteral("Nota fechada.");
         }
         // what the database would refuse, or should never hold, is said here and not at the write
@@ -297,7 +430,6 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
             importar.post();
         }
     }
-    leitura.commit();
     importar.first();
 }
 
@@ -328,6 +460,12 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
 
     {
         TdmA::ConsultasGuardadas consultas(dm);
+        try {
+            gravacao.findProducts(linhas);
+        } catch (...) {
+            desfazer();
+            throw;
+        }
         for (int i = 0; i < linhas.size(); ++i) {
             const StagedRow &l = linhas.at(i);
             if (progress)
@@ -359,6 +497,9 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         }
         throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
     };
+    const QHash<RowId, TdmA::LinhaImportada> conhecidas = gravacao.knownRows();
+    dm.linhasImportadas = &conhecidas;
+    const auto esquecer = qScopeGuard([&dm] { dm.linhasImportadas = nullptr; });
     try {
         dm.Aplicar(cds);
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "data/firebird/connection.h"
+#include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
 #include "data/firebird/generators.h"
 #include "data/firebird/statement.h"
@@ -10,8 +11,8 @@
 using namespace velto;
 using velto::test::TestDatabase;
 
-// Attaching, the server's error texts, rows affected, generators, and what happens when the
-// server drops the attachment.
+// Attaching, the server's error texts, rows affected, generators, the statements a connection
+// keeps prepared, and what happens when the server drops the attachment.
 class TestFirebirdConnection : public QObject
 {
     Q_OBJECT
@@ -172,6 +173,72 @@ private slots:
         }
         // Outside the transaction the connection comes back, and nothing of it was kept.
         QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PAI WHERE ID >= 200")).rows[0][0].toInt(), 0);
+    }
+
+    // The statements a connection keeps: one per text, in use by one caller at a time (a
+    // query nested in an open one of the same text gets its own), let go for a change of the
+    // schema (which they would hold up), prepared again on a new attachment after a loss,
+    // and usable again after a query that failed while its rows were read.
+    void keptStatementsNestAndGiveWayToTheSchema()
+    {
+        fb::Connection c(m_db->params());
+        const QString sql = QStringLiteral("SELECT ID FROM PAI WHERE ID >= :ID");
+        fb::QueryResult outer;
+        fb::Cursor open(c.prepared(sql), outer);
+        {
+            fb::StatementLease inner = c.prepared(sql);
+            inner->setValues({1});
+            fb::QueryResult rows;
+            inner->fetch(rows);   // the cursor above is still open
+            QCOMPARE(rows.rows.size(), 1);
+        }
+        open.close();
+        // a table read by a kept statement is dropped by the same connection
+        c.execute(QStringLiteral("CREATE TABLE AVULSA (ID INTEGER)"));
+        c.prepared(QStringLiteral("SELECT ID FROM AVULSA"))->fetch(outer);
+        c.execute(QStringLiteral("DROP TABLE AVULSA"));
+        fb::StatementLease again = c.prepared(sql);
+        again->setValues({1});
+        fb::QueryResult rows;
+        again->fetch(rows);
+        QCOMPARE(rows.rows.size(), 1);
+    }
+
+    void keptStatementSurvivesALostAttachment()
+    {
+        fb::Connection c(m_db->params());
+        const QString sql = QStringLiteral("SELECT CODIGO FROM PAI WHERE ID = :ID");
+        const auto run = [&] {
+            fb::StatementLease st = c.prepared(sql);
+            st->setValues({1});
+            fb::QueryResult r;
+            st->fetch(r);
+            return r.rows;
+        };
+        const QList<QVariantList> before = run();
+        kill(c.attachmentId());
+        QCOMPARE(run(), before);
+        QCOMPARE(run(), before);
+    }
+
+    void statementUsableAfterAFailureWhileReading()
+    {
+        fb::Connection c(m_db->params());
+        c.execute(QStringLiteral("INSERT INTO PAI VALUES (300, 300)"));
+        // the second row divides by zero, after the first was read
+        const QString sql = QStringLiteral("SELECT 1 / (ID - CAST(:ZERO AS INTEGER)) FROM PAI WHERE ID IN (1, 300) ORDER BY ID");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            fb::StatementLease st = c.prepared(sql);
+            st->setValues({300});
+            fb::QueryResult r;
+            QVERIFY_THROWS_EXCEPTION(fb::Error, st->fetch(r));
+        }
+        fb::StatementLease st = c.prepared(sql);
+        st->setValues({0});
+        fb::QueryResult r;
+        st->fetch(r);
+        QCOMPARE(r.rows.size(), 2);
+        c.execute(QStringLiteral("DELETE FROM PAI WHERE ID = 300"));
     }
 };
 

@@ -455,6 +455,25 @@ private slots:
         QCOMPARE(escalar("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID WHERE N.CODIGOF = 501").toInt(), 1);
     }
 
+    // A product on several lines of the file, registered or new, ends as its last line leaves
+    // it, whatever lines of other products come between.
+    void produtoEmVariasLinhas()
+    {
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("nota.csv"),
+                         {morvinta({{7, "555"}, {10, "1"}, {17, "7,50"}}), morvinta({{7, "1234"}, {10, "2"}, {17, "5,00"}}),
+                          morvinta({{7, "555"}, {10, "3"}, {17, "8,25"}}),
+                          morvinta({{7, "1234"}, {9, "REVISTA NOVA 2"}, {10, "4"}, {17, "6,00"}})}));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QCOMPARE(contar("NOTA_ITEM"), 4);
+        QCOMPARE(escalar("SELECT LIST(TRIM(NOME) || '=' || CAST(PRECO AS NUMERIC(9,2)), ',') FROM "
+                         "(SELECT NOME, PRECO FROM PRODUTO ORDER BY CODIGOF)")
+                     .toString(),
+                 QStringLiteral("NOME CADASTRADO=8.25,REVISTA NOVA 2=6.00"));
+    }
+
     // Rows the database should not take are marked with the reason and left out of the write.
     void linhasMarcadas()
     {

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <iterator>
+
 #include <memory>
 #include <unordered_map>
 
@@ -25,23 +27,6 @@ QString writtenName(const Field &f)
     return f.def().updateName.isEmpty() ? f.name() : f.def().updateName;
 }
 
-// Statements of one apply, prepared once per distinct text.
-class StatementCache
-{
-public:
-    explicit StatementCache(fb::Connection &connection) : m_connection(connection) {}
-    fb::Statement &get(const QString &sql)
-    {
-        auto &slot = m_statements[sql];
-        if (!slot)
-            slot = std::make_unique<fb::Statement>(m_connection, sql);
-        return *slot;
-    }
-
-private:
-    fb::Connection &m_connection;
-    std::unordered_map<QString, std::unique_ptr<fb::Statement>> m_statements;
-};
 } // namespace
 
 QVariant UpdateRecord::value(const QString &field) const
@@ -86,9 +71,9 @@ void Provider::open(DataSet &dataSet, fb::Transaction &transaction)
     fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) { statement.fetch(transaction, sink); });
 }
 
-std::unique_ptr<fb::Statement> Provider::statementWithValues() const
+fb::StatementLease Provider::statementWithValues() const
 {
-    auto statement = std::make_unique<fb::Statement>(m_connection, m_sql);
+    fb::StatementLease statement = m_connection.prepared(m_sql);
     try {
         if (!m_paramValues.isEmpty())
             statement->setValues(m_paramValues);
@@ -103,7 +88,7 @@ std::unique_ptr<fb::Statement> Provider::statementWithValues() const
 void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
 {
     dataSet.close();
-    const std::unique_ptr<fb::Statement> statement = statementWithValues();
+    const fb::StatementLease statement = statementWithValues();
     FetchSink sink(dataSet, updateTable());
     try {
         run(*statement, sink);
@@ -165,7 +150,7 @@ private:
 void Provider::openInSlices(DataSet &dataSet)
 {
     dataSet.close();
-    std::unique_ptr<fb::Statement> statement = statementWithValues();
+    fb::StatementLease statement = statementWithValues();
     bool rows = false;
     try {
         rows = statement->returnsRows();
@@ -213,18 +198,17 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
                                                   : m_text.alias + QLatin1Char('.') + quoteIdentifier(writtenName(*key));
     // rows in batches, keys as parameters of one prepared statement per batch size
     constexpr int kBatch = 200;
-    StatementCache cache(m_connection);
     for (qsizetype start = 0; start < keys.size(); start += kBatch) {
         const qsizetype n = std::min<qsizetype>(kBatch, keys.size() - start);
         QStringList marks;
         for (qsizetype i = 0; i < n; ++i)
             marks << QStringLiteral(":K%1").arg(i);
-        fb::Statement &st = cache.get(m_text.selectBase + QStringLiteral(" WHERE ") + column
+        fb::StatementLease st = m_connection.prepared(m_text.selectBase + QStringLiteral(" WHERE ") + column
                                       + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (qsizetype i = 0; i < n; ++i)
-            st.setValue(int(i), keys[start + i]);
+            st->setValue(int(i), keys[start + i]);
         fb::QueryResult result;
-        st.fetch(transaction, result);
+        st->fetch(transaction, result);
         QList<int> target;
         int keyColumn = -1;
         for (const fb::Column &c : result.columns) {
@@ -299,13 +283,31 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         }
     };
 
+    // When the dataset reads nothing but the table's own columns, an insert or update returns
+    // the whole row as stored (what the server filled included): no read-back after.
+    bool returnsRow = m_locate == Locate::ByKey && key && key->kind() == FieldKind::Data;
+    for (int i = 0; i < dataSet.fieldCount() && returnsRow; ++i)
+        returnsRow = dataSet.field(i).kind() != FieldKind::Joined;
+    int keyInRow = -1;
+    QString returningRow;
+    if (returnsRow) {
+        QStringList names;
+        for (const Field *f : own) {
+            if (f == key)
+                keyInRow = int(names.size());
+            names << quoteIdentifier(writtenName(*f));
+        }
+        returningRow = QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    }
+
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
+    QVariantList toRead;   // keys of written rows not returned whole
     const auto work = [&](fb::Transaction &tr) {
-        StatementCache cache(m_connection);
         refreshed.clear();
         keyOfRow.clear();
+        toRead.clear();
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];
@@ -348,7 +350,9 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                     values << dataSet.rowValue(change.row, f->index());
                 }
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                if (key && key->kind() == FieldKind::Data)
+                if (returnsRow)
+                    sql += returningRow;
+                else if (key && key->kind() == FieldKind::Data)
                     sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             } else if (change.kind == ChangeKind::Modify) {
                 QStringList sets;
@@ -365,35 +369,53 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
             }
             // by key, the key returned says the row was there, without a round trip more
             const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
-            if (returnsKey)
+            const bool wholeRow = returnsRow && change.kind != ChangeKind::Delete && !sql.isEmpty();
+            if (wholeRow && change.kind == ChangeKind::Modify)
+                sql += returningRow;
+            else if (returnsKey)
                 sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
             if (!sql.isEmpty()) {
-                fb::Statement &st = cache.get(sql);
+                const fb::StatementLease lease = m_connection.prepared(sql);
+                fb::Statement &st = *lease;
                 int i = 0;
                 for (const QVariant &v : std::as_const(values))
                     st.setValue(i++, v);
                 for (const QVariant &v : std::as_const(whereValues))
                     st.setValue(i++, v);
                 execute(st, tr, change);
-                if (returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                const int keyAt = wholeRow ? keyInRow : 0;
+                if (returnsKey ? (st.returned().size() <= keyAt || st.returned().at(keyAt).isNull())
                                : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
-                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty())
+                if (wholeRow && st.returned().size() == qsizetype(own.size())) {
+                    RowValues stored;
+                    for (std::size_t f = 0; f < own.size(); ++f)
+                        stored.emplace_back(own[f]->index(), st.returned().at(qsizetype(f)));
+                    refreshed.emplace_back(st.returned().at(keyInRow), std::move(stored));
+                    keyOfRow.emplace_back(change.row, st.returned().at(keyInRow));
+                    continue;
+                }
+                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
+                    toRead << st.returned().first();
+                }
             }
-            if (change.kind == ChangeKind::Modify && key)
+            if (change.kind == ChangeKind::Modify && key) {
                 keyOfRow.emplace_back(change.row, dataSet.rowValue(change.row, key->index()));
+                toRead << keyOfRow.back().second;
+            }
         }
         failed = changes.size();
         // read the written rows back before committing: a failure here fails nothing
         QVariantList keys;
-        for (const auto &[row, k] : keyOfRow)
+        for (const QVariant &k : std::as_const(toRead))
             if (!k.isNull())
                 keys << k;
         try {
-            refreshed = readBack(dataSet, tr, keys);
+            auto read = readBack(dataSet, tr, keys);
+            std::move(read.begin(), read.end(), std::back_inserter(refreshed));
         } catch (const fb::Error &) {
-            refreshed.clear();
+            // the rows keep what the dataset holds
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include "data/dataset/dataset.h"
 #include "data/dataset/sqlquerytext.h"
+#include "data/firebird/statementcache.h"
 #include "data/firebird/transaction.h"
 
 #include <QString>
@@ -116,7 +117,7 @@ public:
 private:
     int applyIn(DataSet &dataSet, fb::Transaction *outer);
     void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
-    std::unique_ptr<fb::Statement> statementWithValues() const;
+    fb::StatementLease statementWithValues() const;
 
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,

@@ -37,6 +37,7 @@ void Connection::detach()
 {
     if (!m_attachment)
         return;
+    m_statements.clear();   // freed while their attachment is still there
     if (m_lost) {
         m_attachment->release();   // the socket is closed: nothing goes to the server
     } else {

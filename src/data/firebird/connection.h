@@ -2,6 +2,7 @@
 
 #include "data/firebird/connectionparams.h"
 #include "data/firebird/rowsink.h"
+#include "data/firebird/statementcache.h"
 
 #include <QVariant>
 
@@ -40,6 +41,14 @@ public:
     QueryResult query(const QString &sql, const QVariantList &values = {});
     void query(const QString &sql, const QVariantList &values, RowSink &sink);
 
+    // The statement of `sql` prepared once for this attachment and kept (lookups, searches, the
+    // writes of an apply): see PreparedStatements.
+    StatementLease prepared(const QString &sql) { return m_statements.take(sql); }
+    // Lets the kept statements go: before a change of the schema, which a prepared statement
+    // would hold up, and after new index statistics, so the next prepare plans with them.
+    void dropPreparedStatements() { m_statements.clear(); }
+    qsizetype preparedStatementCount() const { return m_statements.size(); }
+
     // The server's id of this attachment (CURRENT_CONNECTION).
     qint64 attachmentId();
 
@@ -56,6 +65,7 @@ private:
     quint64 m_generation = 0;
     int m_openTransactions = 0;
     bool m_lost = false;
+    PreparedStatements m_statements{*this};
 };
 
 } // namespace velto::fb

@@ -9,7 +9,7 @@ namespace velto::fb {
 
 using namespace Firebird;
 
-Cursor::Cursor(std::unique_ptr<Statement> statement, RowSink &sink)
+Cursor::Cursor(StatementLease statement, RowSink &sink)
     : m_statement(std::move(statement))
 {
     Connection &connection = m_statement->m_connection;

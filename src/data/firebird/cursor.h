@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/firebird/rowsink.h"
+#include "data/firebird/statementcache.h"
 #include "data/firebird/transaction.h"
 
 #include <QDeadlineTimer>
@@ -20,7 +21,7 @@ class Cursor
 {
 public:
     // Opens the statement's query (its values already set) and gives the sink its columns.
-    Cursor(std::unique_ptr<Statement> statement, RowSink &sink);
+    Cursor(StatementLease statement, RowSink &sink);
     ~Cursor();   // closes what is still open
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
@@ -36,7 +37,7 @@ public:
 private:
     void finish(bool commit);
 
-    std::unique_ptr<Statement> m_statement;
+    StatementLease m_statement;
     std::unique_ptr<Transaction> m_transaction;
     Firebird::IResultSet *m_resultSet = nullptr;
     bool m_atEnd = false;

@@ -129,6 +129,10 @@ void Statement::prepare(Transaction &transaction)
                                                       text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         st.check();
         p->generation = m_connection.generation();
+        // a statement kept prepared holds its tables: a change of the schema would find them in use
+        if (p->statement->getType(&st) == isc_info_sql_stmt_ddl)
+            m_connection.dropPreparedStatements();
+        st.check();
         p->cursor = p->statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR;
         p->inDeclaredMeta.reset(p->statement->getInputMetadata(&st));
         st.check();

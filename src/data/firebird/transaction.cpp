@@ -26,12 +26,12 @@ Transaction::Transaction(Connection &connection, Access access)
         start();
     } catch (const Error &e) {
         // Nothing has run yet: a connection found dead here is attached again, once, unless
-        // another transaction still lives on it.
+        // another transaction still lives on it, whose work the loss took.
         if (!e.isConnectionLost())
             throw;
+        m_connection.markLost();
         if (m_connection.openTransactions() > 0)
             throw e.inTransaction();
-        m_connection.markLost();
         try {
             m_connection.reconnect();
         } catch (const Error &again) {

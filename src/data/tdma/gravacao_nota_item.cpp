@@ -37,22 +37,22 @@ public:
     };
     Guardados existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
     {
-        fb::Statement &st = m_dm.instrucao(QStringLiteral(
+        const fb::StatementLease st = m_dm.instrucao(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
             "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
             "FROM RDB$DATABASE"));
-        st.setValues({notaId, produtoId, edicaoId});
+        st->setValues({notaId, produtoId, edicaoId});
         fb::QueryResult r;
-        st.fetch(m_transacao, r);
+        st->fetch(m_transacao, r);
         const QVariantList &linha = r.rows.first();
         return {linha.value(0).toInt() > 0, linha.value(2).toInt() > 0, linha.value(3).toInt() > 0, linha.value(1)};
     }
 
     void executar(const QString &sql, const QVariantList &valores)
     {
-        fb::Statement &st = m_dm.instrucao(sql);
-        st.setValues(valores);
-        st.execute(m_transacao);
+        const fb::StatementLease st = m_dm.instrucao(sql);
+        st->setValues(valores);
+        st->execute(m_transacao);
     }
 
     // An insert whose CODIGO (at `indiceCodigo`) was the highest plus one when the row was
@@ -72,6 +72,16 @@ private:
 
 } // namespace
 
+// The product's columns as the item row gives them (its barcode without the cover number's add-on).
+static QVariantList valoresProduto(const UpdateRecord &r)
+{
+    const auto v = [&r](const char *campo) { return r.value(QLatin1String(campo)); };
+    const auto texto = [&v](const char *campo) { return QVariant(v(campo).toString()); };
+    return {v("PRODUTO_CODIGOF"), texto("PRODUTO_NOME"), v("FORNECEDOR_ID"), v("EDITORA_ID"), v("AUTOR_ID"),
+            v("ASSUNTO_ID"), v("GRUPO_ID"), v("CODIGO_BARRAS").toString().left(13), texto("ISBN"), v("PRECO"),
+            v("DESCONTO"), v("MINIMO"), texto("LOCALIZACAO")};
+}
+
 void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transaction &Transacao)
 {
     // a deleted item takes only its own row; invoice, product and edition stay
@@ -83,7 +93,15 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     const QVariant notaId = g.inteiro("NOTA_ID");
     const QVariant produtoId = g.inteiro("PRODUTO_ID");
     const QVariant edicaoId = g.inteiro("EDICAO_ID");
-    const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] = g.existem(notaId, produtoId, edicaoId);
+    const LinhaImportada *importada = nullptr;
+    if (linhasImportadas && Registro.kind() == ChangeKind::Insert) {
+        const auto it = linhasImportadas->constFind(Registro.row());
+        if (it != linhasImportadas->constEnd())
+            importada = &it.value();
+    }
+    const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] =
+        importada ? Gravacao::Guardados{!importada->notaNova, !importada->produtoNovo, false, g.inteiro("NOTA_CODIGOF")}
+                  : g.existem(notaId, produtoId, edicaoId);
     // many items of one invoice: its number is written when it changes, not once per item
     if (notaExiste) {
         const QVariant numero = g.inteiro("NOTA_CODIGOF");
@@ -95,26 +113,27 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                            QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
                            {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1, {{2, 1}});
 
-    // the product keeps its barcode without the cover number's add-on
-    const QVariantList produto{g.inteiro("PRODUTO_CODIGOF"), g.texto("PRODUTO_NOME"), g.inteiro("FORNECEDOR_ID"),
-                               g.inteiro("EDITORA_ID"), g.inteiro("AUTOR_ID"), g.inteiro("ASSUNTO_ID"),
-                               g.inteiro("GRUPO_ID"), g.texto("CODIGO_BARRAS").toString().left(13), g.texto("ISBN"),
-                               g.dinheiro("PRECO"), g.dinheiro("DESCONTO"), g.inteiro("MINIMO"),
-                               g.texto("LOCALIZACAO")};
-    if (produtoExiste)
-        g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
-                                  "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
-                                  "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
-                                  "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"),
-                   produto + QVariantList{produtoId});
-    else
-        g.inserirComCodigo(QStringLiteral("PRODUTO"),
-                           QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, "
-                                          "AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, "
-                                          "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
-                                          ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
-                                          ":MINIMO, :LOCALIZACAO)"),
-                           QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1, {{2, 1}});
+    // an import writes each product once, at its first row, with the values of its last
+    const QVariantList produto =
+        importada && importada->valoresProduto != NoBookmark
+            ? valoresProduto(UpdateRecord(Registro.dataSet(), importada->valoresProduto, ChangeKind::Insert))
+            : valoresProduto(Registro);
+    if (!importada || importada->valoresProduto != NoBookmark) {   // else an earlier row of the import wrote it
+        if (produtoExiste)
+            g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
+                                      "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
+                                      "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
+                                      "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"),
+                       produto + QVariantList{produtoId});
+        else
+            g.inserirComCodigo(QStringLiteral("PRODUTO"),
+                               QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, "
+                                              "AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, "
+                                              "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
+                                              ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
+                                              ":MINIMO, :LOCALIZACAO)"),
+                               QVariantList{produtoId, g.inteiro("PRODUTO_CODIGO")} + produto, 1, {{2, 1}});
+    }
 
     // an edition keeps its product; it follows the invoice of the item saved last for it
     const QVariantList edicao{g.texto("TITULO_CAPA"), g.texto("EDICAO_CAPA"), g.texto("CODIGO_BARRAS"), g.texto("ISBN"),

@@ -84,11 +84,3 @@ TdmA::ConsultasGuardadas::~ConsultasGuardadas()
     m_dm.m_consultasGuardadas = nullptr;
     m_dm.m_leituraGuardada = nullptr;
 }
-
-fb::Statement &TdmA::instrucao(const QString &sql)
-{
-    std::unique_ptr<fb::Statement> &st = m_instrucoes[sql];
-    if (!st)
-        st = std::make_unique<fb::Statement>(sqlcPrincipal, sql);
-    return *st;
-}

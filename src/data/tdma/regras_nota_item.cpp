@@ -38,11 +38,23 @@ bool falta(const Field &f)
 // FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO).
 using Produto = QVariantMap;
 
+// The key of a product lookup among the rows an import remembers.
+QString chaveGuardada(const QString &sql, const QVariant &valor)
+{
+    return sql + QLatin1Char('\n') + valor.toString();
+}
+
 std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
 {
-    // prepared once, read in a read-only transaction (which commits without a write): an
-    // import looks a product up for every line
-    fb::Statement &st = dm.instrucao(sql);
+    auto *guardadas = dm.consultasGuardadas();
+    if (guardadas) {
+        const auto it = guardadas->constFind(chaveGuardada(sql, valor));
+        if (it != guardadas->constEnd())
+            return it.value();
+    }
+    // prepared once, read in a read-only transaction (which commits without a write)
+    const fb::StatementLease lease = dm.instrucao(sql);
+    fb::Statement &st = *lease;
     st.setValues({valor});
     fb::QueryResult r;
     if (fb::Transaction *lote = dm.leituraGuardada()) {
@@ -52,18 +64,91 @@ std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QString
         st.fetch(leitura, r);
         leitura.commit();
     }
-    if (r.rows.isEmpty())
-        return std::nullopt;
-    Produto p;
-    for (int i = 0; i < colunas.size(); ++i)
-        p.insert(colunas[i], r.rows.first().value(i));
+    std::optional<Produto> p;
+    if (!r.rows.isEmpty()) {
+        p.emplace();
+        for (int i = 0; i < colunas.size(); ++i)
+            p->insert(colunas[i], r.rows.first().value(i));
+    }
+    if (guardadas)
+        guardadas->insert(chaveGuardada(sql, valor), p);
     return p;
 }
 
 const QStringList kCodigosRegistros{QStringLiteral("FORNECEDOR"), QStringLiteral("EDITORA"), QStringLiteral("AUTOR"),
                                     QStringLiteral("ASSUNTO"), QStringLiteral("GRUPO")};
 
+// The product lookup of an item by code, own number or name, and the names of its columns.
+std::pair<QString, QStringList> consultaProdutoItem(LookupBy by)
+{
+    QStringList colunas{QStringLiteral("ID")};
+    QString primeira = QStringLiteral("SELECT P.ID, ");
+    QString ultima;
+    switch (by) {
+    case LookupBy::Code:
+        colunas << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        primeira += QStringLiteral("P.CODIGOF, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.CODIGO = :CODIGO ");
+        break;
+    case LookupBy::OwnNumber:
+        colunas << QStringLiteral("CODIGO") << QStringLiteral("NOME");
+        primeira += QStringLiteral("P.CODIGO, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.CODIGOF = :CODIGOF ");
+        break;
+    case LookupBy::Name:
+        colunas << QStringLiteral("CODIGO") << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        primeira = QStringLiteral("SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, ");
+        ultima = QStringLiteral("WHERE P.NOME LIKE :NOME ");
+        break;
+    }
+    colunas << QStringLiteral("CODIGO_BARRAS") << QStringLiteral("ISBN") << QStringLiteral("PRECO")
+            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO");
+    return {primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
+                + QStringLiteral(", P.MINIMO ") + kJuncoesProduto + ultima,
+            colunas};
+}
+
 } // namespace
+
+void TdmA::guardarProdutosItem(const QList<qint64> &codigos)
+{
+    auto *guardadas = consultasGuardadas();
+    if (!guardadas || codigos.isEmpty())
+        return;
+    // the lookup by code for many codes at once, each row remembered as that lookup's answer
+    const auto [sql, colunas] = consultaProdutoItem(LookupBy::Code);
+    constexpr int kLote = 100;
+    QStringList marcas;
+    for (int i = 0; i < kLote; ++i)
+        marcas << QStringLiteral(":C%1").arg(i);
+    QString emLote = sql;
+    emLote.replace(QStringLiteral("WHERE P.CODIGO = :CODIGO "),
+                   QStringLiteral("WHERE P.CODIGO IN (") + marcas.join(QLatin1Char(',')) + QStringLiteral(") "));
+    emLote.replace(QStringLiteral("SELECT P.ID, "), QStringLiteral("SELECT P.CODIGO AS CODIGO_PROCURADO, P.ID, "));
+    const fb::StatementLease st = instrucao(emLote);
+    for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kLote) {
+        QVariantList valores;
+        for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last code
+            valores << codigos.at(std::min(inicio + i, codigos.size() - 1));
+        st->setValues(valores);
+        fb::QueryResult r;
+        if (fb::Transaction *lote = leituraGuardada()) {
+            st->fetch(*lote, r);
+        } else {
+            fb::Transaction leitura(sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+            st->fetch(leitura, r);
+            leitura.commit();
+        }
+        for (qsizetype i = 0; i < kLote && inicio + i < codigos.size(); ++i)
+            guardadas->insert(chaveGuardada(sql, QString::number(codigos.at(inicio + i))), std::nullopt);
+        for (const QVariantList &linha : std::as_const(r.rows)) {
+            Produto p;
+            for (int i = 0; i < colunas.size(); ++i)
+                p.insert(colunas[i], linha.value(i + 1));
+            guardadas->insert(chaveGuardada(sql, linha.value(0).toString()), p);
+        }
+    }
+}
 
 // The product's registers as if their codes were typed, in this order: an inactive supplier
 // stops here, before the others are looked up.
@@ -229,35 +314,12 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
         return;
     }
 
-    QStringList colunas{QStringLiteral("ID")};
-    QString primeira = QStringLiteral("SELECT P.ID, ");
-    QString ultima;
     QVariant parametro = Text;
-    switch (by) {
-    case LookupBy::Code:
-        colunas << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
-        primeira += QStringLiteral("P.CODIGOF, P.NOME, ");
-        ultima = QStringLiteral("WHERE P.CODIGO = :CODIGO ");
-        break;
-    case LookupBy::OwnNumber:
-        colunas << QStringLiteral("CODIGO") << QStringLiteral("NOME");
-        primeira += QStringLiteral("P.CODIGO, P.NOME, ");
-        ultima = QStringLiteral("WHERE P.CODIGOF = :CODIGOF ");
-        // kept hit or miss (an empty text clears it)
+    if (by == LookupBy::OwnNumber)   // kept hit or miss (an empty text clears it)
         Sender.setValue(parseFieldText(Text, Sender.type()));
-        break;
-    case LookupBy::Name:
-        colunas << QStringLiteral("CODIGO") << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
-        primeira = QStringLiteral("SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, ");
-        ultima = QStringLiteral("WHERE P.NOME LIKE :NOME ");
+    if (by == LookupBy::Name)
         parametro = ConsultaRegistro::parteNome(Text);
-        break;
-    }
-    colunas << QStringLiteral("CODIGO_BARRAS") << QStringLiteral("ISBN") << QStringLiteral("PRECO")
-            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO");
-    const QString sql = primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
-                      + QStringLiteral(", P.MINIMO ") + kJuncoesProduto + ultima;
-
+    const auto [sql, colunas] = consultaProdutoItem(by);
     const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro);
     if (!p) {
         if (by == LookupBy::Name)

@@ -278,8 +278,25 @@ public:
     // The read-only transaction the lookups share while a ConsultasGuardadas lives; null otherwise.
     velto::fb::Transaction *leituraGuardada() const { return m_leituraGuardada; }
 
+    // While a ConsultasGuardadas lives: the product lookups of invoice items by these codes
+    // answered from one query per hundred codes instead of one each.
+    void guardarProdutosItem(const QList<qint64> &codigos);
+
+    // What an import knows of an item it posted (it found or reserved the keys itself): the
+    // invoice-item hook then asks the database nothing and writes each product once.
+    struct LinhaImportada
+    {
+        bool notaNova = false;       // its invoice goes in with this row; else it is stored already
+        bool produtoNovo = false;    // its product is new to the database
+        // the product is written at this row with the values of that row (its last in the
+        // file); none: an earlier row wrote it. The edition is always new.
+        velto::RowId valoresProduto = velto::NoBookmark;
+    };
+    // Set by an import around the apply of its items; null otherwise.
+    const QHash<velto::RowId, LinhaImportada> *linhasImportadas = nullptr;
+
     // A statement of the data module's own writes, prepared once and kept for the connection.
-    velto::fb::Statement &instrucao(const QString &sql);
+    velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
 
     // ---- movement rules (data/tdma/regras_movimento.cpp) ----
     // Only SYSDBA changes a movement's seller, by typing, lookup or paste alike.
@@ -418,7 +435,6 @@ private:
     velto::fb::Transaction *m_escritaEmLote = nullptr;
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
     velto::fb::Transaction *m_leituraGuardada = nullptr;
-    std::map<QString, std::unique_ptr<velto::fb::Statement>> m_instrucoes;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
 
     struct Consulta

@@ -1,0 +1,80 @@
+#include "data/firebird/statementcache.h"
+
+#include "data/firebird/statement.h"
+
+namespace velto::fb {
+
+namespace {
+// Texts built from data (a batch of keys, a saved search) would grow the store without end:
+// past this many, the idle statements are let go and the store starts again.
+constexpr qsizetype kMostStatements = 400;
+} // namespace
+
+struct StatementLease::Slot
+{
+    std::unique_ptr<Statement> statement;
+    bool busy = false;
+};
+
+StatementLease::StatementLease(std::shared_ptr<Slot> slot) : m_slot(std::move(slot))
+{
+    m_slot->busy = true;
+}
+
+StatementLease &StatementLease::operator=(StatementLease &&other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        m_slot = std::move(other.m_slot);
+    }
+    return *this;
+}
+
+StatementLease::~StatementLease()
+{
+    giveBack();
+}
+
+void StatementLease::giveBack()
+{
+    if (m_slot)
+        m_slot->busy = false;
+    m_slot.reset();
+}
+
+Statement &StatementLease::operator*() const
+{
+    return *m_slot->statement;
+}
+
+PreparedStatements::~PreparedStatements() = default;
+
+StatementLease PreparedStatements::take(const QString &sql)
+{
+    std::shared_ptr<StatementLease::Slot> &slot = m_slots[sql];
+    if (slot && slot->busy) {
+        // in use further up the stack: a statement of this use's own, not kept
+        auto own = std::make_shared<StatementLease::Slot>();
+        own->statement = std::make_unique<Statement>(m_connection, sql);
+        return StatementLease(std::move(own));
+    }
+    if (!slot) {
+        if (m_slots.size() > kMostStatements) {
+            m_slots.remove(sql);
+            clear();
+            return take(sql);
+        }
+        slot = std::make_shared<StatementLease::Slot>();
+        slot->statement = std::make_unique<Statement>(m_connection, sql);
+    }
+    slot->statement->clearValues();
+    return StatementLease(slot);
+}
+
+void PreparedStatements::clear()
+{
+    // a leased statement stays with its lease, which frees it at its end
+    m_slots.clear();
+}
+
+} // namespace velto::fb

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace velto::fb {
+
+class Connection;
+class Statement;
+
+// One use of a statement the connection keeps prepared. While the lease lives nobody else gets
+// that statement: a query run inside another of the same text (a hook, a nested lookup) gets a
+// statement of its own instead of reopening a cursor that is still open.
+class StatementLease
+{
+public:
+    struct Slot;
+
+    StatementLease() = default;
+    explicit StatementLease(std::shared_ptr<Slot> slot);
+    StatementLease(StatementLease &&other) noexcept = default;
+    StatementLease &operator=(StatementLease &&other) noexcept;
+    ~StatementLease();
+
+    Statement &operator*() const;
+    Statement *operator->() const { return &**this; }
+
+private:
+    void giveBack();
+    std::shared_ptr<Slot> m_slot;
+};
+
+// The statements of one connection, prepared once per SQL text and kept while the attachment
+// lives. A statement prepared on an attachment that was lost is prepared again by itself on
+// the next one (see Statement); the connection empties this store whenever it detaches.
+class PreparedStatements
+{
+public:
+    explicit PreparedStatements(Connection &connection) : m_connection(connection) {}
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements &) = delete;
+    PreparedStatements &operator=(const PreparedStatements &) = delete;
+
+    // The statement of `sql`, its values cleared.
+    StatementLease take(const QString &sql);
+    // Idle statements are freed now; leased ones when their lease ends.
+    void clear();
+    qsizetype size() const { return m_slots.size(); }
+
+private:
+    Connection &m_connection;
+    QHash<QString, std::shared_ptr<StatementLease::Slot>> m_slots;
+};
+
+} // namespace velto::fb
