@@ -4,7 +4,11 @@
 // the guard once read the monitoring tables, whose size grows with them. Prints the median and
 // the floor (slowest run) of several runs, and the seller's median against SYSDBA's.
 //
-// Usage: bench_schema_sale [movements per run, default 500]
+// Then the same in a long transaction: 3,000 movements posted by one server-side block with
+// 10 attachments of each login, where whatever a movement leaves behind for the rest of the
+// transaction weighs on every later one.
+//
+// Usage: bench_schema_sale [movements per run, default 500] [movements per block, default 3000]
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -60,6 +64,18 @@ public:
         return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
     }
 
+    // Movements per second of one block of `movements` sales, in one transaction.
+    double postBlock(int movements)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_connection.execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN"
+            " INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+            " VALUES (1, 100, 100, 8, 1, 2.5); I = I + 1; END END").arg(movements));
+        return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
+    }
+
 private:
     std::vector<std::unique_ptr<fb::Connection>> m_idle;
     fb::Connection m_connection;
@@ -103,6 +119,22 @@ int main(int argc, char **argv)
                         user.median, user.lowest);
             std::printf("attachments_%d_sysdba_to_seller_ratio: %.2f\n", attachments, admin.median / user.median);
         }
+
+        const int block = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
+        Till adminTill(db.params(), 10);
+        Till sellerTill(sellerLogin, 10);
+        std::vector<double> adminRates, sellerRates;
+        for (int run = 0; run < Runs; ++run) {
+            adminRates.push_back(adminTill.postBlock(block));
+            sellerRates.push_back(sellerTill.postBlock(block));
+        }
+        const bench::Spread admin = bench::spread(adminRates);
+        const bench::Spread user = bench::spread(sellerRates);
+        std::printf("block_%d_attachments_10_sysdba_movements_per_second: median %.0f floor %.0f\n", block,
+                    admin.median, admin.lowest);
+        std::printf("block_%d_attachments_10_seller_movements_per_second: median %.0f floor %.0f\n", block,
+                    user.median, user.lowest);
+        std::printf("block_%d_attachments_10_sysdba_to_seller_ratio: %.2f\n", block, admin.median / user.median);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
