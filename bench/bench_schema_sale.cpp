@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,39 +103,30 @@ int main(int argc, char **argv)
         sellerLogin.password = seller.password();
 
         const int movements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
-        for (int attachments : {1, 10, 40}) {
-            // the two logins take turns, so a busy moment of the machine falls on both alike
+        const int block = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
+        // the two logins take turns, so a busy moment of the machine falls on both alike
+        const auto compare = [&](const QString &name, int attachments, const std::function<double(Till &)> &run) {
             Till adminTill(db.params(), attachments);
             Till sellerTill(sellerLogin, attachments);
             std::vector<double> adminRates, sellerRates;
-            for (int run = 0; run < Runs; ++run) {
-                adminRates.push_back(adminTill.post(movements));
-                sellerRates.push_back(sellerTill.post(movements));
+            for (int i = 0; i < Runs; ++i) {
+                adminRates.push_back(run(adminTill));
+                sellerRates.push_back(run(sellerTill));
             }
             const bench::Spread admin = bench::spread(adminRates);
             const bench::Spread user = bench::spread(sellerRates);
-            std::printf("attachments_%d_sysdba_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        admin.median, admin.lowest);
-            std::printf("attachments_%d_seller_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        user.median, user.lowest);
-            std::printf("attachments_%d_sysdba_to_seller_ratio: %.2f\n", attachments, admin.median / user.median);
-        }
-
-        const int block = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
-        Till adminTill(db.params(), 10);
-        Till sellerTill(sellerLogin, 10);
-        std::vector<double> adminRates, sellerRates;
-        for (int run = 0; run < Runs; ++run) {
-            adminRates.push_back(adminTill.postBlock(block));
-            sellerRates.push_back(sellerTill.postBlock(block));
-        }
-        const bench::Spread admin = bench::spread(adminRates);
-        const bench::Spread user = bench::spread(sellerRates);
-        std::printf("block_%d_attachments_10_sysdba_movements_per_second: median %.0f floor %.0f\n", block,
-                    admin.median, admin.lowest);
-        std::printf("block_%d_attachments_10_seller_movements_per_second: median %.0f floor %.0f\n", block,
-                    user.median, user.lowest);
-        std::printf("block_%d_attachments_10_sysdba_to_seller_ratio: %.2f\n", block, admin.median / user.median);
+            const QByteArray n = name.toUtf8();
+            std::printf("%s_sysdba_movements_per_second: median %.0f floor %.0f\n", n.constData(), admin.median,
+                        admin.lowest);
+            std::printf("%s_seller_movements_per_second: median %.0f floor %.0f\n", n.constData(), user.median,
+                        user.lowest);
+            std::printf("%s_sysdba_to_seller_ratio: %.2f\n", n.constData(), admin.median / user.median);
+        };
+        for (int attachments : {1, 10, 40})
+            compare(QStringLiteral("attachments_%1").arg(attachments), attachments,
+                    [&](Till &till) { return till.post(movements); });
+        compare(QStringLiteral("block_%1_attachments_10").arg(block), 10,
+                [&](Till &till) { return till.postBlock(block); });
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
