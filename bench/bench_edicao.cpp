@@ -170,9 +170,9 @@ int main(int argc, char **argv)
                 return [&code, step, modulo](const QVariantMap &values) {
                     QVariantMap out = values;
                     code += step;
-                    int k = 0;
-                    for (QVariant &v : out)
-                        v = code % modulo + 1 + k++;   // from and to: the same shape of range
+                    // from and to: a range of the same width
+                    for (auto v = out.begin(); v != out.end(); ++v)
+                        *v = code % modulo + (v.key().endsWith(QLatin1String("_ATE")) ? 2 : 1);
                     return out;
                 };
             };
