@@ -4,7 +4,10 @@
 // the time until the list is open and the longest stretch the event loop went without turning
 // (a 5 ms timer's largest gap), against the 200 ms target, and the time until its last row was
 // read (the list shows its first rows at once and reads the rest in slices). Prints the median
-// and the floor (slowest run) of several runs.
+// and the slowest of several runs. The three searches run twice: first with the index
+// statistics the fill leaves (those of the empty tables the indexes were made over, as after
+// an import), then with statistics worked out again; each beside its floor, the same
+// statement with its values written in, through the bare client.
 //
 // The editions are made on the server by PSQL blocks with the database's writes asynchronous:
 // 25 editions a product, a barcode each, one in ten with an invoice.
@@ -13,8 +16,9 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
-#include "indexstatistics.h"
+#include "data/sessao/indexstatistics.h"
 #include "registers/tfedicao.h"
+#include "searchfloor.h"
 #include "spread.h"
 #include "testdatabase.h"
 
@@ -92,7 +96,6 @@ void fillEditions(const TestDatabase &db, int count)
     for (int from = 0; from < count; from += Step)
         c.execute(editions(from, std::min(count, from + Step)));
     c.execute(QStringLiteral("ALTER SEQUENCE SEQ_EDICAO RESTART WITH %1").arg(count + 1));
-    bench::refreshIndexStatistics(c, {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
 }
 
 struct Figures
@@ -100,15 +103,6 @@ struct Figures
     bench::Spread ms;
     int rows = 0;
 };
-
-Figures measure(int runs, const std::function<int()> &run)
-{
-    std::vector<double> ms;
-    int rows = 0;
-    for (int i = 0; i < runs; ++i)
-        ms.push_back(bench::elapsedMs([&] { rows = run(); }));
-    return {bench::spread(ms), rows};
-}
 
 void print(const char *name, const Figures &f, double target)
 {
@@ -151,28 +145,71 @@ int main(int argc, char **argv)
             w.aPesquisarExecute();
             return cds.rowCount();
         };
-        // a different code each run, so no run finds its pages cached by the one before
-        int code = 1000;
-        print("edition_code", measure(Runs, [&] {
-                  code += 45631;
-                  return filter("eEdicaoCodigoDe", "eEdicaoCodigoAte", code % count + 1, code % count + 1);
-              }),
-              SearchTargetMs);
-        print("product_code_range_2", measure(Runs, [&] {
-                  code += 3571;
-                  const int p = code % (Products - 2) + 1;
-                  return filter("eProdutoCodigoDe", "eProdutoCodigoAte", p, p + 1);
-              }),
-              SearchTargetMs);
-        print("barcode_saved_search", measure(Runs, [&] {
-                  w.rbPersonalizada->setChecked(true);
-                  w.cbPersonalizada->clear();
-                  w.cbPersonalizada->addItem(QStringLiteral("BARRAS"), 1);
-                  w.cbPersonalizada->setCurrentIndex(0);
-                  w.aPesquisarExecute();
-                  return cds.rowCount();
-              }),
-              SearchTargetMs);
+        // Each search beside the same statement bare, with other values (so it finds no page
+        // the window read): `next` gives the window's values and the floor's, in turn.
+        const auto searches = [&](const char *statistics) {
+            bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
+            const auto measureWithFloor = [&](const char *name, const std::function<int()> &run,
+                                              const std::function<QVariantMap(const QVariantMap &)> &other) {
+                std::vector<double> ms, floor;
+                int rows = 0, bareRows = 0;
+                for (int i = 0; i < Runs; ++i) {
+                    ms.push_back(bench::elapsedMs([&] { rows = run(); }));
+                    const Provider &dsp = dm.provedor(cds);
+                    const QString sql = bench::withLiterals(dsp.sql(), other(dsp.params()));
+                    floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
+                }
+                const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
+                std::printf("%s_%s_statistics_ms: median %.1f slowest %.1f rows %d ratio_to_target %.2f"
+                            " floor_median %.1f floor_rows %d ratio_to_floor %.2f\n",
+                            name, statistics, f.median, f.highest, rows, f.median / SearchTargetMs, b.median,
+                            bareRows, f.median / b.median);
+            };
+            int code = 1000;
+            const auto shifted = [&](int step, int modulo) {
+                return [&code, step, modulo](const QVariantMap &values) {
+                    QVariantMap out = values;
+                    code += step;
+                    // from and to: a range of the same width
+                    for (auto v = out.begin(); v != out.end(); ++v)
+                        *v = code % modulo + (v.key().endsWith(QLatin1String("_ATE")) ? 2 : 1);
+                    return out;
+                };
+            };
+            measureWithFloor("edition_code", [&] {
+                code += 45631;
+                return filter("eEdicaoCodigoDe", "eEdicaoCodigoAte", code % count + 1, code % count + 1);
+            }, [&](const QVariantMap &values) {
+                QVariantMap out = values;
+                code += 45631;
+                for (QVariant &v : out)
+                    v = code % count + 1;
+                return out;
+            });
+            measureWithFloor("product_code_range_2", [&] {
+                code += 3571;
+                const int p = code % (Products - 2) + 1;
+                return filter("eProdutoCodigoDe", "eProdutoCodigoAte", p, p + 1);
+            }, shifted(3571, Products - 2));
+            measureWithFloor("barcode_saved_search", [&] {
+                w.rbPersonalizada->setChecked(true);
+                w.cbPersonalizada->clear();
+                w.cbPersonalizada->addItem(QStringLiteral("BARRAS"), 1);
+                w.cbPersonalizada->setCurrentIndex(0);
+                w.aPesquisarExecute();
+                return cds.rowCount();
+            }, [](const QVariantMap &values) { return values; });
+        };
+        searches("stale");
+        {
+            fb::Connection admin(db.params());
+            admin.attach();
+            refreshIndexStatistics(admin, {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
+        }
+        // plans are made when a statement is prepared, by what the attachment read of the indexes
+        dm.sqlcPrincipal.detach();
+        dm.Conectar();
+        searches("current");
 
         // Todos: the time the list takes to open, the longest the event loop stood still while
         // the rest of the rows came, and the time until the last row was there

@@ -2,8 +2,11 @@
 // invoice's code and by one edition's code, run as the window's Filtro runs it into its grid,
 // and a line typed on a new item (the invoice's and the product's code looked up, the cover
 // number and copies typed, the post that gives the keys and codes and writes invoice,
-// product, edition and item at once). Prints the median and the floor (slowest run) of each
-// against the targets of 50 ms a search and 30 ms a line.
+// product, edition and item at once). Prints the median and the slowest run of each against
+// the targets of 50 ms a search and 30 ms a line. The searches run twice: first with the
+// index statistics the fill leaves (those of the empty tables the indexes were made over, as
+// after an import), then with statistics worked out again; each beside its floor, the same
+// statement with its values written in, through the bare client.
 //
 // The items are made on the server by PSQL blocks, each a new edition batch of one of 2,000
 // products, 100 to an invoice, with the database's writes asynchronous.
@@ -12,8 +15,9 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
-#include "indexstatistics.h"
+#include "data/sessao/indexstatistics.h"
 #include "scriptedmessages.h"
+#include "searchfloor.h"
 #include "spread.h"
 #include "stock/tfnotaitem.h"
 #include "testdatabase.h"
@@ -97,8 +101,6 @@ void fill(const TestDatabase &db, int count)
     c.execute(QStringLiteral("ALTER SEQUENCE SEQ_PRODUTO RESTART WITH %1").arg(Products));
     // the invoice the lines are typed on is open
     c.execute(QStringLiteral("UPDATE NOTA SET FECHADA = 'N' WHERE ID = %1").arg(invoices));
-    bench::refreshIndexStatistics(c, {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
-                                      QStringLiteral("PRODUTO")});
 }
 
 void print(const char *name, const bench::Spread &f, double target, int rows)
@@ -149,17 +151,42 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             return cds.rowCount();
         };
-        for (const auto &[name, range, spread] :
-             {std::tuple{"search_invoice_code", "NotaCodigo", invoices}, std::tuple{"search_edition_code", "EdicaoCodigo", count}}) {
-            std::vector<double> ms;
-            int rows = 0;
-            for (int i = 0; i < 15; ++i) {
-                // a different code each run, so no run finds its pages cached by the one before
-                const int code = 1 + int((qint64(i) * 7919 + 13) % spread);
-                ms.push_back(bench::elapsedMs([&] { rows = search(range, code); }));
+        const auto searches = [&](const char *statistics) {
+            bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
+            for (const auto &[name, range, spread] : {std::tuple{"search_invoice_code", "NotaCodigo", invoices},
+                                                       std::tuple{"search_edition_code", "EdicaoCodigo", count}}) {
+                std::vector<double> ms, floor;
+                int rows = 0, bareRows = 0;
+                for (int i = 0; i < 15; ++i) {
+                    // a different code each run, so no run finds its pages cached by the one before
+                    const int code = 1 + int((qint64(i) * 7919 + 13) % spread);
+                    ms.push_back(bench::elapsedMs([&] { rows = search(range, code); }));
+                    // the same statement for another code, so it finds no page the window read
+                    const Provider &dsp = dm.provedor(cds);
+                    QVariantMap values = dsp.params();
+                    for (QVariant &v : values)
+                        v = 1 + int((qint64(i) * 7919 + 7) % spread);
+                    const QString sql = bench::withLiterals(dsp.sql(), values);
+                    floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
+                }
+                const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
+                std::printf("%s_%s_statistics_ms: median %.1f slowest %.1f rows %d ratio_to_target %.2f"
+                            " floor_median %.1f floor_rows %d ratio_to_floor %.2f\n",
+                            name, statistics, f.median, f.highest, rows, f.median / 50, b.median, bareRows,
+                            f.median / b.median);
             }
-            print(name, bench::spread(ms), 50, rows);
+        };
+        searches("stale");
+        {
+            fb::Connection admin(db.params());
+            admin.attach();
+            refreshIndexStatistics(admin, {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
+                                           QStringLiteral("PRODUTO")});
         }
+        // plans are made when a statement is prepared, by what the attachment read of the indexes
+        dm.sqlcPrincipal.detach();
+        dm.Conectar();
+        searches("current");
 
         // Lines typed on the open invoice: its code, a product's code, the cover number and the
         // copies, then the post, which writes the line at once.

@@ -4,7 +4,11 @@
 // the guard once read the monitoring tables, whose size grows with them. Prints the median and
 // the floor (slowest run) of several runs, and the seller's median against SYSDBA's.
 //
-// Usage: bench_schema_sale [movements per run, default 500]
+// Then the same in a long transaction: 3,000 movements posted by one server-side block with
+// 10 attachments of each login, where whatever a movement leaves behind for the rest of the
+// transaction weighs on every later one.
+//
+// Usage: bench_schema_sale [movements per run, default 500] [movements per block, default 3000]
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +65,18 @@ public:
         return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
     }
 
+    // Movements per second of one block of `movements` sales, in one transaction.
+    double postBlock(int movements)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_connection.execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN"
+            " INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+            " VALUES (1, 100, 100, 8, 1, 2.5); I = I + 1; END END").arg(movements));
+        return movements * 1e9 / double(qMax<qint64>(1, timer.nsecsElapsed()));
+    }
+
 private:
     std::vector<std::unique_ptr<fb::Connection>> m_idle;
     fb::Connection m_connection;
@@ -86,23 +103,30 @@ int main(int argc, char **argv)
         sellerLogin.password = seller.password();
 
         const int movements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
-        for (int attachments : {1, 10, 40}) {
-            // the two logins take turns, so a busy moment of the machine falls on both alike
+        const int block = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
+        // the two logins take turns, so a busy moment of the machine falls on both alike
+        const auto compare = [&](const QString &name, int attachments, const std::function<double(Till &)> &run) {
             Till adminTill(db.params(), attachments);
             Till sellerTill(sellerLogin, attachments);
             std::vector<double> adminRates, sellerRates;
-            for (int run = 0; run < Runs; ++run) {
-                adminRates.push_back(adminTill.post(movements));
-                sellerRates.push_back(sellerTill.post(movements));
+            for (int i = 0; i < Runs; ++i) {
+                adminRates.push_back(run(adminTill));
+                sellerRates.push_back(run(sellerTill));
             }
             const bench::Spread admin = bench::spread(adminRates);
             const bench::Spread user = bench::spread(sellerRates);
-            std::printf("attachments_%d_sysdba_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        admin.median, admin.lowest);
-            std::printf("attachments_%d_seller_movements_per_second: median %.0f floor %.0f\n", attachments,
-                        user.median, user.lowest);
-            std::printf("attachments_%d_sysdba_to_seller_ratio: %.2f\n", attachments, admin.median / user.median);
-        }
+            const QByteArray n = name.toUtf8();
+            std::printf("%s_sysdba_movements_per_second: median %.0f floor %.0f\n", n.constData(), admin.median,
+                        admin.lowest);
+            std::printf("%s_seller_movements_per_second: median %.0f floor %.0f\n", n.constData(), user.median,
+                        user.lowest);
+            std::printf("%s_sysdba_to_seller_ratio: %.2f\n", n.constData(), admin.median / user.median);
+        };
+        for (int attachments : {1, 10, 40})
+            compare(QStringLiteral("attachments_%1").arg(attachments), attachments,
+                    [&](Till &till) { return till.post(movements); });
+        compare(QStringLiteral("block_%1_attachments_10").arg(block), 10,
+                [&](Till &till) { return till.postBlock(block); });
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -31,6 +31,10 @@ std::optional<Inicio> Iniciar(TdmA &dm, const QString &arquivoIni, const PedirLo
         dm.sqlcPrincipal.detach();
         throw;
     }
+    // Imports leave the index statistics of empty tables behind, and the server plans the
+    // searches by them; SYSDBA alone may have them worked out again, meanwhile.
+    if (dm.Usuario == QLatin1String("SYSDBA"))
+        dm.refreshIndexStatisticsInBackground();
     return inicio;
 }
 

@@ -1,5 +1,8 @@
 #include "stock/itemregister.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include "common/messages.h"
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
@@ -10,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLineEdit>
 
 using namespace velto;
 
@@ -277,6 +281,19 @@ void ItemRegister::FormShow()
     if (DataSet *cds = dsCadastro())
         cds->close();
     TfCadastro::FormShow();
+}
+
+// One edition's code is also named as an equality: codes are unique, so the server starts at
+// that edition by its key whatever the index statistics say, where the range alone, under
+// the statistics an import leaves, makes it read every item first. The rows are the same.
+QString ItemRegister::buildCommand(QVariantMap &parameters) const
+{
+    QString sql = TfCadastro::buildCommand(parameters);
+    const auto *de = control<QLineEdit>(QStringLiteral("eEdicaoCodigoDe"));
+    const auto *ate = control<QLineEdit>(QStringLiteral("eEdicaoCodigoAte"));
+    if (rbFiltro->isChecked() && de && ate && !de->text().isEmpty() && de->text() == ate->text())
+        sql += QStringLiteral("AND E.CODIGO = :EDICAO_CODIGO_DE ");
+    return sql;
 }
 
 void ItemRegister::closeEvent(QCloseEvent *event)

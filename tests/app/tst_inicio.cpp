@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::IsqlRow;
 using velto::test::ScriptedMessages;
 using velto::test::ServerUser;
 using velto::test::TestDatabase;
@@ -304,7 +305,44 @@ private slots:
         QCOMPARE(m_dm->NomeBanca, QString());
         QVERIFY(!m_dm->FecharNota && !inicio->dicas && !m_dm->Expurgo);
         QCOMPARE(m_dm->VersaoBancoDados, 0);
-        m_dm->sqlcPrincipal.detach();
+        m_dm.reset();   // every attachment to the database ends before it is dropped
+        m_dm = std::make_unique<TdmA>();
+    }
+
+    // Rows written since the indexes were made (as by an import) leave the figures the server
+    // plans by at those of empty tables; SYSDBA's start has them worked out again while the
+    // program goes on. An ordinary user's start leaves them: the server would refuse.
+    void sysdbaStartRefreshesIndexStatistics()
+    {
+        const auto statistics = [this] {
+            return selectRow(*m_db, "SELECT RDB$STATISTICS S FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UK_EDICAO_CODIGO'")
+                .value("S")
+                .toDouble();
+        };
+        m_db->isql(QStringLiteral(
+            "INSERT INTO FORNECEDOR (ID, NOME) VALUES (100, 'F');\n"
+            "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+            " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
+            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN"
+            " INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1000 + :I, 1000 + :I, 100, '1');"
+            " I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n"));
+        QCOMPARE(statistics(), 0.0);
+
+        ServerUser user(*m_db);
+        m_db->isql(QStringLiteral("GRANT SELECT ON VENDEDOR TO %1;\nGRANT SELECT ON CONFIGURAR TO %1;\n"
+                                  "INSERT INTO VENDEDOR (ID, NOME) VALUES (52, '%1');\nCOMMIT;\n").arg(user.name()));
+        const auto seller = qScopeGuard([this] { m_db->isql(QStringLiteral("DELETE FROM VENDEDOR WHERE ID = 52;\nCOMMIT;\n")); });
+        ScriptedMessages boxes;
+        VELTO_NO_THROW(QVERIFY(iniciar({m_db->login().server, m_db->path(), user.name(), user.password()})));
+        m_dm.reset();   // waits for anything it started
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(statistics(), 0.0);
+
+        m_dm = std::make_unique<TdmA>();
+        VELTO_NO_THROW(QVERIFY(iniciar(admin())));
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QTRY_VERIFY_WITH_TIMEOUT(statistics() > 0, 60000);
+        QVERIFY(qAbs(statistics() - 1.0 / 200) < 1e-6);   // 200 distinct codes
     }
 
     void purgeMode()

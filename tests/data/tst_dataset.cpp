@@ -327,6 +327,113 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Orders of several keys of every kind over rows with many ties, nulls, negative numbers,
+    // texts that share long starts or are the start of another, rows edited and deleted
+    // before the sort: the order is the stable one the row comparison gives, key by key.
+    void sortOrdersAsTheRowComparison_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("descending");
+        QTest::addColumn<QStringList>("caseInsensitive");
+        QTest::newRow("money descending, then name ignoring case")
+            << QStringList{"PRECO", "NOME"} << QStringList{"PRECO"} << QStringList{"NOME"};
+        QTest::newRow("code, then name with its case")
+            << QStringList{"CODIGO", "NOME"} << QStringList{} << QStringList{};
+        QTest::newRow("name ignoring case descending, code descending, weight")
+            << QStringList{"NOME", "CODIGO", "PESO"} << QStringList{"NOME", "CODIGO"} << QStringList{"NOME"};
+        QTest::newRow("weight descending, day, name, code")
+            << QStringList{"PESO", "DIA", "NOME", "CODIGO"} << QStringList{"PESO"} << QStringList{"NOME"};
+    }
+
+    void sortOrdersAsTheRowComparison()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, descending);
+        QFETCH(QStringList, caseInsensitive);
+        DataSet ds;
+        ds.addField(QStringLiteral("ID"), FieldType::Integer);
+        ds.addField(QStringLiteral("CODIGO"), FieldType::Integer);
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 60);
+        ds.addField(QStringLiteral("PRECO"), FieldType::Money);
+        ds.addField(QStringLiteral("PESO"), FieldType::Float);
+        ds.addField(QStringLiteral("DIA"), FieldType::Date);
+        ds.createDataSet();
+        const QStringList starts{QString(), QStringLiteral("Revista Semanal de "), QStringLiteral("REVISTA semanal DE Ação "),
+                                 QStringLiteral("revista semanal de ação e"), QStringLiteral("ÁGUA")};
+        const QStringList ends{QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("á"),
+                               QStringLiteral("Ação e Aventura"), QStringLiteral("ação e aventura"), QStringLiteral("zz")};
+        quint32 seed = 2024;
+        const auto next = [&seed](int n) { seed = seed * 1103515245 + 12345; return int((seed >> 16) % quint32(n)); };
+        const auto randomRow = [&](int id) {
+            ds.fieldByName(QStringLiteral("ID")).setValue(id);
+            ds.fieldByName(QStringLiteral("CODIGO")).setValue(next(9) == 0 ? QVariant() : QVariant(next(7) - 3));
+            ds.fieldByName(QStringLiteral("NOME")).setValue(next(13) == 0 ? QVariant() : QVariant(starts[next(5)] + ends[next(7)]));
+            ds.fieldByName(QStringLiteral("PRECO")).setValue(next(11) == 0 ? QVariant() : QVariant::fromValue(Money::fromRaw(qint64(next(5) - 2) * 1000000000000LL + next(3))));
+            const double pesos[]{-2.5, -0.0, 0.0, 1e-300, 3.25, 1e300};
+            ds.fieldByName(QStringLiteral("PESO")).setValue(next(10) == 0 ? QVariant() : QVariant(pesos[next(6)]));
+            ds.fieldByName(QStringLiteral("DIA")).setValue(next(10) == 0 ? QVariant() : QVariant(QDate(2024, 1, 1).addDays(next(4) * 400 - 800)));
+        };
+        for (int id = 1; id <= 600; ++id) {
+            ds.append();
+            randomRow(id);
+            ds.post();
+        }
+        // some rows changed (their old values kept aside) and some deleted, pending
+        for (int k = 0; k < 60; ++k) {
+            ds.setRecNo(next(ds.rowCount()));
+            if (k % 3 == 0) {
+                ds.deleteRecord();
+            } else {
+                ds.edit();
+                randomRow(ds.fieldByName(QStringLiteral("ID")).asInteger());
+                ds.post();
+            }
+        }
+        std::vector<std::pair<int, QList<QVariant>>> rows;   // in arrival order
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QList<QVariant> values;
+            for (const QString &f : fields)
+                values << ds.fieldByName(f).value();
+            rows.emplace_back(ds.fieldByName(QStringLiteral("ID")).asInteger(), values);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+            for (int k = 0; k < fields.size(); ++k) {
+                const QVariant &x = a.second[k], &y = b.second[k];
+                int c = 0;
+                if (x.isNull() || y.isNull())
+                    c = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+                else if (fields[k] == QLatin1String("NOME"))
+                    c = compareUtf8(x.toString().toUtf8(), y.toString().toUtf8(), caseInsensitive.contains(fields[k]));
+                else if (fields[k] == QLatin1String("PRECO"))
+                    c = x.value<Money>().raw() < y.value<Money>().raw() ? -1 : x.value<Money>().raw() > y.value<Money>().raw();
+                else if (fields[k] == QLatin1String("PESO"))
+                    c = x.toDouble() < y.toDouble() ? -1 : x.toDouble() > y.toDouble();
+                else if (fields[k] == QLatin1String("DIA"))
+                    c = x.toDate() < y.toDate() ? -1 : x.toDate() > y.toDate();
+                else
+                    c = x.toInt() < y.toInt() ? -1 : x.toInt() > y.toInt();
+                if (c != 0)
+                    return descending.contains(fields[k]) ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<int> expected;
+        for (const auto &r : rows)
+            expected.push_back(r.first);
+
+        IndexDef index;
+        index.name = QStringLiteral("ORDEM");
+        index.fields = fields;
+        index.descFields = descending;
+        index.caseInsensitiveFields = caseInsensitive;
+        ds.addIndex(index);
+        ds.setIndexName(QStringLiteral("ORDEM"));
+        std::vector<int> got;
+        for (ds.first(); !ds.eof(); ds.next())
+            got.push_back(int(ds.fieldByName(QStringLiteral("ID")).asInteger()));
+        QCOMPARE(got, expected);
+    }
+
     void postedRowTakesItsSortedPlace()
     {
         auto ds = makeRegister();

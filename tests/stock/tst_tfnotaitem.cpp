@@ -211,6 +211,10 @@ private slots:
                                      << "WHERE N.CODIGO >= :NOTA_CODIGO_DE AND N.CODIGO <= :NOTA_CODIGO_ATE "
                                      << QVariantMap{{"NOTA_CODIGO_DE", 40}, {"NOTA_CODIGO_ATE", 40}}
                                      << QList<int>{900, 901};
+        QTest::newRow("one edition, also as an equality")
+            << QStringList{"eEdicaoCodigoDe=71", "eEdicaoCodigoAte=71"}
+            << "WHERE E.CODIGO >= :EDICAO_CODIGO_DE AND E.CODIGO <= :EDICAO_CODIGO_ATE AND E.CODIGO = :EDICAO_CODIGO_DE "
+            << QVariantMap{{"EDICAO_CODIGO_DE", 71}, {"EDICAO_CODIGO_ATE", 71}} << QList<int>{902};
         QTest::newRow("edition range") << QStringList{"eEdicaoCodigoDe=71", "eEdicaoCodigoAte=72"}
                                        << "WHERE E.CODIGO >= :EDICAO_CODIGO_DE AND E.CODIGO <= :EDICAO_CODIGO_ATE "
                                        << QVariantMap{{"EDICAO_CODIGO_DE", 71}, {"EDICAO_CODIGO_ATE", 72}}

@@ -2,7 +2,12 @@
 
 #include "data/dataset/dataerror.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace velto {
 
@@ -123,73 +128,126 @@ void DataSet::resort(bool notifyViews)
 
 namespace {
 
-// One key of a sort, resolved once. A case-insensitive text key is folded once for the whole
-// sort, so a comparison is a byte comparison instead of decoding and folding both texts.
+// A value seen through 8-byte chunks that order as the values do: a text's bytes at a depth,
+// big-endian, with a rank for nulls and for how many bytes are left; a number as one chunk.
+// The sort compares entries holding one chunk each, so no comparison reads outside them;
+// rows whose chunks tie read their next chunk (or the next key) in one pass over the tied
+// run, in row order. Reading texts through each comparison instead made every tie a jump
+// into memory, which past the processor's caches grew faster than n log n.
+constexpr quint8 NullRank = 0;
+constexpr quint8 ContinuesRank = 10;   // 1 + more than 8 bytes left
+
+struct SortEntry
+{
+    quint64 chunk;
+    RowId row;
+    quint8 rank;
+};
+
+// Plain ASCII lowered eight bytes at a time, as the fold lowers it.
+quint64 lowerAscii(quint64 x)
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    const quint64 atLeastA = x + Ones * (0x80 - 'A');
+    const quint64 aboveZ = x + Ones * (0x80 - 'Z' - 1);
+    return x | (((atLeastA & ~aboveZ) & (Ones * 0x80)) >> 2);
+}
+
+bool isAscii(QByteArrayView t)
+{
+    qsizetype i = 0;
+    quint64 high = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        quint64 x;
+        std::memcpy(&x, t.data() + i, 8);
+        high |= x;
+    }
+    for (; i < t.size(); ++i)
+        high |= static_cast<unsigned char>(t[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 struct SortKey
 {
     const Column *column = nullptr;
     bool desc = false;
     bool text = false;
-    bool folded = false;
-    bool prefixed = false;            // text or a whole number: a leading part fits a number
-    std::size_t common = 0;           // bytes every text of the key starts with
-    std::vector<char> bytes;          // folded texts, one after another
-    std::vector<std::size_t> start;   // by row: where its folded text starts (one more at the end)
+    bool real = false;
+    // A case-insensitive text key reads plain ASCII texts lowered as it goes; the others are
+    // folded once for the whole sort. Either way its chunks are bytes of the folded texts,
+    // which order as the comparison that folds them.
+    bool caseInsensitive = false;
+    std::vector<char> bytes;             // the folded texts
+    std::vector<quint64> folded;         // by row: where its folded text lies, or Unfolded
+    static constexpr quint64 Unfolded = ~quint64(0);
+    static constexpr int LengthBits = 26;
 
-    QByteArrayView textAt(RowId row) const
+    void fold(const std::vector<RowId> &rows, std::size_t slotCount)
     {
-        if (!folded)
-            return column->textAt(row);
-        return QByteArrayView(bytes.data() + start[row], qsizetype(start[row + 1] - start[row]));
+        for (const RowId r : rows) {
+            if (column->isNull(r))
+                continue;
+            const QByteArrayView t = column->textAt(r);
+            if (isAscii(t))
+                continue;
+            if (folded.empty())
+                folded.assign(slotCount, Unfolded);
+            const std::size_t at = bytes.size();
+            appendFolded(t, bytes);
+            folded[r] = quint64(at) << LengthBits | quint64(bytes.size() - at);
+        }
     }
-    int compare(RowId a, RowId b) const
+
+    // the text and whether it still needs lowering
+    std::pair<QByteArrayView, bool> textAt(RowId row) const
     {
-        if (!folded)
-            return column->compare(a, b, false);
-        const bool na = column->isNull(a), nb = column->isNull(b);
-        if (na || nb)
-            return na == nb ? 0 : (na ? -1 : 1);
-        return compareUtf8(textAt(a), textAt(b), false);
+        if (!caseInsensitive)
+            return {column->textAt(row), false};
+        const quint64 f = folded.empty() ? Unfolded : folded[row];
+        if (f == Unfolded)
+            return {column->textAt(row), true};
+        return {QByteArrayView(bytes.data() + (f >> LengthBits), qsizetype(f & ((quint64(1) << LengthBits) - 1))),
+                false};
     }
-    // The value's leading part as a number that orders as the values do: for a text, the
-    // eight bytes after the part all texts share; for a whole number, the number itself.
-    quint64 prefix(RowId row) const
+
+    bool continues(quint8 rank) const { return rank == (desc ? quint8(0xFF - ContinuesRank) : ContinuesRank); }
+
+    void load(SortEntry &e, std::size_t depth) const
     {
-        if (!text)
-            return quint64(column->intAt(row)) ^ (quint64(1) << 63);
-        const QByteArrayView t = textAt(row);
-        quint64 p = 0;
-        for (qsizetype i = qsizetype(common); i < qsizetype(common) + 8; ++i)
-            p = (p << 8) | (i < t.size() ? quint64(static_cast<unsigned char>(t[i])) : 0);
-        return p;
+        quint64 chunk = 0;
+        quint8 rank = NullRank;
+        if (!column->isNull(e.row)) {
+            if (text) {
+                const auto [t, lower] = textAt(e.row);
+                const std::size_t left = std::size_t(t.size()) > depth ? std::size_t(t.size()) - depth : 0;
+                const std::size_t n = std::min<std::size_t>(left, 8);
+                unsigned char b[8] = {};
+                if (n > 0)
+                    std::memcpy(b, t.data() + depth, n);
+                chunk = qFromBigEndian<quint64>(b);
+                if (lower)
+                    chunk = lowerAscii(chunk);
+                rank = quint8(1 + std::min<std::size_t>(left, 9));
+            } else if (real) {
+                // IEEE order: negatives with every bit turned, the rest with the sign set;
+                // -0 is 0
+                const double v = column->floatAt(e.row);
+                const quint64 bits = std::bit_cast<quint64>(v == 0 ? 0.0 : v);
+                chunk = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+                rank = 1;
+            } else {
+                chunk = quint64(column->intAt(e.row)) ^ (quint64(1) << 63);
+                rank = 1;
+            }
+        }
+        e.chunk = desc ? ~chunk : chunk;
+        e.rank = desc ? quint8(0xFF - rank) : rank;
     }
 };
 
-// A row in the sort with the leading parts of its first two keys beside it, so most
-// comparisons never leave the entries.
-struct SortEntry
+bool sameChunk(const SortEntry &a, const SortEntry &b)
 {
-    quint64 prefix[2];
-    quint32 length[2];
-    RowId row;
-    bool null[2];
-};
-
-int compareEntries(const SortKey &key, int k, const SortEntry &a, const SortEntry &b)
-{
-    if (a.null[k] || b.null[k])
-        return a.null[k] == b.null[k] ? 0 : (a.null[k] ? -1 : 1);
-    if (!key.prefixed)
-        return key.compare(a.row, b.row);
-    if (a.prefix[k] != b.prefix[k])
-        return a.prefix[k] < b.prefix[k] ? -1 : 1;
-    if (!key.text)
-        return 0;
-    // texts no longer than the shared part and the prefix are wholly in the prefix
-    const std::size_t covered = key.common + 8;
-    if (a.length[k] <= covered && b.length[k] <= covered)
-        return a.length[k] < b.length[k] ? -1 : a.length[k] > b.length[k] ? 1 : 0;
-    return key.compare(a.row, b.row);
+    return a.chunk == b.chunk && a.rank == b.rank;
 }
 
 } // namespace
@@ -205,72 +263,59 @@ void DataSet::sortOrder()
         key.column = &m_store->columns[std::size_t(f->index())];
         key.desc = m_activeIndex.descFields.contains(name, Qt::CaseInsensitive);
         key.text = isTextType(f->type());
-        key.prefixed = key.text || f->type() != FieldType::Float;
+        key.real = f->type() == FieldType::Float;
         const bool ci = m_activeIndex.caseInsensitive || m_activeIndex.caseInsensitiveFields.contains(name, Qt::CaseInsensitive);
         if (ci && key.text) {
-            key.folded = true;
-            const RowId rows = RowId(m_store->slotCount());
-            key.start.reserve(std::size_t(rows) + 1);
-            key.bytes.reserve(key.column->memoryBytes());
-            for (RowId r = 0; r < rows; ++r) {
-                key.start.push_back(key.bytes.size());
-                if (m_store->isLive(r) && !key.column->isNull(r))
-                    appendFolded(key.column->textAt(r), key.bytes);
-            }
-            key.start.push_back(key.bytes.size());
+            key.caseInsensitive = true;
+            key.fold(m_order, m_store->slotCount());
         }
         keys.push_back(std::move(key));
     }
-    if (keys.empty())
+    if (keys.empty() || m_order.size() < 2)
         return;
 
-    std::vector<SortEntry> entries(m_order.size());
-    for (std::size_t k = 0; k < std::min<std::size_t>(2, keys.size()); ++k) {
-        SortKey &key = keys[k];
-        if (key.text) {
-            // the part every text shares decides nothing: the prefix starts after it
-            bool first = true;
-            QByteArrayView shared;
-            for (const RowId r : m_order) {
-                if (key.column->isNull(r))
-                    continue;
-                const QByteArrayView t = key.textAt(r);
-                if (first) {
-                    shared = t;
-                    first = false;
-                    continue;
-                }
-                qsizetype n = 0;
-                const qsizetype most = std::min(shared.size(), t.size());
-                while (n < most && shared[n] == t[n])
-                    ++n;
-                shared.truncate(n);
+    // Rows tied so far, sorted by the chunk of one key at one depth. A run is in row order
+    // when it is read, and ties end in row order: rows with equal keys keep the order they
+    // came in (the order is built in row order).
+    struct Run
+    {
+        std::size_t begin, end, key, depth;
+    };
+    std::vector<SortEntry> entries;
+    entries.reserve(m_order.size());
+    for (const RowId r : m_order)
+        entries.push_back({0, r, 0});
+    std::vector<Run> runs{{0, entries.size(), 0, 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const SortKey &key = keys[run.key];
+        const auto first = entries.begin() + std::ptrdiff_t(run.begin);
+        const auto last = entries.begin() + std::ptrdiff_t(run.end);
+        for (auto e = first; e != last; ++e)
+            key.load(*e, run.depth);
+        if (!std::all_of(first + 1, last, [&](const SortEntry &e) { return sameChunk(e, *first); }))
+            std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
+                if (a.chunk != b.chunk)
+                    return a.chunk < b.chunk;
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                return a.row < b.row;
+            });
+        for (auto g = first; g != last;) {
+            auto h = g + 1;
+            while (h != last && sameChunk(*h, *g))
+                ++h;
+            if (h - g > 1) {
+                const std::size_t b = std::size_t(g - entries.begin()), e = std::size_t(h - entries.begin());
+                if (key.continues(g->rank))
+                    runs.push_back({b, e, run.key, run.depth + 8});
+                else if (run.key + 1 < keys.size())
+                    runs.push_back({b, e, run.key + 1, 0});
             }
-            key.common = std::size_t(shared.size());
+            g = h;
         }
     }
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        SortEntry &e = entries[i];
-        e.row = m_order[i];
-        for (std::size_t k = 0; k < 2; ++k) {
-            e.prefix[k] = 0;
-            e.length[k] = 0;
-            e.null[k] = k < keys.size() && keys[k].column->isNull(e.row);
-            if (k >= keys.size() || e.null[k] || !keys[k].prefixed)
-                continue;
-            e.prefix[k] = keys[k].prefix(e.row);
-            if (keys[k].text)
-                e.length[k] = quint32(std::min<qsizetype>(keys[k].textAt(e.row).size(), 0xFFFFFFFF));
-        }
-    }
-    std::stable_sort(entries.begin(), entries.end(), [&keys](const SortEntry &a, const SortEntry &b) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const int c = k < 2 ? compareEntries(keys[k], int(k), a, b) : keys[k].compare(a.row, b.row);
-            if (c != 0)
-                return keys[k].desc ? c > 0 : c < 0;
-        }
-        return false;
-    });
     for (std::size_t i = 0; i < entries.size(); ++i)
         m_order[i] = entries[i].row;
 }

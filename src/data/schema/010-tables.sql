@@ -358,13 +358,18 @@ CREATE TABLE ENCOMENDA (
 );
 
 /* The quantity guard's marker (030-triggers.sql): while a delta procedure changes an
-   edition's quantities or a customer's balance, it holds a row naming that row. Only the
-   delta procedures write it and only the guards read it; no user holds a privilege on it,
-   and the rights never list or grant it (the AJUSTAR_ prefix it shares with the
-   procedures). */
+   edition's quantities or a customer's balance, the row naming that row has ATIVO "S". A
+   row per changed row is kept until the transaction ends and switched on and off, never
+   inserted and deleted again: a long transaction (an import, a return call settled at once,
+   a batch of movements) would otherwise leave a removed marker per change behind it, and
+   every later lookup of the same row would read them all. Only the delta procedures write
+   it and only the guards read it; no user holds a privilege on it, and the rights never list
+   or grant it (the AJUSTAR_ prefix it shares with the procedures). */
 CREATE GLOBAL TEMPORARY TABLE AJUSTAR_EM_CURSO (
   TABELA VARCHAR(31) NOT NULL,
-  ID INTEGER NOT NULL
+  ID INTEGER NOT NULL,
+  ATIVO CHAR(1) NOT NULL,
+  CONSTRAINT PK_AJUSTAR_EM_CURSO PRIMARY KEY (TABELA, ID)
 ) ON COMMIT DELETE ROWS;
 
 /* One generator per table (CONFIGURAR has its single row), and a free row counter for

@@ -56,9 +56,4 @@ CREATE INDEX IN_MOVIMENTO_DATA ON MOVIMENTO (DATA);
 CREATE INDEX IN_MOVIMENTO_CLIENTE_DATA ON MOVIMENTO (CLIENTE_ID, DATA);
 CREATE INDEX IN_NOTA_EMISSAO ON NOTA (EMISSAO);
 
-/* The quantity guard's marker is looked up by row: a transaction that changes many editions
-   (an import, a return call settled at once) leaves a removed marker per change behind it
-   until it ends, and without the index each lookup would read them all again. */
-CREATE INDEX IN_AJUSTAR_EM_CURSO ON AJUSTAR_EM_CURSO (TABELA, ID);
-
 COMMIT;

@@ -3,12 +3,12 @@
    edition's return-call link, and the guards on movements, quantities and balances.
 
    Only SYSDBA may set quantities and balances directly. The delta triggers are let through
-   because their change runs inside AJUSTAR_EDICAO or AJUSTAR_SALDO, which hold a marker row
-   in AJUSTAR_EM_CURSO around their one UPDATE; the guards look for it. No user statement
-   can set the marker: nobody holds a privilege on the table, and EXECUTE on the procedures
-   is granted to the delta triggers only. The marker is removed by the procedure itself
-   right after its update, and when the update fails the procedure's work is undone with
-   its statement, marker included, even when the caller catches the error. */
+   because their change runs inside AJUSTAR_EDICAO or AJUSTAR_SALDO, which switch a marker
+   row in AJUSTAR_EM_CURSO on around their one UPDATE; the guards look for it. No user
+   statement can set the marker: nobody holds a privilege on the table, and EXECUTE on the
+   procedures is granted to the delta triggers only. The marker is switched off by the
+   procedure itself right after its update, and when the update fails the procedure's work
+   is undone with its statement, marker included, even when the caller catches the error. */
 
 /* One transaction for the whole script: a commit per statement is slow to create. */
 SET AUTODDL OFF;
@@ -29,14 +29,15 @@ AS
 BEGIN
   IF (EDICAO IS NULL OR (D_REMESSA = 0 AND D_ENCALHE = 0 AND D_VENDA = 0 AND D_PAGO = 0)) THEN
     EXIT;
-  INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID) VALUES ('EDICAO', :EDICAO);
+  UPDATE OR INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID, ATIVO) VALUES ('EDICAO', :EDICAO, 'S')
+    MATCHING (TABELA, ID);
   UPDATE EDICAO
      SET REMESSA = REMESSA + :D_REMESSA,
          ENCALHE = ENCALHE + :D_ENCALHE,
          VENDA = VENDA + :D_VENDA,
          PAGO = PAGO + :D_PAGO
    WHERE ID = :EDICAO;
-  DELETE FROM AJUSTAR_EM_CURSO WHERE TABELA = 'EDICAO' AND ID = :EDICAO;
+  UPDATE AJUSTAR_EM_CURSO SET ATIVO = 'N' WHERE TABELA = 'EDICAO' AND ID = :EDICAO;
 END^
 
 /* Adds an amount to a customer's balance. */
@@ -45,9 +46,10 @@ AS
 BEGIN
   IF (CLIENTE IS NULL OR VALOR = 0) THEN
     EXIT;
-  INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID) VALUES ('CLIENTE', :CLIENTE);
+  UPDATE OR INSERT INTO AJUSTAR_EM_CURSO (TABELA, ID, ATIVO) VALUES ('CLIENTE', :CLIENTE, 'S')
+    MATCHING (TABELA, ID);
   UPDATE CLIENTE SET SALDO = SALDO + :VALOR WHERE ID = :CLIENTE;
-  DELETE FROM AJUSTAR_EM_CURSO WHERE TABELA = 'CLIENTE' AND ID = :CLIENTE;
+  UPDATE AJUSTAR_EM_CURSO SET ATIVO = 'N' WHERE TABELA = 'CLIENTE' AND ID = :CLIENTE;
 END^
 
 /* Keys, codes and defaults on insert. */
@@ -219,7 +221,7 @@ BEGIN
   IF ((NEW.REMESSA IS DISTINCT FROM OLD.REMESSA OR NEW.ENCALHE IS DISTINCT FROM OLD.ENCALHE
        OR NEW.VENDA IS DISTINCT FROM OLD.VENDA OR NEW.PAGO IS DISTINCT FROM OLD.PAGO)
       AND CURRENT_USER <> 'SYSDBA'
-      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'EDICAO' AND ID = OLD.ID)) THEN
+      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'EDICAO' AND ID = OLD.ID AND ATIVO = 'S')) THEN
     EXCEPTION EX_QUANTIDADE_EDICAO;
 END^
 
@@ -227,7 +229,7 @@ CREATE TRIGGER TR_CLIENTE_BU FOR CLIENTE BEFORE UPDATE AS
 BEGIN
   IF (NEW.SALDO IS DISTINCT FROM OLD.SALDO
       AND CURRENT_USER <> 'SYSDBA'
-      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'CLIENTE' AND ID = OLD.ID)) THEN
+      AND NOT EXISTS (SELECT * FROM AJUSTAR_EM_CURSO WHERE TABELA = 'CLIENTE' AND ID = OLD.ID AND ATIVO = 'S')) THEN
     EXCEPTION EX_SALDO_CLIENTE;
 END^
 

@@ -151,6 +151,13 @@ void TdmA::esperar(bool ativo) const
 
 // ---- connection ----
 
+void TdmA::refreshIndexStatisticsInBackground(const QStringList &tables)
+{
+    // one refresh at a time: the one before is stopped between two indexes
+    m_indexStatistics.reset();
+    m_indexStatistics = std::make_unique<velto::BackgroundIndexStatistics>(parametrosConexao(), tables);
+}
+
 fb::ConnectionParams TdmA::parametrosConexao() const
 {
     fb::ConnectionParams p;

@@ -4,6 +4,7 @@
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
+#include "data/sessao/indexstatistics.h"
 #include "data/tdma/consulta.h"
 #include "data/tdma/tabelas.h"
 
@@ -83,6 +84,10 @@ public:
     // Server ("name" or "name/port"), database, user and password of the login.
     velto::fb::ConnectionParams parametrosConexao() const;
     void Conectar();   // attaches sqlcPrincipal with the login values
+    // New index statistics for `tables` (every table when empty), worked out on a connection
+    // and thread of their own while the program goes on; only SYSDBA may ask the server for
+    // them. Stopped, between two indexes, when the module goes.
+    void refreshIndexStatisticsInBackground(const QStringList &tables = {});
 
     // ---- query operations ----
     // Every row of one statement in a temporary dataset of the caller's; the values fill the
@@ -436,6 +441,7 @@ private:
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
     velto::fb::Transaction *m_leituraGuardada = nullptr;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
+    std::unique_ptr<velto::BackgroundIndexStatistics> m_indexStatistics;
 
     struct Consulta
     {
