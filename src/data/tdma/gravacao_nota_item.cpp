@@ -61,7 +61,7 @@ public:
     void inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
                           const QList<dm::Follower> &copias)
     {
-        dm::insertWithFreeCode(m_transacao, tabela, m_dm.instrucao(sql), valores, indiceCodigo, copias);
+        dm::insertWithFreeCode(m_transacao, tabela, *m_dm.instrucao(sql), valores, indiceCodigo, copias);
     }
 
 private:
