@@ -108,8 +108,11 @@ velto_start_server() {
   exit 1
 }
 
+# The suites copy each new database from a template made once per text of the schema; templates
+# of older schemas go after a day.
 velto_prepare_test_dir() {
   install -d -o firebird -g firebird -m 0770 "$VELTO_TEST_DBDIR"
+  find "$VELTO_TEST_DBDIR" -maxdepth 1 -name 'schema-*' -mmin +1440 -delete
 }
 
 # Alias VELTO in databases.conf, and the database created from the schema scripts when missing.
