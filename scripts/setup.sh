@@ -16,6 +16,7 @@ VELTO_PACKAGES=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   fonts-liberation2 xvfb xauth
   poppler-utils
+  qt6-translations-l10n
 )
 
 say() { printf '%s\n' "$*" >&2; }

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "data/dataset/dataset.h"
+#include "data/firebird/error.h"
 #include "data/tdma/tdma.h"
 #include "framework/ilvelto.h"
 
@@ -106,6 +107,7 @@ TfBancoDados::TfBancoDados(QWidget *parent)
     odBancoDados = new QFileDialog(this);
     odBancoDados->setObjectName(QStringLiteral("odBancoDados"));
     odBancoDados->setOption(QFileDialog::DontUseNativeDialog);
+    odBancoDados->setWindowTitle(QStringLiteral("Arquivo de Backup"));
     odBancoDados->setDefaultSuffix(QStringLiteral("fbk"));
 
     pcBancoDados = new QTabWidget(this);
@@ -129,6 +131,16 @@ TfBancoDados::TfBancoDados(QWidget *parent)
 }
 
 namespace {
+
+// The first line of a server's failure, above the server's own text.
+QString falhaNoServidor(const QString &titulo)
+{
+    if (titulo == u"Backup")
+        return QStringLiteral("Não foi possível fazer o backup.");
+    if (titulo == u"Restaurar")
+        return QStringLiteral("Não foi possível restaurar o banco de dados.");
+    return QStringLiteral("Não foi possível concluir \"%1\" no servidor.").arg(titulo);
+}
 
 // An edit with its caption and its picker button, on one row of `grade`.
 QLineEdit *linhaArquivo(QGridLayout *grade, int row, const char *name, const QString &caption, QAction *picker)
@@ -407,13 +419,21 @@ void TfBancoDados::executarNoServidor(const QString &titulo, bool limpar, const 
     const QDateTime inicio = QDateTime::currentDateTime();
     for (const QString &l : monitor::abertura(titulo, inicio))
         Progress(l);
-    m_trabalho.run(work, [this](const QString &l) { Progress(l); }, [this] { updateActions(); });
+    try {
+        m_trabalho.run(work, [this](const QString &l) { Progress(l); }, [this] { updateActions(); });
+    } catch (const Services::Cancelled &) {
+        throw;
+    } catch (const velto::fb::Error &e) {
+        // the server speaks English: the clerk reads first what did not happen
+        throw Error(falhaNoServidor(titulo) + QStringLiteral("\n\n") + e.message());
+    }
     for (const QString &l : monitor::fechamento(inicio, QDateTime::currentDateTime()))
         Progress(l);
 }
 
 void TfBancoDados::escolherArquivo(QLineEdit *edit, bool banco, bool salvar)
 {
+    odBancoDados->setWindowTitle(banco ? QStringLiteral("Banco de Dados") : QStringLiteral("Arquivo de Backup"));
     odBancoDados->setNameFilters({banco ? kFiltroBanco : kFiltroBackup});
     odBancoDados->setDefaultSuffix(banco ? QStringLiteral("fdb") : QStringLiteral("fbk"));
     // The destinations may name a new file; the origins must exist.

@@ -8,6 +8,7 @@
 #include "common/system.h"
 #include "data/tdma/tdma.h"
 #include "framework/dicas.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/weblookupflow.h"
 
@@ -82,8 +83,8 @@ struct TfConfigurarSistema::Coluna
 
 TfConfigurarSistema::FolderChooser &TfConfigurarSistema::folderChooser()
 {
-    static FolderChooser chooser = [](QWidget *parent, const QString &start) {
-        return QFileDialog::getExistingDirectory(parent, QString(), start);
+    static FolderChooser chooser = [](QWidget *parent, const QString &title, const QString &start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
     };
     return chooser;
 }
@@ -111,6 +112,7 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
     };
     const auto botao = [this](QAction *a) {
         auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("sbt") + a->objectName().mid(1));
         b->setDefaultAction(a);
         return b;
     };
@@ -121,7 +123,7 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
     grid->addWidget(eContato, linha++, 1, 1, 5);
     grid->addWidget(rotulo(QStringLiteral("Ende&reço"), edit(eEndereco, "eEndereco", 40)), linha, 0);
     grid->addWidget(eEndereco, linha, 1, 1, 3);
-    grid->addWidget(edit(eNumero, "eNumero", 5), linha, 4);
+    grid->addWidget(edit(eNumero, "eNumero", 5), linha, 4, Qt::AlignLeft);
     grid->addWidget(edit(eComplemento, "eComplemento", 30), linha++, 5);
     grid->addWidget(rotulo(QStringLiteral("&Bairro"), edit(eBairro, "eBairro", 20)), linha, 0);
     grid->addWidget(eBairro, linha++, 1, 1, 5);
@@ -133,7 +135,7 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
     cbUF->setMaxVisibleItems(int(Estados.size()));
     cbUF->setCurrentIndex(-1);
     grid->addWidget(cbUF, linha, 3);
-    grid->addWidget(edit(meCEP, "meCEP", 8), linha, 4);
+    grid->addWidget(edit(meCEP, "meCEP", 8), linha, 4, Qt::AlignLeft);
     aCEP->setToolTip(QStringLiteral("Pesquisa CEP"));
     grid->addWidget(botao(aCEP), linha++, 5, Qt::AlignLeft);
 
@@ -145,6 +147,7 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
         bindFormKeyPress(*e);
         (*e)->installEventFilter(this);
     }
+    fones->addStretch(1);
     grid->addLayout(fones, linha++, 0, 1, 6);
 
     grid->addWidget(rotulo(QStringLiteral("CNP&J"), edit(meCNPJ, "meCNPJ", 14, QStringLiteral("Digite somente os números do cnpj ou cpf"))), linha, 0);
@@ -157,13 +160,16 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
             meCNPJ->setCursorPosition(pos);
         }
     });
-    grid->addWidget(meCNPJ, linha, 1, 1, 2);
     aCNPJ = newAction(QStringLiteral("aCNPJ"), QStringLiteral("..."), {}, [this] { aCNPJExecute(); });
     aCNPJ->setToolTip(QStringLiteral("Pesquisar CNPJ"));
-    grid->addWidget(botao(aCNPJ), linha, 3, Qt::AlignLeft);
+    auto *documento = new QHBoxLayout;   // the lookup right beside the number
+    documento->addWidget(meCNPJ);
+    documento->addWidget(botao(aCNPJ));
+    documento->addStretch(1);
+    grid->addLayout(documento, linha, 1, 1, 3);
     grid->addWidget(rotulo(QStringLiteral("&IE"), edit(eIE, "eIE", 14)), linha, 4);
     bindFormKeyPress(eIE);
-    grid->addWidget(eIE, linha++, 5);
+    grid->addWidget(eIE, linha++, 5, Qt::AlignLeft);
 
     grid->addWidget(rotulo(QStringLiteral("E&mail"), edit(eEmail, "eEmail", 100,
         QStringLiteral("Este email deve ser do mesmo provedor do servidor \nSMTP, pois quando enviar um email, este será o email \n"
@@ -212,7 +218,9 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
     const auto pasta = [&](QLineEdit *&e, QAction *&a, const char *name, const char *action, const QString &caption,
                            const QString &dica, int row) {
         edit(e, name, 100, dica);
-        a = newAction(QLatin1StringView(action), QStringLiteral("..."), {}, [this, &e] { escolherPasta(e); });
+        // titled as the warning about that folder is
+        const QString title = QStringLiteral("Pasta ") + QLatin1StringView(action).mid(6);
+        a = newAction(QLatin1StringView(action), QStringLiteral("..."), {}, [this, &e, title] { escolherPasta(e, title); });
         gp->addWidget(rotulo(caption, e), row, 0);
         gp->addWidget(e, row, 1);
         gp->addWidget(botao(a), row, 2);
@@ -234,6 +242,15 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
     grupos->addWidget(smtp);
     grupos->addWidget(pastas);
     corpo()->addLayout(grupos);
+
+    // Each edit as wide as what it holds: its length, or the digits of a masked number.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (e->parent() == this || e->parent() == smtp || e->parent() == pastas)
+            fitEdit(e, {std::min(e->maxLength(), MaxEditChars), false});
+    for (auto [e, digitos] : {std::pair{meCEP, 9}, std::pair{meFone1, 15}, std::pair{meFone2, 15},
+                              std::pair{meFone3, 15}})
+        fitEdit(e, {digitos, true});
+    fitEdit(meCNPJ, {18, false});   // a CNPJ with its punctuation
 
     // The pop-up menu: the route and the four switches.
     onExecute(aRota, [this] { aRotaExecute(); });
@@ -391,10 +408,10 @@ void TfConfigurarSistema::meCNPJExit()
     meCNPJ->setModified(true);
 }
 
-void TfConfigurarSistema::escolherPasta(QLineEdit *edit)
+void TfConfigurarSistema::escolherPasta(QLineEdit *edit, const QString &title)
 {
     const QString atual = edit->text().trimmed().replace(u'\\', u'/');
-    QString pasta = folderChooser()(this, pastaExiste(atual) ? atual : QString());
+    QString pasta = folderChooser()(this, title, pastaExiste(atual) ? atual : QString());
     if (pasta.isEmpty())
         return;
     if (!pasta.endsWith(u'/'))

@@ -32,7 +32,7 @@ public:
 
     // The folder chooser of the pickers: the folder picked, empty when cancelled. Tests
     // replace it.
-    using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &title, const QString &start)>;
     static FolderChooser &folderChooser();
 
     // Entering and leaving the phone and document edits (bound to their focus).
@@ -57,7 +57,7 @@ private:
     void aCEPExecute();
     void aCNPJExecute();
     void aRotaExecute();
-    void escolherPasta(QLineEdit *edit);
+    void escolherPasta(QLineEdit *edit, const QString &title);
     void selecionarUF(const QString &uf);
     static void mascarar(QLineEdit *edit, QStringView mask, const QString &value);
 

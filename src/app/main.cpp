@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/loginini.h"
 #include "app/principal.h"
 #include "app/programa.h"
@@ -17,8 +18,7 @@ int main(int argc, char *argv[])
 {
     velto::applyProcessFormats();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velto"));
-    QApplication::setOrganizationName(QStringLiteral("Velto"));
+    velto::prepareApplication(app);
     // The login closes before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
     velto::QtMessages boxes;

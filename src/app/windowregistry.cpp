@@ -22,6 +22,13 @@ void WindowRegistry::addModeless(const QString &action, Factory create)
     m_entries.insert(action, std::move(e));
 }
 
+QStringList WindowRegistry::commands() const
+{
+    QStringList names = m_entries.keys();
+    names.sort();
+    return names;
+}
+
 void WindowRegistry::addModal(const QString &action, Factory create)
 {
     Entry e;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,8 @@ public:
 
     const Entry *find(const QString &action) const;
     bool contains(const QString &action) const { return m_entries.contains(action); }
+    // The commands that have a window, sorted.
+    QStringList commands() const;
 
 private:
     QHash<QString, Entry> m_entries;

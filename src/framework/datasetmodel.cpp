@@ -1,5 +1,6 @@
 #include "framework/datasetmodel.h"
 
+#include "common/abort.h"
 #include "data/dataset/dataerror.h"
 
 #include <QItemSelectionModel>
@@ -200,6 +201,8 @@ void DataSetModel::bindSelection(QItemSelectionModel *selection)
         } catch (const Error &e) {
             followCursor(m_dataSet->recNo());
             emit errorOccurred(e.message());
+        } catch (const Abort &) {
+            followCursor(m_dataSet->recNo());   // a row that may not be left yet, refused without a word
         }
     });
     followCursor(m_dataSet ? m_dataSet->recNo() : -1);

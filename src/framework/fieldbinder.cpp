@@ -183,6 +183,14 @@ QWidget *FieldBinder::controlFor(const Field *field) const
     return nullptr;
 }
 
+const Field *FieldBinder::fieldOf(const QWidget *control) const
+{
+    for (const Link &l : m_links)
+        if (l.widget == control)
+            return l.field;
+    return nullptr;
+}
+
 FieldBinder::Link *FieldBinder::linkOf(const QObject *widget)
 {
     for (Link &l : m_links)

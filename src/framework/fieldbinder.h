@@ -45,6 +45,7 @@ public:
     void bind(RadioGroup *group, const QString &fieldName, const QStringList &values = {});
 
     QWidget *controlFor(const Field *field) const;
+    const Field *fieldOf(const QWidget *control) const;   // nullptr when not bound here
     void refresh();   // every control shows the current row again
 
 signals:

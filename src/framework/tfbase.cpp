@@ -6,6 +6,7 @@
 #include "framework/controlstates.h"
 #include "framework/errorguard.h"
 #include "framework/sessaojanelas.h"
+#include "reporting/windowtitle.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -105,10 +106,12 @@ bool isPlainEdit(const QWidget *w)
     return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
-// Keys the digit filter lets through: digits, backspace, and the keys that only move or
-// confirm (they type nothing into the edit).
+// Keys the digit filter lets through: digits, backspace, and the keys that only move,
+// confirm or select all (they type nothing into the edit).
 bool digitFilterPasses(const QKeyEvent *key)
 {
+    if (key->matches(QKeySequence::SelectAll))
+        return true;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -130,15 +133,24 @@ bool digitFilterPasses(const QKeyEvent *key)
     return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// A button shows its action's caption without a trailing "...", which would leave the
+// "..." of a picker blank: such a caption is kept whole.
+QAction *captionedAction(QObject *owner, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(name);
+    if (caption == QLatin1String("..."))
+        a->setIconText(caption);
+    return a;
+}
+
 } // namespace
 
 TfBase::TfBase(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     const auto action = [this](const char *name, const QString &caption) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1StringView(name));
-        return a;
+        return captionedAction(this, QLatin1String(name), caption);
     };
     aColar = action("aColar", QStringLiteral("Colar"));
     aColar->setToolTip(QStringLiteral("Colar"));
@@ -179,8 +191,7 @@ TfBase::~TfBase()
 QAction *TfBase::newAction(const QString &name, const QString &caption, const QKeySequence &shortcut,
                           std::function<void()> handler)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
+    QAction *a = captionedAction(this, name, caption);
     if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
         addAction(a);
@@ -402,6 +413,8 @@ void TfBase::FormClose()
 
 void TfBase::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        velto::widenToTitle(this);   // before centring, which takes the final width
     if (!m_centered && !event->spontaneous()) {
         m_centered = true;
         if (const QScreen *s = screen())

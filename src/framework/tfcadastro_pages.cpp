@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/dataset/dataset.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/fieldbinder.h"
 #include "framework/fields/datepicker.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,10 +292,12 @@ void TfCadastro::buildForm()
     auto *grid = new QGridLayout(tsFormulario);
     QList<int> rows{0, 0};                  // the next row of each form column
     QList<QHBoxLayout *> current{nullptr, nullptr};
+    QHash<QHBoxLayout *, bool> rowGrows;    // a row without a growing control keeps left
     bool grows = false;
     for (const FormField &f : std::as_const(m_definition.fields)) {
         const int column = qBound(0, f.column, 1);
         QWidget *w = nullptr;
+        int stretch = 1;
         switch (f.kind) {
         case FormField::Kind::Edit: {
             auto *e = new QLineEdit(tsFormulario);
@@ -304,10 +308,14 @@ void TfCadastro::buildForm()
                 bindFormKeyPress(e);
             if (f.upperCase)
                 e->setValidator(new UpperCaseValidator(e));
+            // a code or number as wide as its digits, a text as its field, a name the rest
+            if (const Field *field = m_binder->fieldOf(e); field && !fitEdit(e, capacityOf(*field, e)))
+                stretch = 0;
             w = e;
             break;
         }
         case FormField::Kind::Combo: {
+            stretch = 0;
             auto *c = new QComboBox(tsFormulario);
             c->addItems(f.items);
             if (f.rows > 0)
@@ -335,6 +343,7 @@ void TfCadastro::buildForm()
             break;
         }
         case FormField::Kind::Date: {
+            stretch = 0;
             auto *d = new DatePicker(tsFormulario);
             m_binder->bind(d, f.field);
             w = d;
@@ -371,12 +380,19 @@ void TfCadastro::buildForm()
             }
             grid->addLayout(current[column], row, column * 2 + 1);
         }
-        current[column]->addWidget(w, f.kind == FormField::Kind::Check ? 0 : 1);
+        if (f.kind == FormField::Kind::Check)
+            stretch = 0;
+        current[column]->addWidget(w, stretch);
+        rowGrows[current[column]] |= stretch > 0;
         if (!f.buttonName.isEmpty())
             addButton(tsFormulario, current[column], f.buttonName, f.buttonAction);
     }
+    for (auto row = rowGrows.cbegin(); row != rowGrows.cend(); ++row)
+        if (!row.value())
+            row.key()->addStretch(1);
+    // a form of one column takes the whole width
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(3, rows[1] > 0 ? 1 : 0);
     if (!grows)
         grid->setRowStretch(std::max(rows[0], rows[1]), 1);
 }

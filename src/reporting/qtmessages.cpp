@@ -1,11 +1,31 @@
 #include "reporting/qtmessages.h"
 
+#include "reporting/windowtitle.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace velto {
+
+namespace {
+
+// A box is at least as wide as its caption. Both boxes size themselves from their layout's
+// minimum, so the layout gets an empty item that wide.
+void holdTitle(QWidget *box)
+{
+    auto *width = new QSpacerItem(titleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(width, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto *column = qobject_cast<QBoxLayout *>(box->layout()))
+        column->addItem(width);
+    else
+        delete width;
+}
+
+} // namespace
 
 Messages::Button QtMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons)
 {
@@ -33,6 +53,7 @@ Messages::Button QtMessages::show(Icon icon, const QString &caption, const QStri
         b->setText(QString::fromUtf8(c.text));
         answers.insert(b, c.button);
     }
+    holdTitle(&box);
     box.exec();
     return answers.value(box.clickedButton(), (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok);
 }
@@ -45,6 +66,7 @@ std::optional<QString> QtMessages::input(const QString &caption, const QString &
     dialog.setTextValue(initial);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    holdTitle(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

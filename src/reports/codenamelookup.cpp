@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/tdma/tdma.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfcadastro.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace velto {
@@ -38,6 +40,9 @@ CodeNameLookup::CodeNameLookup(TfDialogo *dialog, QLineEdit *codigo, QLineEdit *
     codigo->installEventFilter(this);
     nome->installEventFilter(this);
     dialog->installEventFilter(this);
+    // each as wide as its length allows
+    for (QLineEdit *e : {codigo, nome})
+        fitEdit(e, {std::min(e->maxLength(), MaxEditChars), false});
 }
 
 bool CodeNameLookup::takeRefused()

@@ -1,11 +1,13 @@
 #include "sales/tfvenda.h"
 
 #include "data/tdma/tdma.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/ilvelto.h"
 #include "framework/lookuptargets.h"
+#include "framework/wholetext.h"
 #include "registers/covers/coverstore.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -43,6 +46,7 @@ TfVenda::TfVenda(QWidget *parent) : TfBase(parent), cdsVenda(QStringLiteral("cds
     buildLines();
     buildControls();
     setUpGrid();
+    fitToGrid();
     buildActions();
     takeConsumer();
     resetPanels();
@@ -60,19 +64,20 @@ void TfVenda::buildControls()
     eClienteCodigo->setObjectName(QStringLiteral("eClienteCodigo"));
     eClienteCodigo->setMaxLength(10);
     eClienteCodigo->setToolTip(QStringLiteral("Código do cliente"));
-    eClienteCodigo->setMaximumWidth(90);
+    fitEdit(eClienteCodigo, {10, false});
     lCliente->setBuddy(eClienteCodigo);
     eClienteNome = new QLineEdit(this);
     eClienteNome->setObjectName(QStringLiteral("eClienteNome"));
     eClienteNome->setMaxLength(30);
     eClienteNome->setToolTip(QStringLiteral("Nome do cliente"));
+    fitEdit(eClienteNome, {30, false});
     sbtCliente = new QToolButton(this);
     sbtCliente->setObjectName(QStringLiteral("sbtCliente"));
     rgHistorico = new RadioGroup(QStringLiteral("&Histórico"),
                                  {QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Visa"),
                                   QStringLiteral("Mastercard"), QStringLiteral("Convênio 1"),
                                   QStringLiteral("Convênio 2"), QStringLiteral("Convênio 3"), QStringLiteral("Fiado")},
-                                 this);
+                                 this, 2);
     rgHistorico->setObjectName(QStringLiteral("rgHistorico"));
     rgHistorico->setToolTip(QStringLiteral("Selecione o histórico da venda"));
     rgHistorico->setItemIndex(0);
@@ -117,6 +122,7 @@ void TfVenda::buildControls()
     bCancelar = new QPushButton(this);
     bCancelar->setObjectName(QStringLiteral("bCancelar"));
     bottom->addWidget(lTotal);
+    bottom->addSpacing(bottom->spacing() > 0 ? bottom->spacing() : 6);   // the label clear of the large edit
     bottom->addWidget(eTotal, 1);
     bottom->addWidget(bAplicar);
     bottom->addWidget(bCancelar);
@@ -143,8 +149,21 @@ void TfVenda::buildControls()
     for (QLineEdit *e : {eClienteCodigo, eClienteNome, eTotal})
         e->installEventFilter(this);
     bindFormKeyPress(eClienteCodigo);
+    // what is typed over the customer code or the amount replaces it
+    selectWholeText(eClienteCodigo, WholeText::OnEntry);
+    selectWholeText(eTotal, WholeText::OnEveryClick);
     bindFormKeyDown(eClienteCodigo);
     bindFormKeyDown(eClienteNome);
+}
+
+// As wide as every column of the grid needs, as far as the screen allows.
+void TfVenda::fitToGrid()
+{
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int wanted = dbgVenda->fullWidth() + margins;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = where ? where->availableGeometry().width() - 16 : wanted;   // the frame's sides
+    resize(std::max(width(), std::min(wanted, room)), height());
 }
 
 void TfVenda::buildActions()
@@ -267,7 +286,16 @@ void TfVenda::FormShow()
 
 bool TfVenda::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusIn && watched == dbgVenda) {
+        // the clerk coming back to the grid (mouse, Tab, a shortcut) finds the fresh line
+        // again, never a line already rung up to type over; its own cell editor closing is no
+        // coming back
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byClerk = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+                             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (byClerk && cdsVenda.state() == DataSetState::Browse)
+            guard([this] { focusBarcode(); });
+    } else if (event->type() == QEvent::FocusOut) {
         // a box or a menu opening is no leaving of the edit
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -288,8 +316,6 @@ bool TfVenda::eventFilter(QObject *watched, QEvent *event)
         const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
         if (typing && !(text.at(0).isDigit() || text.at(0) == u','))
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == eTotal) {
-        eTotal->selectAll();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == sbVenda) {
         setPanel(3, QString());
     }

@@ -115,6 +115,7 @@ public:
 
 protected:
     void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -122,6 +123,7 @@ private:
     void buildActions();
     void buildLines();
     void setUpGrid();
+    void fitToGrid();
     void lookUpEdition(velto::Field &sender, velto::sales::LookupColumn column, const QString &text);
     void lineMissed(const QString &text, bool productFallback);
     void linesChanged();
@@ -136,6 +138,8 @@ private:
     void loadCover();
     void currentLineChanged();
     bool hasLines() const;
+    // The sale on the screen may be dropped: it holds no line, or the seller says so.
+    bool confirmDropSale() const;
     // What F2 and the receipts take first: a customer typed but not left, the line being typed.
     void settleTypedInput();
     QString paymentCaption() const;

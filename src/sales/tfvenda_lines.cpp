@@ -49,7 +49,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        // a key the cell editor passed on is the editor's: it commits its text itself
+        if (event->type() != QEvent::KeyPress || QApplication::focusWidget() != m_window->dbgVenda)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool commit = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
@@ -216,12 +217,7 @@ void TfVenda::focusBarcode()
 // The text still in an open cell editor reaches its field first.
 void TfVenda::completeTypedLine()
 {
-    QWidget *editor = QApplication::focusWidget();
-    if (dbgVenda && editor && editor != dbgVenda && dbgVenda->isAncestorOf(editor)) {
-        QAbstractItemDelegate *delegate = dbgVenda->itemDelegate();
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    dbgVenda->commitEditor();
     cdsVenda.updateRecord();
 }
 

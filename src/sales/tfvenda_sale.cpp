@@ -12,6 +12,7 @@
 #include "sales/saleposting.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -164,7 +165,7 @@ void TfVenda::aAplicarExecute()
     header.clienteId = ClienteID;
     header.historicoId = rgHistorico->itemIndex() + 1;
     cdsVenda.disableControls();
-    const auto release = qScopeGuard([this] { cdsVenda.enableControls(); });
+    auto release = qScopeGuard([this] { cdsVenda.enableControls(); });
     try {
         if (hasLines()) {
             QList<sales::SoldLine> lines;
@@ -185,6 +186,10 @@ void TfVenda::aAplicarExecute()
         setPanel(3, e.message().section(u'\n', 0, 0));
         throw;
     }
+    // the grid follows the lines again before the sale is cleared: cleared under a frozen grid
+    // it came back with the cursor on the quantity, not on the fresh line's barcode
+    release.dismiss();
+    cdsVenda.enableControls();
     clearSale();
 }
 
@@ -214,11 +219,25 @@ QString TfVenda::paymentCaption() const
     return rgHistorico->itemText(rgHistorico->itemIndex());
 }
 
+bool TfVenda::confirmDropSale() const
+{
+    return !hasLines() || messages().confirm(QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda?"));
+}
+
 void TfVenda::aCancelarExecute()
 {
-    if (hasLines() && !messages().confirm(QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda?")))
+    if (confirmDropSale())
+        clearSale();
+}
+
+void TfVenda::closeEvent(QCloseEvent *event)
+{
+    // the window's close button asks as Esc does; Cancel keeps the window and the sale
+    if (!confirmDropSale()) {
+        event->ignore();
         return;
-    clearSale();
+    }
+    TfBase::closeEvent(event);
 }
 
 void TfVenda::clearSale()

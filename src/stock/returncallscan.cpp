@@ -1,6 +1,7 @@
 #include "stock/returncallscan.h"
 
 #include "data/dataset/dataset.h"
+#include "framework/editwidth.h"
 #include "framework/errorguard.h"
 
 #include <QApplication>
@@ -73,6 +74,9 @@ ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
     eCodigoBarras->setToolTip(QStringLiteral("Alterar encalhe: informar código barras.\r\n"
                                              "Localizar: informar nome produto ou código edição."));
     lEncalhe->setBuddy(eCodigoBarras);
+    // a whole barcode of up to eighteen digits, and a quantity
+    fitEdit(eCodigoBarras, {18, false});
+    fitEdit(eQuantidade, {5, true});
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

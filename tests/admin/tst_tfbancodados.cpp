@@ -248,12 +248,26 @@ private slots:
         QVERIFY(sobras(QStringLiteral(".restaurar.*")).isEmpty());
     }
 
+    void backupDeBancoInexistenteDizPorque()
+    {
+        auto w = abrir();
+        w->eBackupOrigem->setText(m_pasta + m_base + QStringLiteral("-nao-existe.fdb"));
+        w->aBackup->trigger();
+        QCOMPARE(erros().size(), 1);
+        QVERIFY2(erros().first().startsWith(QStringLiteral("Não foi possível fazer o backup.\n\n")),
+                 qPrintable(erros().first()));
+        QVERIFY2(erros().first().contains(QStringLiteral("nao-existe")), qPrintable(erros().first()));
+    }
+
     void restauracaoSemReplaceNaoTocaBancoExistente()
     {
         auto w = abrir();
         const QString arquivo = backup(*w);
         restaurar(*w, arquivo, m_db->path(), false);
         QCOMPARE(erros().size(), 1);
+        // the server's English text under a Portuguese line
+        QVERIFY2(erros().first().startsWith(QStringLiteral("Não foi possível restaurar o banco de dados.\n\n")),
+                 qPrintable(erros().first()));
         QVERIFY2(erros().first().contains(QStringLiteral("exists")), qPrintable(erros().first()));
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QCOMPARE(grupo(m_db->path(), 900), QStringLiteral("Revistas Ação"));

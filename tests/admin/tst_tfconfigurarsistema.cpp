@@ -309,7 +309,7 @@ private slots:
     {
         QTemporaryDir pasta;
         const QString existente = pasta.path() + u'/';
-        TfConfigurarSistema::folderChooser() = [&](QWidget *, const QString &) { return pasta.path(); };
+        TfConfigurarSistema::folderChooser() = [&](QWidget *, const QString &, const QString &) { return pasta.path(); };
         TfConfigurarSistema w;
         w.show();
         w.aPastaNota->trigger();

@@ -3,6 +3,7 @@
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
+#include "data/firebird/services.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "testdatabase.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -113,6 +115,43 @@ private slots:
     {
         m_admin.reset();
         m_db.reset();
+    }
+
+    // A transaction that finds its attachment gone says so in Portuguese above the server's
+    // text: when another transaction still counts on the attachment, and when the attachment
+    // cannot be made again (the database shut down meanwhile).
+    void lostAsATransactionStarts_data()
+    {
+        QTest::addColumn<bool>("otherOpen");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("another transaction open") << true << QStringLiteral("A conexão com o servidor caiu durante a transação");
+        QTest::newRow("not attached again") << false << QStringLiteral("A conexão com o servidor caiu e não foi possível restabelecê-la");
+    }
+
+    void lostAsATransactionStarts()
+    {
+        QFETCH(bool, otherOpen);
+        QFETCH(QString, said);
+        fb::Connection c(m_db->params());
+        c.attach();
+        std::optional<fb::Transaction> other;
+        if (otherOpen) {
+            other.emplace(c);
+            kill(c.attachmentId());
+        }
+        fb::Services services(m_db->params());
+        if (!otherOpen)
+            services.shutdown(m_db->path(), fb::Services::ShutdownMode::Full);
+        QString message;
+        try {
+            fb::Transaction t(c);
+        } catch (const fb::Error &e) {
+            message = e.message();
+        }
+        if (!otherOpen)
+            services.bringOnline(m_db->path());
+        QVERIFY2(message.startsWith(said), qPrintable(message));
+        QVERIFY(message.contains(QStringLiteral("\n\n")));   // the server's own text below
     }
 
     // Killed before a given row is written (the hook runs in the apply's transaction).

@@ -1,3 +1,4 @@
+#include "common/abort.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "framework/datasetmodel.h"
@@ -5,6 +6,7 @@
 #include "framework/fieldbinder.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,6 +47,24 @@ std::unique_ptr<DataSet> makeSuppliers(int rows)
     ds->first();
     return ds;
 }
+
+// A table view over the dataset, its current row bound to the cursor, shown and active.
+struct BoundView
+{
+    explicit BoundView(DataSet &ds)
+    {
+        model.setDataSet(&ds);
+        view.setModel(&model);
+        model.bindSelection(view.selectionModel());
+        view.show();
+        view.activateWindow();
+        up = QTest::qWaitForWindowActive(&view);
+    }
+
+    DataSetModel model;
+    QTableView view;
+    bool up = false;
+};
 
 } // namespace
 
@@ -112,13 +132,10 @@ private slots:
     void editingInTheViewGoesThroughTheFieldRules()
     {
         auto ds = makeSuppliers(3);
-        DataSetModel model;
-        model.setDataSet(ds.get());
-        QTableView view;
-        view.setModel(&model);
-        model.bindSelection(view.selectionModel());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        BoundView shown(*ds);
+        QVERIFY(shown.up);
+        DataSetModel &model = shown.model;
+        QTableView &view = shown.view;
         QSignalSpy errors(&model, &DataSetModel::errorOccurred);
 
         // typing "n" into ATIVO of the second row, through the view's own editor
@@ -147,6 +164,42 @@ private slots:
         // the cursor moved by code moves the view
         ds->first();
         QCOMPARE(view.currentIndex().row(), 0);
+    }
+
+    // A row whose post is refused cannot be left by the arrow keys: the view stays on it and
+    // nothing escapes into the event loop; a refusal with a reason is reported, a silent one not.
+    void rowThatCannotBePostedKeepsTheView_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addRow("with a reason") << false;
+        QTest::addRow("silent") << true;
+    }
+
+    void rowThatCannotBePostedKeepsTheView()
+    {
+        QFETCH(bool, silent);
+        auto ds = makeSuppliers(3);
+        ds->beforePost = [silent](DataSet &) {
+            if (silent)
+                throw Abort();
+            throw DataError(QStringLiteral("Recusado"));
+        };
+        BoundView shown(*ds);
+        QVERIFY(shown.up);
+        DataSetModel &model = shown.model;
+        QTableView &view = shown.view;
+        QSignalSpy errors(&model, &DataSetModel::errorOccurred);
+
+        view.setCurrentIndex(model.index(1, 1));
+        QTest::keyClicks(&view, QStringLiteral("x"));   // opens the editor on NOME
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(ds->state(), DataSetState::Edit);
+        QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(ds->recNo(), 1);
+        QCOMPARE(view.currentIndex().row(), 1);
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("x"));
+        QCOMPARE(errors.size(), silent ? 0 : 1);
     }
 
     void binderWritesTypedTextAndFocusesTheMissingField()

@@ -4,6 +4,7 @@
 #include "data/dataset/dataset.h"
 #include "framework/grid/gridlayout.h"
 #include "framework/grid/tmdbgrid.h"
+#include "clerk.h"
 #include "scriptedmessages.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 using namespace velto;
 using velto::grid::SortMark;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 
 namespace {
@@ -560,6 +562,28 @@ private slots:
         QTest::keyClick(w.grid, Qt::Key_Escape);
         QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("banana"));
         QCOMPARE(w.ds->changeCount(), 0);
+    }
+
+    // The cell editor the grid opens as the user types into an untouched new row is no leaving
+    // of the grid: the row stays and takes what is typed; leaving for another control while
+    // the editor is open keeps the typed row too.
+    void typingIntoTheNewRowKeepsIt()
+    {
+        Window w;
+        w.grid->setCancelOnExit(true);
+        w.grid->setFocus(Qt::TabFocusReason);
+        w.ds->last();
+        w.grid->setCurrentIndex(w.grid->model()->index(w.ds->recNo(), w.ds->fieldByName(QStringLiteral("NOME")).index()));
+        QVERIFY(Clerk::press(Qt::Key_Down));
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QVERIFY(Clerk::type(QStringLiteral("k")));
+        QVERIFY(w.grid->isAncestorOf(Clerk::focused()));
+        QCOMPARE(w.ds->state(), DataSetState::Insert);
+        QCOMPARE(w.ds->rowCount(), rows.size() + 1);
+        QVERIFY(Clerk::type(QStringLiteral("iwi")));
+        Clerk::click(w.other);
+        QCOMPARE(w.ds->rowCount(), rows.size() + 1);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("kiwi"));
     }
 
     // A user without the update, insert or delete right is offered none of those changes.

@@ -46,6 +46,8 @@ private slots:
     void questionAnswersTheButtonClicked_data();
     void questionAnswersTheButtonClicked();
     void inputReturnsTheTextOrNothing();
+    void boxesAreAsWideAsTheirCaption_data();
+    void boxesAreAsWideAsTheirCaption();
 };
 
 void TestQtMessages::questionAnswersTheButtonClicked_data()
@@ -99,6 +101,36 @@ void TestQtMessages::inputReturnsTheTextOrNothing()
     QCOMPARE(messages.input(QStringLiteral("Localizar"), QStringLiteral("Texto"), {}), std::optional<QString>(QStringLiteral("ana")));
     onModal([](QWidget *w) { button(w, QStringLiteral("Cancelar"))->click(); });
     QCOMPARE(messages.input(QStringLiteral("Localizar"), QStringLiteral("Texto"), {}), std::optional<QString>());
+}
+
+void TestQtMessages::boxesAreAsWideAsTheirCaption_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("input") << true;
+    QTest::newRow("message") << false;
+}
+
+// A short question under a long caption: the whole caption fits in the title bar (its text in
+// bold beside the icon and the frame's buttons).
+void TestQtMessages::boxesAreAsWideAsTheirCaption()
+{
+    QFETCH(bool, input);
+    const QString caption = QStringLiteral("Configurar Impressão Bobina Configurar Impressão");
+    QtMessages messages;
+    int width = 0;
+    int needed = 0;
+    onModal([&](QWidget *w) {
+        QFont bold = w->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(caption) + 100;
+        width = w->width();
+        button(w, input ? QStringLiteral("Cancelar") : QStringLiteral("OK"))->click();
+    });
+    if (input)
+        messages.input(caption, QStringLiteral("Porta"), {});
+    else
+        messages.show(Messages::Icon::Information, caption, QStringLiteral("Ok."), Messages::Ok);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 px for %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestQtMessages)

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -87,6 +88,15 @@ public:
     }
 
     static void click(QAbstractButton *button) { click(static_cast<QWidget *>(button)); }
+
+    // The window's close button (X): the close the window system asks for, which the window
+    // may refuse.
+    static void closeWindow(QWidget *window)
+    {
+        if (QWindow *handle = window->windowHandle())
+            handle->close();
+        settle();
+    }
 
     // A click or a double click on a cell of a grid or list, on its viewport as the mouse does.
     static void clickCell(QAbstractItemView *view, int row, int column = 0,

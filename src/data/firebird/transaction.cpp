@@ -27,10 +27,18 @@ Transaction::Transaction(Connection &connection, Access access)
     } catch (const Error &e) {
         // Nothing has run yet: a connection found dead here is attached again, once, unless
         // another transaction still lives on it.
-        if (!e.isConnectionLost() || m_connection.openTransactions() > 0)
+        if (!e.isConnectionLost())
             throw;
+        if (m_connection.openTransactions() > 0)
+            throw e.inTransaction();
         m_connection.markLost();
-        m_connection.reconnect();
+        try {
+            m_connection.reconnect();
+        } catch (const Error &again) {
+            throw Error(QStringLiteral("A conexão com o servidor caiu e não foi possível restabelecê-la.\n\n")
+                            + again.message(),
+                        again.sqlCode(), again.gdsCodes());
+        }
         start();
     }
     m_connection.transactionOpened();

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -158,8 +160,10 @@ void TMDBGrid::setupColumns()
         const bool column = m_columnFields.contains(logical);
         titles->setSectionHidden(logical, !column);
         if (column) {
+            // a width the window gives still shows the whole title
             const int width = settings.value(logical).width;
-            titles->resizeSection(logical, width > 0 ? width : defaultWidth(ds->field(logical)));
+            titles->resizeSection(logical, width > 0 ? std::max(width, titleWidth(logical))
+                                                     : defaultWidth(ds->field(logical)));
         }
     }
     m_model->titlesChanged();
@@ -168,9 +172,27 @@ void TMDBGrid::setupColumns()
 int TMDBGrid::defaultWidth(const Field &field) const
 {
     // the field's width in digits, at most fifty, or its title when that is wider
-    const QFontMetrics metrics = fontMetrics();
-    const int digits = std::min(field.displayWidth(), 50) * metrics.horizontalAdvance(QLatin1Char('0'));
-    return std::max(digits, metrics.horizontalAdvance(m_model->headerData(field.index(), Qt::Horizontal).toString())) + 8;
+    const int digits = std::min(field.displayWidth(), 50) * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+    return std::max(digits, titleWidth(field.index()));
+}
+
+int TMDBGrid::titleWidth(int logical) const
+{
+    // as the title row draws it: its font and its margins on both sides
+    const QHeaderView *titles = horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    return titles->fontMetrics().horizontalAdvance(m_model->headerData(logical, Qt::Horizontal).toString())
+           + 2 * margin + 4;
+}
+
+int TMDBGrid::fullWidth() const
+{
+    // the row numbers grow with the rows: room for four digits
+    const QHeaderView *rows = verticalHeader();
+    const int margin = rows->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows);
+    const int numbers = std::max(rows->sizeHint().width(),
+                                 rows->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 2 * margin + 4);
+    return horizontalHeader()->length() + numbers + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 QList<int> TMDBGrid::orderedLogicals() const
@@ -465,6 +487,16 @@ void TMDBGrid::moveToPosition(int logical, int position)
 
 // ---- focus and current row ----
 
+void TMDBGrid::commitEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TMDBGrid::focusInEvent(QFocusEvent *event)
 {
     // entering the grid, not the window coming back or a menu closing
@@ -476,8 +508,12 @@ void TMDBGrid::focusInEvent(QFocusEvent *event)
 void TMDBGrid::focusOutEvent(QFocusEvent *event)
 {
     m_heldKeys.clear();
+    // Only leaving the grid for another control drops an untouched new row: the cell editor
+    // the grid opens as the user types, a box or a menu is no leaving.
     DataSet *ds = dataSet();
-    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified()
+    const QWidget *next = QApplication::focusWidget();
+    const bool intoOwnEditor = next && isAncestorOf(next);
+    if (m_cancelOnExit && ds && ds->state() == DataSetState::Insert && !ds->isModified() && !intoOwnEditor
         && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         ds->cancel();
     QTableView::focusOutEvent(event);

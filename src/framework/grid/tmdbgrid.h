@@ -42,6 +42,8 @@ public:
     bool isPositionHidden(int position) const;
     int positionWidth(int position) const;                 // pixels, also while hidden
     velto::Field *selectedField() const;                   // the current cell's field
+    // The width that shows every column without a horizontal scroll bar.
+    int fullWidth() const;
 
     velto::grid::SortMark sortMark(const QString &fieldName) const { return m_marks.value(fieldName); }
     void clearSortMarks();   // a new search starts unsorted
@@ -51,6 +53,9 @@ public:
     // row's edit; optionally an untouched new row is dropped when the grid loses the focus.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
     void setCancelOnExit(bool cancel) { m_cancelOnExit = cancel; }
+
+    // The text still in an open cell editor reaches its field, and the editor closes.
+    void commitEditor();
 
     // "fNota.dbgCadastro": the owning window's name and the grid's.
     QString layoutName() const;
@@ -81,6 +86,7 @@ private:
     QList<int> orderedLogicals() const;
     int logicalAt(int position) const;
     int defaultWidth(const velto::Field &field) const;
+    int titleWidth(int logical) const;
     void moveToPosition(int logical, int position);
     bool canChangeRows() const;
     bool rowKey(QKeyEvent *event);

@@ -1,0 +1,393 @@
+// The point of sale under a clerk's hands: every step is a key sent to whichever widget has
+// the focus, a scan typed as digits and Enter, or a click; what the clerk sees (the grid's
+// rows, the status panels) and what the database holds afterwards are read back.
+#include "clerk.h"
+#include "isqlclient.h"
+#include "registerfixture.h"
+#include "salefixture.h"
+#include "sales/tfvenda.h"
+
+#include "framework/fields/radiogroup.h"
+#include "framework/grid/tmdbgrid.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velto;
+using velto::test::Clerk;
+using velto::test::RegisterFixture;
+
+class TestVendaClerk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RegisterFixture> m_fx;
+    QPointer<TfVenda> m_w;
+
+    TfVenda &w() { return *m_w; }
+    QString panel(int i) { return w().panelText(i); }
+    int movements() { return m_fx->scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(); }
+    int sold(int edicao) { return m_fx->scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = ?"), {edicao}).toInt(); }
+
+    // The rows as the grid shows them, "quantity|barcode|edition code", the fresh line too.
+    QStringList shown()
+    {
+        QAbstractItemModel *model = w().dbgVenda->model();
+        const auto column = [this](const char *field) {
+            return w().cdsVenda.fieldByName(QLatin1StringView(field)).index();
+        };
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (const char *field : {"QUANTIDADE", "CODIGO_BARRAS", "EDICAO_CODIGO"})
+                cells << model->index(r, column(field)).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+
+    // "edition:quantity" of every movement posted, in the order written.
+    QStringList written()
+    {
+        const auto r = m_fx->dm().sqlcPrincipal.query(
+            QStringLiteral("SELECT EDICAO_ID, QUANTIDADE FROM MOVIMENTO ORDER BY ID"));
+        QStringList out;
+        for (const auto &row : r.rows)
+            out << row[0].toString() + u':' + row[1].toString();
+        return out;
+    }
+
+    // Ready for the next scan: the grid has the focus, on a fresh empty last line, in the
+    // barcode column.
+#define EXPECT_FRESH_LINE()                                                                        \
+    do {                                                                                           \
+        expectFreshLine();                                                                         \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+    void expectFreshLine()
+    {
+        QCOMPARE(Clerk::focused(), w().dbgVenda);
+        const QModelIndex current = w().dbgVenda->currentIndex();
+        QCOMPARE(current.row(), w().dbgVenda->model()->rowCount() - 1);
+        QCOMPARE(w().dbgVenda->selectedField()->name(), QStringLiteral("CODIGO_BARRAS"));
+        QCOMPARE(shown().constLast(), QStringLiteral("||"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RegisterFixture>();
+        VELTO_NO_THROW(m_fx->db().isql(velto::test::saleShopScript()));
+        m_fx->dm().VendedorID = 1;
+    }
+
+    void cleanupTestCase() { m_fx.reset(); }
+
+    void init()
+    {
+        m_fx->resetMessages();
+        m_fx->exec(QStringLiteral("DELETE FROM MOVIMENTO"));   // the triggers give the stock back
+        m_w = new TfVenda;
+        QVERIFY(Clerk::bringUp(m_w));
+    }
+
+    void cleanup()
+    {
+        delete m_w;
+    }
+
+    // Barcodes scanned one after the other, each on the fresh line the last one left; F2
+    // writes one movement per line and the stock follows.
+    void barcodesRungUpAndPosted()
+    {
+        EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "1|444|104", "||"}));
+        QCOMPARE(panel(0), QStringLiteral("3"));
+        QCOMPARE(panel(1), QStringLiteral("Conta 38,70"));
+        EXPECT_FRESH_LINE();
+
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1", "104:1"}));
+        QCOMPARE(sold(100), 1);
+        QCOMPARE(sold(104), 2);
+        QCOMPARE(shown(), QStringList{"||"});
+        QCOMPARE(QStringList({panel(0), panel(1), panel(2), panel(3)}),
+                 QStringList({"Qtde", "Conta", "Troco", "Mensagem"}));
+        EXPECT_FRESH_LINE();
+
+        // the next sale starts at once
+        QVERIFY(Clerk::scan(QStringLiteral("555")));
+        QCOMPARE(shown(), (QStringList{"1|555|105", "||"}));
+    }
+
+    // A quantity typed in the fresh line before the scan stays. Tab goes on to the barcode;
+    // Enter keeps the clerk on the quantity of the line, still open, and Right goes on.
+    void quantityTypedBeforeScan_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addRow("Tab") << QList<int>{Qt::Key_Tab};
+        QTest::addRow("Enter, Right") << QList<int>{Qt::Key_Return, Qt::Key_Right};
+    }
+
+    void quantityTypedBeforeScan()
+    {
+        QFETCH(QList<int>, keys);
+        QVERIFY(Clerk::press(Qt::Key_Left));
+        QVERIFY(Clerk::type(QStringLiteral("3")));
+        for (int key : keys)
+            QVERIFY(Clerk::press(key));
+        QCOMPARE(shown(), QStringList{"3||"});
+        QCOMPARE(w().dbgVenda->selectedField()->name(), QStringLiteral("CODIGO_BARRAS"));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QCOMPARE(shown(), (QStringList{"3|444|104", "||"}));
+        QCOMPARE(panel(1), QStringLiteral("Conta 42,30"));
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), QStringList{"104:3"});
+        QCOMPARE(sold(104), 3);
+    }
+
+    // A barcode nobody has: the message, the line stays open and takes the next scan.
+    void unknownBarcode()
+    {
+        QVERIFY(Clerk::scan(QStringLiteral("999")));
+        QCOMPARE(panel(3), QStringLiteral("999 Não encontrou"));
+        QCOMPARE(shown(), QStringList{"||"});
+        QVERIFY(Clerk::press(Qt::Key_Return));   // nothing to commit
+        QCOMPARE(shown(), QStringList{"||"});
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        QCOMPARE(shown(), (QStringList{"1|111|100", "||"}));
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), QStringList{"100:1"});
+    }
+
+    // Moving about the fresh line with the arrow keys (or Insert) and typing there never
+    // lands on the line already rung up: the bill stays until the new line has its edition.
+    void arrowsOnTheFreshLine_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QString>("typed");       // then Enter
+        QTest::addColumn<QString>("bill");
+        QTest::addColumn<QList<int>>("after");    // then a scan of 444
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("Left, quantity")
+            << QList<int>{Qt::Key_Left} << "25" << "Conta 10,50" << QList<int>{Qt::Key_Right}
+            << QStringList{"1|111|100", "25|444|104", "||"};
+        QTest::addRow("Left, Right, barcode")
+            << QList<int>{Qt::Key_Left, Qt::Key_Right} << "555" << "Conta 13,00" << QList<int>{}
+            << QStringList{"1|111|100", "1|555|105", "1|444|104", "||"};
+        QTest::addRow("Right, Left, Left, quantity")
+            << QList<int>{Qt::Key_Right, Qt::Key_Left, Qt::Key_Left} << "2" << "Conta 10,50" << QList<int>{Qt::Key_Right}
+            << QStringList{"1|111|100", "2|444|104", "||"};
+        QTest::addRow("Up, Down, barcode")
+            << QList<int>{Qt::Key_Up, Qt::Key_Down} << "555" << "Conta 13,00" << QList<int>{}
+            << QStringList{"1|111|100", "1|555|105", "1|444|104", "||"};
+        // Insert opens the new line before the one it stands on
+        QTest::addRow("Insert, barcode")
+            << QList<int>{Qt::Key_Insert} << "555" << "Conta 13,00" << QList<int>{}
+            << QStringList{"1|555|105", "1|111|100", "1|444|104", "||"};
+        // a line typed into but without its edition stays where it is
+        QTest::addRow("quantity, then Up and Down")
+            << QList<int>{Qt::Key_Left} << "4" << "Conta 10,50" << QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Right}
+            << QStringList{"1|111|100", "4|444|104", "||"};
+    }
+
+    void arrowsOnTheFreshLine()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, bill);
+        QFETCH(QList<int>, after);
+        QFETCH(QStringList, lines);
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        for (int key : before)
+            QVERIFY(Clerk::press(key));
+        QVERIFY(Clerk::scan(typed));
+        QVERIFY(shown().contains(QStringLiteral("1|111|100")));
+        QCOMPARE(panel(1), bill);
+        for (int key : after)
+            QVERIFY(Clerk::press(key));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QCOMPARE(shown(), lines);
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(sold(100), 1);
+        QCOMPARE(movements(), lines.size() - 1);
+    }
+
+    // Up to a line rung up, Left to its quantity, the new quantity and Enter: that line
+    // changes, the totals follow, and the clerk is back on a fresh line.
+    void lineCorrectedWithTheArrows()
+    {
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QVERIFY(Clerk::press(Qt::Key_Up));
+        QVERIFY(Clerk::press(Qt::Key_Up));
+        QVERIFY(Clerk::press(Qt::Key_Left));
+        QVERIFY(Clerk::scan(QStringLiteral("2")));
+        QCOMPARE(shown(), (QStringList{"2|111|100", "1|444|104", "||"}));
+        QCOMPARE(panel(0), QStringLiteral("3"));
+        QCOMPARE(panel(1), QStringLiteral("Conta 35,10"));
+        EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::scan(QStringLiteral("555")));
+        QCOMPARE(shown(), (QStringList{"2|111|100", "1|444|104", "1|555|105", "||"}));
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{"100:2", "104:1", "105:1"}));
+        QCOMPARE(sold(100), 2);
+    }
+
+    // Visiting the customer edit and coming back to the grid finds the fresh line again.
+    void freshLineAfterTheCustomerEdit_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addRow("F5") << false;
+        QTest::addRow("click below the lines") << true;
+    }
+
+    void freshLineAfterTheCustomerEdit()
+    {
+        QFETCH(bool, byMouse);
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        Clerk::click(w().eClienteCodigo);
+        QCOMPARE(Clerk::focused(), w().eClienteCodigo);
+        if (byMouse) {
+            QWidget *viewport = w().dbgVenda->viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(viewport->width() / 2, viewport->height() - 5));
+            Clerk::settle();
+        } else {
+            QVERIFY(Clerk::press(Qt::Key_F5));
+        }
+        QCOMPARE(Clerk::focused(), w().dbgVenda);
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "||"}));
+    }
+
+    // F4, the amount, and leaving it: the change (or what is missing) and back to the grid.
+    void amountPaidAndChange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("change");
+        QTest::addRow("change") << "30" << "30,00" << "Troco 5,40";
+        QTest::addRow("missing") << "20" << "20,00" << "Falta -4,60";
+        QTest::addRow("thousands") << "1234,5" << "1.234,50" << "Troco 1.209,90";
+        QTest::addRow("letters dropped") << "3x0" << "30,00" << "Troco 5,40";
+    }
+
+    void amountPaidAndChange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, amount);
+        QFETCH(QString, change);
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QCOMPARE(panel(1), QStringLiteral("Conta 24,60"));
+        QVERIFY(Clerk::press(Qt::Key_F4));
+        QCOMPARE(Clerk::focused(), w().eTotal);
+        QVERIFY(Clerk::type(typed));
+        QVERIFY(Clerk::press(Qt::Key_Tab));
+        QCOMPARE(w().eTotal->text(), amount);
+        QCOMPARE(panel(2), change);
+        EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1"}));
+    }
+
+    // Esc and the window's close button with lines ask first; Cancel keeps the sale and the
+    // window, OK clears or closes it; nothing is written either way.
+    void leavingASaleWithLines_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addRow("Esc, kept") << false << false;
+        QTest::addRow("Esc, cleared") << false << true;
+        QTest::addRow("close, kept") << true << false;
+        QTest::addRow("close, closed") << true << true;
+    }
+
+    void leavingASaleWithLines()
+    {
+        QFETCH(bool, closing);
+        QFETCH(bool, confirmed);
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        m_fx->messages().answers << (confirmed ? Messages::Ok : Messages::Cancel);
+        if (closing)
+            Clerk::closeWindow(m_w);
+        else
+            QVERIFY(Clerk::press(Qt::Key_Escape));
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+        QCOMPARE(m_fx->messages().shown[0].text, QStringLiteral("Cancelar venda?"));
+        if (closing && confirmed) {
+            QVERIFY(!m_w || !m_w->isVisible());
+        } else {
+            QVERIFY(m_w && m_w->isVisible());
+            QCOMPARE(shown(), confirmed ? QStringList{"||"}
+                                        : (QStringList{"1|111|100", "1|444|104", "||"}));
+            EXPECT_FRESH_LINE();
+        }
+        QCOMPARE(movements(), 0);
+        QCOMPARE(sold(100), 0);
+    }
+
+    // Without lines the window closes without a word.
+    void closingAnEmptySale()
+    {
+        Clerk::closeWindow(m_w);
+        QVERIFY(m_fx->messages().shown.isEmpty());
+        QVERIFY(!m_w || !m_w->isVisible());
+    }
+
+    // The customer code typed over the consumer's "1", reached by the mouse or the label's
+    // key, or selected again with Ctrl+A; the sale is charged to that customer.
+    void customerCodeRetyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("click, type") << "click" << "202" << "ANA EM DIA";
+        QTest::addRow("click, a digit, Ctrl+A, type") << "retype" << "202" << "ANA EM DIA";
+        QTest::addRow("Alt+C, type") << "alt" << "202" << "ANA EM DIA";
+        QTest::addRow("unknown") << "click" << "99" << "Consumidor";
+    }
+
+    void customerCodeRetyped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        if (how == u"alt") {
+            QVERIFY(Clerk::press(Qt::Key_C, Qt::AltModifier));
+        } else {
+            Clerk::click(w().eClienteCodigo);
+        }
+        QCOMPARE(Clerk::focused(), w().eClienteCodigo);
+        if (how == u"retype")
+            QVERIFY(Clerk::type(QStringLiteral("5")) && Clerk::retype(typed));   // Ctrl+A selects it all again
+        else
+            QVERIFY(Clerk::type(typed));
+        QCOMPARE(w().eClienteCodigo->text(), typed);
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        QCOMPARE(w().eClienteNome->text(), name);
+        if (name == u"Consumidor") {
+            QCOMPARE(m_fx->errors(), QStringList{"Não encontrou"});
+            QCOMPARE(Clerk::focused(), w().eClienteCodigo);
+            return;
+        }
+        QVERIFY(m_fx->errors().isEmpty());
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT CLIENTE_ID FROM MOVIMENTO")).toInt(), typed.toInt());
+    }
+};
+
+QTEST_MAIN(TestVendaClerk)
+#include "tst_venda_clerk.moc"
