@@ -55,11 +55,9 @@ function(velto_layer name)
 endfunction()
 
 # Test and benchmark programs all link the whole program and the test support, so they share
-# one set of compile flags and the support library's precompiled header. Qt Test names the
-# build folder in a macro; one value for all keeps that header valid for every program.
+# one set of compile flags and the support library's precompiled header.
 function(velto_test_program target)
   target_link_libraries(${target} PRIVATE velto_testsupport)
-  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR "${PROJECT_BINARY_DIR}")
   target_precompile_headers(${target} REUSE_FROM velto_testsupport)
   velto_moc(${target})
 endfunction()
