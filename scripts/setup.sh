@@ -50,17 +50,20 @@ velto_install_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Builds the targets named (every target when none is named): ./run builds only the program.
 velto_build() {
   local jobs; jobs=$(nproc)
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
   if [ ! -f "$VELTO_BUILD/CMakeCache.txt" ]; then
     cmake -S "$VELTO_ROOT" -B "$VELTO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
   # After a merge brings new Q_OBJECT headers into an old build, moc output can go stale;
   # one retry with fresh moc output mends it.
-  if ! cmake --build "$VELTO_BUILD" -j "$jobs"; then
+  if ! cmake --build "$VELTO_BUILD" -j "$jobs" "${targets[@]}"; then
     say "Build failed: retrying with fresh moc output."
     find "$VELTO_BUILD" -type d -name '*_autogen' -prune -exec rm -rf {} +
-    cmake --build "$VELTO_BUILD" -j "$jobs"
+    cmake --build "$VELTO_BUILD" -j "$jobs" "${targets[@]}"
   fi
 }
 
@@ -109,8 +112,11 @@ velto_start_server() {
   exit 1
 }
 
+# The suites copy each new database from a template made once per text of the schema; templates
+# of older schemas go after a day.
 velto_prepare_test_dir() {
   install -d -o firebird -g firebird -m 0770 "$VELTO_TEST_DBDIR"
+  find "$VELTO_TEST_DBDIR" -maxdepth 1 -name 'schema-*' -mmin +1440 -delete
 }
 
 # Alias VELTO in databases.conf, and the database created from the schema scripts when missing.

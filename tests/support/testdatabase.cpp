@@ -5,7 +5,11 @@
 #include "data/firebird/database.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -13,6 +17,9 @@
 
 #include <atomic>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto::test {
 
@@ -90,6 +97,41 @@ QString uniqueFileName()
         .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
+// The schema's scripts and the script that applies them: a change to either makes a new template.
+QString schemaKey()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QDir schema(sourceDir() + QStringLiteral("/src/data/schema"));
+    QStringList files;
+    for (const QString &name : schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files << schema.filePath(name);
+    files << sourceDir() + QStringLiteral("/scripts/create-database");
+    for (const QString &name : std::as_const(files)) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read " + name).toStdString());
+        hash.addData(QFileInfo(name).fileName().toUtf8());
+        hash.addData(f.readAll());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// Copies the template to `path` with the template's owner, so the server (running as its own
+// user) can open it. False when the copy cannot be made or handed over.
+bool copyAs(const QString &from, const QString &path)
+{
+    struct stat owner {};
+    if (::stat(QFile::encodeName(from).constData(), &owner) != 0 || !QFile::copy(from, path))
+        return false;
+    const QByteArray target = QFile::encodeName(path);
+    if (::chown(target.constData(), owner.st_uid, owner.st_gid) != 0
+        || ::chmod(target.constData(), owner.st_mode & 07777) != 0) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ServerLogin serverLogin()
@@ -112,15 +154,41 @@ TestDatabase::TestDatabase(Schema schema)
 {
     const QString dir = env("VELTO_TEST_DBDIR", QStringLiteral("/var/lib/firebird/3.0/data/velto-tests"));
     m_path = dir + QLatin1Char('/') + uniqueFileName();
+    if (schema == Schema::Empty) {
+        create(false);
+        return;
+    }
+    // Applying the schema's scripts takes seconds; a copy of a database they made once (per
+    // text of the scripts, shared by every suite) takes milliseconds and is just as fresh.
+    const QString key = schemaKey();
+    const QString made = dir + QStringLiteral("/schema-") + key + QStringLiteral(".fdb");
+    if (copyAs(made, m_path))
+        return;
+    QLockFile lock(QDir(QDir::tempPath()).filePath(QStringLiteral("velto-schema-") + key + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0);   // stale only when its process is gone: making it can take long
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the schema template");
+    if (copyAs(made, m_path))
+        return;   // another suite made it meanwhile
+    create(true);
+    // The template is a copy of this new database, taken while nothing is attached to it.
+    const QString partial = made + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (copyAs(m_path, partial) && !QFile::rename(partial, made))
+        QFile::remove(partial);
+}
+
+void TestDatabase::create(bool withSchema)
+{
     fb::createDatabase(params(), 8192, QStringLiteral("WIN1252"));
-    if (schema == Schema::Full) {
-        try {
-            runProcess(sourceDir() + QStringLiteral("/scripts/create-database"),
-                       {QStringLiteral("--schema-only"), connectionString()}, m_login);
-        } catch (...) {
-            fb::dropDatabase(params());
-            throw;
-        }
+    if (!withSchema)
+        return;
+    try {
+        runProcess(sourceDir() + QStringLiteral("/scripts/create-database"),
+                   {QStringLiteral("--schema-only"), connectionString()}, m_login);
+    } catch (...) {
+        fb::dropDatabase(params());
+        throw;
     }
 }
 

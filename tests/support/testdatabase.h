@@ -21,7 +21,8 @@ ServerLogin serverLogin();
 
 // A fresh, uniquely named database for one test suite, dropped when the object dies, so
 // suites can run in parallel. Created and dropped through the program's client layer; the
-// program's schema is applied by isql unless an empty database is asked for.
+// program's schema is applied by isql unless an empty database is asked for, once per text of
+// the schema: later databases of the same schema are copies of the first.
 class TestDatabase
 {
 public:
@@ -45,6 +46,8 @@ public:
     QString isql(const QString &script) const;
 
 private:
+    void create(bool withSchema);
+
     ServerLogin m_login;
     QString m_path;
 };
