@@ -57,7 +57,7 @@ endfunction()
 # Test and benchmark programs all link the whole program and the test support, so they share
 # one set of compile flags and the support library's precompiled header.
 function(velto_test_program target)
-  target_link_libraries(${target} PRIVATE velto_testsupport)
+  target_link_libraries(${target} PRIVATE velto_testsupport velto_versionstamp)
   target_precompile_headers(${target} REUSE_FROM velto_testsupport)
   velto_moc(${target})
 endfunction()
