@@ -10,11 +10,11 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
+#include "returncallitems.h"
 #include "scriptedmessages.h"
 #include "spread.h"
 #include "stock/returncallbulk.h"
 #include "stock/returncallscan.h"
-#include "testdatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,31 +46,13 @@ int main(int argc, char **argv)
 
         TestDatabase db;
         // one edition per item, each with its own barcode, all total recalls of 1,000 copies
-        db.isql(QStringLiteral(
-            "INSERT INTO FORNECEDOR (ID, CODIGO, CODIGOF, NOME) VALUES (100, 100, 100, 'F');\n"
-            "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
-            "  VALUES (100, 100, 100, 'PRODUTO', 100, 1, 1, 1, 1);\n"
-            "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (100, 100, 100);\n"
-            "SET TERM ^;\n"
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-            "  WHILE (I <= %1) DO BEGIN\n"
-            "    INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, TIPO_RECOLHIMENTO)"
-            "      VALUES (:I, :I, :I, 100, '1', LPAD(:I, 13, '0'), 9.9, 'T');\n"
-            "    INSERT INTO CE_ITEM (ID, ITEM, CE_ID, EDICAO_ID, REMESSA, ENCALHE, VENDA)"
-            "      VALUES (:I, :I, 100, :I, 1000, 0, 1000);\n"
-            "    I = I + 1;\n"
-            "  END\n"
-            "END^\n"
-            "SET TERM ;^\n"
-            "UPDATE EDICAO SET VENDA = PAGO + 5;\n"
-            "COMMIT;\n").arg(items));
+        bench::createReturnCall(db, items, 5);
 
         ScriptedMessages boxes;
         TdmA dm;
         db.fillLogin(dm);
         dm.Conectar();
-        dm.provedor(dm.cdsCEItem).setSql(dm.sqldsCEItem.selecao + QStringLiteral("WHERE I.CE_ID = 100"));
-        dm.Abrir(dm.cdsCEItem);
+        bench::openReturnCall(dm);
 
         QWidget window;
         ReturnCallScanBox box(dm.cdsCEItem, &window);

@@ -214,6 +214,38 @@ private slots:
         QCOMPARE(m_rc->items().changeCount(), 0);
     }
 
+    // Rows of two editions taken in turn: each row sees what the rows of its own edition
+    // before it left, whatever rows of the other edition stand between.
+    void updateSettlesEachEditionApart()
+    {
+        m_rc->load({{1, 301, 10, 10, 0}, {2, 303, 6, 6, 0}, {3, 301, 10, 10, 0}, {4, 303, 6, 6, 0}});
+        setFigures(301, {20, 20, 15, 0});
+        setFigures(303, {12, 12, 8, 0});
+        fx().messages().answers = {Messages::Ok};
+
+        const QString erro = failure([] { returncall::updateReturnsAndSales(nullptr); });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        figures({"0/10", "0/6", "5/5", "4/2"});
+        QCOMPARE(editionFigures(301), (QList<int>{20, 5, 15, 15}));
+        QCOMPARE(editionFigures(303), (QList<int>{12, 4, 8, 8}));
+    }
+
+    // Another workstation changed a row after the list was read: the edition's figures follow
+    // what was stored, so the row is settled from them and not from what the list still shows.
+    void updateAfterAnotherWorkstation()
+    {
+        m_rc->load({{1, 301, 10, 1, 9}});
+        setFigures(301, {10, 1, 8, 9});
+        fx().exec(QStringLiteral("UPDATE CE_ITEM SET ENCALHE = 4, VENDA = 6 WHERE ID = 1"));
+        QCOMPARE(editionFigures(301), (QList<int>{10, 4, 8, 6}));
+        fx().messages().answers = {Messages::Ok};
+
+        const QString erro = failure([] { returncall::updateReturnsAndSales(nullptr); });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        figures({"2/8"});
+        QCOMPARE(editionFigures(301), (QList<int>{10, 2, 8, 8}));
+    }
+
     // An edition whose settled copies exceed its sales refuses the third row's VENDA: every
     // row stays as it was, in the list and stored, the editions' figures with them.
     void updateRefusedRow()
