@@ -1,15 +1,18 @@
 #include "stock/returncallbulk.h"
 
 #include "common/messages.h"
+#include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
 
 #include <QProgressDialog>
 #include <QScopeGuard>
-#include <QSet>
+#include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,8 +64,9 @@ private:
     std::vector<std::tuple<RowId, QVariant, QVariant>> m_rows;
 };
 
-// One run of a command: the rows posted are written by the items' provider inside the one
-// transaction of the run, committed at the end or rolled back with it.
+// One run of a command: the rows are posted in the list and written by the items' provider
+// once, after every pass, inside the one transaction of the run, committed at the end or
+// rolled back with it. A row posted twice is written once, with its last values.
 class Run
 {
 public:
@@ -70,33 +74,17 @@ public:
 
     fb::Transaction &transaction() { return m_escrita; }
 
-    // The row is edited, changed by `assign` and posted; it is written with the next write.
+    // The row is edited, changed by `assign` and posted; it is written at the commit.
     void change(const std::function<void(DataSet &)> &assign)
     {
         m_cds.edit();
         assign(m_cds);
         m_cds.post();
-        m_pendentes.insert(field(m_cds, "EDICAO_ID").asInteger());
-    }
-
-    // Before a row reads its edition: a row of the same edition posted and not yet written
-    // is written first. A row's write changes its own edition's figures only, so the read
-    // sees every row before it.
-    void beforeReading(qint64 edicao)
-    {
-        if (m_pendentes.contains(edicao))
-            write();
-    }
-
-    void write()
-    {
-        m_dm.provedor(m_cds).apply(m_cds, m_escrita);
-        m_pendentes.clear();
     }
 
     void commit()
     {
-        write();
+        m_dm.provedor(m_cds).apply(m_cds, m_escrita);
         m_escrita.commit();
     }
 
@@ -104,7 +92,72 @@ private:
     TdmA &m_dm;
     DataSet &m_cds;
     fb::Transaction m_escrita;   // rolled back when the run fails
-    QSet<qint64> m_pendentes;    // editions of the rows posted since the last write
+};
+
+// What the edition of each listed row has sold and not settled once every listed row is
+// zeroed: its VENDA - PAGO with the copies the listed rows hold settled given back, as stored
+// (the edition's figures follow the stored rows), read in the command's transaction before
+// anything is written. Each row settled takes its copies off its edition's figure, so the
+// next row of that edition sees what is left.
+class UnsettledSales
+{
+public:
+    UnsettledSales(fb::Connection &conexao, fb::Transaction &transacao, DataSet &cds)
+    {
+        QVariantList ids;
+        const int id = field(cds, "ID").index();
+        for (int pos = 0; pos < cds.rowCount(); ++pos)
+            if (const RowId row = cds.rowAt(pos); row != NoBookmark)
+                ids << cds.rowValue(row, id);
+        if (ids.isEmpty())
+            return;
+        constexpr int kLote = 200;
+        QStringList marcas;
+        for (int i = 0; i < kLote; ++i)
+            marcas << QStringLiteral(":K%1").arg(i);
+        const fb::StatementLease st = conexao.prepared(
+            QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
+                           "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
+                .arg(marcas.join(QLatin1Char(','))));
+        for (qsizetype inicio = 0; inicio < ids.size(); inicio += kLote) {
+            QVariantList valores;
+            for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last key
+                valores << ids.at(std::min(inicio + i, ids.size() - 1));
+            st->setValues(valores);
+            fb::QueryResult r;
+            st->fetch(transacao, r);
+            for (const QVariantList &l : std::as_const(r.rows)) {
+                const qint64 item = l.at(0).toLongLong();
+                const qint64 edicao = l.at(1).toLongLong();
+                if (m_edicaoDe.contains(item))
+                    continue;
+                m_edicaoDe.insert(item, edicao);
+                if (!m_sobra.contains(edicao))
+                    m_sobra.insert(edicao, l.at(3).toLongLong());
+                m_sobra[edicao] += l.at(2).toLongLong();
+            }
+        }
+    }
+
+    // The unsettled sales the item's edition has left; none when the item or its edition is gone.
+    std::optional<qint64> of(qint64 item) const
+    {
+        const auto e = m_edicaoDe.constFind(item);
+        if (e == m_edicaoDe.constEnd())
+            return std::nullopt;
+        return m_sobra.value(*e);
+    }
+
+    void settle(qint64 item, qint64 vendido)
+    {
+        const auto e = m_edicaoDe.constFind(item);
+        if (e != m_edicaoDe.constEnd())
+            m_sobra[*e] -= vendido;
+    }
+
+private:
+    QHash<qint64, qint64> m_edicaoDe;   // item -> its edition, as stored
+    QHash<qint64, qint64> m_sobra;      // edition -> sold and not settled
 };
 
 using Pass = std::function<void(Run &, DataSet &)>;
@@ -118,9 +171,9 @@ void zeroBoth(Run &run, DataSet &)
     });
 }
 
-// Runs `passes` over every row, each pass written before the next starts, all in one
-// transaction. Any failure leaves every row as it was, in the list and stored, and goes on to
-// the caller.
+// Runs `passes` over every row, each over the list as the pass before left it, and writes
+// the rows in one transaction. Any failure leaves every row as it was, in the list and
+// stored, and goes on to the caller.
 void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
 {
     TdmA &dm = *dmA;
@@ -155,7 +208,6 @@ void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
                 if (++feitos % 50 == 0)
                     progresso.setValue(feitos);
             });
-            run.write();
         }
         progresso.setValue(feitos);
         run.commit();
@@ -209,25 +261,27 @@ void zeroReturnsAndSales(QWidget *parent)
 
 void updateReturnsAndSales(QWidget *parent)
 {
-    // The edition's unsettled sales as the run's transaction sees them: every row zeroed and
-    // the rows before this one settled.
+    // Nothing is written before every row is settled: each edition's unsettled sales are read
+    // once, before the first write, and settled in memory row by row, as the database would
+    // see them with every row zeroed and the rows before this one settled.
     TdmA &dm = *dmA;
-    fb::Statement vendas(dm.sqlcPrincipal, QStringLiteral("SELECT VENDA - PAGO FROM EDICAO WHERE ID = :ID"));
+    std::optional<UnsettledSales> vendas;
     const Pass atualizar = [&](Run &run, DataSet &cds) {
-        const qint64 edicao = field(cds, "EDICAO_ID").asInteger();
-        run.beforeReading(edicao);
-        vendas.setValues({edicao});
-        fb::QueryResult r;
-        vendas.fetch(run.transaction(), r);
-        if (r.rows.isEmpty())
+        if (!vendas)
+            vendas.emplace(dm.sqlcPrincipal, run.transaction(), cds);
+        const qint64 item = field(cds, "ID").asInteger();
+        const std::optional<qint64> v = vendas->of(item);
+        if (!v)
             return;   // the edition is gone: the row stays as the first pass left it
-        const qint64 v = r.rows.first().first().toLongLong();
-        run.change([v](DataSet &cds) {
+        qint64 vendido = 0;
+        run.change([&](DataSet &cds) {
             const qint64 remessa = field(cds, "REMESSA").asInteger();
-            field(cds, "VENDA").setValue(remessa < v ? remessa : v);
+            field(cds, "VENDA").setValue(remessa < *v ? remessa : *v);
             if (field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
                 field(cds, "ENCALHE").setValue(0);
+            vendido = field(cds, "VENDA").asInteger();
         });
+        vendas->settle(item, vendido);
     };
     settle(parent, QStringLiteral("Atualizar Encalhe Venda"), {zeroBoth, atualizar});
 }
