@@ -4,7 +4,7 @@
 // same rows' final figures written by one-row UPDATEs prepared once through the bare client in
 // one transaction, so a busy moment of the machine falls on both alike. Before each of the
 // two the items are put back as they were. Prints the median of the runs of each, their
-// ratio, the packets each sends and the machine's load.
+// ratio, the packets each sends, the client's own CPU time and the machine's load.
 //
 // Usage: bench_returncall_update [items, default 2000] [runs, default 7]
 #include "bareclient.h"
@@ -78,12 +78,15 @@ int main(int argc, char **argv)
         const QByteArray loadBefore = load();
         std::vector<double> ms, bareMs;
         long packets = 0, barePackets = 0;
+        double cpu = 0, bareCpu = 0;   // seconds of this process: the client's own work
         for (int run = 0; run < runs; ++run) {
             putBack();
             bench::openReturnCall(dm);
             boxes.answers = {Messages::Ok};
             bench::Wire before = bench::wire();
+            double cpuBefore = bench::cpuSeconds();
             ms.push_back(bench::elapsedMs([] { returncall::updateReturnsAndSales(nullptr); }));
+            cpu += bench::cpuSeconds() - cpuBefore;
             packets += bench::wire().out - before.out;
             if (!boxes.shown.isEmpty() && boxes.shown.last().icon != Messages::Icon::Question)
                 throw std::runtime_error(boxes.shown.last().text.toStdString());
@@ -91,12 +94,14 @@ int main(int argc, char **argv)
 
             putBack();
             before = bench::wire();
+            cpuBefore = bench::cpuSeconds();
             bareMs.push_back(bench::elapsedMs([&] {
                 Firebird::ITransaction *tr = bareClient.beginReadCommitted();
                 for (int i = 1; i <= items; ++i)
                     bare.run({encalhe, venda, QByteArray::number(i)}, tr);
                 tr->commit(&bareClient.status());
             }));
+            bareCpu += bench::cpuSeconds() - cpuBefore;
             barePackets += bench::wire().out - before.out;
             check("the floor");
         }
@@ -111,6 +116,7 @@ int main(int argc, char **argv)
                     bench::spread(bareMs).lowest, bench::spread(bareMs).highest);
         std::printf("ratio command/floor: %.2f\n", median / bareMedian);
         std::printf("packets_sent_per_run: %.0f floor %.0f\n", double(packets) / runs, double(barePackets) / runs);
+        std::printf("client_cpu_per_run_ms: %.0f floor %.0f\n", cpu * 1000 / runs, bareCpu * 1000 / runs);
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_returncall_update: %s\n", e.what());
