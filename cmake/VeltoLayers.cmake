@@ -48,6 +48,9 @@ function(velto_tests area)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     velto_test_program(${target})
+    # A suite's own code is only the test cases: lightly optimised, with line tables for its
+    # backtraces, it compiles in half the time; the code under test is built as shipped.
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
     add_test(NAME ${area}.${base} COMMAND ${target})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
