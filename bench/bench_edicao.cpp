@@ -206,9 +206,8 @@ int main(int argc, char **argv)
             admin.attach();
             refreshIndexStatistics(admin, {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
         }
-        // plans are made when a statement is prepared, by what the attachment read of the indexes
-        dm.sqlcPrincipal.detach();
-        dm.Conectar();
+        // on another attachment, as the program's own refresh: the window's kept statements are
+        // planned again by the new figures
         searches("current");
 
         // Todos: the time the list takes to open, the longest the event loop stood still while

@@ -195,6 +195,8 @@ int run(int argc, char **argv)
         const Sample write = measure([&] { written = invoiceimport::GravarImportacao(dm, staging, QDate::currentDate(), [](const QString &) {}); });
         checkPackets.push_back(double(beforeWrite.out - beforeCheck.out) / Rows);
         writePackets.push_back(double(bench::wire().out - beforeWrite.out) / Rows);
+        // the statistics SYSDBA's import has worked out in the background, outside the figures
+        dm.waitForIndexStatistics();
         staging.close();
         if (written != Rows) {
             std::fprintf(stderr, "import wrote %d rows of %d\n", written, Rows);

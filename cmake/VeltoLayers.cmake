@@ -1,18 +1,3 @@
-# The Qt and standard headers nearly every file of a layer includes, parsed once per layer
-# into a precompiled header instead of once per file.
-set(VELTO_PCH_CORE
-    <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
-    <QPointer> <QRegularExpression> <QScopeGuard> <QSettings> <QString> <QStringList> <QTime>
-    <QTimer> <QUrl> <QVariant>
-    <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <optional> <stdexcept>
-    <utility> <vector>)
-set(VELTO_PCH_WIDGETS ${VELTO_PCH_CORE}
-    <QAbstractItemModel> <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog>
-    <QFileDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel>
-    <QLineEdit> <QMenu> <QPainter> <QPlainTextEdit> <QPrinter> <QPushButton> <QRadioButton>
-    <QTabWidget> <QTableView> <QToolButton> <QVBoxLayout> <QWidget>)
-set(VELTO_PCH_TESTS ${VELTO_PCH_WIDGETS} <QSignalSpy> <QTemporaryDir> <QtTest>)
-
 # Every target's moc goes through the wrapper that gives it only the project's headers (cmake/moc.in).
 function(velto_moc target)
   set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${PROJECT_BINARY_DIR}/moc")
@@ -21,11 +6,11 @@ endfunction()
 # One shared library per layer, built from every .cpp under the layer's folder, so adding a
 # file never means touching the build; shared, so the program and each of the many test
 # programs link a layer's code without copying it. A layer with no sources yet is an
-# interface library carrying only its dependencies. PCH names a header list above, whose
-# precompiled header the layer builds; PCH_FROM names a layer of the same compile flags whose
-# precompiled header it takes.
+# interface library carrying only its dependencies. Its files are compiled eight to a unit,
+# so the Qt headers nearly every file includes are parsed once per unit instead of once per
+# file (a name private to one file must therefore not be repeated in another of its layer).
 function(velto_layer name)
-  cmake_parse_arguments(ARG "" "PCH;PCH_FROM" "DEPS;SYSTEM_INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_INCLUDES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
@@ -34,18 +19,11 @@ function(velto_layer name)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
     add_library(${name} SHARED ${sources})
-    # no <name>_EXPORTS macro: the layers share precompiled headers, which a macro per layer
-    # would invalidate
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     velto_moc(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_include_directories(${name} SYSTEM PUBLIC ${ARG_SYSTEM_INCLUDES})
-    if(ARG_PCH)
-      target_precompile_headers(${name} PRIVATE ${VELTO_PCH_${ARG_PCH}})
-    elseif(ARG_PCH_FROM)
-      target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
-    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
@@ -54,11 +32,9 @@ function(velto_layer name)
   endif()
 endfunction()
 
-# Test and benchmark programs all link the whole program and the test support, so they share
-# one set of compile flags and the support library's precompiled header.
+# Test and benchmark programs all link the whole program and the test support.
 function(velto_test_program target)
   target_link_libraries(${target} PRIVATE velto_testsupport velto_versionstamp)
-  target_precompile_headers(${target} REUSE_FROM velto_testsupport)
   velto_moc(${target})
 endfunction()
 
@@ -72,6 +48,9 @@ function(velto_tests area)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     velto_test_program(${target})
+    # A suite's own code is only the test cases: lightly optimised, with line tables for its
+    # backtraces, it compiles in half the time; the code under test is built as shipped.
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
     add_test(NAME ${area}.${base} COMMAND ${target})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

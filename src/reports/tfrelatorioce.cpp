@@ -1,4 +1,5 @@
 #include "reports/tfrelatorioce.h"
+#include "reports/reportfields.h"
 
 #include "common/error.h"
 #include "common/messages.h"
@@ -25,18 +26,12 @@
 #include <tuple>
 
 using namespace velto;
+using namespace velto::reportfields;
 
 namespace {
 
-const QString Codigo = QStringLiteral("CODIGO");
 const QString Codigof = QStringLiteral("CODIGOF");
-const QString Duas = QStringLiteral(",##0.00");
 const QString Quatro = QStringLiteral(",##0.0000");
-
-QString text(const DataSet &rows, const QString &field)
-{
-    return rows.fieldByName(field).asString();
-}
 
 } // namespace
 

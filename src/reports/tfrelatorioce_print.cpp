@@ -1,6 +1,7 @@
 // The return-call report's outputs: the page header and body with its totals, and the
 // receipt-printer text.
 #include "reports/tfrelatorioce.h"
+#include "reports/reportfields.h"
 
 #include "common/formats.h"
 #include "common/routines_text.h"
@@ -15,15 +16,9 @@
 #include <QRadioButton>
 
 using namespace velto;
+using namespace velto::reportfields;
 
 namespace {
-
-const QString Duas = QStringLiteral(",##0.00");
-
-QString text(const DataSet &rows, const QString &field)
-{
-    return rows.fieldByName(field).asString();
-}
 
 QString integer(const DataSet &rows, const QString &field)
 {

@@ -1,4 +1,5 @@
 #include "reports/tfrelatorioextratocliente.h"
+#include "reports/reportfields.h"
 
 #include "common/error.h"
 #include "common/formats.h"
@@ -25,16 +26,9 @@
 #include <QToolButton>
 
 using namespace velto;
+using namespace velto::reportfields;
 
 namespace {
-
-const QString Codigo = QStringLiteral("CODIGO");
-const QString Nome = QStringLiteral("NOME");
-
-QString text(const DataSet &rows, const QString &field)
-{
-    return rows.fieldByName(field).asString();
-}
 
 bool hasEdition(const DataSet &rows)
 {

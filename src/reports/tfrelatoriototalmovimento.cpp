@@ -1,4 +1,5 @@
 #include "reports/tfrelatoriototalmovimento.h"
+#include "reports/reportfields.h"
 
 #include "common/error.h"
 #include "common/formats.h"
@@ -32,11 +33,9 @@
 #include <limits>
 
 using namespace velto;
+using namespace velto::reportfields;
 
 namespace {
-
-const QString Codigo = QStringLiteral("CODIGO");
-const QString Nome = QStringLiteral("NOME");
 
 QString money(const Field &field, QStringView format)
 {

@@ -2,14 +2,11 @@
 
 #include "common/abort.h"
 #include "data/tdma/tdma.h"
-#include "framework/errorguard.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfcadastro.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,31 +36,6 @@ const QString MINIMO = QStringLiteral("MINIMO");
 const QColor Oversold(210, 105, 30);   // more sold than in stock
 const QColor LastCopies(0, 0, 255);
 const QColor BelowMinimum(0, 100, 0);
-
-// Enter or Tab on the grid itself (no cell being typed) commits the line.
-class LineKeys : public QObject
-{
-public:
-    explicit LineKeys(TfVenda *window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // a key the cell editor passed on is the editor's: it commits its text itself
-        if (event->type() != QEvent::KeyPress || QApplication::focusWidget() != m_window->dbgVenda)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool commit = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-                            || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
-        if (!commit || !m_window->cdsVenda.isEditing())
-            return false;
-        guard([this] { m_window->commitLine(); });
-        return true;
-    }
-
-private:
-    TfVenda *m_window;
-};
 
 } // namespace
 
@@ -134,13 +106,8 @@ void TfVenda::setUpGrid()
                               | QAbstractItemView::DoubleClicked);
     dbgVenda->setToolTip(QStringLiteral("Informar código barras, código edição, nome produto ou título capa\r\n"
                                         "Ctrl Delete para deletar um registro\r\nF5 para selecionar a grade"));
-    dbgVenda->installEventFilter(new LineKeys(this));
-    // Enter in a cell being typed stores the text (the lookup) and commits the line
-    connect(dbgVenda->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && cdsVenda.isEditing())
-                    guard([this] { commitLine(); });
-            });
+    // Enter or Tab, on the grid or in a cell being typed, posts the line
+    dbgVenda->setRowCommit([this] { commitLine(); });
     // the message goes when the grid is left
     dbgVenda->installEventFilter(this);
 }

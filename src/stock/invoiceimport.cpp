@@ -507,6 +507,9 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         throw;
     }
     lote.manter();
+    // the server plans the searches by figures worked out before these rows came
+    dm.refreshIndexStatisticsInBackground(
+        {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("PRODUTO"), QStringLiteral("EDICAO")});
     return int(linhas.size());
 }
 

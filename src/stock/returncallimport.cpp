@@ -298,6 +298,9 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
         throw;
     }
     lote.manter();
+    // the server plans the searches by figures worked out before these rows came
+    if (resultado.written > 0)
+        dm.refreshIndexStatisticsInBackground({QStringLiteral("CE"), QStringLiteral("CE_ITEM")});
     return resultado;
 }
 

@@ -157,7 +157,7 @@ QList<GridColumn> columns()
 
 constexpr int kUpdateImage = 47;
 constexpr int kZeroImage = 48;
-constexpr int kReportImage = 39;
+constexpr int kItemsReportImage = 39;
 
 const QString kBaixada = QStringLiteral("Chamada Encalhe Baixada (*.csv)");
 
@@ -189,7 +189,7 @@ ItemKind ceItem()
                  command("aAtualizarEncalheVenda", "Atualizar Encalhe Venda", kUpdateImage),
                  ActionDefinition{QStringLiteral("aRelatorioCE"), QStringLiteral("Relatório Chamada Encalhe..."),
                                   QStringLiteral("Relatório Chamada Encalhe"), QKeySequence(Qt::SHIFT | Qt::Key_F12),
-                                  kReportImage}};
+                                  kItemsReportImage}};
     k.actions << items::distributorImports();
     k.activeControl = QStringLiteral("dbeCECodigo");
     return k;

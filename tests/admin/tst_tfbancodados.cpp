@@ -244,6 +244,37 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), texto);
     }
 
+    // A restored database plans its searches by index statistics of the rows it holds, not
+    // by those the backed-up one kept (of the empty tables its indexes were made over).
+    void restauracaoComEstatisticasAtuais()
+    {
+        const auto estatistica = [this](const QString &banco) {
+            return escalar(banco, QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES "
+                                                 "WHERE RDB$INDEX_NAME = 'UK_EDICAO_CODIGO'"))
+                .toDouble();
+        };
+        m_db->isql(QStringLiteral(
+            "INSERT INTO FORNECEDOR (ID, NOME) VALUES (100, 'F');\n"
+            "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+            " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
+            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN"
+            " INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1000 + :I, 1000 + :I, 100, '1');"
+            " I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n"));
+        const auto apagar = qScopeGuard([this] {
+            m_db->isql(QStringLiteral("DELETE FROM EDICAO WHERE PRODUTO_ID = 100;\nDELETE FROM PRODUTO WHERE ID = 100;\n"
+                                      "DELETE FROM FORNECEDOR WHERE ID = 100;\nCOMMIT;\n"));
+        });
+        QCOMPARE(estatistica(m_db->path()), 0.0);
+
+        auto w = abrir();
+        const QString arquivo = backup(*w);
+        const QString novo = novoBanco(QStringLiteral("-estatisticas"));
+        auto drop = qScopeGuard([&] { descartar(em(novo)); });
+        restaurar(*w, arquivo, novo, false);
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(estatistica(novo) - 1.0 / 200) < 1e-6, 30000);
+    }
+
     void restauracaoSobreOBancoEmUso_data()
     {
         QTest::addColumn<bool>("trocaLocal");

@@ -342,13 +342,10 @@ private slots:
         const auto created = bringUp(QStringLiteral("aVenda"));
         auto *w = qobject_cast<TfVenda *>(created.get());
         QVERIFY(w && w->isActiveWindow());
-        // the lines as the grid's editor stores a scanned barcode, each committed with Enter
-        QAbstractItemModel *model = w->dbgVenda->model();
-        const int barcode = w->cdsVenda.fieldByName(QStringLiteral("CODIGO_BARRAS")).index();
-        for (int i = 0; i < 25; ++i) {
-            QVERIFY(model->setData(model->index(w->cdsVenda.recNo(), barcode), QStringLiteral("789123456789012345")));
-            QTest::keyClick(w->dbgVenda, Qt::Key_Return);
-        }
+        // the lines as a clerk rings them up: a barcode scanned into the grid's fresh line each
+        QCOMPARE(test::Clerk::focused(), w->dbgVenda);
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(test::Clerk::scan(QStringLiteral("789123456789012345")));
         QCOMPARE(w->cdsVenda.recordCount(), 25);
         shoot(w, QStringLiteral("aVenda-linhas"));
 

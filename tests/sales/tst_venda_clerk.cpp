@@ -101,15 +101,27 @@ private slots:
         delete m_w;
     }
 
-    // Barcodes scanned one after the other, each on the fresh line the last one left; F2
-    // writes one movement per line and the stock follows.
+    // Barcodes typed one after the other, each ended with Enter (as a scanner does) or Tab,
+    // each on the fresh line the last one left; F2 writes one movement per line and the stock
+    // follows.
+    void barcodesRungUpAndPosted_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Enter") << int(Qt::Key_Return);
+        QTest::addRow("Tab") << int(Qt::Key_Tab);
+    }
+
     void barcodesRungUpAndPosted()
     {
+        QFETCH(int, key);
+        const auto ringUp = [key](const char *barcode) {
+            return Clerk::type(QString::fromLatin1(barcode)) && Clerk::press(key);
+        };
         EXPECT_FRESH_LINE();
-        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        QVERIFY(ringUp("111"));
         EXPECT_FRESH_LINE();
-        QVERIFY(Clerk::scan(QStringLiteral("444")));
-        QVERIFY(Clerk::scan(QStringLiteral("444")));
+        QVERIFY(ringUp("444"));
+        QVERIFY(ringUp("444"));
         QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "1|444|104", "||"}));
         QCOMPARE(panel(0), QStringLiteral("3"));
         QCOMPARE(panel(1), QStringLiteral("Conta 38,70"));
@@ -125,16 +137,16 @@ private slots:
         EXPECT_FRESH_LINE();
 
         // the next sale starts at once
-        QVERIFY(Clerk::scan(QStringLiteral("555")));
+        QVERIFY(ringUp("555"));
         QCOMPARE(shown(), (QStringList{"1|555|105", "||"}));
     }
 
-    // A quantity typed in the fresh line before the scan stays. Tab goes on to the barcode;
-    // Enter keeps the clerk on the quantity of the line, still open, and Right goes on.
+    // A quantity typed in the fresh line before the scan stays. Enter or Tab would post the
+    // line, which has no edition yet: the clerk stays on its quantity, and Right goes on.
     void quantityTypedBeforeScan_data()
     {
         QTest::addColumn<QList<int>>("keys");
-        QTest::addRow("Tab") << QList<int>{Qt::Key_Tab};
+        QTest::addRow("Tab, Right") << QList<int>{Qt::Key_Tab, Qt::Key_Right};
         QTest::addRow("Enter, Right") << QList<int>{Qt::Key_Return, Qt::Key_Right};
     }
 
@@ -155,18 +167,26 @@ private slots:
         QCOMPARE(sold(104), 3);
     }
 
-    // A barcode nobody has: the message, the line stays open and takes the next scan.
+    // A barcode nobody has, ended with Enter or Tab: the message, the line stays open (the key
+    // again changes nothing) and takes the next scan.
+    void unknownBarcode_data() { barcodesRungUpAndPosted_data(); }
+
     void unknownBarcode()
     {
-        QVERIFY(Clerk::scan(QStringLiteral("999")));
+        QFETCH(int, key);
+        QVERIFY(Clerk::type(QStringLiteral("999")) && Clerk::press(key));
         QCOMPARE(panel(3), QStringLiteral("999 Não encontrou"));
         QCOMPARE(shown(), QStringList{"||"});
-        QVERIFY(Clerk::press(Qt::Key_Return));   // nothing to commit
+        QCOMPARE(Clerk::focused(), w().dbgVenda);
+        QCOMPARE(w().dbgVenda->selectedField()->name(), QStringLiteral("CODIGO_BARRAS"));
+        QVERIFY(Clerk::press(key));   // nothing to commit
         QCOMPARE(shown(), QStringList{"||"});
+        QCOMPARE(w().dbgVenda->selectedField()->name(), QStringLiteral("CODIGO_BARRAS"));
         QVERIFY(Clerk::scan(QStringLiteral("111")));
         QCOMPARE(shown(), (QStringList{"1|111|100", "||"}));
         QVERIFY(Clerk::press(Qt::Key_F2));
         QCOMPARE(written(), QStringList{"100:1"});
+        QCOMPARE(sold(100), 1);
     }
 
     // Moving about the fresh line with the arrow keys (or Insert) and typing there never

@@ -474,6 +474,24 @@ private slots:
                  QStringLiteral("NOME CADASTRADO=8.25,REVISTA NOVA 2=6.00"));
     }
 
+    // An import by SYSDBA has the statistics of the indexes of what it wrote worked out again,
+    // in the background: by those of the empty tables the indexes were made over, the server
+    // reads every item to find one edition's.
+    void estatisticasDepoisDaImportacao()
+    {
+        const auto menor = [this] {
+            return escalar("SELECT MIN(COALESCE(RDB$STATISTICS, 0)) FROM RDB$INDICES "
+                           "WHERE RDB$RELATION_NAME IN ('NOTA', 'NOTA_ITEM', 'EDICAO')")
+                .toDouble();
+        };
+        QCOMPARE(menor(), 0.0);
+        fornecedor(10, 77, "Morvinta");
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{10, "1"}}), morvinta({{10, "2"}})}));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QCOMPARE(contar("NOTA_ITEM"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(menor() > 0, 30000);
+    }
+
     // Rows the database should not take are marked with the reason and left out of the write.
     void linhasMarcadas()
     {

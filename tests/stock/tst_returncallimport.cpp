@@ -353,6 +353,23 @@ private slots:
         QCOMPARE(escalar("SELECT ENCALHE FROM EDICAO WHERE CODIGO = 503").toInt(), 10);
     }
 
+    // An import by SYSDBA has the statistics of the indexes of what it wrote worked out again,
+    // in the background.
+    void estatisticasDepoisDaImportacao()
+    {
+        const auto menor = [this] {
+            return escalar("SELECT MIN(COALESCE(RDB$STATISTICS, 0)) FROM RDB$INDICES "
+                           "WHERE RDB$RELATION_NAME IN ('CE', 'CE_ITEM')")
+                .toDouble();
+        };
+        cadastro("Morvinta");
+        QCOMPARE(menor(), 0.0);
+        importar(Format::Morvinta, arquivo(QStringLiteral("ce.csv"), {morvinta({{10, "57"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(contar("CE_ITEM"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(menor() > 0, 30000);
+    }
+
     // Rows that must not be written are red in the preview with the reason, and left out.
     void linhasMarcadas()
     {

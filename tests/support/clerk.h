@@ -172,7 +172,8 @@ private:
                         return true;
             return false;
         };
-        QTest::qWaitFor([&pressed] { return !pressed(); }, 5000);
+        // a button still held after the wait is the next step's to report
+        static_cast<void>(QTest::qWaitFor([&pressed] { return !pressed(); }, 5000));
         settle();
     }
 

@@ -15,7 +15,6 @@ namespace velto {
 
 namespace {
 constexpr std::size_t kTextBlock = 64 * 1024;
-constexpr qint64 kMsPerDay = 86400000;
 
 enum class Storage { I32, I64, F64, U8, Text };
 

@@ -15,7 +15,6 @@ namespace velto {
 namespace {
 const QByteArray kMagic("VELTODP\x01", 8);
 constexpr quint32 kVersion = 1;
-constexpr qint64 kMsPerDay = 86400000;
 constexpr auto kSum = QCryptographicHash::Sha256;
 constexpr qsizetype kSumSize = 32;
 

@@ -22,6 +22,10 @@ enum class FieldType {
 // query but are never written; calculated fields exist only on the client.
 enum class FieldKind { Data, Joined, Calculated };
 
+// A date-time is kept, in memory and in data packets, as milliseconds from the start of
+// Julian day 0.
+inline constexpr qint64 kMsPerDay = 86400000;
+
 bool isTextType(FieldType type);
 bool isNumericType(FieldType type);
 QString fieldTypeName(FieldType type);               // stable names used in data-packet files

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace velto {
@@ -300,6 +301,89 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         returningRow = QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
     }
 
+    // The statement of each shape of change (its kind, the columns it writes, the original
+    // values that are null where every one locates the row) is written and taken once per
+    // apply, not once per row: an apply of thousands of edits has a handful of shapes.
+    struct Shape
+    {
+        QString sql;                 // empty: nothing to write
+        std::vector<int> written;    // fields whose values are written, in order
+        std::vector<int> located;    // fields whose original values locate the row, in order
+        bool returnsKey = false;     // the key returned says the row was there
+        bool wholeRow = false;       // the row returned whole, as stored
+        fb::StatementLease statement;
+    };
+    std::unordered_map<std::string, Shape> shapes;
+    const auto shapeOf = [&](const PendingChange &change) -> Shape & {
+        std::string signature(1, char(change.kind));
+        if (change.kind == ChangeKind::Modify)
+            for (const Field *f : own)
+                signature += dataSet.rowFieldChanged(change.row, f->index()) ? '1' : '0';
+        if (change.kind != ChangeKind::Insert && m_locate == Locate::ByAllValues)
+            for (const Field *f : own)
+                signature += f->type() == FieldType::Memo ? 'm' : dataSet.rowOldValue(change.row, f->index()).isNull() ? 'n' : 'v';
+        const auto [it, isNew] = shapes.try_emplace(std::move(signature));
+        Shape &shape = it->second;
+        if (!isNew)
+            return shape;
+
+        // where the row stands: by its key, or by every original value (null-safe)
+        QStringList where;
+        if (change.kind != ChangeKind::Insert) {
+            if (m_locate == Locate::ByKey) {
+                where << quoteIdentifier(writtenName(*key)) + QStringLiteral(" = :W0");
+                shape.located.push_back(key->index());
+            } else {
+                for (const Field *f : own) {
+                    if (f->type() == FieldType::Memo)
+                        continue;
+                    if (dataSet.rowOldValue(change.row, f->index()).isNull()) {
+                        where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" IS NULL");
+                    } else {
+                        where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :W%1").arg(shape.located.size());
+                        shape.located.push_back(f->index());
+                    }
+                }
+            }
+        }
+        QString &sql = shape.sql;
+        if (change.kind == ChangeKind::Insert) {
+            QStringList names, marks;
+            for (const Field *f : own) {
+                names << quoteIdentifier(writtenName(*f));
+                marks << QStringLiteral(":V%1").arg(shape.written.size());
+                shape.written.push_back(f->index());
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (returnsRow)
+                sql += returningRow;
+            else if (key && key->kind() == FieldKind::Data)
+                sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
+        } else if (change.kind == ChangeKind::Modify) {
+            QStringList sets;
+            for (const Field *f : own) {
+                if (!dataSet.rowFieldChanged(change.row, f->index()))
+                    continue;
+                sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(shape.written.size());
+                shape.written.push_back(f->index());
+            }
+            if (!sets.isEmpty())
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        } else {
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable, where.join(QStringLiteral(" AND ")));
+        }
+        // by key, the key returned says the row was there, without a round trip more
+        shape.returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
+        shape.wholeRow = returnsRow && change.kind != ChangeKind::Delete && !sql.isEmpty();
+        if (shape.wholeRow && change.kind == ChangeKind::Modify)
+            sql += returningRow;
+        else if (shape.returnsKey)
+            sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
+        if (!sql.isEmpty())
+            shape.statement = m_connection.prepared(sql);
+        return shape;
+    };
+
     std::size_t failed = 0;   // index of the change being written
     std::vector<std::pair<QVariant, RowValues>> refreshed;
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
@@ -314,81 +398,26 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
             const UpdateRecord record(dataSet, change.row, change.kind);
             if (beforeUpdateRecord)
                 beforeUpdateRecord(record, tr);
+            if (change.kind != ChangeKind::Insert && m_locate == Locate::ByKey
+                && dataSet.rowOldValue(change.row, key->index()).isNull())
+                throw DataError(kNotFound);
 
-            // where the row stands: by its key, or by every original value (null-safe)
-            QStringList where;
-            QVariantList whereValues;
-            if (change.kind != ChangeKind::Insert) {
-                if (m_locate == Locate::ByKey) {
-                    const QVariant old = dataSet.rowOldValue(change.row, key->index());
-                    if (old.isNull())
-                        throw DataError(kNotFound);
-                    where << quoteIdentifier(writtenName(*key)) + QStringLiteral(" = :W0");
-                    whereValues << old;
-                } else {
-                    for (const Field *f : own) {
-                        if (f->type() == FieldType::Memo)
-                            continue;
-                        const QVariant old = dataSet.rowOldValue(change.row, f->index());
-                        if (old.isNull()) {
-                            where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" IS NULL");
-                        } else {
-                            where << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :W%1").arg(whereValues.size());
-                            whereValues << old;
-                        }
-                    }
-                }
-            }
-
-            QString sql;
-            QVariantList values;
-            if (change.kind == ChangeKind::Insert) {
-                QStringList names, marks;
-                for (const Field *f : own) {
-                    names << quoteIdentifier(writtenName(*f));
-                    marks << QStringLiteral(":V%1").arg(values.size());
-                    values << dataSet.rowValue(change.row, f->index());
-                }
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                if (returnsRow)
-                    sql += returningRow;
-                else if (key && key->kind() == FieldKind::Data)
-                    sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
-            } else if (change.kind == ChangeKind::Modify) {
-                QStringList sets;
-                for (const Field *f : own) {
-                    if (!dataSet.rowFieldChanged(change.row, f->index()))
-                        continue;
-                    sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(values.size());
-                    values << dataSet.rowValue(change.row, f->index());
-                }
-                if (!sets.isEmpty())
-                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
-            } else {
-                sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedTable, where.join(QStringLiteral(" AND ")));
-            }
-            // by key, the key returned says the row was there, without a round trip more
-            const bool returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
-            const bool wholeRow = returnsRow && change.kind != ChangeKind::Delete && !sql.isEmpty();
-            if (wholeRow && change.kind == ChangeKind::Modify)
-                sql += returningRow;
-            else if (returnsKey)
-                sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
-            if (!sql.isEmpty()) {
-                const fb::StatementLease lease = m_connection.prepared(sql);
-                fb::Statement &st = *lease;
+            Shape &shape = shapeOf(change);
+            if (!shape.sql.isEmpty()) {
+                fb::Statement &st = *shape.statement;
                 int i = 0;
-                for (const QVariant &v : std::as_const(values))
-                    st.setValue(i++, v);
-                for (const QVariant &v : std::as_const(whereValues))
-                    st.setValue(i++, v);
+                for (const int f : shape.written)
+                    st.setValue(i++, dataSet.rowValue(change.row, f));
+                for (const int f : shape.located)
+                    st.setValue(i++, dataSet.rowOldValue(change.row, f));
                 execute(st, tr, change);
-                const int keyAt = wholeRow ? keyInRow : 0;
-                if (returnsKey ? (st.returned().size() <= keyAt || st.returned().at(keyAt).isNull())
-                               : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
+                const int keyAt = shape.wholeRow ? keyInRow : 0;
+                if (shape.returnsKey ? (st.returned().size() <= keyAt || st.returned().at(keyAt).isNull())
+                                     : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
-                if (wholeRow && st.returned().size() == qsizetype(own.size())) {
+                if (shape.wholeRow && st.returned().size() == qsizetype(own.size())) {
                     RowValues stored;
+                    stored.reserve(own.size());
                     for (std::size_t f = 0; f < own.size(); ++f)
                         stored.emplace_back(own[f]->index(), st.returned().at(qsizetype(f)));
                     refreshed.emplace_back(st.returned().at(keyInRow), std::move(stored));

@@ -183,6 +183,16 @@ bool Statement::returnsRows()
     return m_prepared->cursor;
 }
 
+QString Statement::plan()
+{
+    if (!isPrepared())
+        prepare();
+    client::Status st;
+    const char *text = m_prepared->statement->getPlan(&st, false);
+    st.check();
+    return QString::fromUtf8(text).trimmed();
+}
+
 const QVariantList &Statement::returned() const
 {
     return m_returned;

@@ -46,6 +46,8 @@ public:
     bool isPrepared() const;
     const QList<Column> &columns();             // prepares when needed
     bool returnsRows();                         // a SELECT (has a cursor)
+    // The server's plan, as the statement was prepared (prepares when needed).
+    QString plan();
 
     void execute(Transaction &transaction);
     void execute();                             // autocommit

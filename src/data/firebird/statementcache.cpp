@@ -2,13 +2,23 @@
 
 #include "data/firebird/statement.h"
 
+#include <atomic>
+
 namespace velto::fb {
 
 namespace {
 // Texts built from data (a batch of keys, a saved search) would grow the store without end:
 // past this many, the idle statements are let go and the store starts again.
 constexpr qsizetype kMostStatements = 400;
+
+// Counts the times new index statistics were worked out by this program.
+std::atomic<quint64> statisticsRound{0};
 } // namespace
+
+void indexStatisticsChanged()
+{
+    statisticsRound.fetch_add(1, std::memory_order_relaxed);
+}
 
 struct StatementLease::Slot
 {
@@ -47,10 +57,19 @@ Statement &StatementLease::operator*() const
     return *m_slot->statement;
 }
 
+PreparedStatements::PreparedStatements(Connection &connection)
+    : m_connection(connection), m_statisticsSeen(statisticsRound.load(std::memory_order_relaxed))
+{
+}
+
 PreparedStatements::~PreparedStatements() = default;
 
 StatementLease PreparedStatements::take(const QString &sql)
 {
+    if (const quint64 round = statisticsRound.load(std::memory_order_relaxed); round != m_statisticsSeen) {
+        m_statisticsSeen = round;
+        clear();
+    }
     std::shared_ptr<StatementLease::Slot> &slot = m_slots[sql];
     if (slot && slot->busy) {
         // in use further up the stack: a statement of this use's own, not kept

@@ -10,6 +10,11 @@ namespace velto::fb {
 class Connection;
 class Statement;
 
+// New index statistics were worked out, on whichever attachment of this program: a kept
+// statement keeps the plan it was prepared with, so every connection lets its kept statements
+// go as it next takes one, and each is planned again by the new figures. Any thread may call it.
+void indexStatisticsChanged();
+
 // One use of a statement the connection keeps prepared. While the lease lives nobody else gets
 // that statement: a query run inside another of the same text (a hook, a nested lookup) gets a
 // statement of its own instead of reopening a cursor that is still open.
@@ -38,7 +43,7 @@ private:
 class PreparedStatements
 {
 public:
-    explicit PreparedStatements(Connection &connection) : m_connection(connection) {}
+    explicit PreparedStatements(Connection &connection);
     ~PreparedStatements();
     PreparedStatements(const PreparedStatements &) = delete;
     PreparedStatements &operator=(const PreparedStatements &) = delete;
@@ -51,6 +56,7 @@ public:
 
 private:
     Connection &m_connection;
+    quint64 m_statisticsSeen;   // the figures the kept statements were planned by
     QHash<QString, std::shared_ptr<StatementLease::Slot>> m_slots;
 };
 

@@ -3,6 +3,8 @@
 #include "data/dataset/sqlquerytext.h"
 #include "data/firebird/connection.h"
 
+#include <QScopeGuard>
+
 namespace velto {
 
 int refreshIndexStatistics(fb::Connection &connection, const QStringList &tables, const std::atomic_bool *cancel)
@@ -15,6 +17,11 @@ int refreshIndexStatistics(fb::Connection &connection, const QStringList &tables
         "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
         "AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0"));
     int done = 0;
+    // the statements every connection keeps are planned again, by whatever was done
+    const auto replan = qScopeGuard([&done] {
+        if (done > 0)
+            fb::indexStatisticsChanged();
+    });
     for (const auto &row : indexes.rows) {
         if (cancel && *cancel)
             break;

@@ -19,7 +19,7 @@ namespace fb { class Connection; }
 
 // New figures for every active index of `tables` (of every table of the database's own when
 // empty), one index at a time, stopping between two when `cancel` is raised. Returns how
-// many indexes got them.
+// many indexes got them. Every connection of the program then plans its kept statements again.
 int refreshIndexStatistics(fb::Connection &connection, const QStringList &tables = {},
                            const std::atomic_bool *cancel = nullptr);
 

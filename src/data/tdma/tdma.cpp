@@ -153,9 +153,17 @@ void TdmA::esperar(bool ativo) const
 
 void TdmA::refreshIndexStatisticsInBackground(const QStringList &tables)
 {
+    if (Usuario != QLatin1String("SYSDBA"))
+        return;
     // one refresh at a time: the one before is stopped between two indexes
     m_indexStatistics.reset();
-    m_indexStatistics = std::make_unique<velto::BackgroundIndexStatistics>(parametrosConexao(), tables);
+    m_indexStatistics = std::make_unique<velto::BackgroundIndexStatistics>(sqlcPrincipal.params(), tables);
+}
+
+void TdmA::waitForIndexStatistics()
+{
+    if (m_indexStatistics)
+        m_indexStatistics->wait();
 }
 
 fb::ConnectionParams TdmA::parametrosConexao() const

@@ -84,10 +84,12 @@ public:
     // Server ("name" or "name/port"), database, user and password of the login.
     velto::fb::ConnectionParams parametrosConexao() const;
     void Conectar();   // attaches sqlcPrincipal with the login values
-    // New index statistics for `tables` (every table when empty), worked out on a connection
-    // and thread of their own while the program goes on; only SYSDBA may ask the server for
-    // them. Stopped, between two indexes, when the module goes.
+    // New index statistics for `tables` (every table when empty) of the database sqlcPrincipal
+    // is on, worked out on a connection and thread of their own while the program goes on, when
+    // the user is SYSDBA (the server refuses anybody else). Stopped, between two indexes, when
+    // the module goes.
     void refreshIndexStatisticsInBackground(const QStringList &tables = {});
+    void waitForIndexStatistics();   // until the refresh under way has ended
 
     // ---- query operations ----
     // Every row of one statement in a temporary dataset of the caller's; the values fill the

@@ -48,6 +48,13 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
     m_model->setSortMarks(&m_marks);
     setModel(m_model);
     setItemDelegate(new grid::GridDelegate(m_model, this));
+    // Enter or Tab in a cell being typed: its text is in the row by now
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if ((hint == QAbstractItemDelegate::SubmitModelCache || hint == QAbstractItemDelegate::EditNextItem)
+                    && commitsRow())
+                    guard(m_rowCommit);
+            });
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
     connect(m_model, &DataSetModel::errorOccurred, this, [](const QString &message) {
@@ -301,6 +308,9 @@ bool TMDBGrid::rowKey(QKeyEvent *event)
             guard([ds] { ds->append(); });
     } else if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->isEditing()) {
         ds->cancel();
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab)
+               && mods == Qt::NoModifier && commitsRow()) {
+        guard(m_rowCommit);
     } else {
         return false;
     }
@@ -495,6 +505,21 @@ void TMDBGrid::commitEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+bool TMDBGrid::commitsRow() const
+{
+    const DataSet *ds = dataSet();
+    return m_rowCommit && ds && ds->isEditing();
+}
+
+void TMDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab out of a cell being typed commits the row (the delegate's signal, above) rather than
+    // opening the next cell: a row the commit refuses keeps the cursor where it was
+    if (hint == QAbstractItemDelegate::EditNextItem && commitsRow())
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
 }
 
 void TMDBGrid::focusInEvent(QFocusEvent *event)

@@ -53,6 +53,9 @@ public:
     // row's edit; optionally an untouched new row is dropped when the grid loses the focus.
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
     void setCancelOnExit(bool cancel) { m_cancelOnExit = cancel; }
+    // Enter or Tab on a row being edited or inserted, on the grid or in a cell being typed
+    // (its text stored first), runs `commit` instead of moving on; `commit` posts the row.
+    void setRowCommit(std::function<void()> commit) { m_rowCommit = std::move(commit); }
 
     // The text still in an open cell editor reaches its field, and the editor closes.
     void commitEditor();
@@ -77,6 +80,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void titleClicked(int logical);
@@ -90,6 +94,7 @@ private:
     void moveToPosition(int logical, int position);
     bool canChangeRows() const;
     bool rowKey(QKeyEvent *event);
+    bool commitsRow() const;
 
     velto::grid::GridModel *m_model;
     QList<velto::GridColumn> m_columns;
@@ -101,4 +106,5 @@ private:
     Qt::KeyboardModifiers m_clickModifiers;
     bool m_confirmDelete = true;
     bool m_cancelOnExit = false;
+    std::function<void()> m_rowCommit;
 };

@@ -8,7 +8,7 @@ using namespace detail;
 
 namespace {
 
-FilePoint pointOf(const QString &firstLine)
+FilePoint distribPointOf(const QString &firstLine)
 {
     FilePoint point;
     point.pointNumber = Fields(firstLine, u';').integer(2, "Ponto");
@@ -45,7 +45,7 @@ void fillItem(Row &row, const Reading &reading, const Fields &p)
 InvoiceRead readDistribInvoices(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<InvoiceStagingRow>(
-        latin1LinesWithoutNul, file, options, pointOf, [](Reading &reading, const QString &line) {
+        latin1LinesWithoutNul, file, options, distribPointOf, [](Reading &reading, const QString &line) {
             const Fields p(line, u';');
             std::optional<InvoiceStagingRow> row;
             if (!isItem(p))
@@ -66,7 +66,7 @@ InvoiceRead readDistribInvoices(const QByteArray &file, const ReadOptions &optio
 ReturnCallRead readDistribReturnCalls(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<ReturnCallStagingRow>(
-        latin1LinesWithoutNul, file, options, pointOf, [](Reading &reading, const QString &line) {
+        latin1LinesWithoutNul, file, options, distribPointOf, [](Reading &reading, const QString &line) {
             const Fields p(line, u';');
             std::optional<ReturnCallStagingRow> row;
             if (!isItem(p))

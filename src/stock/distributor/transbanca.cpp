@@ -29,7 +29,7 @@ QString shortBarcode(QString code)
     return code;
 }
 
-FilePoint pointOf(const QString &firstLine)
+FilePoint transbancaPointOf(const QString &firstLine)
 {
     FilePoint point;
     point.pointNumber = integer(firstLine, 23, 27, "Ponto");
@@ -73,7 +73,7 @@ Record fill(Row &row, const Reading &reading, const QString &line)
 InvoiceRead readTransbancaInvoices(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<InvoiceStagingRow>(
-        textLines, file, options, pointOf, [](Reading &reading, const QString &line) {
+        textLines, file, options, transbancaPointOf, [](Reading &reading, const QString &line) {
             InvoiceStagingRow row;
             const Record record = fill(row, reading, line);
             row.notaCodigoF = record.document;
@@ -86,7 +86,7 @@ InvoiceRead readTransbancaInvoices(const QByteArray &file, const ReadOptions &op
 ReturnCallRead readTransbancaReturnCalls(const QByteArray &file, const ReadOptions &options)
 {
     return stageLines<ReturnCallStagingRow>(
-        textLines, file, options, pointOf, [](Reading &reading, const QString &line) {
+        textLines, file, options, transbancaPointOf, [](Reading &reading, const QString &line) {
             ReturnCallStagingRow row;
             const Record record = fill(row, reading, line);
             row.ceCodigoF = record.document;
