@@ -253,13 +253,7 @@ private slots:
                                                  "WHERE RDB$INDEX_NAME = 'UK_EDICAO_CODIGO'"))
                 .toDouble();
         };
-        m_db->isql(QStringLiteral(
-            "INSERT INTO FORNECEDOR (ID, NOME) VALUES (100, 'F');\n"
-            "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
-            " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
-            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN"
-            " INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1000 + :I, 1000 + :I, 100, '1');"
-            " I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n"));
+        m_db->isql(velto::test::kEditionsForStatistics);
         const auto apagar = qScopeGuard([this] {
             m_db->isql(QStringLiteral("DELETE FROM EDICAO WHERE PRODUTO_ID = 100;\nDELETE FROM PRODUTO WHERE ID = 100;\n"
                                       "DELETE FROM FORNECEDOR WHERE ID = 100;\nCOMMIT;\n"));

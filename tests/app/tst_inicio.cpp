@@ -319,13 +319,7 @@ private slots:
                 .value("S")
                 .toDouble();
         };
-        m_db->isql(QStringLiteral(
-            "INSERT INTO FORNECEDOR (ID, NOME) VALUES (100, 'F');\n"
-            "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
-            " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
-            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN"
-            " INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1000 + :I, 1000 + :I, 100, '1');"
-            " I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n"));
+        m_db->isql(velto::test::kEditionsForStatistics);
         QCOMPARE(statistics(), 0.0);
 
         ServerUser user(*m_db);

@@ -52,4 +52,14 @@ private:
     QString m_path;
 };
 
+// 200 editions of one new product (supplier and product 100), run through isql: the editions'
+// indexes keep the statistics of the empty tables until they are worked out again.
+inline const QString kEditionsForStatistics = QStringLiteral(
+    "INSERT INTO FORNECEDOR (ID, NOME) VALUES (100, 'F');\n"
+    "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+    " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
+    "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200) DO BEGIN"
+    " INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (1000 + :I, 1000 + :I, 100, '1');"
+    " I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n");
+
 } // namespace velto::test
