@@ -65,7 +65,9 @@ char32_t fold(char32_t c)
 int compareUtf8(QByteArrayView a, QByteArrayView b, bool caseInsensitive)
 {
     if (!caseInsensitive) {
-        const int n = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
+        // an empty text's view may hold no pointer at all, which memcmp must never be given
+        const auto common = std::size_t(std::min(a.size(), b.size()));
+        const int n = common ? std::memcmp(a.data(), b.data(), common) : 0;
         if (n != 0)
             return n < 0 ? -1 : 1;
         return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
