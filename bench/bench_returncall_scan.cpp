@@ -6,6 +6,7 @@
 // time of "Atualizar Encalhe Venda" over all the items in one transaction.
 //
 // Usage: bench_returncall_scan [items, default 2000] [scans, default 1000]
+#include "benchapplication.h"
 #include "bareclient.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -35,11 +36,7 @@ using velto::test::TestDatabase;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    bench::Application app(argc, argv);
     try {
         const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
         const int scans = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;

@@ -7,6 +7,7 @@
 // ratio, the packets each sends, the client's own CPU time and the machine's load.
 //
 // Usage: bench_returncall_update [items, default 2000] [runs, default 7]
+#include "benchapplication.h"
 #include "bareclient.h"
 #include "data/firebird/transaction.h"
 #include "returncallitems.h"
@@ -43,11 +44,7 @@ QByteArray load()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    bench::Application app(argc, argv);
     try {
         const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
         const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;

@@ -7,6 +7,7 @@
 // the packets each sends the server.
 //
 // Usage: bench_venda [editions, default 500000] [scans, default 2000] [sales, default 60]
+#include "benchapplication.h"
 #include "bareclient.h"
 #include "data/tdma/tdma.h"
 #include "sales/editionlookup.h"
@@ -81,11 +82,7 @@ void postSales(TfVenda &w, int sales, int editions, std::vector<double> &windowM
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    bench::Application app(argc, argv);
     try {
         const int editions = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
         const int scans = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
