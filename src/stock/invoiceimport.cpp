@@ -3,6 +3,7 @@
 #include "common/abort.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
@@ -27,14 +28,6 @@ namespace {
 // The checks and lookups of a file read a hundred product numbers per query.
 constexpr int kLote = 100;
 
-QString marcas()
-{
-    QStringList m;
-    for (int i = 0; i < kLote; ++i)
-        m << QStringLiteral(":P%1").arg(i);
-    return m.join(QLatin1Char(','));
-}
-
 // The editions already on an invoice of that number, for a hundred product numbers of a supplier.
 const QString kDuplicadas = QStringLiteral(
     "SELECT P.CODIGOF, E.CODIGOF, N.FECHADA "
@@ -43,7 +36,7 @@ const QString kDuplicadas = QStringLiteral(
     "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
     "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
     "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
-    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(marcas());
+    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
 const QString kNotaDoDia = QStringLiteral(
     "SELECT FIRST 1 ID, CODIGO "
@@ -61,7 +54,7 @@ const QString kProdutos = QStringLiteral(
     "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(marcas());
+    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
 // product number of `numeros`, handing each row to `linha`.
@@ -69,16 +62,13 @@ void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString 
              const QList<qint32> &numeros, const std::function<void(const QVariantList &)> &linha)
 {
     const fb::StatementLease st = conexao.prepared(sql);
-    for (qsizetype inicio = 0; inicio < numeros.size(); inicio += kLote) {
-        QVariantList valores = fixos;
-        for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last number
-            valores << numeros.at(std::min(inicio + i, numeros.size() - 1));
+    fb::forEachKeyBatch(numeros, kLote, fixos, [&](const QVariantList &valores, qsizetype) {
         st->setValues(valores);
         fb::QueryResult r;
         st->fetch(transacao, r);
         for (const QVariantList &l : std::as_const(r.rows))
             linha(l);
-    }
+    });
 }
 
 QString messageOf(const std::exception &e)

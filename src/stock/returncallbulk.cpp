@@ -1,6 +1,7 @@
 #include "stock/returncallbulk.h"
 
 #include "common/messages.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -112,17 +113,11 @@ public:
         if (ids.isEmpty())
             return;
         constexpr int kLote = 200;
-        QStringList marcas;
-        for (int i = 0; i < kLote; ++i)
-            marcas << QStringLiteral(":K%1").arg(i);
         const fb::StatementLease st = conexao.prepared(
             QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
                            "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
-                .arg(marcas.join(QLatin1Char(','))));
-        for (qsizetype inicio = 0; inicio < ids.size(); inicio += kLote) {
-            QVariantList valores;
-            for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last key
-                valores << ids.at(std::min(inicio + i, ids.size() - 1));
+                .arg(fb::keyMarks(kLote)));
+        fb::forEachKeyBatch(ids, kLote, {}, [&](const QVariantList &valores, qsizetype) {
             st->setValues(valores);
             fb::QueryResult r;
             st->fetch(transacao, r);
@@ -136,7 +131,7 @@ public:
                     m_sobra.insert(edicao, l.at(3).toLongLong());
                 m_sobra[edicao] += l.at(2).toLongLong();
             }
-        }
+        });
     }
 
     // The unsettled sales the item's edition has left; none when the item or its edition is gone.

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/transaction.h"
 
 using namespace velto;
@@ -118,18 +119,12 @@ void TdmA::guardarProdutosItem(const QList<qint64> &codigos)
     // the lookup by code for many codes at once, each row remembered as that lookup's answer
     const auto [sql, colunas] = consultaProdutoItem(LookupBy::Code);
     constexpr int kLote = 100;
-    QStringList marcas;
-    for (int i = 0; i < kLote; ++i)
-        marcas << QStringLiteral(":C%1").arg(i);
     QString emLote = sql;
     emLote.replace(QStringLiteral("WHERE P.CODIGO = :CODIGO "),
-                   QStringLiteral("WHERE P.CODIGO IN (") + marcas.join(QLatin1Char(',')) + QStringLiteral(") "));
+                   QStringLiteral("WHERE P.CODIGO IN (") + fb::keyMarks(kLote) + QStringLiteral(") "));
     emLote.replace(QStringLiteral("SELECT P.ID, "), QStringLiteral("SELECT P.CODIGO AS CODIGO_PROCURADO, P.ID, "));
     const fb::StatementLease st = instrucao(emLote);
-    for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kLote) {
-        QVariantList valores;
-        for (qsizetype i = 0; i < kLote; ++i)   // the last batch repeats its last code
-            valores << codigos.at(std::min(inicio + i, codigos.size() - 1));
+    fb::forEachKeyBatch(codigos, kLote, {}, [&](const QVariantList &valores, qsizetype inicio) {
         st->setValues(valores);
         fb::QueryResult r;
         if (fb::Transaction *lote = leituraGuardada()) {
@@ -147,7 +142,7 @@ void TdmA::guardarProdutosItem(const QList<qint64> &codigos)
                 p.insert(colunas[i], linha.value(i + 1));
             guardadas->insert(chaveGuardada(sql, linha.value(0).toString()), p);
         }
-    }
+    });
 }
 
 // The product's registers as if their codes were typed, in this order: an inactive supplier
