@@ -134,7 +134,11 @@ void TfVenda::buildControls()
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(sbVenda);
         m_panels[i]->setAlignment(Qt::AlignCenter);
-        m_panels[i]->setMinimumWidth(120);
+        // the figures' panels keep their size, so a new total relays out nothing
+        if (i < 3)
+            m_panels[i]->setFixedSize(120, m_panels[i]->sizeHint().height());
+        else
+            m_panels[i]->setMinimumWidth(120);
         sbVenda->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
     sbVenda->installEventFilter(this);
@@ -265,7 +269,11 @@ QString TfVenda::panelText(int panel) const
 
 void TfVenda::setPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    QLabel *label = m_panels[panel];
+    label->setText(text);
+    // a figure wider than its panel widens it, never to be cut
+    if (label->minimumWidth() == label->maximumWidth() && label->sizeHint().width() > label->maximumWidth())
+        label->setFixedWidth(label->sizeHint().width());
 }
 
 void TfVenda::resetPanels()

@@ -3,15 +3,17 @@
 #include "data/dataset/dataset.h"
 #include "framework/grid/bandedscrollbar.h"
 #include "framework/grid/tmdbgrid.h"
+#include "screenpixels.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
 using namespace velto;
 using velto::grid::BandedScrollBar;
+using velto::test::repaintedPixels;
+using velto::test::shownPixels;
 
 namespace {
 
@@ -80,17 +82,6 @@ struct Window
             QCoreApplication::processEvents();
     }
 
-    // The window's pixels as they stand on the screen, not as a fresh paint would make them.
-    QImage screen() const { return window.screen()->grabWindow(window.winId()).toImage(); }
-
-    // Every widget painted afresh (a window's own update leaves its opaque children alone).
-    void repaintAll()
-    {
-        window.update();
-        for (QWidget *child : window.findChildren<QWidget *>())
-            child->update();
-        settle();
-    }
 
     QRect rowBand(int row) const
     {
@@ -150,9 +141,8 @@ private slots:
             QVERIFY(painted.contains(w.rowBand(w.ds.rowCount() - 1)));
         }
 
-        const QImage before = w.screen();
-        w.repaintAll();
-        QCOMPARE(w.screen(), before);
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
     }
 
     // The current cell moves: the titles never show it, so none is repainted; a sort mark
@@ -169,9 +159,8 @@ private slots:
         }
         QCOMPARE(w.ds.recNo(), 1);
         QCOMPARE(log.paints(titles), 0);
-        const QImage shown = w.screen();
-        w.repaintAll();
-        QCOMPARE(w.screen(), shown);
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
 
         w.grid->sortByTitle(1, false);
         Window::settle();
