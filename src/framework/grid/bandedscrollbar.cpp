@@ -37,6 +37,8 @@ void BandedScrollBar::paintEvent(QPaintEvent *event)
         {
             QPainter painter(&band);
             painter.translate(0, -top);
+            // an unclipped painter takes the engine's threaded path even for a short band
+            painter.setClipRect(QRect(0, top, width(), rows));
             style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
         }
         onBar.drawImage(QRectF(0, top, width(), rows), band, QRectF(0, 0, width() * ratio, rows * ratio));
