@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -271,8 +272,16 @@ void TfVenda::setPanel(int panel, const QString &text)
 {
     QLabel *label = m_panels[panel];
     label->setText(text);
-    // a figure wider than its panel widens it, never to be cut
-    if (label->minimumWidth() == label->maximumWidth() && label->sizeHint().width() > label->maximumWidth())
+    if (label->minimumWidth() != label->maximumWidth())
+        return;
+    // A figure wider than its panel widens it, never to be cut. The sum of the characters'
+    // own widths (and a pixel each, for kerning) bounds the text's width without laying it
+    // out; only a figure near the edge is measured as the label lays it out.
+    const QFontMetrics metrics = label->fontMetrics();
+    int bound = 2 * label->margin() + label->contentsMargins().left() + label->contentsMargins().right();
+    for (const QChar c : text)
+        bound += metrics.horizontalAdvance(c) + 1;
+    if (bound > label->maximumWidth() && label->sizeHint().width() > label->maximumWidth())
         label->setFixedWidth(label->sizeHint().width());
 }
 
