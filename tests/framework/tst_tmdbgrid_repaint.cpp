@@ -167,6 +167,37 @@ private slots:
         QVERIFY(log.paints(titles) > 0);
     }
 
+    // The row numbers' width, kept between rows added, is always the stock header's for the
+    // same rows: rows added one at a time past 9 and 99, rows removed, another font.
+    void rowNumbersAsWideAsTheStockHeader()
+    {
+        Window w(1);
+        QHeaderView stock(Qt::Vertical);
+        stock.setModel(w.grid->model());
+        QHeaderView *numbers = w.grid->verticalHeader();
+        QCOMPARE(numbers->sizeHint(), stock.sizeHint());
+        for (int codigo = 2; codigo <= 120; ++codigo) {
+            w.ds.append();
+            w.add(codigo);
+            if (codigo % 7 == 0 || codigo == 10 || codigo == 100)
+                QCOMPARE(numbers->sizeHint(), stock.sizeHint());
+        }
+        QCOMPARE(numbers->sizeHint(), stock.sizeHint());
+        for (int i = 0; i < 30; ++i) {
+            w.ds.last();
+            w.ds.deleteRecord();
+        }
+        QCOMPARE(w.ds.rowCount(), 90);
+        QCOMPARE(numbers->sizeHint(), stock.sizeHint());
+        QFont larger = numbers->font();
+        larger.setPointSize(larger.pointSize() * 2);
+        numbers->setFont(larger);
+        stock.setFont(larger);
+        QCOMPARE(numbers->sizeHint(), stock.sizeHint());
+        Window::settle();
+        QCOMPARE(numbers->width(), stock.sizeHint().width());
+    }
+
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.
     void barsDrawAsTheStockBar_data()
     {

@@ -5,6 +5,7 @@
 #include "framework/errorguard.h"
 #include "framework/grid/bandedscrollbar.h"
 #include "framework/grid/griddelegate.h"
+#include "framework/grid/gridheaders.h"
 #include "framework/grid/gridfill.h"
 #include "framework/grid/gridlayout.h"
 
@@ -43,31 +44,12 @@ bool askChange(const QString &column, const QString &value)
     return messages().confirm(QStringLiteral("Alterar Todos"), changeQuestion(column, value));
 }
 
-// The title row. It never shows the selection or the current cell, so moving the current
-// cell repaints no title.
-class Titles final : public QHeaderView
-{
-public:
-    explicit Titles(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-protected:
-    QRegion visualRegionForSelection(const QItemSelection &selection) const override
-    {
-        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
-    }
-
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
-    {
-        if (highlightSections())
-            QHeaderView::currentChanged(current, previous);
-    }
-};
-
 } // namespace
 
 TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::GridModel(this))
 {
-    setHorizontalHeader(new Titles(this));
+    setHorizontalHeader(new grid::Titles(this));
+    setVerticalHeader(new grid::RowNumbers(this));
     m_model->setSortMarks(&m_marks);
     setModel(m_model);
     setItemDelegate(new grid::GridDelegate(m_model, this));
