@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

@@ -5,8 +5,8 @@
 #include "framework/errorguard.h"
 #include "framework/grid/bandedscrollbar.h"
 #include "framework/grid/griddelegate.h"
-#include "framework/grid/gridheaders.h"
 #include "framework/grid/gridfill.h"
+#include "framework/grid/gridheaders.h"
 #include "framework/grid/gridlayout.h"
 
 #include <QApplication>
