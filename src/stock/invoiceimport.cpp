@@ -28,14 +28,19 @@ namespace {
 // The checks and lookups of a file read a hundred product numbers per query.
 constexpr int kLote = 100;
 
+// The checks and lookups by product number read the products first, by that number alone, and
+// the rest by their keys: outer joins keep that order whatever the index statistics say (an
+// inner join may start from every product of the supplier, or from every edition). Every key
+// they follow is required and checked by the database, so they find what inner joins would.
+
 // The editions already on an invoice of that number, for a hundred product numbers of a supplier.
 const QString kDuplicadas = QStringLiteral(
     "SELECT P.CODIGOF, E.CODIGOF, N.FECHADA "
-    "FROM NOTA_ITEM I "
-    "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
-    "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
-    "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
-    "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+    "FROM PRODUTO P "
+    "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "LEFT JOIN EDICAO E ON E.PRODUTO_ID = P.ID "
+    "LEFT JOIN NOTA_ITEM I ON I.EDICAO_ID = E.ID "
+    "LEFT JOIN NOTA N ON N.ID = I.NOTA_ID "
     "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
 const QString kNotaDoDia = QStringLiteral(
@@ -49,11 +54,11 @@ const QString kProdutos = QStringLiteral(
     "SELECT P.CODIGOF, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
     "P.CODIGO PRODUTO_CODIGO "
     "FROM PRODUTO P "
-    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-    "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
-    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "LEFT JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "LEFT JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID "
+    "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
