@@ -49,10 +49,13 @@ const QString kNotaDoDia = QStringLiteral(
     "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
     "ORDER BY EMISSAO DESC");
 
-// The registered products of a supplier among a hundred product numbers.
+// The registered products of a supplier among a hundred product numbers: the codes of their
+// registers and their own, then their key and the columns the write would set, as stored.
 const QString kProdutos = QStringLiteral(
     "SELECT P.CODIGOF, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
-    "P.CODIGO PRODUTO_CODIGO "
+    "P.CODIGO PRODUTO_CODIGO, P.ID, "
+    "P.CODIGOF, P.NOME, P.FORNECEDOR_ID, P.EDITORA_ID, P.AUTOR_ID, P.ASSUNTO_ID, P.GRUPO_ID, P.CODIGO_BARRAS, P.ISBN, "
+    "P.PRECO, P.DESCONTO, P.MINIMO, P.LOCALIZACAO "
     "FROM PRODUTO P "
     "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
     "LEFT JOIN EDITORA D ON D.ID = P.EDITORA_ID "
@@ -60,6 +63,9 @@ const QString kProdutos = QStringLiteral(
     "LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID "
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
+
+// Where the location stands among a registered product's stored columns (from P.CODIGOF on).
+constexpr int kLocalizacaoGuardada = 12;
 
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
 // product number of `numeros`, handing each row to `linha`.
@@ -196,6 +202,8 @@ private:
     QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
     // registered products by supplier and product number: the codes of their registers and their own
     QHash<QPair<qint32, qint32>, QVariantList> m_registrados;
+    // registered products by key: their columns as stored, as the write would set them
+    QHash<qint64, QVariantList> m_guardados;
     // keys the import reserved, and each posted row's invoice and product
     QSet<qint64> m_notasNovas, m_produtosReservados;
     struct Posted
@@ -225,7 +233,8 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
         emLotes(m_dm.sqlcPrincipal, m_leitura, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
             const QPair<qint32, qint32> chave{it.key(), p.value(0).toInt()};
             if (!m_registrados.contains(chave)) {
-                m_registrados.insert(chave, p.mid(1));
+                m_registrados.insert(chave, p.mid(1, 5));
+                m_guardados.insert(p.value(6).toLongLong(), p.mid(7));
                 codigos << p.value(5).toLongLong();
             }
         });
@@ -245,8 +254,11 @@ QHash<RowId, TdmA::LinhaImportada> ItemAppender::knownRows() const
         TdmA::LinhaImportada l;
         l.notaNova = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
         l.produtoNovo = m_produtosReservados.contains(p.produto);
-        if (!produtos.contains(p.produto))
+        if (!produtos.contains(p.produto)) {
             l.valoresProduto = ultima.value(p.produto);
+            if (!l.produtoNovo)
+                l.produtoGuardado = m_guardados.value(p.produto);
+        }
         notas.insert(p.nota);
         produtos.insert(p.produto);
         linhas.insert(p.row, l);
@@ -304,6 +316,10 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
         lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
         lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+        // the lookup leaves the location empty, and the write would clear the product's with it
+        const auto guardado = m_guardados.constFind(campo("PRODUTO_ID").asInteger());
+        if (guardado != m_guardados.constEnd())
+            campo("LOCALIZACAO").setValue(guardado->value(kLocalizacaoGuardada));
     } else {
         const QString um = QStringLiteral("1");
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
