@@ -459,7 +459,12 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         return 0;
 
     cds.disableControls();
-    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
+    // each row's amounts once, as it is posted, not at every one of the many fields the import sets
+    cds.setAutoCalcFields(false);
+    const auto liberar = qScopeGuard([&] {
+        cds.setAutoCalcFields(true);
+        cds.enableControls();
+    });
     TdmA::ItensEmLote lote(dm);
     ItemAppender gravacao(dm, today);
     // nothing of a failed import stays behind: no item posted, none pending
