@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -89,27 +90,34 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// One staged row as the write reads it.
+// One staged row as the write reads it: its values in the staging set's field order.
 struct StagedRow
 {
     qint32 item = 0;
-    QVariantMap valores;
-    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
-    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
-    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
+    std::shared_ptr<const QStringList> nomes;
+    QVariantList valores;
+    QVariant operator[](const char *campo) const { return valores.value(nomes->indexOf(QLatin1String(campo))); }
+    qint32 inteiro(const char *campo) const { return (*this)[campo].toInt(); }
+    QString texto(const char *campo) const { return (*this)[campo].toString(); }
 };
 
 QList<StagedRow> rowsWithoutError(DataSet &importar)
 {
+    auto nomes = std::make_shared<QStringList>();
+    for (int i = 0; i < importar.fieldCount(); ++i)
+        *nomes << importar.field(i).name();
+    Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
     QList<StagedRow> linhas;
     for (importar.first(); !importar.eof(); importar.next()) {
-        if (!importar.fieldByName(QStringLiteral("ERRO")).asString().trimmed().isEmpty())
+        if (!erro.asString().trimmed().isEmpty())
             continue;
         StagedRow l;
+        l.nomes = nomes;
+        l.valores.reserve(importar.fieldCount());
         for (int i = 0; i < importar.fieldCount(); ++i)
-            l.valores.insert(importar.field(i).name(), importar.field(i).value());
+            l.valores << importar.field(i).value();
         l.item = l.inteiro("ITEM");
-        linhas << l;
+        linhas << std::move(l);
     }
     std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
     return linhas;
