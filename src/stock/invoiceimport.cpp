@@ -65,9 +65,6 @@ const QString kProdutos = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
-// Where the location stands among a registered product's stored columns (from P.CODIGOF on).
-constexpr int kLocalizacaoGuardada = 12;
-
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
 // product number of `numeros`, handing each row to `linha`.
 void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString &sql, const QVariantList &fixos,
@@ -324,10 +321,6 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
         lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
         lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
-        // the lookup leaves the location empty, and the write would clear the product's with it
-        const auto guardado = m_guardados.constFind(campo("PRODUTO_ID").asInteger());
-        if (guardado != m_guardados.constEnd())
-            campo("LOCALIZACAO").setValue(guardado->value(kLocalizacaoGuardada));
     } else {
         const QString um = QStringLiteral("1");
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);

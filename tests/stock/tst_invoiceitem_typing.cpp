@@ -66,7 +66,8 @@ private slots:
             "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID,"
             " CODIGO_BARRAS, PRECO) VALUES (100, 12, 1200, 'REVISTA DOZE', 10, 1, 1, 1, 1, '9771234567003', 4.9);\n"
             "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID,"
-            " CODIGO_BARRAS, PRECO) VALUES (101, 13, 1300, 'JORNAL TREZE', 10, 1, 1, 1, 1, '7891234500013', 2);\n"
+            " CODIGO_BARRAS, PRECO, LOCALIZACAO) VALUES (101, 13, 1300, 'JORNAL TREZE', 10, 1, 1, 1, 1, '7891234500013', 2,"
+            " 'VITRINE 2');\n"
             "COMMIT;\n"));
         registerWindows().insert(QStringLiteral("aNota"), [] { return new TfNota(nullptr); });
         registerWindows().insert(QStringLiteral("aProduto"), [] { return new TfProduto(nullptr); });
@@ -122,6 +123,7 @@ private slots:
         Clerk::type(QStringLiteral("13"));
         Clerk::press(Qt::Key_Return);
         QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeProdutoNome"))->text(), QStringLiteral("JORNAL TREZE"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeLocalizacao"))->text(), QStringLiteral("VITRINE 2"));
         Clerk::click(w.control(QStringLiteral("dbeRemessa")));
         Clerk::type(QStringLiteral("4"));
         Clerk::press(Qt::Key_A, Qt::AltModifier);   // "&Aplicar"
@@ -142,6 +144,10 @@ private slots:
         }
         QCOMPARE(rows, (QStringList{QStringLiteral("40/12/15/977123456700300015/6/6"),
                                     QStringLiteral("40/13/16/7891234500013/4/4")}));
+        // the product typed by its code keeps its place in the shop, which the item's write also sets
+        QCOMPARE(m_fx->dm().sqlcPrincipal.query(QStringLiteral("SELECT LOCALIZACAO FROM PRODUTO WHERE ID = 101"))
+                     .rows.first().first().toString(),
+                 QStringLiteral("VITRINE 2"));
     }
 };
 

@@ -103,9 +103,9 @@ std::pair<QString, QStringList> consultaProdutoItem(LookupBy by)
         break;
     }
     colunas << QStringLiteral("CODIGO_BARRAS") << QStringLiteral("ISBN") << QStringLiteral("PRECO")
-            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO");
+            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO") << QStringLiteral("LOCALIZACAO");
     return {primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
-                + QStringLiteral(", P.MINIMO ") + kJuncoesProduto + ultima,
+                + QStringLiteral(", P.MINIMO, P.LOCALIZACAO ") + kJuncoesProduto + ultima,
             colunas};
 }
 
@@ -338,6 +338,8 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
     consultarRegistrosProduto(*this, ds, *p);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
     campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
+    // the item's write updates the product's location too: an empty one would clear it
+    campo(ds, "LOCALIZACAO").setValue(p->value(QStringLiteral("LOCALIZACAO")));
 }
 
 void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
@@ -366,9 +368,9 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
     const QStringList colunas = QStringList{QStringLiteral("ID"), QStringLiteral("CODIGO"), QStringLiteral("CODIGOF"),
                                             QStringLiteral("NOME"), QStringLiteral("ISBN"), QStringLiteral("PRECO"),
                                             QStringLiteral("DESCONTO")}
-                              + kCodigosRegistros;
+                              + kCodigosRegistros + QStringList{QStringLiteral("LOCALIZACAO")};
     const QString sql = QStringLiteral("SELECT P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.ISBN, P.PRECO, P.DESCONTO, ")
-                      + kRegistrosProduto + QLatin1Char(' ') + kJuncoesProduto
+                      + kRegistrosProduto + QStringLiteral(", P.LOCALIZACAO ") + kJuncoesProduto
                       + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS ");
     const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, Text.left(13));
     Sender.setValue(Text);
@@ -388,6 +390,7 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
         capa.setValue(Text.mid(13, 5));
     consultarRegistrosProduto(*this, ds, *p);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
+    campo(ds, "LOCALIZACAO").setValue(p->value(QStringLiteral("LOCALIZACAO")));
 }
 
 // ---- post ----
