@@ -357,6 +357,26 @@ void Column::copyCell(RowId from, RowId to)
     }
 }
 
+void Column::copyCellFrom(const Column &source, RowId from, RowId to)
+{
+    Q_ASSERT(source.m_type == m_type);
+    if (source.isNull(from)) {
+        setNull(to);
+        return;
+    }
+    switch (storageOf(m_type)) {
+    case Storage::Text: {
+        const QByteArrayView text = source.textAt(from);
+        // the same text again would only take room in the blocks
+        if (isNull(to) || textAt(to) != text)
+            setText(to, text);
+        break;
+    }
+    case Storage::F64: setFloat(to, source.m_f64[from]); break;
+    default: setInt(to, source.intAt(from)); break;
+    }
+}
+
 std::size_t Column::memoryBytes() const
 {
     std::size_t blocks = 0;
