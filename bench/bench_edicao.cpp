@@ -39,7 +39,7 @@ using velto::test::TestDatabase;
 
 namespace {
 
-constexpr int Runs = 9;
+constexpr int Runs = 31;
 constexpr int Products = 20000;
 constexpr double SearchTargetMs = 50;
 constexpr double StallTargetMs = 200;
@@ -153,17 +153,22 @@ int main(int argc, char **argv)
                                               const std::function<QVariantMap(const QVariantMap &)> &other) {
                 std::vector<double> ms, floor;
                 int rows = 0, bareRows = 0;
+                long packets = 0, barePackets = 0;   // sent to the server, over every run
                 for (int i = 0; i < Runs; ++i) {
+                    const bench::Wire before = bench::wire();
                     ms.push_back(bench::elapsedMs([&] { rows = run(); }));
+                    const bench::Wire between = bench::wire();
                     const Provider &dsp = dm.provedor(cds);
                     const QString sql = bench::withLiterals(dsp.sql(), other(dsp.params()));
                     floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
+                    packets += between.out - before.out;
+                    barePackets += bench::wire().out - between.out;
                 }
                 const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
-                std::printf("%s_%s_statistics_ms: median %.1f slowest %.1f rows %d ratio_to_target %.2f"
-                            " floor_median %.1f floor_rows %d ratio_to_floor %.2f\n",
+                std::printf("%s_%s_statistics_ms: median %.2f slowest %.1f rows %d ratio_to_target %.2f"
+                            " floor_median %.2f floor_rows %d ratio_to_floor %.2f messages %.1f floor_messages %.1f\n",
                             name, statistics, f.median, f.highest, rows, f.median / SearchTargetMs, b.median,
-                            bareRows, f.median / b.median);
+                            bareRows, f.median / b.median, double(packets) / Runs, double(barePackets) / Runs);
             };
             int code = 1000;
             const auto shifted = [&](int step, int modulo) {
