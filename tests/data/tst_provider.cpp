@@ -622,6 +622,40 @@ private slots:
         QCOMPARE(openTransactions(), 0);
     }
 
+    // A read handed a transaction that already read reads in it, so both see one snapshot, and
+    // ends it; read in slices or, for a sorted dataset, at once.
+    void slicedReadRunsInTheTransactionHandedOver_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("in slices") << false;
+        QTest::newRow("sorted, at once") << true;
+    }
+
+    void slicedReadRunsInTheTransactionHandedOver()
+    {
+        QFETCH(bool, sorted);
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        DataSet ds;
+        if (sorted) {
+            provider->open(ds);
+            ds.setIndexFieldNames(QStringLiteral("NOME"));
+        }
+        auto snapshot = std::make_unique<fb::Transaction>(*m_conn, fb::Transaction::Access::Snapshot);
+        QCOMPARE(scalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).toInt(), kManyRows);
+        fb::QueryResult seen;
+        fb::Statement(*m_conn, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).fetch(*snapshot, seen);
+        m_other->execute(QStringLiteral("INSERT INTO PRODUTO (ID, NOME) VALUES (9001, 'depois')"));
+        provider->openInSlices(ds, std::move(snapshot));
+        QVERIFY(readOn(ds));
+        QCOMPARE(ds.rowCount(), kManyRows);
+        QVERIFY(!ds.locate(QStringLiteral("ID"), {9001}));
+        QCOMPARE(openTransactions(), 0);
+        provider->openInSlices(ds);
+        QVERIFY(readOn(ds));
+        QCOMPARE(ds.rowCount(), kManyRows + 1);
+    }
+
     void everyRowOperationReadsTheRestFirst_data()
     {
         QTest::addColumn<QString>("operation");

@@ -200,6 +200,11 @@ private:
 
 void Provider::openInSlices(DataSet &dataSet)
 {
+    openInSlices(dataSet, nullptr);
+}
+
+void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> transaction)
+{
     dataSet.close();
     fb::StatementLease statement = statementWithValues();
     bool rows = false;
@@ -209,13 +214,22 @@ void Provider::openInSlices(DataSet &dataSet)
         throw DataError(e.message());
     }
     if (!rows || !dataSet.isNaturalOrder()) {
-        open(dataSet, fb::Transaction::Access::ReadOnly);
+        if (!transaction) {
+            open(dataSet, fb::Transaction::Access::ReadOnly);
+            return;
+        }
+        open(dataSet, *transaction);
+        try {
+            transaction->commit();
+        } catch (const fb::Error &e) {
+            throw DataError(e.message());
+        }
         return;
     }
     auto sink = std::make_unique<FetchSink>(dataSet, updateTable());
     std::unique_ptr<fb::Cursor> cursor;
     try {
-        cursor = std::make_unique<fb::Cursor>(std::move(statement), *sink);
+        cursor = std::make_unique<fb::Cursor>(std::move(statement), *sink, std::move(transaction));
         cursor->fetch(*sink, m_sliceRows, QDeadlineTimer(m_sliceMilliseconds));
     } catch (const fb::Error &e) {
         sink->abandon();
