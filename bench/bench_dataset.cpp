@@ -33,6 +33,7 @@ namespace {
 
 constexpr int Sizes[] = {10000, 100000, 1000000};
 constexpr int Edits = 10000;
+constexpr int ApplyRuns = 7;
 
 const char *const Table =
     "CREATE TABLE BD (ID INTEGER NOT NULL PRIMARY KEY, Q1 INTEGER, Q2 INTEGER, Q3 INTEGER, Q4 INTEGER, Q5 INTEGER, "
@@ -378,7 +379,7 @@ int main(int argc, char **argv)
             continue;
         // 10,000 rows edited in two columns, then applied; the same updates bare
         Series apply, applyFloor;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < ApplyRuns; ++run) {
             Provider provider(c, sql);
             ds.close();
             ds.clearFields();
