@@ -379,6 +379,7 @@ int main(int argc, char **argv)
             continue;
         // 10,000 rows edited in two columns, then applied; the same updates bare
         Series apply, applyFloor;
+        bench::Wire packets, floorPackets;   // of the last run
         for (int run = 0; run < ApplyRuns; ++run) {
             Provider provider(c, sql);
             ds.close();
@@ -396,16 +397,28 @@ int main(int argc, char **argv)
                 ds.post();
                 updates.push_back({v1.asMoney().raw(), q2.asInteger(), id.asInteger()});
             }
-            if (run % 2 == 1)
+            const auto floorRun = [&] {
+                const bench::Wire before = bench::wire();
                 applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+                const bench::Wire after = bench::wire();
+                floorPackets = {after.out - before.out, after.in - before.in};
+            };
+            if (run % 2 == 1)
+                floorRun();
+            const bench::Wire before = bench::wire();
             apply.add(measure([&] {
                 if (provider.apply(ds) != 0)
                     std::exit(1);
             }));
+            const bench::Wire after = bench::wire();
+            packets = {after.out - before.out, after.in - before.in};
             if (run % 2 == 0)
-                applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+                floorRun();
         }
         printPair("apply_10000_edits", rows, apply, applyFloor);
+        std::printf("apply_packets_per_edit@%d: out %.2f in %.2f (floor out %.2f in %.2f)\n", rows,
+                    double(packets.out) / Edits, double(packets.in) / Edits, double(floorPackets.out) / Edits,
+                    double(floorPackets.in) / Edits);
     }
     std::printf("floor_checksum: %zu\n", checksum);
     return 0;
