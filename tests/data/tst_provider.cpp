@@ -72,9 +72,19 @@ INSERT INTO LIVRE VALUES (2, NULL, 3.5, NULL);
 COMMIT;
 )";
 
-// A query of the table's own columns only: each written row comes back whole with its write.
+// Queries of the table's own columns only: each written row comes back whole with its write
+// (rows with a blob are read as they come, the others after the writes).
 const QString kOwnColumns = QStringLiteral("SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, OBS, ALTERADO "
                                            "FROM FICHA ORDER BY ID");
+const QString kOwnColumnsWithoutBlob = QStringLiteral("SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, ALTERADO "
+                                                      "FROM FICHA ORDER BY ID");
+
+void addOwnColumnQueries()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("with a text blob") << kOwnColumns;
+    QTest::newRow("without blobs") << kOwnColumnsWithoutBlob;
+}
 
 const QString kQuery = QStringLiteral(
     "SELECT P.ID, P.CODIGO, P.NOME, P.PRECO, P.GRUPO_ID, G.NOME AS GRUPO_NOME, P.OBS "
@@ -295,15 +305,19 @@ private slots:
 
     // Every value as the server stored it, triggers' included, as a new read of the rows
     // gives them; and the rows take further edits.
+    void rowsWrittenFromOwnColumnsHoldWhatTheServerStored_data() { addOwnColumnQueries(); }
+
     void rowsWrittenFromOwnColumnsHoldWhatTheServerStored()
     {
-        Provider provider(*m_conn, kOwnColumns);
+        QFETCH(QString, query);
+        Provider provider(*m_conn, query);
         DataSet ds;
         provider.open(ds);
         QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
         ds.edit();
         ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("minúsculas"));
-        ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("outro texto"));
+        if (Field *obs = ds.findField(QStringLiteral("OBS")))
+            obs->setValue(QStringLiteral("outro texto"));
         ds.post();
         QVERIFY(ds.locate(QStringLiteral("ID"), {2}));
         ds.deleteRecord();
@@ -323,7 +337,7 @@ private slots:
         QVERIFY(ds.locate(QStringLiteral("ID"), {10}));
         QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 510);
         DataSet again;
-        Provider(*m_conn, kOwnColumns).open(again);
+        Provider(*m_conn, query).open(again);
         QCOMPARE(allRows(ds), allRows(again));
 
         // the stored values are the originals of the next edit
@@ -340,17 +354,22 @@ private slots:
     // row another workstation deleted is reported.
     void rowsWrittenFromOwnColumnsStayAsTypedWhenTheApplyFails_data()
     {
+        QTest::addColumn<QString>("query");
         QTest::addColumn<int>("secondId");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused by the server") << 2 << QStringLiteral("CK_FICHA_ALTERADO");
-        QTest::newRow("deleted meanwhile") << 3 << QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+        for (const auto &[name, query] : {std::pair{"with a text blob", kOwnColumns}, std::pair{"without blobs", kOwnColumnsWithoutBlob}}) {
+            QTest::addRow("refused by the server, %s", name) << query << 2 << QStringLiteral("CK_FICHA_ALTERADO");
+            QTest::addRow("deleted meanwhile, %s", name)
+                << query << 3 << QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+        }
     }
 
     void rowsWrittenFromOwnColumnsStayAsTypedWhenTheApplyFails()
     {
+        QFETCH(QString, query);
         QFETCH(int, secondId);
         QFETCH(QString, message);
-        Provider provider(*m_conn, kOwnColumns);
+        Provider provider(*m_conn, query);
         QString reported;
         provider.reconcileError = [&](const UpdateRecord &, const QString &m) { reported = m; };
         DataSet ds;

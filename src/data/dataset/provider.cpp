@@ -50,14 +50,28 @@ public:
     bool keyReturned() const { return m_found; }
     RowId last() const { return RowId(m_count - 1); }
     const DataSet &rows() const { return m_rows; }
-    // every row is in rows() once this is called
-    void finish() { m_sink.reset(); }
+    // Every row is in rows() once this is called, while the statements are still kept.
+    void finish()
+    {
+        if (m_keep) {
+            m_sink.emplace(m_rows, QString());
+            m_kept.handTo(*m_sink);
+        }
+        m_sink.reset();
+    }
 
     void begin(const QList<fb::Column> &columns) override
     {
         m_found = false;
-        if (m_sink)
+        if (m_started)
             return;
+        m_started = true;
+        // rows without blobs are only copied now and read into the fields after the writes
+        m_keep = fb::KeptRows::canKeep(columns);
+        if (m_keep) {
+            m_kept.begin(columns);
+            return;
+        }
         m_sink.emplace(m_rows, QString());
         m_sink->begin(columns);
     }
@@ -66,15 +80,21 @@ public:
     void addRawRow(const fb::RawRow &row) override
     {
         m_found = !row.isNull(m_keyAt);
-        m_sink->addRawRow(row);
+        if (m_keep)
+            m_kept.addRawRow(row);
+        else
+            m_sink->addRawRow(row);
         ++m_count;
     }
 
 private:
     DataSet m_rows;
+    fb::KeptRows m_kept;
     std::optional<FetchSink> m_sink;
     int m_keyAt;
     qsizetype m_count = 0;
+    bool m_started = false;
+    bool m_keep = false;
     bool m_found = false;
 };
 
@@ -456,6 +476,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     };
 
     std::size_t failed = 0;   // index of the change being written
+    std::vector<Shape *> shapeOfChange;
     std::optional<ReturnedRows> returned;               // rows returned whole
     std::vector<std::pair<RowId, RowId>> returnedRow;   // each row and its row in `returned`
     std::vector<std::pair<QVariant, RowValues>> refreshed;   // rows read back after, by key
@@ -468,6 +489,12 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         refreshed.clear();
         keyOfRow.clear();
         toRead.clear();
+        // every row's shape first, in one pass over the rows: between two round trips to the
+        // server little of the rows is left in the processor's caches
+        for (std::size_t c = shapeOfChange.size(); c < changes.size(); ++c) {
+            failed = c;
+            shapeOfChange.push_back(&shapeOf(changes[c]));
+        }
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];
@@ -478,7 +505,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                 && dataSet.rowOldValue(change.row, key->index()).isNull())
                 throw DataError(kNotFound);
 
-            Shape &shape = shapeOf(change);
+            Shape &shape = *shapeOfChange[c];
             if (!shape.sql.isEmpty()) {
                 fb::Statement &st = *shape.statement;
                 int i = 0;
