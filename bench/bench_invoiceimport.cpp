@@ -1,9 +1,14 @@
-// The invoice import of a 5,000-line "Morvinta" file: read, staged, checked (one query per
-// row) and written as invoice items through cdsNotaItem's rules in one transaction; half the
-// lines are products already registered, half new ones. Beside it, its floor: the same rows
-// (one header, the new products, one edition and one item per line) inserted through the bare
-// Firebird client by prepared statements in one transaction. Runs alternate between the two;
-// the figures are medians, with the packets each sends the server per line.
+// The invoice import of a 5,000-line "Morvinta" file: read, staged, checked and written as
+// invoice items through cdsNotaItem's rules in one transaction. Half the lines are products
+// already registered, and half of those come at a new price each run, so the import must
+// write them; the other half of the lines are new products. Beside it, two floors through the
+// bare Firebird client, statements prepared once, one transaction:
+// - bare inserts: what the import inserts (one header, the new products, one edition and one
+//   item a line);
+// - with the required updates: the same, plus one update of a registered product's columns
+//   for every line whose product changed, as the import must do.
+// Runs alternate their order; the figures are medians, with the packets each sends the server
+// per line.
 
 #include "bareclient.h"
 
@@ -44,7 +49,18 @@ Sample measure(F &&f)
     return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
 }
 
-// Products 1..known are registered; a line past them names a product new to the run.
+// Products 1..known are registered at 5,90; the odd ones among them come at a price of their
+// own each run. A line past them names a product new to the run.
+bool changes(int line, int known)
+{
+    return line <= known && line % 2 == 1;
+}
+
+QByteArray price(int line, int known, int run)
+{
+    return changes(line, known) ? QByteArray::number(5 + run) + ",90" : QByteArray("5,90");
+}
+
 QByteArray file(int rows, int known, int invoice, int run)
 {
     QByteArray out = "R;cabecalho\r\n";
@@ -52,8 +68,8 @@ QByteArray file(int rows, int known, int invoice, int run)
         const int product = i <= known ? i : 1000000 * run + i;
         out += "2;77;10;" + QByteArray::number(invoice) + ";0;7891234567890;" + QByteArray::number(product)
                + ";0;REVISTA " + QByteArray::number(product) + ";" + QByteArray::number(i) + ";0;Capa;"
-               + QByteArray::number(i % 1000) + ";10;0;0;5,90;25;01/12/2026;31/12/2026;T;;;1;Diversos;0;capa"
-               + QByteArray::number(i) + "\r\n";
+               + QByteArray::number(i % 1000) + ";10;0;0;" + price(i, known, run)
+               + ";25;01/12/2026;31/12/2026;T;;;1;Diversos;0;capa" + QByteArray::number(i) + "\r\n";
     }
     return out;
 }
@@ -89,10 +105,14 @@ qint64 scalar(bench::BareClient &c, Firebird::ITransaction *tr, const char *sql)
     return v;
 }
 
-// The floor: what the import writes (one header, the new products, one edition and one
-// item a line), inserted through the bare client by statements prepared once, in one
-// transaction, keys and codes taken in blocks first.
-void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRow> &rows, int known, int invoice)
+// A floor: what the import inserts (one header, the new products, one edition and one item a
+// line), and with `updates` one update of a registered product's columns for each line whose
+// product changed, through the bare client by statements prepared once, in one transaction,
+// keys and codes taken in blocks first. A line of a registered product takes one of the floor's
+// own, updated at a price of the run, so the import still finds its products as the run before
+// left them.
+void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRow> &rows, int known, int invoice,
+                 const std::vector<qint64> &registered, bool updates, int run)
 {
     const int n = int(rows.size());
     Firebird::ITransaction *tr = c.beginReadCommitted();
@@ -106,7 +126,6 @@ void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRo
     qint64 editionCode = scalar(c, tr, "SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM EDICAO");
     const qint64 notaCode = scalar(c, tr, "SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM NOTA");
     const qint64 supplierId = scalar(c, tr, "SELECT ID FROM FORNECEDOR WHERE CODIGO = 10");
-    const qint64 registered = scalar(c, tr, "SELECT MIN(ID) FROM PRODUTO");   // any will do for the floor
 
     const auto num = [](qint64 v) { return QByteArray::number(v); };
     bench::BareStatement nota(c, "INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (?, ?, ?)");
@@ -114,18 +133,26 @@ void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRo
     bench::BareStatement product(c,
         "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
         "CODIGO_BARRAS, PRECO, DESCONTO) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, ?, ?)");
+    bench::BareStatement update(c,
+        "UPDATE PRODUTO SET CODIGOF = ?, NOME = ?, FORNECEDOR_ID = ?, EDITORA_ID = ?, AUTOR_ID = ?, ASSUNTO_ID = ?, "
+        "GRUPO_ID = ?, CODIGO_BARRAS = ?, ISBN = ?, PRECO = ?, DESCONTO = ?, MINIMO = ?, LOCALIZACAO = ? WHERE ID = ?");
     bench::BareStatement edition(c,
         "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
         "RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::BareStatement item(c, "INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, ?, ?, ?, ?)");
     for (int i = 0; i < n; ++i) {
         const distributor::InvoiceStagingRow &r = rows.at(i);
-        qint64 pid = registered;
+        qint64 pid = registered[std::size_t(i) % registered.size()];
         if (i >= known) {
             pid = productId++;
             product.run({num(pid), num(productCode++), num(r.produtoCodigoF + 500000000), r.produtoNome.toUtf8(),
                          num(supplierId), r.codigoBarras.toUtf8(), money(r.preco), money(r.desconto)},
                         tr);
+        } else if (updates && changes(i + 1, known)) {
+            update.run({num(900000000 + known + i + 1), "FLOOR " + num(i + 1), num(supplierId), "1", "1", "1", "1",
+                        r.codigoBarras.toUtf8(), "", QByteArray::number(5 + run) + ".9000", money(r.desconto), "0", "",
+                        num(pid)},
+                       tr);
         }
         const qint64 eid = editionId++;
         edition.run({num(eid), num(editionCode++), num(r.edicaoCodigoF), num(pid), r.tituloCapa.toUtf8(),
@@ -155,33 +182,46 @@ int run(int argc, char **argv)
     dm.Senha = db.login().password;
     dm.Conectar();
     dm.sqlcPrincipal.execute(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, CODIGOF, NOME) VALUES (10, 77, 'Distribuidora')"));
+    // the import's registered products as the file gives them, and as many again for the floor's updates
     dm.sqlcPrincipal.execute(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-        "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-        "VALUES (:I, :I, 'REVISTA ' || :I, (SELECT ID FROM FORNECEDOR WHERE CODIGO = 10), 1, 1, 1, 1); "
-        "I = I + 1; END END").arg(Known));
+        "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
+        "CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO) "
+        "VALUES (:I, IIF(:I <= %2, :I, 900000000 + :I), 'REVISTA ' || :I, (SELECT ID FROM FORNECEDOR WHERE CODIGO = 10), "
+        "1, 1, 1, 1, '7891234567890', '', 5.9, 25, 0, ''); "
+        "I = I + 1; END END").arg(2 * Known).arg(Known));
+    std::vector<qint64> floorProducts;
+    for (const QVariantList &r :
+         dm.sqlcPrincipal.query(QStringLiteral("SELECT ID FROM PRODUTO WHERE CODIGOF > 900000000 ORDER BY ID")).rows)
+        floorProducts.push_back(r.value(0).toLongLong());
 
     bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
-    std::vector<double> readCpu, checkCpu, writeCpu, totalCpu, totalWall, floorCpu, floorWall;
-    std::vector<double> checkPackets, writePackets, floorPackets;
+    std::vector<double> readCpu, checkCpu, writeCpu, totalCpu, totalWall, floorCpu, floorWall, fullCpu, fullWall;
+    std::vector<double> checkPackets, writePackets, floorPackets, fullPackets;
     for (int run = 1; run <= Runs; ++run) {
         const int invoice = 1000 + run;
         const QByteArray bytes = file(Rows, Known, invoice, run);
         distributor::ReadOptions options;
         options.beforeLine = [](int, const QString &) {};
-        // the floor's rows: the file as the reader stages it
+        // the floors' rows: the file as the reader stages it
         const QList<distributor::InvoiceStagingRow> rows = distributor::readInvoiceFile(distributor::Format::Morvinta, bytes, options).rows;
 
         const bool floorFirst = run % 2 == 0;
-        const auto floor = [&] {
+        const auto floor = [&](bool withUpdates) {
             const bench::Wire before = bench::wire();
-            const Sample s = measure([&] { bareInserts(bare, rows, Known, invoice); });
-            floorPackets.push_back(double(bench::wire().out - before.out) / Rows);
-            floorCpu.push_back(s.cpu);
-            floorWall.push_back(s.wall);
+            const Sample s = measure([&] {
+                bareInserts(bare, rows, Known, invoice, floorProducts, withUpdates, run);
+            });
+            (withUpdates ? fullPackets : floorPackets).push_back(double(bench::wire().out - before.out) / Rows);
+            (withUpdates ? fullCpu : floorCpu).push_back(s.cpu);
+            (withUpdates ? fullWall : floorWall).push_back(s.wall);
+        };
+        const auto floors = [&] {
+            floor(floorFirst);
+            floor(!floorFirst);
         };
         if (floorFirst)
-            floor();
+            floors();
         DataSet &staging = dm.cdsImportar;
         int written = 0;
         const Sample read = measure([&] {
@@ -208,21 +248,25 @@ int run(int argc, char **argv)
         totalCpu.push_back(read.cpu + check.cpu + write.cpu);
         totalWall.push_back(read.wall + check.wall + write.wall);
         if (!floorFirst)
-            floor();
-        std::fprintf(stderr, "run %d: read %.0f, check %.0f, write %.0f ms wall; floor %.0f ms wall\n", run, read.wall,
-                     check.wall, write.wall, floorWall.back());
+            floors();
+        std::fprintf(stderr, "run %d: read %.0f, check %.0f, write %.0f ms wall; floors %.0f, %.0f ms wall\n", run,
+                     read.wall, check.wall, write.wall, floorWall.back(), fullWall.back());
     }
 
-    std::printf("rows: %d (%d known products)\n", Rows, Known);
-    std::printf("import_read_cpu_ms: %.1f\n", bench::median(readCpu));
-    std::printf("import_check_cpu_ms: %.1f\n", bench::median(checkCpu));
-    std::printf("import_write_cpu_ms: %.1f\n", bench::median(writeCpu));
+    std::printf("rows: %d (%d known products, %d of them at a new price)\n", Rows, Known, (Known + 1) / 2);
+    std::printf("import_read: cpu %.1f ms\n", bench::median(readCpu));
+    std::printf("import_check: cpu %.1f ms\n", bench::median(checkCpu));
+    std::printf("import_write: cpu %.1f ms\n", bench::median(writeCpu));
     std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", bench::median(totalCpu), bench::median(totalWall));
-    std::printf("bare_insert_floor: cpu %.1f ms, wall %.1f ms\n", bench::median(floorCpu), bench::median(floorWall));
-    std::printf("import_vs_floor_wall: %.2f\n", bench::median(totalWall) / bench::median(floorWall));
-    std::printf("import_vs_floor_cpu: %.2f\n", bench::median(totalCpu) / bench::median(floorCpu));
-    std::printf("packets_sent_per_line: check %.2f, write %.2f; floor %.2f\n", bench::median(checkPackets),
-                bench::median(writePackets), bench::median(floorPackets));
+    std::printf("floor_bare_inserts: cpu %.1f ms, wall %.1f ms\n", bench::median(floorCpu), bench::median(floorWall));
+    std::printf("floor_with_required_updates: cpu %.1f ms, wall %.1f ms\n", bench::median(fullCpu),
+                bench::median(fullWall));
+    std::printf("import_vs_bare_inserts: wall %.2f, cpu %.2f\n", bench::median(totalWall) / bench::median(floorWall),
+                bench::median(totalCpu) / bench::median(floorCpu));
+    std::printf("import_vs_required_writes: wall %.2f, cpu %.2f\n", bench::median(totalWall) / bench::median(fullWall),
+                bench::median(totalCpu) / bench::median(fullCpu));
+    std::printf("packets_sent_per_line: check %.2f, write %.2f; floors %.2f, %.2f\n", bench::median(checkPackets),
+                bench::median(writePackets), bench::median(floorPackets), bench::median(fullPackets));
     return 0;
 }
 

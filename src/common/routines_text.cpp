@@ -66,12 +66,22 @@ QString ZerosEsquerda(const QString &Texto, int Tamanho)
     return padded.right(Tamanho);
 }
 
+// A reader takes every field of a line in turn: the piece is found without splitting the line.
 QString PegarCampo(const QString &Linha, int Numero, QChar Separador)
 {
-    const QStringList pieces = Linha.isEmpty() ? QStringList() : Linha.split(Separador);
-    if (Numero < 1 || Numero > pieces.size())
+    qsizetype inicio = 0;
+    for (int i = 1; i < Numero && !Linha.isEmpty(); ++i) {
+        inicio = Linha.indexOf(Separador, inicio);
+        if (inicio < 0)
+            break;
+        ++inicio;
+    }
+    if (Numero < 1 || Linha.isEmpty() || inicio < 0)
         throw velto::Error(QStringLiteral("Índice da lista fora dos limites (%1)").arg(Numero - 1));
-    return velto::trimControl(pieces[Numero - 1]);
+    qsizetype fim = Linha.indexOf(Separador, inicio);
+    if (fim < 0)
+        fim = Linha.size();
+    return velto::trimControl(QStringView(Linha).sliced(inicio, fim - inicio));
 }
 
 int ContarCaractere(const QString &Texto, QChar Caractere)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +135,11 @@ void TfVenda::buildControls()
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(sbVenda);
         m_panels[i]->setAlignment(Qt::AlignCenter);
-        m_panels[i]->setMinimumWidth(120);
+        // the figures' panels keep their size, so a new total relays out nothing
+        if (i < 3)
+            m_panels[i]->setFixedSize(120, m_panels[i]->sizeHint().height());
+        else
+            m_panels[i]->setMinimumWidth(120);
         sbVenda->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
     sbVenda->installEventFilter(this);
@@ -265,7 +270,19 @@ QString TfVenda::panelText(int panel) const
 
 void TfVenda::setPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    QLabel *label = m_panels[panel];
+    label->setText(text);
+    if (label->minimumWidth() != label->maximumWidth())
+        return;
+    // A figure wider than its panel widens it, never to be cut. The sum of the characters'
+    // own widths (and a pixel each, for kerning) bounds the text's width without laying it
+    // out; only a figure near the edge is measured as the label lays it out.
+    const QFontMetrics metrics = label->fontMetrics();
+    int bound = 2 * label->margin() + label->contentsMargins().left() + label->contentsMargins().right();
+    for (const QChar c : text)
+        bound += metrics.horizontalAdvance(c) + 1;
+    if (bound > label->maximumWidth() && label->sizeHint().width() > label->maximumWidth())
+        label->setFixedWidth(label->sizeHint().width());
 }
 
 void TfVenda::resetPanels()

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -28,14 +29,19 @@ namespace {
 // The checks and lookups of a file read a hundred product numbers per query.
 constexpr int kLote = 100;
 
+// The checks and lookups by product number read the products first, by that number alone, and
+// the rest by their keys: outer joins keep that order whatever the index statistics say (an
+// inner join may start from every product of the supplier, or from every edition). Every key
+// they follow is required and checked by the database, so they find what inner joins would.
+
 // The editions already on an invoice of that number, for a hundred product numbers of a supplier.
 const QString kDuplicadas = QStringLiteral(
     "SELECT P.CODIGOF, E.CODIGOF, N.FECHADA "
-    "FROM NOTA_ITEM I "
-    "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
-    "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
-    "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
-    "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+    "FROM PRODUTO P "
+    "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "LEFT JOIN EDICAO E ON E.PRODUTO_ID = P.ID "
+    "LEFT JOIN NOTA_ITEM I ON I.EDICAO_ID = E.ID "
+    "LEFT JOIN NOTA N ON N.ID = I.NOTA_ID "
     "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
 const QString kNotaDoDia = QStringLiteral(
@@ -44,17 +50,23 @@ const QString kNotaDoDia = QStringLiteral(
     "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
     "ORDER BY EMISSAO DESC");
 
-// The registered products of a supplier among a hundred product numbers.
+// The registered products of a supplier among a hundred product numbers: the codes of their
+// registers and their own, then their key and the columns the write would set, as stored.
 const QString kProdutos = QStringLiteral(
     "SELECT P.CODIGOF, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
-    "P.CODIGO PRODUTO_CODIGO "
+    "P.CODIGO PRODUTO_CODIGO, P.ID, "
+    "P.CODIGOF, P.NOME, P.FORNECEDOR_ID, P.EDITORA_ID, P.AUTOR_ID, P.ASSUNTO_ID, P.GRUPO_ID, P.CODIGO_BARRAS, P.ISBN, "
+    "P.PRECO, P.DESCONTO, P.MINIMO, P.LOCALIZACAO "
     "FROM PRODUTO P "
-    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-    "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
-    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "LEFT JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "LEFT JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID "
+    "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
+
+// Where the location stands among a registered product's stored columns (from P.CODIGOF on).
+constexpr int kLocalizacaoGuardada = 12;
 
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
 // product number of `numeros`, handing each row to `linha`.
@@ -78,27 +90,34 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// One staged row as the write reads it.
+// One staged row as the write reads it: its values in the staging set's field order.
 struct StagedRow
 {
     qint32 item = 0;
-    QVariantMap valores;
-    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
-    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
-    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
+    std::shared_ptr<const QStringList> nomes;
+    QVariantList valores;
+    QVariant operator[](const char *campo) const { return valores.value(nomes->indexOf(QLatin1String(campo))); }
+    qint32 inteiro(const char *campo) const { return (*this)[campo].toInt(); }
+    QString texto(const char *campo) const { return (*this)[campo].toString(); }
 };
 
 QList<StagedRow> rowsWithoutError(DataSet &importar)
 {
+    auto nomes = std::make_shared<QStringList>();
+    for (int i = 0; i < importar.fieldCount(); ++i)
+        *nomes << importar.field(i).name();
+    Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
     QList<StagedRow> linhas;
     for (importar.first(); !importar.eof(); importar.next()) {
-        if (!importar.fieldByName(QStringLiteral("ERRO")).asString().trimmed().isEmpty())
+        if (!erro.asString().trimmed().isEmpty())
             continue;
         StagedRow l;
+        l.nomes = nomes;
+        l.valores.reserve(importar.fieldCount());
         for (int i = 0; i < importar.fieldCount(); ++i)
-            l.valores.insert(importar.field(i).name(), importar.field(i).value());
+            l.valores << importar.field(i).value();
         l.item = l.inteiro("ITEM");
-        linhas << l;
+        linhas << std::move(l);
     }
     std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
     return linhas;
@@ -191,6 +210,8 @@ private:
     QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
     // registered products by supplier and product number: the codes of their registers and their own
     QHash<QPair<qint32, qint32>, QVariantList> m_registrados;
+    // registered products by key: their columns as stored, as the write would set them
+    QHash<qint64, QVariantList> m_guardados;
     // keys the import reserved, and each posted row's invoice and product
     QSet<qint64> m_notasNovas, m_produtosReservados;
     struct Posted
@@ -220,7 +241,8 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
         emLotes(m_dm.sqlcPrincipal, m_leitura, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
             const QPair<qint32, qint32> chave{it.key(), p.value(0).toInt()};
             if (!m_registrados.contains(chave)) {
-                m_registrados.insert(chave, p.mid(1));
+                m_registrados.insert(chave, p.mid(1, 5));
+                m_guardados.insert(p.value(6).toLongLong(), p.mid(7));
                 codigos << p.value(5).toLongLong();
             }
         });
@@ -240,8 +262,11 @@ QHash<RowId, TdmA::LinhaImportada> ItemAppender::knownRows() const
         TdmA::LinhaImportada l;
         l.notaNova = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
         l.produtoNovo = m_produtosReservados.contains(p.produto);
-        if (!produtos.contains(p.produto))
+        if (!produtos.contains(p.produto)) {
             l.valoresProduto = ultima.value(p.produto);
+            if (!l.produtoNovo)
+                l.produtoGuardado = m_guardados.value(p.produto);
+        }
         notas.insert(p.nota);
         produtos.insert(p.produto);
         linhas.insert(p.row, l);
@@ -299,6 +324,10 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
         lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
         lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+        // the lookup leaves the location empty, and the write would clear the product's with it
+        const auto guardado = m_guardados.constFind(campo("PRODUTO_ID").asInteger());
+        if (guardado != m_guardados.constEnd())
+            campo("LOCALIZACAO").setValue(guardado->value(kLocalizacaoGuardada));
     } else {
         const QString um = QStringLiteral("1");
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
@@ -438,7 +467,12 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         return 0;
 
     cds.disableControls();
-    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
+    // each row's amounts once, as it is posted, not at every one of the many fields the import sets
+    cds.setAutoCalcFields(false);
+    const auto liberar = qScopeGuard([&] {
+        cds.setAutoCalcFields(true);
+        cds.enableControls();
+    });
     TdmA::ItensEmLote lote(dm);
     ItemAppender gravacao(dm, today);
     // nothing of a failed import stays behind: no item posted, none pending

@@ -34,9 +34,9 @@ void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &r
 qint32 invoiceNumber(qint32 notaCodigoF);
 
 // VerificarImportacao: for every staged row, whether its edition already stands on an invoice
-// of that number (one query per row), whether its subject is registered, and whether its
-// values can be written at all (negative copies or price, a character the database cannot
-// keep). Sets ASSUNTO_CADASTRADO and ERRO; a row with an ERRO is not written.
+// of that number (one query per hundred product numbers), whether its subject is registered,
+// and whether its values can be written at all (negative copies or price, a character the
+// database cannot keep). Sets ASSUNTO_CADASTRADO and ERRO; a row with an ERRO is not written.
 void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
 
 // A write that failed at one staged row: nothing of the import was written.

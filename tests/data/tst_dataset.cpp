@@ -133,6 +133,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DataError, ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("fora de edição")));
     }
 
+    // Without automatic calculation a row being typed keeps its calculated fields until it is
+    // posted, which gives them once from the row as posted, new or edited.
+    void calculatedFieldsOncePerPost()
+    {
+        auto ds = makeRegister();
+        int calls = 0;
+        const DataSet::Hook dobrar = ds->onCalcFields;
+        ds->onCalcFields = [&calls, dobrar](DataSet &d) {
+            ++calls;
+            dobrar(d);
+        };
+        ds->setAutoCalcFields(false);
+        Field &dobro = ds->fieldByName(QStringLiteral("DOBRO"));
+        ds->append();
+        calls = 0;
+        ds->fieldByName(QStringLiteral("ID")).setValue(1);
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana"));
+        ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromRaw(12345)));
+        QCOMPARE(calls, 0);
+        ds->post();
+        QCOMPARE(calls, 1);
+        QCOMPARE(dobro.asMoney(), Money::fromRaw(24690));
+        ds->edit();
+        ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromUnits(1)));
+        QCOMPARE(dobro.asMoney(), Money::fromRaw(24690));   // not yet
+        ds->post();
+        QCOMPARE(dobro.asMoney(), Money::fromUnits(2));
+        ds->setAutoCalcFields(true);
+        ds->edit();
+        ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromUnits(3)));
+        QCOMPARE(dobro.asMoney(), Money::fromUnits(6));
+        ds->cancel();
+    }
+
     void changeLogThroughInsertEditDeleteAndCancel()
     {
         auto ds = makeRegister();

@@ -1,17 +1,21 @@
 // The point of sale under a clerk's hands: every step is a key sent to whichever widget has
 // the focus, a scan typed as digits and Enter, or a click; what the clerk sees (the grid's
-// rows, the status panels) and what the database holds afterwards are read back.
+// rows, the status panels, the screen itself) and what the database holds afterwards are
+// read back.
 #include "clerk.h"
 #include "isqlclient.h"
 #include "registerfixture.h"
 #include "salefixture.h"
 #include "sales/tfvenda.h"
+#include "screenpixels.h"
 
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QWindow>
 #include <QtTest>
 
@@ -20,6 +24,28 @@
 using namespace velto;
 using velto::test::Clerk;
 using velto::test::RegisterFixture;
+using velto::test::repaintedPixels;
+using velto::test::shownPixels;
+
+namespace {
+
+// Layout requests a widget received.
+class LayoutLog : public QObject
+{
+public:
+    explicit LayoutLog(QWidget *widget) { widget->installEventFilter(this); }
+    int requests = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++requests;
+        return false;
+    }
+};
+
+} // namespace
 
 class TestVendaClerk : public QObject
 {
@@ -406,6 +432,40 @@ private slots:
         QVERIFY(m_fx->errors().isEmpty());
         QVERIFY(Clerk::press(Qt::Key_F2));
         QCOMPARE(m_fx->scalar(QStringLiteral("SELECT CLIENTE_ID FROM MOVIMENTO")).toInt(), typed.toInt());
+    }
+
+    // Scans past the lines the grid shows: after each one the screen is what a full repaint
+    // gives, and the new figures relay out nothing.
+    void everyScanShownAsAFullRepaint()
+    {
+        auto *status = w().findChild<QStatusBar *>(QStringLiteral("sbVenda"));
+        QVERIFY(status);
+        const int shownRows = w().dbgVenda->viewport()->height() / w().dbgVenda->rowHeight(0);
+        for (int line = 1; line <= shownRows + 3; ++line) {
+            LayoutLog layouts(status);
+            QVERIFY(Clerk::scan(QStringLiteral("555")));
+            QCOMPARE(w().panelText(0), QString::number(line));
+            // (the first scan clears the message panel's caption, which may)
+            QVERIFY2(line == 1 || layouts.requests == 0, qPrintable(QStringLiteral("line %1 relaid out the status bar").arg(line)));
+            const QImage shown = shownPixels(w());
+            QVERIFY2(repaintedPixels(w()) == shown, qPrintable(QStringLiteral("line %1 shown stale").arg(line)));
+        }
+        QCOMPARE(w().cdsVenda.recordCount(), shownRows + 3);
+    }
+
+    // A figure wider than its panel widens the panel: nothing of it is cut.
+    void wideFigureWidensItsPanel()
+    {
+        QVERIFY(Clerk::press(Qt::Key_Left));
+        QVERIFY(Clerk::type(QStringLiteral("9999999")));
+        QVERIFY(Clerk::press(Qt::Key_Tab));
+        QVERIFY(Clerk::press(Qt::Key_Right));
+        QVERIFY(Clerk::scan(QStringLiteral("333")));
+        QCOMPARE(w().panelText(1), QStringLiteral("Conta 199.999.980,00"));
+        for (QLabel *panel : w().findChild<QStatusBar *>(QStringLiteral("sbVenda"))->findChildren<QLabel *>()) {
+            Clerk::focused();   // the status bar laid out again
+            QVERIFY2(panel->width() >= panel->sizeHint().width(), qPrintable(panel->text()));
+        }
     }
 };
 

@@ -474,6 +474,47 @@ private slots:
                  QStringLiteral("NOME CADASTRADO=8.25,REVISTA NOVA 2=6.00"));
     }
 
+    // A known product is written only when the file changes one of its columns: one whose
+    // stored columns are what the write would set keeps its record as it was. Its location,
+    // which no file carries, stays either way. A column stored empty (null) and written as an
+    // empty text is a change.
+    void produtoConhecidoSoMudando_data()
+    {
+        QTest::addColumn<QString>("mudanca");   // applied to the registered product before the import
+        QTest::addColumn<bool>("escrito");
+
+        QTest::newRow("mesmos valores") << QString() << false;
+        QTest::newRow("outro preço") << "PRECO = 4.99" << true;
+        QTest::newRow("outro desconto") << "DESCONTO = 30" << true;
+        QTest::newRow("outro código de barras") << "CODIGO_BARRAS = '7890000000024'" << true;
+        QTest::newRow("ISBN nulo") << "ISBN = NULL" << true;
+    }
+
+    void produtoConhecidoSoMudando()
+    {
+        QFETCH(QString, mudanca);
+        QFETCH(bool, escrito);
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        // as the file's line below gives it, and a location of its own
+        m_fx->exec(QStringLiteral("UPDATE PRODUTO SET PRECO = 5, DESCONTO = 25, CODIGO_BARRAS = '7890000000017', "
+                                  "ISBN = '', MINIMO = 0, LOCALIZACAO = 'Estante 3' WHERE CODIGOF = 555"));
+        if (!mudanca.isEmpty())
+            m_fx->exec(QStringLiteral("UPDATE PRODUTO SET %1 WHERE CODIGOF = 555").arg(mudanca));
+        const QString versao = QStringLiteral("SELECT RDB$RECORD_VERSION FROM PRODUTO WHERE CODIGOF = 555");
+        const qint64 antes = escalar(versao).toLongLong();
+
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{7, "555"}, {10, "1"}})}));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QCOMPARE(contar("NOTA_ITEM"), 1);
+        QCOMPARE(escalar(versao).toLongLong() != antes, escrito);
+        QCOMPARE(escalar("SELECT TRIM(NOME) || '/' || CAST(PRECO AS NUMERIC(9,2)) || '/' || CAST(DESCONTO AS NUMERIC(9,2)) "
+                         "|| '/' || CODIGO_BARRAS || '/' || COALESCE(ISBN, 'nulo') || '/' || LOCALIZACAO "
+                         "FROM PRODUTO WHERE CODIGOF = 555")
+                     .toString(),
+                 QStringLiteral("NOME CADASTRADO/5.00/25.00/7890000000017//Estante 3"));
+    }
+
     // An import by SYSDBA has the statistics of the indexes of what it wrote worked out again,
     // in the background: by those of the empty tables the indexes were made over, the server
     // reads every item to find one edition's.

@@ -590,6 +590,8 @@ void DataSet::post()
     for (const auto &f : m_fields)
         if (f->isRequired() && !f->isCalculated())
             requireField(*f);
+    if (!m_autoCalcFields)
+        calculateBuffer();
 
     RowId row;
     if (m_state == DataSetState::Edit) {
@@ -793,7 +795,7 @@ void DataSet::setFieldValue(int index, const QVariant &value)
         m_modified = true;
     if (f.changed)
         f.changed(f);
-    if (!f.isCalculated())
+    if (!f.isCalculated() && m_autoCalcFields)
         calculateBuffer();
     if (!quiet())
         emit rowChanged(m_pos);

@@ -82,6 +82,33 @@ static QVariantList valoresProduto(const UpdateRecord &r)
             v("DESCONTO"), v("MINIMO"), texto("LOCALIZACAO")};
 }
 
+// Whether writing `novo` over a column that holds `guardado` changes nothing. Anything this
+// cannot tell for sure counts as a change.
+static bool mesmoValor(const QVariant &novo, const QVariant &guardado)
+{
+    if (novo.isNull() || guardado.isNull())
+        return novo.isNull() && guardado.isNull();
+    const int tipo = novo.typeId();
+    if (tipo == qMetaTypeId<Money>() || guardado.typeId() == qMetaTypeId<Money>())
+        return tipo == guardado.typeId() && novo.value<Money>().raw() == guardado.value<Money>().raw();
+    if (tipo == QMetaType::QString || guardado.typeId() == QMetaType::QString)
+        return tipo == guardado.typeId() && novo.toString() == guardado.toString();
+    const auto inteiro = [](int t) {
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+    };
+    return inteiro(tipo) && inteiro(guardado.typeId()) && novo.toLongLong() == guardado.toLongLong();
+}
+
+static bool mesmosValores(const QVariantList &novos, const QVariantList &guardados)
+{
+    if (novos.size() != guardados.size())
+        return false;
+    for (qsizetype i = 0; i < novos.size(); ++i)
+        if (!mesmoValor(novos.at(i), guardados.at(i)))
+            return false;
+    return true;
+}
+
 void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transaction &Transacao)
 {
     // a deleted item takes only its own row; invoice, product and edition stay
@@ -118,7 +145,11 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
         importada && importada->valoresProduto != NoBookmark
             ? valoresProduto(UpdateRecord(Registro.dataSet(), importada->valoresProduto, ChangeKind::Insert))
             : valoresProduto(Registro);
-    if (!importada || importada->valoresProduto != NoBookmark) {   // else an earlier row of the import wrote it
+    // an earlier row of the import wrote it, or the stored product already holds these values
+    const bool escrito = importada
+                         && (importada->valoresProduto == NoBookmark
+                             || (produtoExiste && mesmosValores(produto, importada->produtoGuardado)));
+    if (!escrito) {
         if (produtoExiste)
             g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
                                       "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "

@@ -301,6 +301,9 @@ public:
         // the product is written at this row with the values of that row (its last in the
         // file); none: an earlier row wrote it. The edition is always new.
         velto::RowId valoresProduto = velto::NoBookmark;
+        // a known product's columns as stored, in the order the hook writes them: a product
+        // whose values would not change is not written again
+        QVariantList produtoGuardado;
     };
     // Set by an import around the apply of its items; null otherwise.
     const QHash<velto::RowId, LinhaImportada> *linhasImportadas = nullptr;

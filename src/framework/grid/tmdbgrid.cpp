@@ -3,8 +3,10 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "framework/errorguard.h"
+#include "framework/grid/bandedscrollbar.h"
 #include "framework/grid/griddelegate.h"
 #include "framework/grid/gridfill.h"
+#include "framework/grid/gridheaders.h"
 #include "framework/grid/gridlayout.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 using namespace velto;
 using velto::grid::SortMark;
@@ -45,6 +48,8 @@ bool askChange(const QString &column, const QString &value)
 
 TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::GridModel(this))
 {
+    setHorizontalHeader(new grid::Titles(this));
+    setVerticalHeader(new grid::RowNumbers(this));
     m_model->setSortMarks(&m_marks);
     setModel(m_model);
     setItemDelegate(new grid::GridDelegate(m_model, this));
@@ -57,6 +62,14 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
             });
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
+    // Rows added repaint from the first of them down: the view would redraw every row shown
+    // for each one, and a scanned line adds one. The row count reaches the view while the row
+    // titles are still taking the rows in; the scroll bars follow once they are done.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int) { m_firstAddedRow = first; });
+    disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &TMDBGrid::rowsCounted);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TMDBGrid::rowsAdded);
     connect(m_model, &DataSetModel::errorOccurred, this, [](const QString &message) {
         showException(std::make_exception_ptr(Error(message)));
     });
@@ -73,12 +86,52 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
     connect(titles, &QHeaderView::sectionClicked, this, &TMDBGrid::titleClicked);
     connect(titles, &QHeaderView::customContextMenuRequested, this, &TMDBGrid::titleMenu);
 
+    setHorizontalScrollBar(new grid::BandedScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new grid::BandedScrollBar(Qt::Vertical, this));
+
     // one row height for every row keeps scrolling through many rows cheap
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+}
+
+void TMDBGrid::rowsCounted(int oldCount, int newCount)
+{
+    const int first = std::exchange(m_firstAddedRow, -1);
+    if (newCount <= oldCount || first < 0 || first >= newCount || !isVisible()) {
+        rowCountChanged(oldCount, newCount);
+        return;
+    }
+    m_addedRows = {first, newCount - oldCount};
+}
+
+void TMDBGrid::rowsAdded()
+{
+    const auto [first, count] = std::exchange(m_addedRows, {-1, 0});
+    if (first < 0)
+        return;
+    // A longer range can move the row titles (a view scrolled to its end keeps its last row
+    // at the bottom): the rows shown follow them, as a scroll would move them.
+    const int titlesLeft = horizontalHeader()->offset();
+    const int titlesTop = verticalHeader()->offset();
+    updateGeometries();
+    const int moved = titlesTop - verticalHeader()->offset();
+    if (horizontalHeader()->offset() != titlesLeft) {
+        viewport()->update();
+        return;
+    }
+    if (moved != 0) {
+        scrollDirtyRegion(0, moved);
+        viewport()->scroll(0, moved);
+    }
+    // rows added at the end move none; rows added above others move those down
+    const int rows = model()->rowCount();
+    const int top = std::max(0, rowViewportPosition(first));
+    const int bottom = first + count == rows ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : viewport()->height();
+    if (top < viewport()->height() && bottom > top)
+        viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
 void TMDBGrid::setDataSet(DataSet *dataSet)

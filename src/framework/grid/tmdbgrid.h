@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <utility>
 
 class QMenu;
 
@@ -87,6 +88,8 @@ private:
     void titleMenu(const QPoint &at);
     void setupColumns();
     void modelWasReset();
+    void rowsCounted(int oldCount, int newCount);
+    void rowsAdded();
     QList<int> orderedLogicals() const;
     int logicalAt(int position) const;
     int defaultWidth(const velto::Field &field) const;
@@ -107,4 +110,6 @@ private:
     bool m_confirmDelete = true;
     bool m_cancelOnExit = false;
     std::function<void()> m_rowCommit;
+    int m_firstAddedRow = -1;        // of the rows being added, for the repaint
+    std::pair<int, int> m_addedRows{-1, 0};   // first and count, till the titles have them
 };

@@ -1,0 +1,69 @@
+#include "framework/grid/gridheaders.h"
+
+#include <QEvent>
+
+namespace velto::grid {
+
+Titles::Titles(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+QRegion Titles::visualRegionForSelection(const QItemSelection &selection) const
+{
+    return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+}
+
+void Titles::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (highlightSections())
+        QHeaderView::currentChanged(current, previous);
+}
+
+RowNumbers::RowNumbers(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    // as the table view's own row header
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    // the numbers are 1 to the count: rows added anywhere only add the highest ones
+    connect(this, &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
+        if (newCount < oldCount)
+            forget();
+    });
+}
+
+QSize RowNumbers::sizeHint() const
+{
+    // the stock hint looks at the first and the last hundred numbers only
+    if (!m_hint.isValid() || count() > 200) {
+        m_hint = QHeaderView::sizeHint();
+        m_measured = count();
+        return m_hint;
+    }
+    for (; m_measured < count(); ++m_measured)
+        if (!isSectionHidden(m_measured))
+            m_hint = m_hint.expandedTo(sectionSizeFromContents(m_measured));
+    return m_hint;
+}
+
+void RowNumbers::setModel(QAbstractItemModel *model)
+{
+    if (this->model())
+        this->model()->disconnect(this);
+    QHeaderView::setModel(model);
+    forget();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { forget(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { forget(); });
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+        if (orientation == Qt::Vertical)
+            forget();
+    });
+}
+
+void RowNumbers::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forget();
+    QHeaderView::changeEvent(event);
+}
+
+} // namespace velto::grid
