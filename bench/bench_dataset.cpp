@@ -4,6 +4,8 @@
 // fetched, formatted and written as the export writes them; the same updates as one prepared
 // statement. Measured and floor runs alternate, so a drift of a shared machine hits both.
 // CPU figures are this process's own (the server is another process); wall figures follow.
+//
+// Usage: bench_dataset [largest rows, default 1000000] [apply: the apply alone]
 
 #include "bareclient.h"
 
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int Sizes[] = {10000, 100000, 1000000};
 constexpr int Edits = 10000;
+constexpr int ApplyRuns = 15;
 
 const char *const Table =
     "CREATE TABLE BD (ID INTEGER NOT NULL PRIMARY KEY, Q1 INTEGER, Q2 INTEGER, Q3 INTEGER, Q4 INTEGER, Q5 INTEGER, "
@@ -58,23 +61,32 @@ QString select(int rows)
 
 struct Sample
 {
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, user = 0;
 };
+
+// The user part of this process's CPU: the kernel's part of a loopback conversation also
+// carries what other processes' traffic costs a shared machine.
+double userSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+}
 
 template <class F>
 Sample measure(F &&f)
 {
     QElapsedTimer t;
-    const double c0 = bench::cpuSeconds();
+    const double c0 = bench::cpuSeconds(), u0 = userSeconds();
     t.start();
     f();
-    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
+    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6, (userSeconds() - u0) * 1000};
 }
 
 struct Series
 {
-    std::vector<double> cpu, wall;
-    void add(Sample s) { cpu.push_back(s.cpu); wall.push_back(s.wall); }
+    std::vector<double> cpu, wall, user;
+    void add(Sample s) { cpu.push_back(s.cpu); wall.push_back(s.wall); user.push_back(s.user); }
 };
 
 void print(const char *name, int rows, double value)
@@ -84,9 +96,11 @@ void print(const char *name, int rows, double value)
 
 void printPair(const char *name, int rows, const Series &a, const Series &floor)
 {
-    std::printf("%s@%d: cpu %.1f ms (floor %.1f, ratio %.2f); wall %.1f ms (floor %.1f, ratio %.2f)\n", name, rows,
+    std::printf("%s@%d: cpu %.1f ms (floor %.1f, ratio %.2f); wall %.1f ms (floor %.1f, ratio %.2f);"
+                " user cpu %.1f ms (floor %.1f)\n", name, rows,
                 bench::median(a.cpu), bench::median(floor.cpu), bench::median(a.cpu) / bench::median(floor.cpu), bench::median(a.wall),
-                bench::median(floor.wall), bench::median(a.wall) / bench::median(floor.wall));
+                bench::median(floor.wall), bench::median(a.wall) / bench::median(floor.wall), bench::median(a.user),
+                bench::median(floor.user));
 }
 
 // ---- the floors ----
@@ -315,6 +329,8 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     const int largest = argc > 1 ? std::atoi(argv[1]) : Sizes[2];
+    // "apply" as the second argument measures the apply alone
+    const bool applyOnly = argc > 2 && std::strcmp(argv[2], "apply") == 0;
     test::TestDatabase db(test::TestDatabase::Schema::Empty);
     fb::Connection c(db.params());
     c.execute(QString::fromLatin1(Table));
@@ -335,7 +351,7 @@ int main(int argc, char **argv)
         Series load, loadFloor, sort, exp, expFloor, loadExp;
         std::vector<double> exportPeak;
         DataSet ds;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < (applyOnly ? 0 : runs); ++run) {
             const bool floorFirst = run % 2 == 1;
             if (floorFirst)
                 loadFloor.add(measure([&] { checksum += bareLoad(bare, sql); }));
@@ -362,23 +378,26 @@ int main(int argc, char **argv)
             const Sample e = measure([&] { exportarCadastro(ds, file, FormatoCadastro::CadastroCsv); });
             exportPeak.push_back(bench::peakGrowthMb(rss));
             exp.add(e);
-            loadExp.add({l.cpu + e.cpu, l.wall + e.wall});
+            loadExp.add({l.cpu + e.cpu, l.wall + e.wall, l.user + e.user});
             if (!floorFirst)
                 expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
         }
-        printPair("load", rows, load, loadFloor);
-        print("sort_two_texts_cpu_ms", rows, bench::median(sort.cpu));
-        print("sort_two_texts_wall_ms", rows, bench::median(sort.wall));
-        printPair("export", rows, exp, expFloor);
-        printPair("load_plus_export", rows, loadExp, expFloor);
-        print("export_peak_growth_mb", rows, bench::median(exportPeak));
-        print("dataset_storage_mb", rows, double(ds.memoryBytes()) / 1048576.0);
+        if (!applyOnly) {
+            printPair("load", rows, load, loadFloor);
+            print("sort_two_texts_cpu_ms", rows, bench::median(sort.cpu));
+            print("sort_two_texts_wall_ms", rows, bench::median(sort.wall));
+            printPair("export", rows, exp, expFloor);
+            printPair("load_plus_export", rows, loadExp, expFloor);
+            print("export_peak_growth_mb", rows, bench::median(exportPeak));
+            print("dataset_storage_mb", rows, double(ds.memoryBytes()) / 1048576.0);
+        }
 
         if (rows != 100000)
             continue;
         // 10,000 rows edited in two columns, then applied; the same updates bare
         Series apply, applyFloor;
-        for (int run = 0; run < 3; ++run) {
+        bench::Wire packets, floorPackets;   // of the last run
+        for (int run = 0; run < ApplyRuns; ++run) {
             Provider provider(c, sql);
             ds.close();
             ds.clearFields();
@@ -395,16 +414,28 @@ int main(int argc, char **argv)
                 ds.post();
                 updates.push_back({v1.asMoney().raw(), q2.asInteger(), id.asInteger()});
             }
-            if (run % 2 == 1)
+            const auto floorRun = [&] {
+                const bench::Wire before = bench::wire();
                 applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+                const bench::Wire after = bench::wire();
+                floorPackets = {after.out - before.out, after.in - before.in};
+            };
+            if (run % 2 == 1)
+                floorRun();
+            const bench::Wire before = bench::wire();
             apply.add(measure([&] {
                 if (provider.apply(ds) != 0)
                     std::exit(1);
             }));
+            const bench::Wire after = bench::wire();
+            packets = {after.out - before.out, after.in - before.in};
             if (run % 2 == 0)
-                applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+                floorRun();
         }
         printPair("apply_10000_edits", rows, apply, applyFloor);
+        std::printf("apply_packets_per_edit@%d: out %.2f in %.2f (floor out %.2f in %.2f)\n", rows,
+                    double(packets.out) / Edits, double(packets.in) / Edits, double(floorPackets.out) / Edits,
+                    double(floorPackets.in) / Edits);
     }
     std::printf("floor_checksum: %zu\n", checksum);
     return 0;

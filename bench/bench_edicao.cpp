@@ -39,7 +39,7 @@ using velto::test::TestDatabase;
 
 namespace {
 
-constexpr int Runs = 9;
+constexpr int Runs = 31;
 constexpr int Products = 20000;
 constexpr double SearchTargetMs = 50;
 constexpr double StallTargetMs = 200;
@@ -151,19 +151,31 @@ int main(int argc, char **argv)
             bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
             const auto measureWithFloor = [&](const char *name, const std::function<int()> &run,
                                               const std::function<QVariantMap(const QVariantMap &)> &other) {
-                std::vector<double> ms, floor;
+                std::vector<double> ms, floor, cpu, floorCpu;
                 int rows = 0, bareRows = 0;
+                long packets = 0, barePackets = 0;   // sent to the server, over every run
                 for (int i = 0; i < Runs; ++i) {
+                    const bench::Wire before = bench::wire();
+                    const double c0 = bench::cpuSeconds();
                     ms.push_back(bench::elapsedMs([&] { rows = run(); }));
+                    const double c1 = bench::cpuSeconds();
+                    const bench::Wire between = bench::wire();
                     const Provider &dsp = dm.provedor(cds);
                     const QString sql = bench::withLiterals(dsp.sql(), other(dsp.params()));
+                    const double c2 = bench::cpuSeconds();
                     floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
+                    floorCpu.push_back((bench::cpuSeconds() - c2) * 1000);
+                    cpu.push_back((c1 - c0) * 1000);
+                    packets += between.out - before.out;
+                    barePackets += bench::wire().out - between.out;
                 }
                 const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
-                std::printf("%s_%s_statistics_ms: median %.1f slowest %.1f rows %d ratio_to_target %.2f"
-                            " floor_median %.1f floor_rows %d ratio_to_floor %.2f\n",
+                const double c = bench::spread(cpu).median, fc = bench::spread(floorCpu).median;
+                std::printf("%s_%s_statistics_ms: median %.2f slowest %.1f rows %d ratio_to_target %.2f"
+                            " floor_median %.2f floor_rows %d ratio_to_floor %.2f messages %.1f floor_messages %.1f"
+                            " cpu %.2f floor_cpu %.2f\n",
                             name, statistics, f.median, f.highest, rows, f.median / SearchTargetMs, b.median,
-                            bareRows, f.median / b.median);
+                            bareRows, f.median / b.median, double(packets) / Runs, double(barePackets) / Runs, c, fc);
             };
             int code = 1000;
             const auto shifted = [&](int step, int modulo) {

@@ -183,9 +183,8 @@ int main(int argc, char **argv)
             refreshIndexStatistics(admin, {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
                                            QStringLiteral("PRODUTO")});
         }
-        // plans are made when a statement is prepared, by what the attachment read of the indexes
-        dm.sqlcPrincipal.detach();
-        dm.Conectar();
+        // on another attachment, as the program's own refresh: the window's kept statements are
+        // planned again by the new figures, on the same attachment
         searches("current");
 
         // Lines typed on the open invoice: its code, a product's code, the cover number and the

@@ -6,6 +6,7 @@
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
+#include "data/firebird/transaction.h"
 #include "data/freesql/savedsearchtext.h"
 #include "data/tdma/tdma.h"
 #include "framework/cursorespera.h"
@@ -388,7 +389,8 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
 {
     if (rbPersonalizada->isChecked()) {
         const QVariant id = cbPersonalizada->currentData();
-        const auto r = dmA->Pesquisar(QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"), {id});
+        const QString texto = QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID");
+        const auto r = m_searchTransaction ? dmA->Pesquisar(texto, {id}, *m_searchTransaction) : dmA->Pesquisar(texto, {id});
         // a saved search deleted meanwhile lists every row
         const QString sql = r->isEmpty() ? QString() : r->field(0).asString();
         return savedSearchCommand(sql);
@@ -428,7 +430,8 @@ QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() co
     return ordered;
 }
 
-void TfCadastro::open(const QString &sql, const QVariantMap &parameters, Reading reading)
+void TfCadastro::open(const QString &sql, const QVariantMap &parameters, Reading reading,
+                      std::unique_ptr<fb::Transaction> transaction)
 {
     Provider &dsp = dmA->provedor(*m_cds);
     dsp.clearParams();
@@ -437,7 +440,7 @@ void TfCadastro::open(const QString &sql, const QVariantMap &parameters, Reading
         dsp.setParam(it.key(), it.value());
     // a search only reads, whatever a saved search's text asks for
     if (reading == Reading::InSlices)
-        dmA->abrirEmPartes(*m_cds);
+        dmA->abrirEmPartes(*m_cds, std::move(transaction));
     else
         dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
 }
@@ -456,8 +459,14 @@ void TfCadastro::aPesquisarExecute()
     const auto espera = waitCursor();
     m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
     QVariantMap parametros;
+    // a saved search's text and its rows are read in one read-only transaction
+    std::unique_ptr<fb::Transaction> leitura;
+    if (rbPersonalizada->isChecked())
+        leitura = std::make_unique<fb::Transaction>(dmA->sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    m_searchTransaction = leitura.get();
+    const auto esquecer = qScopeGuard([this] { m_searchTransaction = nullptr; });
     const QString sql = buildCommand(parametros);
-    open(sql, parametros, Reading::InSlices);
+    open(sql, parametros, Reading::InSlices, std::move(leitura));
     pcCadastro->setCurrentWidget(tsLista);
 }
 

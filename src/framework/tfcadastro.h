@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFileDialog;
@@ -26,6 +27,9 @@ class DataSet;
 class DataSetNavigator;
 class FieldBinder;
 class Provider;
+namespace fb {
+class Transaction;
+}
 } // namespace velto
 
 // The base of every register window: search page, form page and list page over one client
@@ -186,7 +190,9 @@ private:
     void loadSavedSearches();
     // A search reads its rows in slices (the list shows at once); a code preset at once.
     enum class Reading { AtOnce, InSlices };
-    void open(const QString &sql, const QVariantMap &parameters, Reading reading = Reading::AtOnce);
+    // A read-only transaction handed over is the read's own (what it read before stays in one snapshot).
+    void open(const QString &sql, const QVariantMap &parameters, Reading reading = Reading::AtOnce,
+              std::unique_ptr<velto::fb::Transaction> transaction = nullptr);
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);
@@ -201,6 +207,8 @@ private:
 
     velto::RegisterDefinition m_definition;
     velto::DataSet *m_cds = nullptr;
+    // The search under way reads the saved search's text in its own transaction, not another.
+    velto::fb::Transaction *m_searchTransaction = nullptr;
     velto::FieldBinder *m_binder = nullptr;
     QGridLayout *m_searchGrid;
     QGridLayout *m_extraFilters;

@@ -35,6 +35,31 @@ BEGIN
 END^
 SET TERM ; ^
 CREATE TABLE HOOK_LOG (PRODUTO_ID INTEGER, ACAO VARCHAR(10));
+CREATE TABLE FICHA (
+  ID INTEGER NOT NULL CONSTRAINT PK_FICHA PRIMARY KEY,
+  CODIGO INTEGER,
+  NOME VARCHAR(30),
+  SIGLA CHAR(3),
+  VALOR NUMERIC(18,4),
+  TAXA DOUBLE PRECISION,
+  DIA DATE,
+  HORA TIMESTAMP,
+  OBS BLOB SUB_TYPE TEXT,
+  ALTERADO INTEGER CONSTRAINT CK_FICHA_ALTERADO CHECK (ALTERADO < 5));
+SET TERM ^ ;
+CREATE TRIGGER FICHA_BI FOR FICHA BEFORE INSERT AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = 500 + NEW.ID;
+END^
+CREATE TRIGGER FICHA_BU FOR FICHA BEFORE UPDATE AS
+BEGIN
+  NEW.NOME = UPPER(NEW.NOME);
+  NEW.ALTERADO = COALESCE(OLD.ALTERADO, 0) + 1;
+END^
+SET TERM ; ^
+INSERT INTO FICHA VALUES (1, 1, 'Primeira', 'AB', 1.5, 0.25, '2024-03-01', '2024-03-01 10:30:00', 'texto longo', NULL);
+INSERT INTO FICHA VALUES (2, 2, 'Segunda', NULL, NULL, NULL, NULL, NULL, NULL, 4);
+INSERT INTO FICHA VALUES (3, 3, 'Terceira', 'XYZ', -2, 1e10, '1999-12-31', '1999-12-31 23:59:59', NULL, 0);
 CREATE TABLE LIVRE (A INTEGER, B VARCHAR(10), C NUMERIC(18,4), D DATE);
 INSERT INTO GRUPO VALUES (1, 'Revistas');
 INSERT INTO GRUPO VALUES (2, 'Jornais');
@@ -46,6 +71,20 @@ INSERT INTO LIVRE VALUES (1, 'y', NULL, '2024-01-01');
 INSERT INTO LIVRE VALUES (2, NULL, 3.5, NULL);
 COMMIT;
 )";
+
+// Queries of the table's own columns only: each written row comes back whole with its write
+// (rows with a blob are read as they come, the others after the writes).
+const QString kOwnColumns = QStringLiteral("SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, OBS, ALTERADO "
+                                           "FROM FICHA ORDER BY ID");
+const QString kOwnColumnsWithoutBlob = QStringLiteral("SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, ALTERADO "
+                                                      "FROM FICHA ORDER BY ID");
+
+void addOwnColumnQueries()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("with a text blob") << kOwnColumns;
+    QTest::newRow("without blobs") << kOwnColumnsWithoutBlob;
+}
 
 const QString kQuery = QStringLiteral(
     "SELECT P.ID, P.CODIGO, P.NOME, P.PRECO, P.GRUPO_ID, G.NOME AS GRUPO_NOME, P.OBS "
@@ -262,6 +301,94 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(), QStringLiteral("Jornais"));
         QCOMPARE(ds.changeCount(), 0);
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 10")).toString(), QStringLiteral("Quatro Rodas"));
+    }
+
+    // Every value as the server stored it, triggers' included, as a new read of the rows
+    // gives them; and the rows take further edits.
+    void rowsWrittenFromOwnColumnsHoldWhatTheServerStored_data() { addOwnColumnQueries(); }
+
+    void rowsWrittenFromOwnColumnsHoldWhatTheServerStored()
+    {
+        QFETCH(QString, query);
+        Provider provider(*m_conn, query);
+        DataSet ds;
+        provider.open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("minúsculas"));
+        if (Field *obs = ds.findField(QStringLiteral("OBS")))
+            obs->setValue(QStringLiteral("outro texto"));
+        ds.post();
+        QVERIFY(ds.locate(QStringLiteral("ID"), {2}));
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID")).setValue(10);
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova"));
+        ds.fieldByName(QStringLiteral("SIGLA")).setValue(QStringLiteral("N"));
+        ds.fieldByName(QStringLiteral("HORA")).setValue(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+        ds.post();
+        QCOMPARE(provider.apply(ds), 0);
+
+        QCOMPARE(ds.changeCount(), 0);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        QCOMPARE(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("MINÚSCULAS"));
+        QCOMPARE(ds.fieldByName(QStringLiteral("ALTERADO")).asInteger(), 1);
+        QCOMPARE(ds.rowState(), RowState::Unchanged);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {10}));
+        QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 510);
+        DataSet again;
+        Provider(*m_conn, query).open(again);
+        QCOMPARE(allRows(ds), allRows(again));
+
+        // the stored values are the originals of the next edit
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("VALOR")).setEditText(QStringLiteral("2,5"));
+        ds.post();
+        QCOMPARE(provider.apply(ds), 0);
+        QCOMPARE(ds.fieldByName(QStringLiteral("ALTERADO")).asInteger(), 2);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM FICHA WHERE ID = 1")).toString(), QStringLiteral("MINÚSCULAS"));
+    }
+
+    // A failure after rows came back whole leaves every row as the user left it, pending; a
+    // row another workstation deleted is reported.
+    void rowsWrittenFromOwnColumnsStayAsTypedWhenTheApplyFails_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("secondId");
+        QTest::addColumn<QString>("message");
+        for (const auto &[name, query] : {std::pair{"with a text blob", kOwnColumns}, std::pair{"without blobs", kOwnColumnsWithoutBlob}}) {
+            QTest::addRow("refused by the server, %s", name) << query << 2 << QStringLiteral("CK_FICHA_ALTERADO");
+            QTest::addRow("deleted meanwhile, %s", name)
+                << query << 3 << QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+        }
+    }
+
+    void rowsWrittenFromOwnColumnsStayAsTypedWhenTheApplyFails()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, secondId);
+        QFETCH(QString, message);
+        Provider provider(*m_conn, query);
+        QString reported;
+        provider.reconcileError = [&](const UpdateRecord &, const QString &m) { reported = m; };
+        DataSet ds;
+        provider.open(ds);
+        m_other->execute(QStringLiteral("DELETE FROM FICHA WHERE ID = 3"));
+        for (const int id : {1, secondId}) {
+            QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("editada"));
+            ds.post();
+        }
+        QCOMPARE(provider.apply(ds), 1);
+        QVERIFY2(reported.contains(message), qPrintable(reported));
+        QCOMPARE(ds.changeCount(), 2);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        QCOMPARE(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("editada"));
+        QVERIFY(ds.fieldByName(QStringLiteral("ALTERADO")).isNull());
+        QCOMPARE(ds.rowState(), RowState::Modified);
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM FICHA WHERE ID = 1")).toString(), QStringLiteral("Primeira"));
     }
 
     void failingRowRollsBackEverythingAndKeepsItPending()
@@ -512,6 +639,40 @@ private slots:
         QVERIFY(!sliced.isLoading());
         QCOMPARE(sliced.rowCount(), 3);
         QCOMPARE(openTransactions(), 0);
+    }
+
+    // A read handed a transaction that already read reads in it, so both see one snapshot, and
+    // ends it; read in slices or, for a sorted dataset, at once.
+    void slicedReadRunsInTheTransactionHandedOver_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("in slices") << false;
+        QTest::newRow("sorted, at once") << true;
+    }
+
+    void slicedReadRunsInTheTransactionHandedOver()
+    {
+        QFETCH(bool, sorted);
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        DataSet ds;
+        if (sorted) {
+            provider->open(ds);
+            ds.setIndexFieldNames(QStringLiteral("NOME"));
+        }
+        auto snapshot = std::make_unique<fb::Transaction>(*m_conn, fb::Transaction::Access::Snapshot);
+        QCOMPARE(scalar(*m_conn, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).toInt(), kManyRows);
+        fb::QueryResult seen;
+        fb::Statement(*m_conn, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).fetch(*snapshot, seen);
+        m_other->execute(QStringLiteral("INSERT INTO PRODUTO (ID, NOME) VALUES (9001, 'depois')"));
+        provider->openInSlices(ds, std::move(snapshot));
+        QVERIFY(readOn(ds));
+        QCOMPARE(ds.rowCount(), kManyRows);
+        QVERIFY(!ds.locate(QStringLiteral("ID"), {9001}));
+        QCOMPARE(openTransactions(), 0);
+        provider->openInSlices(ds);
+        QVERIFY(readOn(ds));
+        QCOMPARE(ds.rowCount(), kManyRows + 1);
     }
 
     void everyRowOperationReadsTheRestFirst_data()

@@ -340,6 +340,24 @@ int Column::compare(RowId a, RowId b, bool caseInsensitive) const
     }
 }
 
+bool Column::equal(RowId a, RowId b) const
+{
+    const bool na = isNull(a), nb = isNull(b);
+    if (na || nb)
+        return na == nb;
+    switch (storageOf(m_type)) {
+    case Storage::Text: return textAt(a) == textAt(b);
+    case Storage::F64: {
+        const double x = m_f64[a], y = m_f64[b];
+        return !(x < y) && !(x > y);
+    }
+    case Storage::I32: return m_i32[a] == m_i32[b];
+    case Storage::I64: return m_i64[a] == m_i64[b];
+    case Storage::U8: return m_u8[a] == m_u8[b];
+    }
+    return true;
+}
+
 void Column::copyCell(RowId from, RowId to)
 {
     if (isNull(from)) {
@@ -354,6 +372,26 @@ void Column::copyCell(RowId from, RowId to)
     }
     case Storage::F64: setFloat(to, m_f64[from]); break;
     default: setInt(to, intAt(from)); break;
+    }
+}
+
+void Column::copyCellFrom(const Column &source, RowId from, RowId to)
+{
+    Q_ASSERT(source.m_type == m_type);
+    if (source.isNull(from)) {
+        setNull(to);
+        return;
+    }
+    switch (storageOf(m_type)) {
+    case Storage::Text: {
+        const QByteArrayView text = source.textAt(from);
+        // the same text again would only take room in the blocks
+        if (isNull(to) || textAt(to) != text)
+            setText(to, text);
+        break;
+    }
+    case Storage::F64: setFloat(to, source.m_f64[from]); break;
+    default: setInt(to, source.intAt(from)); break;
     }
 }
 

@@ -43,8 +43,10 @@ public:
 
     // Nulls first; text compared by code point, optionally folding case.
     int compare(RowId a, RowId b, bool caseInsensitive) const;
-    bool equal(RowId a, RowId b) const { return compare(a, b, false) == 0; }
+    bool equal(RowId a, RowId b) const;   // compare() == 0 without the order
     void copyCell(RowId from, RowId to);
+    // A cell of another column of the same type; a text equal to the one held is left in place.
+    void copyCellFrom(const Column &source, RowId from, RowId to);
 
     std::size_t memoryBytes() const;
 

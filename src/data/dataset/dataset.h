@@ -190,8 +190,12 @@ public:
     QVariant rowValue(RowId row, int field) const;
     QVariant rowOldValue(RowId row, int field) const;
     bool rowFieldChanged(RowId row, int field) const;
+    // rowFieldChanged() of every field of the row at once, as one flag per field
+    std::vector<bool> rowChangedFields(RowId row) const;
     RowState rowStateOf(RowId row) const { return m_store->state(row); }
     void refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values);   // not logged
+    // The same from a row of another dataset whose fields are of the types of `fields`, in order.
+    void refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields);
     std::size_t memoryBytes() const;
     // The stored values of a field, calculated ones included, by row (rowAt() of a position);
     // for readers of many rows, such as exports.
@@ -240,6 +244,7 @@ private:
     bool lessThan(RowId a, RowId b) const;
     int sortedPosition(RowId row, int skipPos) const;
     void calculate(RowId row);
+    void rowRefreshed(RowId row);   // calculated fields and the views, after its values changed
     void calculateBuffer();
     void writeBuffer(RowId row);
     void requireField(const Field &field) const;

@@ -132,10 +132,35 @@ bool DataSet::rowFieldChanged(RowId row, int field) const
     return !c.equal(row, orig);
 }
 
+std::vector<bool> DataSet::rowChangedFields(RowId row) const
+{
+    const std::size_t n = m_store->columns.size();
+    if (m_store->state(row) == RowState::Inserted)
+        return std::vector<bool>(n, true);
+    std::vector<bool> changed(n, false);
+    const RowId orig = m_store->originalOf(row);
+    if (orig != row)
+        for (std::size_t f = 0; f < n; ++f)
+            changed[f] = !m_store->columns[f].equal(row, orig);
+    return changed;
+}
+
 void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values)
 {
     for (const auto &[field, value] : values)
         m_store->columns[std::size_t(field)].setValue(row, value);
+    rowRefreshed(row);
+}
+
+void DataSet::refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_store->columns[std::size_t(fields[i])].copyCellFrom(source.m_store->columns[i], sourceRow, row);
+    rowRefreshed(row);
+}
+
+void DataSet::rowRefreshed(RowId row)
+{
     if (onCalcFields)
         calculate(row);
     const int pos = positionOf(row);

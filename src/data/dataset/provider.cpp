@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,75 @@ QString writtenName(const Field &f)
 {
     return f.def().updateName.isEmpty() ? f.name() : f.def().updateName;
 }
+
+// The rows an apply's statements return whole, as the database stored them: kept in the
+// fields' own form, in a dataset of their own, until the apply has committed (a failure leaves
+// the rows as they were). Each row is read where the client left it, with no value on the way.
+class ReturnedRows : public fb::RowSink
+{
+public:
+    // `fields` in the order the statements return them; the key at `keyAt`
+    ReturnedRows(const std::vector<const Field *> &fields, int keyAt) : m_keyAt(keyAt)
+    {
+        for (const Field *f : fields) {
+            FieldDef def = f->def();
+            def.name = writtenName(*f);
+            def.kind = FieldKind::Data;
+            m_rows.addField(def);
+        }
+    }
+
+    // The row the last statement returned has a key: an update or delete found its row.
+    bool keyReturned() const { return m_found; }
+    RowId last() const { return RowId(m_count - 1); }
+    const DataSet &rows() const { return m_rows; }
+    // Every row is in rows() once this is called, while the statements are still kept.
+    void finish()
+    {
+        if (m_keep) {
+            m_sink.emplace(m_rows, QString());
+            m_kept.handTo(*m_sink);
+        }
+        m_sink.reset();
+    }
+
+    void begin(const QList<fb::Column> &columns) override
+    {
+        m_found = false;
+        if (m_started)
+            return;
+        m_started = true;
+        // rows without blobs are only copied now and read into the fields after the writes
+        m_keep = fb::KeptRows::canKeep(columns);
+        if (m_keep) {
+            m_kept.begin(columns);
+            return;
+        }
+        m_sink.emplace(m_rows, QString());
+        m_sink->begin(columns);
+    }
+    std::span<QVariant> addRow() override { return {}; }   // rows come raw
+    bool wantsRawRows() const override { return true; }
+    void addRawRow(const fb::RawRow &row) override
+    {
+        m_found = !row.isNull(m_keyAt);
+        if (m_keep)
+            m_kept.addRawRow(row);
+        else
+            m_sink->addRawRow(row);
+        ++m_count;
+    }
+
+private:
+    DataSet m_rows;
+    fb::KeptRows m_kept;
+    std::optional<FetchSink> m_sink;
+    int m_keyAt;
+    qsizetype m_count = 0;
+    bool m_started = false;
+    bool m_keep = false;
+    bool m_found = false;
+};
 
 } // namespace
 
@@ -150,6 +220,11 @@ private:
 
 void Provider::openInSlices(DataSet &dataSet)
 {
+    openInSlices(dataSet, nullptr);
+}
+
+void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> transaction)
+{
     dataSet.close();
     fb::StatementLease statement = statementWithValues();
     bool rows = false;
@@ -159,13 +234,22 @@ void Provider::openInSlices(DataSet &dataSet)
         throw DataError(e.message());
     }
     if (!rows || !dataSet.isNaturalOrder()) {
-        open(dataSet, fb::Transaction::Access::ReadOnly);
+        if (!transaction) {
+            open(dataSet, fb::Transaction::Access::ReadOnly);
+            return;
+        }
+        open(dataSet, *transaction);
+        try {
+            transaction->commit();
+        } catch (const fb::Error &e) {
+            throw DataError(e.message());
+        }
         return;
     }
     auto sink = std::make_unique<FetchSink>(dataSet, updateTable());
     std::unique_ptr<fb::Cursor> cursor;
     try {
-        cursor = std::make_unique<fb::Cursor>(std::move(statement), *sink);
+        cursor = std::make_unique<fb::Cursor>(std::move(statement), *sink, std::move(transaction));
         cursor->fetch(*sink, m_sliceRows, QDeadlineTimer(m_sliceMilliseconds));
     } catch (const fb::Error &e) {
         sink->abandon();
@@ -269,11 +353,14 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     // meanwhile runs again (the failed statement alone was undone); the database then sees
     // that number and gives the next one.
     const Field *number = m_numberField.isEmpty() ? nullptr : dataSet.findField(m_numberField);
-    const auto execute = [&](fb::Statement &st, fb::Transaction &tr, const PendingChange &change) {
+    const auto execute = [&](fb::Statement &st, fb::Transaction &tr, const PendingChange &change, fb::RowSink *returned) {
         constexpr int kNumberAttempts = 20;
         for (int attempt = 1;; ++attempt) {
             try {
-                st.execute(tr);
+                if (returned)
+                    st.fetch(tr, *returned);
+                else
+                    st.execute(tr);
                 return;
             } catch (const fb::Error &e) {
                 if (!number || change.kind != ChangeKind::Insert || attempt >= kNumberAttempts
@@ -314,15 +401,19 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         fb::StatementLease statement;
     };
     std::unordered_map<std::string, Shape> shapes;
+    std::string signature;
     const auto shapeOf = [&](const PendingChange &change) -> Shape & {
-        std::string signature(1, char(change.kind));
-        if (change.kind == ChangeKind::Modify)
+        signature.assign(1, char(change.kind));
+        std::vector<bool> changed;
+        if (change.kind == ChangeKind::Modify) {
+            changed = dataSet.rowChangedFields(change.row);
             for (const Field *f : own)
-                signature += dataSet.rowFieldChanged(change.row, f->index()) ? '1' : '0';
+                signature += changed[std::size_t(f->index())] ? '1' : '0';
+        }
         if (change.kind != ChangeKind::Insert && m_locate == Locate::ByAllValues)
             for (const Field *f : own)
                 signature += f->type() == FieldType::Memo ? 'm' : dataSet.rowOldValue(change.row, f->index()).isNull() ? 'n' : 'v';
-        const auto [it, isNew] = shapes.try_emplace(std::move(signature));
+        const auto [it, isNew] = shapes.try_emplace(signature);
         Shape &shape = it->second;
         if (!isNew)
             return shape;
@@ -362,7 +453,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         } else if (change.kind == ChangeKind::Modify) {
             QStringList sets;
             for (const Field *f : own) {
-                if (!dataSet.rowFieldChanged(change.row, f->index()))
+                if (!changed[std::size_t(f->index())])
                     continue;
                 sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(shape.written.size());
                 shape.written.push_back(f->index());
@@ -385,13 +476,25 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     };
 
     std::size_t failed = 0;   // index of the change being written
-    std::vector<std::pair<QVariant, RowValues>> refreshed;
+    std::vector<Shape *> shapeOfChange;
+    std::optional<ReturnedRows> returned;               // rows returned whole
+    std::vector<std::pair<RowId, RowId>> returnedRow;   // each row and its row in `returned`
+    std::vector<std::pair<QVariant, RowValues>> refreshed;   // rows read back after, by key
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
     QVariantList toRead;   // keys of written rows not returned whole
     const auto work = [&](fb::Transaction &tr) {
+        if (returnsRow)
+            returned.emplace(own, keyInRow);
+        returnedRow.clear();
         refreshed.clear();
         keyOfRow.clear();
         toRead.clear();
+        // every row's shape first, in one pass over the rows: between two round trips to the
+        // server little of the rows is left in the processor's caches
+        for (std::size_t c = shapeOfChange.size(); c < changes.size(); ++c) {
+            failed = c;
+            shapeOfChange.push_back(&shapeOf(changes[c]));
+        }
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];
@@ -402,7 +505,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                 && dataSet.rowOldValue(change.row, key->index()).isNull())
                 throw DataError(kNotFound);
 
-            Shape &shape = shapeOf(change);
+            Shape &shape = *shapeOfChange[c];
             if (!shape.sql.isEmpty()) {
                 fb::Statement &st = *shape.statement;
                 int i = 0;
@@ -410,20 +513,17 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                     st.setValue(i++, dataSet.rowValue(change.row, f));
                 for (const int f : shape.located)
                     st.setValue(i++, dataSet.rowOldValue(change.row, f));
-                execute(st, tr, change);
-                const int keyAt = shape.wholeRow ? keyInRow : 0;
-                if (shape.returnsKey ? (st.returned().size() <= keyAt || st.returned().at(keyAt).isNull())
-                                     : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
-                    throw DataError(kNotFound);
-                if (shape.wholeRow && st.returned().size() == qsizetype(own.size())) {
-                    RowValues stored;
-                    stored.reserve(own.size());
-                    for (std::size_t f = 0; f < own.size(); ++f)
-                        stored.emplace_back(own[f]->index(), st.returned().at(qsizetype(f)));
-                    refreshed.emplace_back(st.returned().at(keyInRow), std::move(stored));
-                    keyOfRow.emplace_back(change.row, st.returned().at(keyInRow));
+                if (shape.wholeRow) {
+                    execute(st, tr, change, &*returned);
+                    if (shape.returnsKey && !returned->keyReturned())
+                        throw DataError(kNotFound);
+                    returnedRow.emplace_back(change.row, returned->last());
                     continue;
                 }
+                execute(st, tr, change, nullptr);
+                if (shape.returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
+                                     : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
+                    throw DataError(kNotFound);
                 if (change.kind == ChangeKind::Insert && !st.returned().isEmpty()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
                     toRead << st.returned().first();
@@ -479,13 +579,23 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     }
 
     dataSet.mergeChangeLog();
-    QHash<QString, RowId> rowOfKey;
-    for (const auto &[row, k] : keyOfRow)
-        rowOfKey.insert(k.toString(), row);
-    for (const auto &[k, values] : refreshed) {
-        const auto it = rowOfKey.constFind(k.toString());
-        if (it != rowOfKey.constEnd())
-            dataSet.refreshRow(it.value(), values);
+    if (!returnedRow.empty()) {
+        returned->finish();
+        std::vector<int> fields;
+        for (const Field *f : own)
+            fields.push_back(f->index());
+        for (const auto &[row, stored] : returnedRow)
+            dataSet.refreshRow(row, returned->rows(), stored, fields);
+    }
+    if (!refreshed.empty()) {
+        QHash<QString, RowId> rowOfKey;
+        for (const auto &[row, k] : keyOfRow)
+            rowOfKey.insert(k.toString(), row);
+        for (const auto &[k, values] : refreshed) {
+            const auto it = rowOfKey.constFind(k.toString());
+            if (it != rowOfKey.constEnd())
+                dataSet.refreshRow(it.value(), values);
+        }
     }
     return 0;
 }

@@ -99,6 +99,9 @@ public:
     // read-only transaction of the read's own (see DataSet::RowFeed). A result that fits in
     // one slice, a query that is no SELECT or a sorted dataset is read at once.
     void openInSlices(DataSet &dataSet);
+    // The same in a read-only transaction the caller started and hands over (one that already
+    // read what the query needed, so both read one snapshot without a transaction more).
+    void openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> transaction);
     // A slice is at most `rows` rows, read in at most about `milliseconds`.
     void setSlice(int rows, int milliseconds)
     {

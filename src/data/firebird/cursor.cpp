@@ -10,10 +10,15 @@ namespace velto::fb {
 using namespace Firebird;
 
 Cursor::Cursor(StatementLease statement, RowSink &sink)
-    : m_statement(std::move(statement))
+    : Cursor(std::move(statement), sink, nullptr)
 {
-    Connection &connection = m_statement->m_connection;
-    m_transaction = std::make_unique<Transaction>(connection, Transaction::Access::ReadOnly);
+}
+
+Cursor::Cursor(StatementLease statement, RowSink &sink, std::unique_ptr<Transaction> transaction)
+    : m_statement(std::move(statement)), m_transaction(std::move(transaction))
+{
+    if (!m_transaction)
+        m_transaction = std::make_unique<Transaction>(m_statement->m_connection, Transaction::Access::ReadOnly);
     try {
         m_statement->ensurePrepared(*m_transaction);
         if (!m_statement->returnsRows())

@@ -22,6 +22,8 @@ class Cursor
 public:
     // Opens the statement's query (its values already set) and gives the sink its columns.
     Cursor(StatementLease statement, RowSink &sink);
+    // The same in a read-only transaction the caller started (and may have read in already).
+    Cursor(StatementLease statement, RowSink &sink, std::unique_ptr<Transaction> transaction);
     ~Cursor();   // closes what is still open
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;

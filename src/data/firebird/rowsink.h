@@ -36,6 +36,7 @@ public:
     QVariant value(int column) const;          // any type, as the layer reads it otherwise
 
 private:
+    friend class KeptRows;
     const std::vector<message::Field> &m_fields;
     const unsigned char *m_buffer;
     const message::BlobContext &m_blobs;
@@ -53,6 +54,34 @@ public:
     virtual bool wantsRawRows() const { return false; }
     virtual void addRawRow(const RawRow &row) { Q_UNUSED(row) }
     virtual void end() {}
+};
+
+// Raw rows kept as the client left them and handed to another sink later, in one go: keeping
+// a row costs one copy of its bytes while the connection waits on the server. For rows without
+// blobs (a blob is read in the transaction it came in), from statements that stay prepared
+// until the rows are handed on.
+class KeptRows : public RowSink
+{
+public:
+    static bool canKeep(const QList<Column> &columns);   // no blob among them
+
+    void begin(const QList<Column> &columns) override { m_columns = columns; }
+    std::span<QVariant> addRow() override { return {}; }   // rows come raw
+    bool wantsRawRows() const override { return true; }
+    void addRawRow(const RawRow &row) override;
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    // The sink gets the columns, every row kept, in order, and the end.
+    void handTo(RowSink &sink) const;
+
+private:
+    struct Kept
+    {
+        const std::vector<message::Field> *fields;
+        std::size_t at;
+    };
+    QList<Column> m_columns;
+    std::vector<Kept> m_rows;
+    std::vector<unsigned char> m_bytes;
 };
 
 // The whole result in memory, for the small queries of the program.

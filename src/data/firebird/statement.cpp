@@ -250,29 +250,35 @@ void Statement::execute(Transaction &transaction)
 {
     try {
         ensurePrepared(transaction);
-        m_returned.clear();
-        Prepared &p = *m_prepared;
-        if (p.cursor) {
+        if (m_prepared->cursor) {
+            m_returned.clear();
             DiscardingSink rows;
             fetch(transaction, rows);
             return;
         }
-        bindInput(transaction);
-        const bool hasInput = !p.inDeclared.empty();
-        const bool hasOutput = !p.out.empty();
-        client::Status st;
-        p.statement->execute(&st, transaction.handle(),
-                             hasInput ? p.inWireMeta.get() : nullptr, hasInput ? bytes(p.inBuffer) : nullptr,
-                             hasOutput ? p.outMeta.get() : nullptr, hasOutput ? bytes(p.outBuffer) : nullptr);
-        st.check();
-        if (hasOutput) {
-            const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
-            m_returned.reserve(qsizetype(p.out.size()));
-            for (const Field &f : p.out)
-                m_returned.append(message::read(f, bytes(p.outBuffer), blobs));
-        }
+        run(transaction, true);
     } catch (const Error &e) {
         rethrow(e);
+    }
+}
+
+void Statement::run(Transaction &transaction, bool readReturned)
+{
+    m_returned.clear();
+    Prepared &p = *m_prepared;
+    bindInput(transaction);
+    const bool hasInput = !p.inDeclared.empty();
+    const bool hasOutput = !p.out.empty();
+    client::Status st;
+    p.statement->execute(&st, transaction.handle(),
+                         hasInput ? p.inWireMeta.get() : nullptr, hasInput ? bytes(p.inBuffer) : nullptr,
+                         hasOutput ? p.outMeta.get() : nullptr, hasOutput ? bytes(p.outBuffer) : nullptr);
+    st.check();
+    if (hasOutput && readReturned) {
+        const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+        m_returned.reserve(qsizetype(p.out.size()));
+        for (const Field &f : p.out)
+            m_returned.append(message::read(f, bytes(p.outBuffer), blobs));
     }
 }
 
@@ -346,10 +352,16 @@ void Statement::fetch(Transaction &transaction, RowSink &sink)
         ensurePrepared(transaction);
         Prepared &p = *m_prepared;
         if (!p.cursor) {   // EXECUTE PROCEDURE, INSERT ... RETURNING: at most one row
-            execute(transaction);
+            // a sink that keeps values in its own form reads the row where the client left it
+            const bool raw = sink.wantsRawRows();
+            run(transaction, !raw);
             sink.begin(p.columns);
-            if (!m_returned.isEmpty())
+            if (raw && !p.out.empty()) {
+                const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+                sink.addRawRow(RawRow(p.out, bytes(p.outBuffer), blobs));
+            } else if (!m_returned.isEmpty()) {
                 std::copy(m_returned.cbegin(), m_returned.cend(), sink.addRow().begin());
+            }
             sink.end();
             return;
         }

@@ -57,7 +57,9 @@ public:
     // The values of INSERT ... RETURNING or EXECUTE PROCEDURE from the last execute().
     const QVariantList &returned() const;
 
-    // Runs a query and hands every row to the sink.
+    // Runs a query and hands every row to the sink; a statement without a cursor hands it the
+    // row its RETURNING or EXECUTE PROCEDURE gave (a sink of raw rows gets it as the client
+    // left it, and returned() stays empty).
     void fetch(Transaction &transaction, RowSink &sink);
     void fetch(RowSink &sink);                  // autocommit
 
@@ -72,6 +74,9 @@ private:
     int readRows(Firebird::IResultSet *cursor, Transaction &transaction, RowSink &sink, qsizetype maxRows,
                  QDeadlineTimer deadline, bool &atEnd);
     void ensurePrepared(Transaction &transaction);
+    // Executes a prepared statement that has no cursor; its RETURNING values are read into
+    // returned() when asked.
+    void run(Transaction &transaction, bool readReturned);
     void bindInput(Transaction &transaction);
     [[noreturn]] void rethrow(const Error &e);
 

@@ -128,14 +128,14 @@ void TdmA::Abrir(DataSet &cds, fb::Transaction::Access acesso)
     l.dsp->open(cds, acesso);
 }
 
-void TdmA::abrirEmPartes(DataSet &cds)
+void TdmA::abrirEmPartes(DataSet &cds, std::unique_ptr<fb::Transaction> leitura)
 {
     const Ligacao &l = ligacao(cds);
     if (!l.sqlds) {
         cds.close();
         cds.clearFields();
     }
-    l.dsp->openInSlices(cds);
+    l.dsp->openInSlices(cds, std::move(leitura));
 }
 
 void TdmA::Aplicar(DataSet &cds)
@@ -188,13 +188,27 @@ void TdmA::Conectar()
 
 // ---- query operations ----
 
+namespace {
+Provider readOnlyQuery(fb::Connection &connection, const QString &sql, const QVariantList &values)
+{
+    Provider provider(connection, sql);
+    provider.setReadOnly(true);
+    provider.setParamValues(values);
+    return provider;
+}
+} // namespace
+
 std::unique_ptr<DataSet> TdmA::Pesquisar(const QString &SQL, const QVariantList &Parametro)
 {
-    Provider provider(sqlcPrincipal, SQL);
-    provider.setReadOnly(true);
-    provider.setParamValues(Parametro);
     auto resultado = std::make_unique<DataSet>();
-    provider.open(*resultado);
+    readOnlyQuery(sqlcPrincipal, SQL, Parametro).open(*resultado);
+    return resultado;
+}
+
+std::unique_ptr<DataSet> TdmA::Pesquisar(const QString &SQL, const QVariantList &Parametro, fb::Transaction &transacao)
+{
+    auto resultado = std::make_unique<DataSet>();
+    readOnlyQuery(sqlcPrincipal, SQL, Parametro).open(*resultado, transacao);
     return resultado;
 }
 

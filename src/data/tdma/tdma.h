@@ -95,6 +95,9 @@ public:
     // Every row of one statement in a temporary dataset of the caller's; the values fill the
     // statement's distinct parameters in order of first appearance.
     std::unique_ptr<velto::DataSet> Pesquisar(const QString &SQL, const QVariantList &Parametro = {});
+    // The same inside the caller's transaction, which stays open.
+    std::unique_ptr<velto::DataSet> Pesquisar(const QString &SQL, const QVariantList &Parametro,
+                                              velto::fb::Transaction &transacao);
     void Contar(const QString &Select);                                // box "Total Registro"
     void Pesquisa(const QString &Janela, QList<PesquisaSalva> &Lista);    // saved searches of a window
     // Proc on every row in the natural order, then the order, the controls and the current
@@ -142,7 +145,7 @@ public:
                velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadWrite);
     // The same, read-only, showing the first rows at once and reading the rest between turns
     // of the event loop: a register's search of many rows never freezes the window.
-    void abrirEmPartes(velto::DataSet &cds);
+    void abrirEmPartes(velto::DataSet &cds, std::unique_ptr<velto::fb::Transaction> leitura = nullptr);
     // Writes the pending changes; a refused row raises its Portuguese message and every change
     // stays pending.
     void Aplicar(velto::DataSet &cds);
