@@ -1,10 +1,12 @@
 #include "data/tdma/tdma.h"
 
+#include "data/dataset/fieldvalue.h"
 #include "data/firebird/rowsink.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/freecode.h"
 
+#include <algorithm>
 
 using namespace velto;
 
@@ -82,31 +84,10 @@ static QVariantList valoresProduto(const UpdateRecord &r)
             v("DESCONTO"), v("MINIMO"), texto("LOCALIZACAO")};
 }
 
-// Whether writing `novo` over a column that holds `guardado` changes nothing. Anything this
-// cannot tell for sure counts as a change.
-static bool mesmoValor(const QVariant &novo, const QVariant &guardado)
-{
-    if (novo.isNull() || guardado.isNull())
-        return novo.isNull() && guardado.isNull();
-    const int tipo = novo.typeId();
-    if (tipo == qMetaTypeId<Money>() || guardado.typeId() == qMetaTypeId<Money>())
-        return tipo == guardado.typeId() && novo.value<Money>().raw() == guardado.value<Money>().raw();
-    if (tipo == QMetaType::QString || guardado.typeId() == QMetaType::QString)
-        return tipo == guardado.typeId() && novo.toString() == guardado.toString();
-    const auto inteiro = [](int t) {
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
-    };
-    return inteiro(tipo) && inteiro(guardado.typeId()) && novo.toLongLong() == guardado.toLongLong();
-}
-
+// Whether writing `novos` over columns that hold `guardados` changes nothing.
 static bool mesmosValores(const QVariantList &novos, const QVariantList &guardados)
 {
-    if (novos.size() != guardados.size())
-        return false;
-    for (qsizetype i = 0; i < novos.size(); ++i)
-        if (!mesmoValor(novos.at(i), guardados.at(i)))
-            return false;
-    return true;
+    return std::equal(novos.begin(), novos.end(), guardados.begin(), guardados.end(), sameValue);
 }
 
 void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transaction &Transacao)
