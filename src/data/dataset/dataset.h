@@ -161,7 +161,6 @@ public:
     // Off: a row being edited gets its calculated fields once, as it is posted, instead of at
     // every field set (a program filling thousands of rows field by field).
     void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
-    bool autoCalcFields() const { return m_autoCalcFields; }
 
     // A read that goes on after the dataset opened: the rest of a long query, a slice at a
     // time between turns of the event loop. Anything that needs every row (last, next past

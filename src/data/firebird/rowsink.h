@@ -69,7 +69,6 @@ public:
     std::span<QVariant> addRow() override { return {}; }   // rows come raw
     bool wantsRawRows() const override { return true; }
     void addRawRow(const RawRow &row) override;
-    qsizetype size() const { return qsizetype(m_rows.size()); }
     // The sink gets the columns, every row kept, in order, and the end.
     void handTo(RowSink &sink) const;
 
