@@ -274,13 +274,18 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
                                                                          const QVariantList &keys)
 {
     std::vector<std::pair<QVariant, RowValues>> out;
-    if (m_text.selectBase.isEmpty() || m_text.hasParameters || keys.isEmpty())
+    if (m_text.selectBase.isEmpty() || m_text.hasParameters || m_text.tableStart < 0 || keys.isEmpty())
         return out;
     const Field *key = dataSet.findField(m_keyField);
     if (!key)
         return out;
-    const QString column = m_text.alias.isEmpty() ? quoteIdentifier(writtenName(*key))
-                                                  : m_text.alias + QLatin1Char('.') + quoteIdentifier(writtenName(*key));
+    // The rows by their keys stand in the first table's place, as a stream of their own that
+    // the other tables are joined to by their keys: the plan holds whatever the index statistics
+    // say (on figures taken before these rows came, the server may start from a whole other
+    // table, reading it all for every batch). FIRST keeps the server from merging it back.
+    const QString own = quoteIdentifier(writtenName(*key));
+    const QString before = m_text.selectBase.left(m_text.tableStart);
+    const QString after = m_text.selectBase.mid(m_text.tableEnd);
     // rows in batches, keys as parameters of one prepared statement per batch size
     constexpr int kBatch = 200;
     for (qsizetype start = 0; start < keys.size(); start += kBatch) {
@@ -288,8 +293,11 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
         QStringList marks;
         for (qsizetype i = 0; i < n; ++i)
             marks << QStringLiteral(":K%1").arg(i);
-        fb::StatementLease st = m_connection.prepared(m_text.selectBase + QStringLiteral(" WHERE ") + column
-                                      + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        fb::StatementLease st = m_connection.prepared(
+            before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
+                         .arg(QString::number(n), m_text.tableAsWritten, own, marks.join(QLatin1Char(',')),
+                              m_text.aliasAsWritten)
+            + after);
         for (qsizetype i = 0; i < n; ++i)
             st->setValue(int(i), keys[start + i]);
         fb::QueryResult result;
