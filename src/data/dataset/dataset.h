@@ -52,6 +52,9 @@ public:
     Field &field(int index) const { return *m_fields[std::size_t(index)]; }
     Field *findField(const QString &name) const;
     Field &fieldByName(const QString &name) const;   // throws "Campo '%1' não encontrado"
+    // The same for a name written in the code, found without making a QString of it.
+    Field *findField(QLatin1StringView name) const;
+    Field &fieldByName(QLatin1StringView name) const;
     QList<FieldDef> fieldDefs() const;
 
     // opening and closing
@@ -266,6 +269,7 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
+    QHash<QByteArray, int> m_fieldByLatin1;   // the same names in Latin-1
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order

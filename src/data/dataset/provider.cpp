@@ -112,6 +112,18 @@ QVariant UpdateRecord::oldValue(const QString &field) const
     return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
 }
 
+QVariant UpdateRecord::value(QLatin1StringView field) const
+{
+    if (m_kind == ChangeKind::Delete)
+        return {};
+    return m_dataSet.rowValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
+QVariant UpdateRecord::oldValue(QLatin1StringView field) const
+{
+    return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
 Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
 {
     setSql(sql);

@@ -31,6 +31,8 @@ public:
     ChangeKind kind() const { return m_kind; }
     QVariant value(const QString &field) const;      // current (null for a deleted row's new value)
     QVariant oldValue(const QString &field) const;   // before the change (null for an insert)
+    QVariant value(QLatin1StringView field) const;
+    QVariant oldValue(QLatin1StringView field) const;
 
 private:
     DataSet &m_dataSet;
