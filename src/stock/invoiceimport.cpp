@@ -15,8 +15,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -168,6 +171,10 @@ private:
     qint64 m_proximo = 0;
 };
 
+// The registers an item takes, by their codes.
+constexpr const char *kRegistros[] = {"FORNECEDOR_CODIGO", "EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO",
+                                      "ASSUNTO_CODIGO"};
+
 struct KeyAndCode
 {
     QVariant id, codigo;
@@ -218,6 +225,8 @@ private:
     };
     QList<Posted> m_postados;
     bool m_todosConhecidos = true;
+    // the register codes of the row this import posted last, as posted (kRegistros' order)
+    std::optional<QString> m_anteriores[std::size(kRegistros)];
 };
 
 void ItemAppender::findProducts(const QList<StagedRow> &linhas)
@@ -293,6 +302,11 @@ KeyAndCode ItemAppender::header(qint32 n)
 
 void ItemAppender::lookUp(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
 {
+    // The row came with the previous row's registers, which this import looked up by the same
+    // codes, answered from memory: the lookup would write what the row already holds.
+    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
+        if (std::strcmp(kRegistros[i], nome) == 0 && m_anteriores[i] && *m_anteriores[i] == codigo)
+            return;
     (m_dm.*handler)(campo(nome), codigo);
 }
 
@@ -350,6 +364,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
     // the product as the lookup found it or the import reserved it
     const qint64 produto = campo("PRODUTO_ID").isNull() ? 0 : campo("PRODUTO_ID").asInteger();
     cds().post();
+    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
+        m_anteriores[i] = campo(kRegistros[i]).asString();
     // a row whose keys the post changed is left to the hook to find out
     if (produto > 0 && campo("PRODUTO_ID").asInteger() == produto && campo("EDICAO_ID").asInteger() == edicao
         && campo("NOTA_ID").asInteger() == cabecalho.id.toLongLong())
