@@ -532,6 +532,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     };
     const QHash<RowId, TdmA::LinhaImportada> conhecidas = gravacao.knownRows();
     dm.linhasImportadas = &conhecidas;
+    dm.notaImportadaRecodificada = false;
     const auto esquecer = qScopeGuard([&dm] { dm.linhasImportadas = nullptr; });
     try {
         dm.Aplicar(cds);

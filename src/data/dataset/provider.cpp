@@ -544,12 +544,12 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                 if (shape.returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                      : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
-                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty()) {
+                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty() && !record.holdsStored()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
                     toRead << st.returned().first();
                 }
             }
-            if (change.kind == ChangeKind::Modify && key) {
+            if (change.kind == ChangeKind::Modify && key && !record.holdsStored()) {
                 keyOfRow.emplace_back(change.row, dataSet.rowValue(change.row, key->index()));
                 toRead << keyOfRow.back().second;
             }

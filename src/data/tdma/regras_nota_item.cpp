@@ -427,6 +427,14 @@ void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
         capa.setValue(barras.mid(13, 5));
     if (capa.asString().isEmpty())
         capa.setValue(campo(DataSet, "EDICAO_CODIGOF").asString());
+    // the write stores the edition's and product's texts as texts, an empty one empty: the
+    // row holds them as they are stored
+    for (const char *texto : {"TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "TIPO_RECOLHIMENTO", "CAPA",
+                              "OBSERVACAO", "PRODUTO_NOME", "LOCALIZACAO"}) {
+        Field &f = campo(DataSet, texto);
+        if (f.isNull())
+            f.setValue(QStringLiteral(""));
+    }
     ValidarCampos(DataSet);
 }
 

@@ -307,6 +307,9 @@ public:
     };
     // Set by an import around the apply of its items; null otherwise.
     const QHash<velto::RowId, LinhaImportada> *linhasImportadas = nullptr;
+    // Set by the hook when a new invoice of the import took another code than the one its
+    // rows hold (another workstation stored it first): its rows are read back.
+    bool notaImportadaRecodificada = false;
 
     // A statement of the data module's own writes, prepared once and kept for the connection.
     velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
