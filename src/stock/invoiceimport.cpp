@@ -334,7 +334,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
         lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
-        lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+        // the registers above are the product's own
+        lookUp(&TdmA::consultarProdutoImportado, "PRODUTO_CODIGO", p.value(4).toString());
     } else {
         const QString um = QStringLiteral("1");
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);

@@ -295,7 +295,7 @@ void TdmA::cdsNotaItemGRUPO_NOMESetText(Field &Sender, const QString &Text)
 
 // The product is chosen while the item is new. A saved item's number and name are the
 // product's own and are edited as typed; its code is not.
-void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
+void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by, bool registros)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert) {
@@ -335,7 +335,8 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
     }
 
     completarEdicao(ds, *p);
-    consultarRegistrosProduto(*this, ds, *p);
+    if (registros)
+        consultarRegistrosProduto(*this, ds, *p);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
     campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
     // the item's write updates the product's location too: an empty one would clear it
@@ -345,6 +346,11 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
 void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
 {
     consultarProdutoItem(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::consultarProdutoImportado(Field &Sender, const QString &Text)
+{
+    consultarProdutoItem(Sender, Text, LookupBy::Code, false);
 }
 
 void TdmA::cdsNotaItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
