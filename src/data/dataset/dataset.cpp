@@ -92,9 +92,17 @@ Field &DataSet::fieldByName(const QString &name) const
 
 Field *DataSet::findField(QLatin1StringView name) const
 {
+    NamePlace &seen = m_namePlaces[(reinterpret_cast<quintptr>(name.data()) >> 3) % m_namePlaces.size()];
+    if (seen.place == name.data() && seen.field >= 0 && std::size_t(seen.field) < m_fields.size()) {
+        Field *f = m_fields[std::size_t(seen.field)].get();
+        if (f->name() == name)
+            return f;
+    }
     const auto it = m_fieldByLatin1.constFind(QByteArray::fromRawData(name.data(), name.size()));
-    if (it != m_fieldByLatin1.cend())
+    if (it != m_fieldByLatin1.cend()) {
+        seen = {name.data(), *it};
         return m_fields[std::size_t(*it)].get();
+    }
     return findField(QString(name));
 }
 

@@ -9,6 +9,7 @@
 
 class QTimer;
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -270,6 +271,15 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
     QHash<QByteArray, int> m_fieldByLatin1;   // the same names in Latin-1
+    // The last field found for a name at each place in memory (a name in the code mostly
+    // stands at one place): checked against the name, so a place reused for another text
+    // only misses.
+    struct NamePlace
+    {
+        const char *place = nullptr;
+        int field = -1;
+    };
+    mutable std::array<NamePlace, 256> m_namePlaces{};
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order
