@@ -99,6 +99,8 @@ struct SearchFilter
     QStringList items;          // Combo
     bool itemConditions = false;   // Combo: each item joins its own condition, without parameter
     QString join;               // added to the FROM, once, while any of the controls is filled
+    QString equality;           // CodeRange: added while both edits hold one code
+    QStringList leads;          // join conditions of the FROM kept from the server while the filter is used
     int maxLength = 10;         // edits
     bool copyDown = false;      // CodeRange: leaving the first edit copies it into the second
     QString buttonName;         // a lookup speed button at the row's end ...
@@ -107,6 +109,10 @@ struct SearchFilter
     SearchFilter &withLabelNames(const QStringList &n) { labelNames = n; return *this; }
     // "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ": a table only this filter's conditions read
     SearchFilter &withJoin(const QString &text) { join = text; return *this; }
+    // The search starts at this filter's register: each join condition ("P.ID = E.PRODUTO_ID")
+    // is written so the server cannot reach the register by its key from the rows before it.
+    // By the index statistics an import leaves, it would read every row of the main table first.
+    SearchFilter &withLead(const QStringList &joinConditions) { leads = joinConditions; return *this; }
     SearchFilter &withButton(const QString &button, const QString &action)
     {
         buttonName = button;
@@ -115,7 +121,9 @@ struct SearchFilter
     }
 };
 
-// "column >= :PARAM_DE " and "column <= :PARAM_ATE " over the edits `from` and `to`.
+// "column >= :PARAM_DE " and "column <= :PARAM_ATE " over the edits `from` and `to`; one code
+// in both is also named as "column = :PARAM_DE ", so the server starts at it by its index
+// whatever the index statistics say.
 SearchFilter codeRange(const QString &label, const QString &from, const QString &to, const QString &column,
                        const QString &param);
 // "column LIKE :PARAM ".

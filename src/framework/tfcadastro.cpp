@@ -407,10 +407,34 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
             AdicionarCondicao(usar, condicao, f->condition);
             if (usar && !f->parameter.isEmpty())
                 parameters.insert(f->parameter, f->value());
+            if (usar && f->single && f->single())
+                AdicionarCondicao(true, condicao, f->equality);
         }
-        return m_definition.SelectTodos + juncoes + condicao;
+        return ledSelect() + juncoes + condicao;
     }
     return m_definition.SelectTodos;
+}
+
+// The search starts at the register of the filters in use when they all lead to the same one;
+// with two, the server is left to choose.
+QString TfCadastro::ledSelect() const
+{
+    const QStringList *leads = nullptr;
+    for (const ActiveFilter &f : m_filters) {
+        if (f.leads.isEmpty() || !f.filled || !f.filled())
+            continue;
+        if (leads && *leads != f.leads)
+            return m_definition.SelectTodos;
+        leads = &f.leads;
+    }
+    QString select = m_definition.SelectTodos;
+    if (leads)
+        for (const QString &join : *leads) {
+            // "+ 0" leaves the key's index out of the join from the rows before
+            QString led = join;
+            select.replace(join, led.replace(QLatin1String(" = "), QLatin1String(" + 0 = ")));
+        }
+    return select;
 }
 
 QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() const

@@ -157,6 +157,9 @@ protected:
         std::function<QVariant()> value;         // may throw a conversion error
         std::function<void()> clear;
         QString join;                            // FROM text the condition needs; empty: none
+        QStringList leads;                       // SearchFilter::leads
+        QString equality;                        // added while `single` holds
+        std::function<bool()> single;
     };
     void addFilter(ActiveFilter filter);
     // A command another window serves: without a handler it stays off for good; with one it
@@ -195,6 +198,7 @@ private:
               std::unique_ptr<velto::fb::Transaction> transaction = nullptr);
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
+    QString ledSelect() const;
     void lookUp(const velto::RegisterLookup &r);
     // A key or double click on the list that chooses the pick's row; true when it closed.
     bool choosesPick(QObject *watched, QEvent *event);

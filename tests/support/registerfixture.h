@@ -178,6 +178,15 @@ public:
         }
     }
 
+    // `select` with each of its joins written as in `led` ("P.ID + 0 = E.PRODUTO_ID"): the
+    // search starts at that register.
+    static QString led(QString select, const QStringList &led)
+    {
+        for (const QString &join : led)
+            select.replace(QString(join).remove(QStringLiteral(" + 0")), join);
+        return select;
+    }
+
     // The CODIGO of every row the dataset holds, in its order.
     static QList<int> codes(DataSet &cds)
     {
