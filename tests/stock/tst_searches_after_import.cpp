@@ -72,16 +72,6 @@ class TestSearchesAfterImport : public QObject
         return m_fx->dm().sqlcPrincipal.prepared(m_fx->dm().provedor(cds).sql())->plan();
     }
 
-    QList<int> ids(DataSet &cds)
-    {
-        QList<int> out;
-        const int id = cds.fieldByName(QStringLiteral("ID")).index();
-        for (int i = 0; i < cds.rowCount(); ++i)
-            out << cds.valueAt(i, id).toInt();
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
     QList<int> idsInDatabase(const QString &sql)
     {
         QList<int> out;
@@ -102,64 +92,49 @@ private slots:
 
     void cleanupTestCase() { m_fx.reset(); }
 
-    void invoiceItems_data()
+    void searches_data()
     {
+        QTest::addColumn<bool>("items");      // the invoice items window, else the editions register
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("where");   // the same rows, asked of the database directly
 
-        QTest::newRow("one invoice") << QStringList{"eNotaCodigoDe=37"} << "N.CODIGO = 37";
-        QTest::newRow("two invoices") << QStringList{"eNotaCodigoDe=40", "eNotaCodigoAte=41"}
-                                      << "N.CODIGO BETWEEN 40 AND 41";
-        QTest::newRow("a range of editions") << QStringList{"eEdicaoCodigoDe=500", "eEdicaoCodigoAte=503"}
-                                             << "E.CODIGO BETWEEN 500 AND 503";
-        QTest::newRow("two products") << QStringList{"eProdutoCodigoDe=70", "eProdutoCodigoAte=71"}
-                                      << "P.CODIGO BETWEEN 70 AND 71";
+        QTest::newRow("items of one invoice") << true << QStringList{"eNotaCodigoDe=37"} << "N.CODIGO = 37";
+        QTest::newRow("items of two invoices") << true << QStringList{"eNotaCodigoDe=40", "eNotaCodigoAte=41"}
+                                               << "N.CODIGO BETWEEN 40 AND 41";
+        QTest::newRow("items of a range of editions")
+            << true << QStringList{"eEdicaoCodigoDe=500", "eEdicaoCodigoAte=503"} << "E.CODIGO BETWEEN 500 AND 503";
+        QTest::newRow("items of two products") << true << QStringList{"eProdutoCodigoDe=70", "eProdutoCodigoAte=71"}
+                                               << "P.CODIGO BETWEEN 70 AND 71";
+        QTest::newRow("editions of two products")
+            << false << QStringList{"eProdutoCodigoDe=300", "eProdutoCodigoAte=301"} << "P.CODIGO BETWEEN 300 AND 301";
+        QTest::newRow("editions of a product's name") << false << QStringList{"eProdutoNome=P1999"}
+                                                      << "P.NOME = 'P1999'";
+        QTest::newRow("one edition") << false << QStringList{"eEdicaoCodigoDe=1234"} << "E.CODIGO = 1234";
     }
 
-    void invoiceItems()
+    void searches()
     {
+        QFETCH(bool, items);
         QFETCH(QStringList, typed);
         QFETCH(QString, where);
-        TfNotaItem w;
-        QVERIFY(Clerk::bringUp(&w));
-        typeFilters(w, typed);
+        std::unique_ptr<TfCadastro> w;
+        if (items)
+            w = std::make_unique<TfNotaItem>();
+        else
+            w = std::make_unique<TfEdicao>();
+        QVERIFY(Clerk::bringUp(w.get()));
+        typeFilters(*w, typed);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        DataSet &cds = m_fx->dm().cdsNotaItem;
-        const QList<int> expected = idsInDatabase(
-            QStringLiteral("SELECT I.ID FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID JOIN EDICAO E ON E.ID = I.EDICAO_ID "
-                           "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE ") + where);
+        DataSet &cds = items ? m_fx->dm().cdsNotaItem : m_fx->dm().cdsEdicao;
+        const QString rows = items ? QStringLiteral("SELECT I.ID FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID "
+                                                    "JOIN EDICAO E ON E.ID = I.EDICAO_ID ")
+                                   : QStringLiteral("SELECT E.ID FROM EDICAO E ");
+        const QList<int> expected =
+            idsInDatabase(rows + QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE ") + where);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(ids(cds), expected);
+        QCOMPARE(RegisterFixture::ids(cds), expected);
         const QString p = plan(cds);
-        QVERIFY2(p.contains(QStringLiteral("I INDEX (")), qPrintable(p));
-    }
-
-    void editions_data()
-    {
-        QTest::addColumn<QStringList>("typed");
-        QTest::addColumn<QString>("where");
-
-        QTest::newRow("two products") << QStringList{"eProdutoCodigoDe=300", "eProdutoCodigoAte=301"}
-                                      << "P.CODIGO BETWEEN 300 AND 301";
-        QTest::newRow("a product's name") << QStringList{"eProdutoNome=P1999"} << "P.NOME = 'P1999'";
-        QTest::newRow("one edition") << QStringList{"eEdicaoCodigoDe=1234"} << "E.CODIGO = 1234";
-    }
-
-    void editions()
-    {
-        QFETCH(QStringList, typed);
-        QFETCH(QString, where);
-        TfEdicao w;
-        QVERIFY(Clerk::bringUp(&w));
-        typeFilters(w, typed);
-        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        DataSet &cds = m_fx->dm().cdsEdicao;
-        const QList<int> expected = idsInDatabase(
-            QStringLiteral("SELECT E.ID FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE ") + where);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(ids(cds), expected);
-        const QString p = plan(cds);
-        QVERIFY2(p.contains(QStringLiteral("E INDEX (")), qPrintable(p));
+        QVERIFY2(p.contains(items ? QStringLiteral("I INDEX (") : QStringLiteral("E INDEX (")), qPrintable(p));
     }
 };
 

@@ -86,15 +86,9 @@ QString text(const DataSet &cds, const QString &field)
     return f.type() == FieldType::Money ? f.asMoney().format(u"0.0000") : f.asString();
 }
 
-// The item IDs the dataset holds, sorted.
 QList<int> ids(DataSet &cds)
 {
-    QList<int> out;
-    const int id = cds.fieldByName(QStringLiteral("ID")).index();
-    for (int i = 0; i < cds.rowCount(); ++i)
-        out << cds.valueAt(i, id).toInt();
-    std::sort(out.begin(), out.end());
-    return out;
+    return RegisterFixture::ids(cds);
 }
 
 } // namespace

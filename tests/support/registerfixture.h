@@ -178,6 +178,17 @@ public:
         }
     }
 
+    // The ID of every row the dataset holds, sorted.
+    static QList<int> ids(DataSet &cds)
+    {
+        QList<int> out;
+        const int id = cds.fieldByName(QStringLiteral("ID")).index();
+        for (int i = 0; i < cds.rowCount(); ++i)
+            out << cds.valueAt(i, id).toInt();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     // `select` with each of its joins written as in `led` ("P.ID + 0 = E.PRODUTO_ID"): the
     // search starts at that register.
     static QString led(QString select, const QStringList &led)
