@@ -112,6 +112,8 @@ struct SearchFilter
     // The search starts at this filter's register: each join condition ("P.ID = E.PRODUTO_ID")
     // is written so the server cannot reach the register by its key from the rows before it.
     // By the index statistics an import leaves, it would read every row of the main table first.
+    // An outer join given whole ("LEFT JOIN NOTA N ON N.ID = E.NOTA_ID") becomes an inner one:
+    // the server can start only at the inner side of an outer join.
     SearchFilter &withLead(const QStringList &joinConditions) { leads = joinConditions; return *this; }
     SearchFilter &withButton(const QString &button, const QString &action)
     {

@@ -430,9 +430,13 @@ QString TfCadastro::ledSelect() const
     QString select = m_definition.SelectTodos;
     if (leads)
         for (const QString &join : *leads) {
-            // "+ 0" leaves the key's index out of the join from the rows before
+            // "+ 0" leaves the key's index out of the join from the rows before; an outer
+            // join to the register is an inner one, as its conditions refuse rows without it
             QString led = join;
-            select.replace(join, led.replace(QLatin1String(" = "), QLatin1String(" + 0 = ")));
+            led.replace(QLatin1String(" = "), QLatin1String(" + 0 = "));
+            if (led.startsWith(QLatin1String("LEFT ")))
+                led.remove(0, 5);
+            select.replace(join, led);
         }
     return select;
 }

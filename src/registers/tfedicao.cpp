@@ -212,9 +212,11 @@ QList<SearchFilter> filters()
             .withLead(product),
         // the invoice and the return call are the query's own outer joins
         registerCodes(QStringLiteral("Nota"), QStringLiteral("Nota"), QStringLiteral("N"), QStringLiteral("NOTA"),
-                      QStringLiteral("aNota")),
+                      QStringLiteral("aNota"))
+            .withLead({QStringLiteral("LEFT JOIN NOTA N ON N.ID = E.NOTA_ID")}),
         registerCodes(QStringLiteral("C&hamada Encalhe"), QStringLiteral("CE"), QStringLiteral("C"),
-                      QStringLiteral("CE"), QStringLiteral("aCE")),
+                      QStringLiteral("CE"), QStringLiteral("aCE"))
+            .withLead({QStringLiteral("LEFT JOIN CE C ON C.ID = E.CE_ID")}),
         dateRange(QStringLiteral("Lan&çamento"), QStringLiteral("dtpLancamentoDe"), QStringLiteral("dtpLancamentoAte"),
                   QStringLiteral("E.LANCAMENTO"), QStringLiteral("LANCAMENTO")),
         dateRange(QStringLiteral("Recolhi&mento"), QStringLiteral("dtpRecolhimentoDe"),

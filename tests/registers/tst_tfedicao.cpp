@@ -209,10 +209,10 @@ private slots:
         QTest::newRow("invoice on the query's own join")
             << QStringList{"eNotaDe=7"} << "WHERE N.CODIGO >= :NOTA_CODIGO_DE " << QVariantMap{{"NOTA_CODIGO_DE", 7}}
             << QList<int>{1, 4}
-            << QStringList{};
+            << QStringList{"JOIN NOTA N ON N.ID + 0 = E.NOTA_ID"};
         QTest::newRow("return call") << QStringList{"eCEAte=8"} << "WHERE C.CODIGO <= :CE_CODIGO_ATE "
                                      << QVariantMap{{"CE_CODIGO_ATE", 8}} << QList<int>{2, 4}
-            << QStringList{};
+            << QStringList{"JOIN CE C ON C.ID + 0 = E.CE_ID"};
         QTest::newRow("in stock") << QStringList{"cbEstoque=S"} << "WHERE " + estoque << QVariantMap{}
                                   << QList<int>{1, 4}
             << QStringList{};
@@ -235,7 +235,8 @@ private slots:
             << "WHERE P.NOME LIKE :NOME AND E.TITULO_CAPA LIKE :TITULO_CAPA "
             << QVariantMap{{"NOME", "%REVISTA DOZE E MAIS VINTE E %"}, {"TITULO_CAPA", "%A%"}} << QList<int>{}
             << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
-        // every filter, filled from the last to the first: the thirty conditions' own order
+        // every filter, filled from the last to the first: the thirty conditions' own order;
+        // the product's and the invoice's lead to two registers, so the server chooses
         QTest::newRow("all in order")
             << QStringList{"cbEstoque=S", "dtpRecolhimentoAte=2026-12-31", "dtpRecolhimentoDe=2026-01-01",
                            "dtpLancamentoAte=2026-12-31", "dtpLancamentoDe=2026-01-01", "eCEAte=8", "eCEDe=8",
@@ -273,7 +274,7 @@ private slots:
                            {"LANCAMENTO_ATE", QDate(2026, 12, 31)}, {"RECOLHIMENTO_DE", QDate(2026, 1, 1)},
                            {"RECOLHIMENTO_ATE", QDate(2026, 12, 31)}}
             << QList<int>{4}
-            << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
+            << QStringList{};
     }
 
     void searchCommand()

@@ -21,7 +21,8 @@ using velto::test::RegisterFixture;
 
 namespace {
 
-// 10,000 products of ten editions each; 1,000 invoices of 100 items, one item per edition.
+// 10,000 products of ten editions each; 1,000 invoices of 100 items, one item per edition,
+// which the edition names as its invoice.
 const QString kFill = QStringLiteral(
     "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
     "  INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (1, 1, 'F');\n"
@@ -34,7 +35,8 @@ const QString kFill = QStringLiteral(
     "  WHILE (I < 100000) DO BEGIN\n"
     "    IF (MOD(I, 100) = 0) THEN\n"
     "      INSERT INTO NOTA (ID, CODIGO, CODIGOF, FECHADA) VALUES (:I / 100 + 1, :I / 100 + 1, :I / 100 + 1, 'S');\n"
-    "    INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA) VALUES (:I + 1, :I + 1, MOD(:I, 10000) + 1, :I + 1);\n"
+    "    INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA, NOTA_ID)\n"
+    "    VALUES (:I + 1, :I + 1, MOD(:I, 10000) + 1, :I + 1, :I / 100 + 1);\n"
     "    INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID)\n"
     "    VALUES (:I + 1, MOD(:I, 100) + 1, 1, :I / 100 + 1, :I + 1);\n"
     "    I = I + 1;\n"
@@ -109,6 +111,7 @@ private slots:
             << false << QStringList{"eProdutoCodigoDe=300", "eProdutoCodigoAte=301"} << "P.CODIGO BETWEEN 300 AND 301";
         QTest::newRow("editions of a product's name") << false << QStringList{"eProdutoNome=P1999"}
                                                       << "P.NOME = 'P1999'";
+        QTest::newRow("editions of one invoice") << false << QStringList{"eNotaDe=12"} << "E.NOTA_ID = 12";
         QTest::newRow("one edition") << false << QStringList{"eEdicaoCodigoDe=1234"} << "E.CODIGO = 1234";
     }
 

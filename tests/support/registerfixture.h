@@ -189,12 +189,16 @@ public:
         return out;
     }
 
-    // `select` with each of its joins written as in `led` ("P.ID + 0 = E.PRODUTO_ID"): the
-    // search starts at that register.
+    // `select` with each of its joins written as in `led` ("P.ID + 0 = E.PRODUTO_ID", or
+    // "JOIN NOTA N ON N.ID + 0 = E.NOTA_ID" for an outer join): the search starts at that
+    // register.
     static QString led(QString select, const QStringList &led)
     {
-        for (const QString &join : led)
-            select.replace(QString(join).remove(QStringLiteral(" + 0")), join);
+        for (const QString &join : led) {
+            const QString plain = QString(join).remove(QStringLiteral(" + 0"));
+            const QString outer = QStringLiteral("LEFT ") + plain;
+            select.replace(select.contains(outer) ? outer : plain, join);
+        }
         return select;
     }
 
