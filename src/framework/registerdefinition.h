@@ -100,7 +100,7 @@ struct SearchFilter
     bool itemConditions = false;   // Combo: each item joins its own condition, without parameter
     QString join;               // added to the FROM, once, while any of the controls is filled
     QString equality;           // CodeRange: added while both edits hold one code
-    QStringList leads;          // join conditions of the FROM kept from the server while the filter is used
+    QStringList leads;          // joins of the FROM the search starts by while the filter is used
     int maxLength = 10;         // edits
     bool copyDown = false;      // CodeRange: leaving the first edit copies it into the second
     QString buttonName;         // a lookup speed button at the row's end ...
@@ -109,12 +109,11 @@ struct SearchFilter
     SearchFilter &withLabelNames(const QStringList &n) { labelNames = n; return *this; }
     // "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ": a table only this filter's conditions read
     SearchFilter &withJoin(const QString &text) { join = text; return *this; }
-    // The search starts at this filter's register: each join condition ("P.ID = E.PRODUTO_ID")
-    // is written so the server cannot reach the register by its key from the rows before it.
-    // By the index statistics an import leaves, it would read every row of the main table first.
-    // An outer join given whole ("LEFT JOIN NOTA N ON N.ID = E.NOTA_ID") becomes an inner one:
-    // the server can start only at the inner side of an outer join.
-    SearchFilter &withLead(const QStringList &joinConditions) { leads = joinConditions; return *this; }
+    // The search starts at this filter's register: each of its joins ("JOIN PRODUTO P ON P.ID =
+    // E.PRODUTO_ID") goes first after the main table, inner, with the key kept from the server
+    // so it cannot reach the register from the rows before it. By the index statistics an
+    // import leaves, or across an outer join, it would read every row of the main table first.
+    SearchFilter &withLead(const QStringList &joins) { leads = joins; return *this; }
     SearchFilter &withButton(const QString &button, const QString &action)
     {
         buttonName = button;

@@ -172,6 +172,10 @@ protected:
     QString savedSearchCommand(const QString &sql) const;
     // The command and parameters of the chosen mode (conversion errors raised here).
     virtual QString buildCommand(QVariantMap &parameters) const;
+    // SelectTodos with `joins`, the tables the filters in use need. When those filters all
+    // lead to one register (SearchFilter::withLead), the search starts there: its joins,
+    // inner and with the key kept from the server, and `joins` come first after the main table.
+    QString selectWith(const QString &joins) const;
 
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
@@ -198,7 +202,6 @@ private:
               std::unique_ptr<velto::fb::Transaction> transaction = nullptr);
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
-    QString ledSelect() const;
     void lookUp(const velto::RegisterLookup &r);
     // A key or double click on the list that chooses the pick's row; true when it closed.
     bool choosesPick(QObject *watched, QEvent *event);

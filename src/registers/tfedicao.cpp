@@ -175,7 +175,7 @@ QList<SearchFilter> filters()
     const QString stock = QStringLiteral("EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND "
                                          "X.REMESSA - X.ENCALHE - MAXVALUE(X.VENDA, X.PAGO) > 0) ");
     // conditions on the product or its registers start the search at the products
-    const QStringList product{QStringLiteral("P.ID = E.PRODUTO_ID")};
+    const QStringList product{QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
     return {
         registerCodes(QStringLiteral("Código Prod&uto"), QStringLiteral("ProdutoCodigo"), QStringLiteral("P"),
                       QStringLiteral("PRODUTO"), QStringLiteral("aProduto"))

@@ -129,9 +129,9 @@ QList<SearchFilter> filters(const ItemKind &kind)
     const QString &a = kind.headerAlias;
     const QString &c = kind.headerControls;
     // the search starts at the header, the edition or the product its conditions are on
-    const QStringList header{QStringLiteral("%1.ID = I.%2_ID").arg(a, h)};
-    const QStringList edition{QStringLiteral("E.ID = I.EDICAO_ID")};
-    const QStringList product = edition + QStringList{QStringLiteral("P.ID = E.PRODUTO_ID")};
+    const QStringList header{QStringLiteral("JOIN %1 %2 ON %2.ID = I.%1_ID").arg(h, a)};
+    const QStringList edition{QStringLiteral("JOIN EDICAO E ON E.ID = I.EDICAO_ID")};
+    const QStringList product = edition + QStringList{QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
     return {
         range(kind.headerLabels.value(0), c + QStringLiteral("Codigo"), a + QStringLiteral(".CODIGO"),
               h + QStringLiteral("_CODIGO"))

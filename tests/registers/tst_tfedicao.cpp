@@ -194,18 +194,18 @@ private slots:
                                       << "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND P.CODIGO <= :PRODUTO_CODIGO_ATE AND P.CODIGO = :PRODUTO_CODIGO_DE "
                                       << QVariantMap{{"PRODUTO_CODIGO_DE", 12}, {"PRODUTO_CODIGO_ATE", 12}}
                                       << QList<int>{1, 2}
-            << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("supplier bound alone")
             << QStringList{"eFornecedorDe=6", "eFornecedorAte=6"}
             << "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
                "WHERE F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE AND F.CODIGO = :FORNECEDOR_CODIGO_DE "
             << QVariantMap{{"FORNECEDOR_CODIGO_DE", 6}, {"FORNECEDOR_CODIGO_ATE", 6}} << QList<int>{3, 4}
-            << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("publisher upper bound alone")
             << QStringList{"eEditoraAte=1"}
             << "JOIN EDITORA D ON D.ID = P.EDITORA_ID WHERE D.CODIGO <= :EDITORA_CODIGO_ATE "
             << QVariantMap{{"EDITORA_CODIGO_ATE", 1}} << QList<int>{1, 2}
-            << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("invoice on the query's own join")
             << QStringList{"eNotaDe=7"} << "WHERE N.CODIGO >= :NOTA_CODIGO_DE " << QVariantMap{{"NOTA_CODIGO_DE", 7}}
             << QList<int>{1, 4}
@@ -234,7 +234,7 @@ private slots:
             << QStringList{"eEdicaoTituloCapa=A", "eProdutoNome=REVISTA DOZE E MAIS VINTE E OITO LETRAS"}
             << "WHERE P.NOME LIKE :NOME AND E.TITULO_CAPA LIKE :TITULO_CAPA "
             << QVariantMap{{"NOME", "%REVISTA DOZE E MAIS VINTE E %"}, {"TITULO_CAPA", "%A%"}} << QList<int>{}
-            << QStringList{"P.ID + 0 = E.PRODUTO_ID"};
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         // every filter, filled from the last to the first: the thirty conditions' own order;
         // the product's and the invoice's lead to two registers, so the server chooses
         QTest::newRow("all in order")
@@ -291,7 +291,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         const Provider &dsp = dmA->provedor(cds());
-        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led) + command);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, command));
         QCOMPARE(dsp.params(), parameters);
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());

@@ -220,7 +220,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         const Provider &dsp = dmA->provedor(cds());
-        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led) + condition);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, condition));
         QCOMPARE(dsp.params(), parameters);
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());

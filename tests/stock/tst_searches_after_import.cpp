@@ -1,15 +1,16 @@
-// The searches of the invoice items window and the editions register on a database whose
-// index statistics are still those of the empty tables the indexes were made over, as an
-// import leaves them: the codes are typed into the search page's edits and the search run
-// from the keyboard; the rows found are those the database holds, and the server reaches the
-// items or editions by an index from the register the conditions are on, instead of reading
-// every one of them.
+// The searches of the invoice items window, the editions register and the movement register
+// on a database whose index statistics are still those of the empty tables the indexes were
+// made over, as an import leaves them: the codes are typed into the search page's edits and
+// the search run from the keyboard; the rows found are those the database holds, and the
+// server reaches the items, editions or movements by an index from the register the
+// conditions are on, instead of reading every one of them.
 #include "clerk.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/tdma/tdma.h"
 #include "registerfixture.h"
 #include "registers/tfedicao.h"
+#include "sales/tfmovimento.h"
 #include "stock/tfnotaitem.h"
 
 #include <QLineEdit>
@@ -21,14 +22,16 @@ using velto::test::RegisterFixture;
 
 namespace {
 
-// 10,000 products of ten editions each; 1,000 invoices of 100 items, one item per edition,
-// which the edition names as its invoice.
+// 10,000 products of ten editions each, the first three of another supplier; 1,000 invoices
+// of 100 items, one item per edition, which the edition names as its invoice; 5,000 sales of
+// the first 500 editions.
 const QString kFill = QStringLiteral(
     "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
     "  INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (1, 1, 'F');\n"
+    "  INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (2, 2, 'G');\n"
     "  WHILE (I < 10000) DO BEGIN\n"
     "    INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)\n"
-    "    VALUES (:I + 1, :I + 1, :I + 1, 'P' || (:I + 1), 1, 1, 1, 1, 1);\n"
+    "    VALUES (:I + 1, :I + 1, :I + 1, 'P' || (:I + 1), IIF(:I < 3, 2, 1), 1, 1, 1, 1);\n"
     "    I = I + 1;\n"
     "  END\n"
     "  I = 0;\n"
@@ -39,6 +42,12 @@ const QString kFill = QStringLiteral(
     "    VALUES (:I + 1, :I + 1, MOD(:I, 10000) + 1, :I + 1, :I / 100 + 1);\n"
     "    INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID)\n"
     "    VALUES (:I + 1, MOD(:I, 100) + 1, 1, :I / 100 + 1, :I + 1);\n"
+    "    I = I + 1;\n"
+    "  END\n"
+    "  I = 0;\n"
+    "  WHILE (I < 5000) DO BEGIN\n"
+    "    INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA, HORA, USUARIO)\n"
+    "    VALUES (:I + 1, 1, MOD(:I, 500) + 1, 8, 1, 5, DATE '2026-03-02', TIME '08:00:00', 'SYSDBA');\n"
     "    I = I + 1;\n"
     "  END\n"
     "END");
@@ -96,48 +105,64 @@ private slots:
 
     void searches_data()
     {
-        QTest::addColumn<bool>("items");      // the invoice items window, else the editions register
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("where");   // the same rows, asked of the database directly
 
-        QTest::newRow("items of one invoice") << true << QStringList{"eNotaCodigoDe=37"} << "N.CODIGO = 37";
-        QTest::newRow("items of two invoices") << true << QStringList{"eNotaCodigoDe=40", "eNotaCodigoAte=41"}
+        QTest::newRow("items of one invoice") << "items" << QStringList{"eNotaCodigoDe=37"} << "N.CODIGO = 37";
+        QTest::newRow("items of two invoices") << "items" << QStringList{"eNotaCodigoDe=40", "eNotaCodigoAte=41"}
                                                << "N.CODIGO BETWEEN 40 AND 41";
         QTest::newRow("items of a range of editions")
-            << true << QStringList{"eEdicaoCodigoDe=500", "eEdicaoCodigoAte=503"} << "E.CODIGO BETWEEN 500 AND 503";
-        QTest::newRow("items of two products") << true << QStringList{"eProdutoCodigoDe=70", "eProdutoCodigoAte=71"}
+            << "items" << QStringList{"eEdicaoCodigoDe=500", "eEdicaoCodigoAte=503"} << "E.CODIGO BETWEEN 500 AND 503";
+        QTest::newRow("items of two products") << "items" << QStringList{"eProdutoCodigoDe=70", "eProdutoCodigoAte=71"}
                                                << "P.CODIGO BETWEEN 70 AND 71";
         QTest::newRow("editions of two products")
-            << false << QStringList{"eProdutoCodigoDe=300", "eProdutoCodigoAte=301"} << "P.CODIGO BETWEEN 300 AND 301";
-        QTest::newRow("editions of a product's name") << false << QStringList{"eProdutoNome=P1999"}
+            << "editions" << QStringList{"eProdutoCodigoDe=300", "eProdutoCodigoAte=301"} << "P.CODIGO BETWEEN 300 AND 301";
+        QTest::newRow("editions of a product's name") << "editions" << QStringList{"eProdutoNome=P1999"}
                                                       << "P.NOME = 'P1999'";
-        QTest::newRow("editions of one invoice") << false << QStringList{"eNotaDe=12"} << "E.NOTA_ID = 12";
-        QTest::newRow("one edition") << false << QStringList{"eEdicaoCodigoDe=1234"} << "E.CODIGO = 1234";
+        QTest::newRow("editions of one invoice") << "editions" << QStringList{"eNotaDe=12"} << "E.NOTA_ID = 12";
+        QTest::newRow("sales of one edition") << "movements" << QStringList{"eEdicaoCodigoDe=77"}
+                                              << "E.CODIGO = 77";
+        QTest::newRow("sales of two products") << "movements"
+                                               << QStringList{"eProdutoCodigoDe=5", "eProdutoCodigoAte=6"}
+                                               << "P.CODIGO BETWEEN 5 AND 6";
+        QTest::newRow("editions of one supplier") << "editions" << QStringList{"eFornecedorDe=2"}
+                                                  << "P.FORNECEDOR_ID = 2";
+        QTest::newRow("sales of one supplier") << "movements" << QStringList{"eFornecedorDe=2"}
+                                               << "P.FORNECEDOR_ID = 2";
+        QTest::newRow("one edition") << "editions" << QStringList{"eEdicaoCodigoDe=1234"} << "E.CODIGO = 1234";
     }
 
     void searches()
     {
-        QFETCH(bool, items);
+        QFETCH(QString, window);
         QFETCH(QStringList, typed);
         QFETCH(QString, where);
         std::unique_ptr<TfCadastro> w;
-        if (items)
+        if (window == u"items")
             w = std::make_unique<TfNotaItem>();
-        else
+        else if (window == u"editions")
             w = std::make_unique<TfEdicao>();
+        else
+            w = std::make_unique<TfMovimento>();
         QVERIFY(Clerk::bringUp(w.get()));
         typeFilters(*w, typed);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
-        DataSet &cds = items ? m_fx->dm().cdsNotaItem : m_fx->dm().cdsEdicao;
-        const QString rows = items ? QStringLiteral("SELECT I.ID FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID "
-                                                    "JOIN EDICAO E ON E.ID = I.EDICAO_ID ")
-                                   : QStringLiteral("SELECT E.ID FROM EDICAO E ");
+        DataSet &cds = *w->dsCadastro();
+        const QHash<QString, QString> rows{
+            {QStringLiteral("items"), QStringLiteral("SELECT I.ID FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID "
+                                                     "JOIN EDICAO E ON E.ID = I.EDICAO_ID ")},
+            {QStringLiteral("editions"), QStringLiteral("SELECT E.ID FROM EDICAO E ")},
+            {QStringLiteral("movements"),
+             QStringLiteral("SELECT M.ID FROM MOVIMENTO M JOIN EDICAO E ON E.ID = M.EDICAO_ID ")},
+        };
         const QList<int> expected =
-            idsInDatabase(rows + QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE ") + where);
+            idsInDatabase(rows[window] + QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE ") + where);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(RegisterFixture::ids(cds), expected);
         const QString p = plan(cds);
-        QVERIFY2(p.contains(items ? QStringLiteral("I INDEX (") : QStringLiteral("E INDEX (")), qPrintable(p));
+        const QString main = rows[window].section(u' ', 3, 4);   // "NOTA_ITEM I"
+        QVERIFY2(p.contains(main.section(u' ', 1) + QStringLiteral(" INDEX (")), qPrintable(p));
     }
 };
 

@@ -189,17 +189,26 @@ public:
         return out;
     }
 
-    // `select` with each of its joins written as in `led` ("P.ID + 0 = E.PRODUTO_ID", or
-    // "JOIN NOTA N ON N.ID + 0 = E.NOTA_ID" for an outer join): the search starts at that
-    // register.
-    static QString led(QString select, const QStringList &led)
+    // The statement a search sends: `select` and `tail` (the filters' joins, then WHERE...),
+    // or, when the search starts at a register, its joins written as in `led` ("JOIN PRODUTO P
+    // ON P.ID + 0 = E.PRODUTO_ID") and the filters' joins right after the main table.
+    static QString led(QString select, const QStringList &led, const QString &tail)
     {
+        if (led.isEmpty())
+            return select + tail;
+        QString front;
         for (const QString &join : led) {
             const QString plain = QString(join).remove(QStringLiteral(" + 0"));
             const QString outer = QStringLiteral("LEFT ") + plain;
-            select.replace(select.contains(outer) ? outer : plain, join);
+            select.remove((select.contains(outer) ? outer : plain) + u' ');
+            front += join + u' ';
         }
-        return select;
+        const qsizetype where = tail.indexOf(QStringLiteral("WHERE "));
+        front += tail.left(where);
+        qsizetype at = select.indexOf(QStringLiteral("JOIN "), select.indexOf(QStringLiteral("FROM ")));
+        if (select.mid(at - 5, 5) == QStringLiteral("LEFT "))
+            at -= 5;
+        return select.insert(at, front) + tail.mid(where);
     }
 
     // The CODIGO of every row the dataset holds, in its order.
