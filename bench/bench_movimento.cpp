@@ -1,5 +1,6 @@
 // The movement register's search over 2,000,000 movements: one customer's code range with a
-// month and with a year of dates, as the window's Filtro builds and opens it, and the count of
+// month and with a year of dates, one product's with a month, one edition's with no dates, as
+// the window's Filtro builds and opens it, and the count of
 // all movements, which the server answers without sending rows. Prints the median and the
 // floor (slowest run) of several runs and the median against the 100 ms target.
 //
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -149,15 +151,18 @@ int main(int argc, char **argv)
         TfMovimento w;
         DataSet &cds = dm.cdsMovimento;
 
-        // one customer between two dates, as typed in the search page and opened by the search
-        const auto search = [&](int customer, const QDate &from, const QDate &to) {
-            for (const char *name : {"eClienteDe", "eClienteAte"})
-                w.control<QLineEdit>(QLatin1String(name))->setText(QString::number(customer));
-            for (const auto &[name, date] : {std::pair{"dtpDataDe", from}, {"dtpDataAte", to}}) {
-                auto *d = w.control<DatePicker>(QLatin1String(name));
-                d->setDate(date);
-                d->setChecked(true);
-            }
+        // codes and, when given, two dates, as typed in the search page and opened by the search
+        const auto searchBy = [&](const QList<QPair<const char *, int>> &codes, const QDate &from, const QDate &to) {
+            w.rbTodos->setChecked(true);   // switching modes empties every filter
+            w.rbFiltro->setChecked(true);
+            for (const auto &[name, code] : codes)
+                w.control<QLineEdit>(QLatin1String(name))->setText(QString::number(code));
+            if (from.isValid())
+                for (const auto &[name, date] : {std::pair{"dtpDataDe", from}, {"dtpDataAte", to}}) {
+                    auto *d = w.control<DatePicker>(QLatin1String(name));
+                    d->setDate(date);
+                    d->setChecked(true);
+                }
             QVariantMap parameters;
             const QString sql = w.filterCommand(parameters);
             cds.close();
@@ -169,13 +174,27 @@ int main(int argc, char **argv)
             dm.Abrir(cds, fb::Transaction::Access::ReadOnly);
             return cds.rowCount();
         };
-        // a different customer each run, so no run finds its pages cached by the one before
+        // a different code each run, so no run finds its pages cached by the one before
         int customer = 101;
         const auto perRun = [&](const QDate &from, const QDate &to) {
-            return [&, from, to] { return search(customer += 37, from, to); };
+            return [&, from, to] {
+                customer += 37;
+                return searchBy({{"eClienteDe", customer}, {"eClienteAte", customer}}, from, to);
+            };
         };
         print("customer_month", measure(perRun(QDate(2026, 3, 1), QDate(2026, 3, 31))));
         print("customer_year", measure(perRun(QDate(2025, 1, 1), QDate(2025, 12, 31))));
+        int product = 0;
+        print("product_month", measure([&] {
+                  product = product % 200 + 7;
+                  return searchBy({{"eProdutoCodigoDe", product}, {"eProdutoCodigoAte", product}},
+                                  QDate(2026, 3, 1), QDate(2026, 3, 31));
+              }));
+        int edition = 0;
+        print("edition_every_date", measure([&] {
+                  edition = (edition + 211) % 2000 + 1;
+                  return searchBy({{"eEdicaoCodigoDe", edition}, {"eEdicaoCodigoAte", edition}}, {}, {});
+              }));
         print("count_all", measure([&] {
                   const auto r = dm.Pesquisar(QStringLiteral("SELECT COUNT(ID) FROM MOVIMENTO"));
                   return int(r->field(0).asInteger());

@@ -61,6 +61,7 @@ SearchFilter codeRange(const QString &label, const QString &from, const QString 
     f.label = label;
     f.names = {from, to};
     f.conditions = {QStringLiteral("%1 >= :%2_DE ").arg(column, param), QStringLiteral("%1 <= :%2_ATE ").arg(column, param)};
+    f.equality = QStringLiteral("%1 = :%2_DE ").arg(column, param);
     return f;
 }
 
@@ -81,6 +82,7 @@ SearchFilter dateRange(const QString &label, const QString &from, const QString 
 {
     SearchFilter f = codeRange(label, from, to, column, param);
     f.kind = SearchFilter::Kind::DateRange;
+    f.equality.clear();
     return f;
 }
 

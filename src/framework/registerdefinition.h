@@ -99,6 +99,8 @@ struct SearchFilter
     QStringList items;          // Combo
     bool itemConditions = false;   // Combo: each item joins its own condition, without parameter
     QString join;               // added to the FROM, once, while any of the controls is filled
+    QString equality;           // CodeRange: added while both edits hold one code
+    QStringList leads;          // joins of the FROM the search starts by while the filter is used
     int maxLength = 10;         // edits
     bool copyDown = false;      // CodeRange: leaving the first edit copies it into the second
     QString buttonName;         // a lookup speed button at the row's end ...
@@ -107,6 +109,11 @@ struct SearchFilter
     SearchFilter &withLabelNames(const QStringList &n) { labelNames = n; return *this; }
     // "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ": a table only this filter's conditions read
     SearchFilter &withJoin(const QString &text) { join = text; return *this; }
+    // The search starts at this filter's register: each of its joins ("JOIN PRODUTO P ON P.ID =
+    // E.PRODUTO_ID") goes first after the main table, inner, with the key kept from the server
+    // so it cannot reach the register from the rows before it. By the index statistics an
+    // import leaves, or across an outer join, it would read every row of the main table first.
+    SearchFilter &withLead(const QStringList &joins) { leads = joins; return *this; }
     SearchFilter &withButton(const QString &button, const QString &action)
     {
         buttonName = button;
@@ -115,7 +122,9 @@ struct SearchFilter
     }
 };
 
-// "column >= :PARAM_DE " and "column <= :PARAM_ATE " over the edits `from` and `to`.
+// "column >= :PARAM_DE " and "column <= :PARAM_ATE " over the edits `from` and `to`; one code
+// in both is also named as "column = :PARAM_DE ", so the server starts at it by its index
+// whatever the index statistics say.
 SearchFilter codeRange(const QString &label, const QString &from, const QString &to, const QString &column,
                        const QString &param);
 // "column LIKE :PARAM ".

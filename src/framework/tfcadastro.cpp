@@ -407,10 +407,47 @@ QString TfCadastro::buildCommand(QVariantMap &parameters) const
             AdicionarCondicao(usar, condicao, f->condition);
             if (usar && !f->parameter.isEmpty())
                 parameters.insert(f->parameter, f->value());
+            if (usar && f->single && f->single())
+                AdicionarCondicao(true, condicao, f->equality);
         }
-        return m_definition.SelectTodos + juncoes + condicao;
+        return selectWith(juncoes) + condicao;
     }
     return m_definition.SelectTodos;
+}
+
+QString TfCadastro::selectWith(const QString &joins) const
+{
+    // the register the filters in use lead to; with two, the server is left to choose
+    const QStringList *leads = nullptr;
+    for (const ActiveFilter &f : m_filters) {
+        if (f.leads.isEmpty() || !f.filled || !f.filled())
+            continue;
+        if (leads && *leads != f.leads)
+            return m_definition.SelectTodos + joins;
+        leads = &f.leads;
+    }
+    if (!leads)
+        return m_definition.SelectTodos + joins;
+    QString select = m_definition.SelectTodos;
+    QString front;
+    for (const QString &join : *leads) {
+        Q_ASSERT(select.contains(join + u' '));
+        select.remove(join + u' ');
+        // "+ 0" leaves the key's index out of the join from the rows before; an outer join to
+        // the register is an inner one, as its conditions refuse rows without it
+        QString led = join;
+        led.replace(QLatin1String(" = "), QLatin1String(" + 0 = "));
+        if (led.startsWith(QLatin1String("LEFT ")))
+            led.remove(0, 5);
+        front += led + u' ';
+    }
+    // right after the main table: the server cannot start a search across an outer join
+    qsizetype at = select.indexOf(QLatin1String("JOIN "), select.indexOf(QLatin1String("FROM ")));
+    if (at < 0)
+        at = select.size();
+    else if (select.mid(at - 5, 5) == QLatin1String("LEFT "))
+        at -= 5;
+    return select.insert(at, front + joins);
 }
 
 QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() const

@@ -157,6 +157,9 @@ protected:
         std::function<QVariant()> value;         // may throw a conversion error
         std::function<void()> clear;
         QString join;                            // FROM text the condition needs; empty: none
+        QStringList leads;                       // SearchFilter::leads
+        QString equality;                        // added while `single` holds
+        std::function<bool()> single;
     };
     void addFilter(ActiveFilter filter);
     // A command another window serves: without a handler it stays off for good; with one it
@@ -169,6 +172,10 @@ protected:
     QString savedSearchCommand(const QString &sql) const;
     // The command and parameters of the chosen mode (conversion errors raised here).
     virtual QString buildCommand(QVariantMap &parameters) const;
+    // SelectTodos with `joins`, the tables the filters in use need. When those filters all
+    // lead to one register (SearchFilter::withLead), the search starts there: its joins,
+    // inner and with the key kept from the server, and `joins` come first after the main table.
+    QString selectWith(const QString &joins) const;
 
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;

@@ -205,6 +205,13 @@ void TfCadastro::buildFilters()
             }
             }
             active.join = f.join;
+            active.leads = f.leads;
+            if (f.kind == SearchFilter::Kind::CodeRange && i == 1 && !f.equality.isEmpty()) {
+                const auto *de = static_cast<QLineEdit *>(controls.first());
+                const auto *ate = static_cast<QLineEdit *>(active.control);
+                active.equality = f.equality;
+                active.single = [de, ate] { return !ate->text().isEmpty() && ate->text() == de->text(); };
+            }
             active.control->setObjectName(name);
             controls << active.control;
             addFilter(std::move(active));

@@ -174,13 +174,18 @@ QList<SearchFilter> filters()
 {
     const QString stock = QStringLiteral("EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND "
                                          "X.REMESSA - X.ENCALHE - MAXVALUE(X.VENDA, X.PAGO) > 0) ");
+    // conditions on the product or its registers start the search at the products
+    const QStringList product{QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
     return {
         registerCodes(QStringLiteral("Código Prod&uto"), QStringLiteral("ProdutoCodigo"), QStringLiteral("P"),
-                      QStringLiteral("PRODUTO"), QStringLiteral("aProduto")),
+                      QStringLiteral("PRODUTO"), QStringLiteral("aProduto"))
+            .withLead(product),
         codes(QStringLiteral("Códigof Produto"), QStringLiteral("ProdutoCodigof"), QStringLiteral("P.CODIGOF"),
-              QStringLiteral("PRODUTO_CODIGOF")),
+              QStringLiteral("PRODUTO_CODIGOF"))
+            .withLead(product),
         namePart(QStringLiteral("&Nome Produto"), QStringLiteral("eProdutoNome"), QStringLiteral("P.NOME"),
-                 QStringLiteral("NOME")),
+                 QStringLiteral("NOME"))
+            .withLead(product),
         codes(QStringLiteral("Có&digo Edição"), QStringLiteral("EdicaoCodigo"), QStringLiteral("E.CODIGO"),
               QStringLiteral("EDICAO_CODIGO")),
         codes(QStringLiteral("Códigof Edição"), QStringLiteral("EdicaoCodigof"), QStringLiteral("E.CODIGOF"),
@@ -189,22 +194,29 @@ QList<SearchFilter> filters()
                  QStringLiteral("TITULO_CAPA")),
         registerCodes(QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"), QStringLiteral("F"),
                       QStringLiteral("FORNECEDOR"), QStringLiteral("aFornecedor"),
-                      productJoin(QStringLiteral("FORNECEDOR"), QStringLiteral("F"))),
+                      productJoin(QStringLiteral("FORNECEDOR"), QStringLiteral("F")))
+            .withLead(product),
         registerCodes(QStringLiteral("&Editora"), QStringLiteral("Editora"), QStringLiteral("D"),
                       QStringLiteral("EDITORA"), QStringLiteral("aEditora"),
-                      productJoin(QStringLiteral("EDITORA"), QStringLiteral("D"))),
+                      productJoin(QStringLiteral("EDITORA"), QStringLiteral("D")))
+            .withLead(product),
         registerCodes(QStringLiteral("&Autor"), QStringLiteral("Autor"), QStringLiteral("U"), QStringLiteral("AUTOR"),
-                      QStringLiteral("aAutor"), productJoin(QStringLiteral("AUTOR"), QStringLiteral("U"))),
+                      QStringLiteral("aAutor"), productJoin(QStringLiteral("AUTOR"), QStringLiteral("U")))
+            .withLead(product),
         registerCodes(QStringLiteral("Assunto"), QStringLiteral("Assunto"), QStringLiteral("A"),
                       QStringLiteral("ASSUNTO"), QStringLiteral("aAssunto"),
-                      productJoin(QStringLiteral("ASSUNTO"), QStringLiteral("A"))),
+                      productJoin(QStringLiteral("ASSUNTO"), QStringLiteral("A")))
+            .withLead(product),
         registerCodes(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), QStringLiteral("G"), QStringLiteral("GRUPO"),
-                      QStringLiteral("aGrupo"), productJoin(QStringLiteral("GRUPO"), QStringLiteral("G"))),
+                      QStringLiteral("aGrupo"), productJoin(QStringLiteral("GRUPO"), QStringLiteral("G")))
+            .withLead(product),
         // the invoice and the return call are the query's own outer joins
         registerCodes(QStringLiteral("Nota"), QStringLiteral("Nota"), QStringLiteral("N"), QStringLiteral("NOTA"),
-                      QStringLiteral("aNota")),
+                      QStringLiteral("aNota"))
+            .withLead({QStringLiteral("LEFT JOIN NOTA N ON N.ID = E.NOTA_ID")}),
         registerCodes(QStringLiteral("C&hamada Encalhe"), QStringLiteral("CE"), QStringLiteral("C"),
-                      QStringLiteral("CE"), QStringLiteral("aCE")),
+                      QStringLiteral("CE"), QStringLiteral("aCE"))
+            .withLead({QStringLiteral("LEFT JOIN CE C ON C.ID = E.CE_ID")}),
         dateRange(QStringLiteral("Lan&çamento"), QStringLiteral("dtpLancamentoDe"), QStringLiteral("dtpLancamentoAte"),
                   QStringLiteral("E.LANCAMENTO"), QStringLiteral("LANCAMENTO")),
         dateRange(QStringLiteral("Recolhi&mento"), QStringLiteral("dtpRecolhimentoDe"),

@@ -218,13 +218,13 @@ QString TfMovimento::filterCommand(QVariantMap &parameters) const
         if (valor.isValid())
             parameters.insert(parametro(cond), valor);
     }
-    // One customer is also named by its key: the outer join keeps the server from starting at
-    // the customer, and this lets it read that customer's movements by index instead of every
-    // movement of the dates. Codes are unique, so the rows are the same.
+    // One customer is also named by its key, so the server reads that customer's movements by
+    // the index of customer and date instead of every movement of the dates, whatever the index
+    // statistics say. Codes are unique, so the rows are the same.
     const QString de = control<QLineEdit>(QStringLiteral("eClienteDe"))->text();
     AdicionarCondicao(!de.isEmpty() && de == control<QLineEdit>(QStringLiteral("eClienteAte"))->text(), condicao,
                       QStringLiteral("M.CLIENTE_ID = (SELECT ID FROM CLIENTE WHERE CODIGO = :CLIENTE_CODIGO_DE) "));
-    return definition().SelectTodos + juncoes + condicao;
+    return selectWith(juncoes) + condicao;
 }
 
 QString TfMovimento::buildCommand(QVariantMap &parameters) const

@@ -42,26 +42,42 @@ SearchFilter range(const char *label, const char *from, const char *to, const ch
 
 QList<SearchFilter> filters()
 {
+    // Every register is an outer join of the movement's: a filter on one starts the search at
+    // it, joined inner, since its conditions refuse movements without it.
+    const QStringList edicao{s("LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID")};
+    const QStringList produto = edicao + QStringList{s("LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
+    const auto led = [](SearchFilter f, const QStringList &joins) { return f.withLead(joins); };
     return {
-        range("&Código Produto", "eProdutoCodigoDe", "eProdutoCodigoAte", "P.CODIGO", "PRODUTO_CODIGO",
-              "sbtProdutoPesquisa", "aProduto"),
-        range("Códigof Produto", "eProdutoCodigofDe", "eProdutoCodigofAte", "P.CODIGOF", "PRODUTO_CODIGOF"),
-        namePart(s("&Nome Produto"), s("eProdutoNome"), s("P.NOME"), s("NOME")),
-        range("Có&digo Edição", "eEdicaoCodigoDe", "eEdicaoCodigoAte", "E.CODIGO", "EDICAO_CODIGO",
-              "sbtEdicaoPesquisa", "aEdicao"),
-        range("Códigof Edição", "eEdicaoCodigofDe", "eEdicaoCodigofAte", "E.CODIGOF", "EDICAO_CODIGOF"),
-        namePart(s("Tít&ulo Capa"), s("eEdicaoTituloCapa"), s("E.TITULO_CAPA"), s("TITULO_CAPA")),
-        range("&Histórico", "eHistoricoDe", "eHistoricoAte", "H.CODIGO", "HISTORICO_CODIGO",
-              "sbtHistoricoPesquisa", "aHistorico"),
-        range("Cliente", "eClienteDe", "eClienteAte", "L.CODIGO", "CLIENTE_CODIGO", "sbtClientePesquisa", "aCliente"),
-        range("&Vendedor", "eVendedorDe", "eVendedorAte", "V.CODIGO", "VENDEDOR_CODIGO", "sbtVendedorPesquisa",
-              "aVendedor"),
-        range("Fornecedor", "eFornecedorDe", "eFornecedorAte", "F.CODIGO", "FORNECEDOR_CODIGO",
-              "sbtFornecedorPesquisa", "aFornecedor"),
-        range("&Editora", "eEditoraDe", "eEditoraAte", "D.CODIGO", "EDITORA_CODIGO", "sbtEditoraPesquisa", "aEditora"),
-        range("&Autor", "eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO", "sbtAutorPesquisa", "aAutor"),
-        range("Assunto", "eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO", "sbtAssuntoPesquisa", "aAssunto"),
-        range("&Grupo", "eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO", "sbtGrupoPesquisa", "aGrupo"),
+        led(range("&Código Produto", "eProdutoCodigoDe", "eProdutoCodigoAte", "P.CODIGO", "PRODUTO_CODIGO",
+                  "sbtProdutoPesquisa", "aProduto"),
+            produto),
+        led(range("Códigof Produto", "eProdutoCodigofDe", "eProdutoCodigofAte", "P.CODIGOF", "PRODUTO_CODIGOF"), produto),
+        led(namePart(s("&Nome Produto"), s("eProdutoNome"), s("P.NOME"), s("NOME")), produto),
+        led(range("Có&digo Edição", "eEdicaoCodigoDe", "eEdicaoCodigoAte", "E.CODIGO", "EDICAO_CODIGO",
+                  "sbtEdicaoPesquisa", "aEdicao"),
+            edicao),
+        led(range("Códigof Edição", "eEdicaoCodigofDe", "eEdicaoCodigofAte", "E.CODIGOF", "EDICAO_CODIGOF"), edicao),
+        led(namePart(s("Tít&ulo Capa"), s("eEdicaoTituloCapa"), s("E.TITULO_CAPA"), s("TITULO_CAPA")), edicao),
+        led(range("&Histórico", "eHistoricoDe", "eHistoricoAte", "H.CODIGO", "HISTORICO_CODIGO",
+                  "sbtHistoricoPesquisa", "aHistorico"),
+            {s("LEFT JOIN HISTORICO H ON H.ID = M.HISTORICO_ID")}),
+        led(range("Cliente", "eClienteDe", "eClienteAte", "L.CODIGO", "CLIENTE_CODIGO", "sbtClientePesquisa",
+                  "aCliente"),
+            {s("LEFT JOIN CLIENTE L ON L.ID = M.CLIENTE_ID")}),
+        led(range("&Vendedor", "eVendedorDe", "eVendedorAte", "V.CODIGO", "VENDEDOR_CODIGO", "sbtVendedorPesquisa",
+                  "aVendedor"),
+            {s("LEFT JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID")}),
+        led(range("Fornecedor", "eFornecedorDe", "eFornecedorAte", "F.CODIGO", "FORNECEDOR_CODIGO",
+                  "sbtFornecedorPesquisa", "aFornecedor"),
+            produto),
+        led(range("&Editora", "eEditoraDe", "eEditoraAte", "D.CODIGO", "EDITORA_CODIGO", "sbtEditoraPesquisa",
+                  "aEditora"),
+            produto),
+        led(range("&Autor", "eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO", "sbtAutorPesquisa", "aAutor"), produto),
+        led(range("Assunto", "eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO", "sbtAssuntoPesquisa",
+                  "aAssunto"),
+            produto),
+        led(range("&Grupo", "eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO", "sbtGrupoPesquisa", "aGrupo"), produto),
         dateRange(s("Data"), s("dtpDataDe"), s("dtpDataAte"), s("M.DATA"), s("DATA")),
     };
 }

@@ -1,8 +1,5 @@
 #include "stock/itemregister.h"
 
-#include <QLineEdit>
-#include <QRadioButton>
-
 #include "common/messages.h"
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
@@ -13,7 +10,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QLineEdit>
 
 using namespace velto;
 
@@ -132,37 +128,57 @@ QList<SearchFilter> filters(const ItemKind &kind)
     const QString &h = kind.header;
     const QString &a = kind.headerAlias;
     const QString &c = kind.headerControls;
+    // the search starts at the header, the edition or the product its conditions are on
+    const QStringList header{QStringLiteral("JOIN %1 %2 ON %2.ID = I.%1_ID").arg(h, a)};
+    const QStringList edition{QStringLiteral("JOIN EDICAO E ON E.ID = I.EDICAO_ID")};
+    const QStringList product = edition + QStringList{QStringLiteral("JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
     return {
         range(kind.headerLabels.value(0), c + QStringLiteral("Codigo"), a + QStringLiteral(".CODIGO"),
               h + QStringLiteral("_CODIGO"))
-            .withButton(QStringLiteral("sbtPesquisa") + c, pickedRegister(h)->action.name),
+            .withButton(QStringLiteral("sbtPesquisa") + c, pickedRegister(h)->action.name)
+            .withLead(header),
         range(kind.headerLabels.value(1), c + QStringLiteral("Codigof"), a + QStringLiteral(".CODIGOF"),
-              h + QStringLiteral("_CODIGOF")),
+              h + QStringLiteral("_CODIGOF"))
+            .withLead(header),
         range(QStringLiteral("Código Produto"), QStringLiteral("ProdutoCodigo"), QStringLiteral("P.CODIGO"),
               QStringLiteral("PRODUTO_CODIGO"))
-            .withButton(QStringLiteral("sbtPesquisaProduto"), QStringLiteral("aProduto")),
+            .withButton(QStringLiteral("sbtPesquisaProduto"), QStringLiteral("aProduto"))
+            .withLead(product),
         range(QStringLiteral("Códigof Produto"), QStringLiteral("ProdutoCodigof"), QStringLiteral("P.CODIGOF"),
-              QStringLiteral("PRODUTO_CODIGOF")),
+              QStringLiteral("PRODUTO_CODIGOF"))
+            .withLead(product),
         namePart(QStringLiteral("&Nome Produto"), QStringLiteral("eProdutoNome"), QStringLiteral("P.NOME"),
-                 QStringLiteral("NOME")),
+                 QStringLiteral("NOME"))
+            .withLead(product),
         range(QStringLiteral("Có&digo Edição"), QStringLiteral("EdicaoCodigo"), QStringLiteral("E.CODIGO"),
               QStringLiteral("EDICAO_CODIGO"))
-            .withButton(QStringLiteral("sbtPesquisaEdicao"), QStringLiteral("aEdicao")),
+            .withButton(QStringLiteral("sbtPesquisaEdicao"), QStringLiteral("aEdicao"))
+            .withLead(edition),
         range(QStringLiteral("Códigof Edição"), QStringLiteral("EdicaoCodigof"), QStringLiteral("E.CODIGOF"),
-              QStringLiteral("EDICAO_CODIGOF")),
+              QStringLiteral("EDICAO_CODIGOF"))
+            .withLead(edition),
         namePart(QStringLiteral("Tít&ulo Capa"), QStringLiteral("eEdicaoTituloCapa"), QStringLiteral("E.TITULO_CAPA"),
-                 QStringLiteral("TITULO_CAPA")),
-        registerRange(kind.supplierLabel, QStringLiteral("Fornecedor"), QStringLiteral("F"), QStringLiteral("FORNECEDOR")),
-        registerRange(QStringLiteral("&Editora"), QStringLiteral("Editora"), QStringLiteral("D"), QStringLiteral("EDITORA")),
-        registerRange(QStringLiteral("&Autor"), QStringLiteral("Autor"), QStringLiteral("U"), QStringLiteral("AUTOR")),
-        registerRange(QStringLiteral("Assunto"), QStringLiteral("Assunto"), QStringLiteral("A"), QStringLiteral("ASSUNTO")),
-        registerRange(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), QStringLiteral("G"), QStringLiteral("GRUPO")),
+                 QStringLiteral("TITULO_CAPA"))
+            .withLead(edition),
+        registerRange(kind.supplierLabel, QStringLiteral("Fornecedor"), QStringLiteral("F"), QStringLiteral("FORNECEDOR"))
+            .withLead(product),
+        registerRange(QStringLiteral("&Editora"), QStringLiteral("Editora"), QStringLiteral("D"), QStringLiteral("EDITORA"))
+            .withLead(product),
+        registerRange(QStringLiteral("&Autor"), QStringLiteral("Autor"), QStringLiteral("U"), QStringLiteral("AUTOR"))
+            .withLead(product),
+        registerRange(QStringLiteral("Assunto"), QStringLiteral("Assunto"), QStringLiteral("A"), QStringLiteral("ASSUNTO"))
+            .withLead(product),
+        registerRange(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), QStringLiteral("G"), QStringLiteral("GRUPO"))
+            .withLead(product),
         dateRange(kind.headerLabels.value(2), QStringLiteral("dtp%1EmissaoDe").arg(c),
-                  QStringLiteral("dtp%1EmissaoAte").arg(c), a + QStringLiteral(".EMISSAO"), h + QStringLiteral("_EMISSAO")),
+                  QStringLiteral("dtp%1EmissaoAte").arg(c), a + QStringLiteral(".EMISSAO"), h + QStringLiteral("_EMISSAO"))
+            .withLead(header),
         dateRange(QStringLiteral("Lan&çamento"), QStringLiteral("dtpLancamentoDe"), QStringLiteral("dtpLancamentoAte"),
-                  QStringLiteral("E.LANCAMENTO"), QStringLiteral("LANCAMENTO")),
+                  QStringLiteral("E.LANCAMENTO"), QStringLiteral("LANCAMENTO"))
+            .withLead(edition),
         dateRange(QStringLiteral("Recolhi&mento"), QStringLiteral("dtpRecolhimentoDe"),
-                  QStringLiteral("dtpRecolhimentoAte"), QStringLiteral("E.RECOLHIMENTO"), QStringLiteral("RECOLHIMENTO")),
+                  QStringLiteral("dtpRecolhimentoAte"), QStringLiteral("E.RECOLHIMENTO"), QStringLiteral("RECOLHIMENTO"))
+            .withLead(edition),
     };
 }
 
@@ -281,19 +297,6 @@ void ItemRegister::FormShow()
     if (DataSet *cds = dsCadastro())
         cds->close();
     TfCadastro::FormShow();
-}
-
-// One edition's code is also named as an equality: codes are unique, so the server starts at
-// that edition by its key whatever the index statistics say, where the range alone, under
-// the statistics an import leaves, makes it read every item first. The rows are the same.
-QString ItemRegister::buildCommand(QVariantMap &parameters) const
-{
-    QString sql = TfCadastro::buildCommand(parameters);
-    const auto *de = control<QLineEdit>(QStringLiteral("eEdicaoCodigoDe"));
-    const auto *ate = control<QLineEdit>(QStringLiteral("eEdicaoCodigoAte"));
-    if (rbFiltro->isChecked() && de && ate && !de->text().isEmpty() && de->text() == ate->text())
-        sql += QStringLiteral("AND E.CODIGO = :EDICAO_CODIGO_DE ");
-    return sql;
 }
 
 void ItemRegister::closeEvent(QCloseEvent *event)

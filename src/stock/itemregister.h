@@ -53,7 +53,6 @@ protected:
 
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
-    QString buildCommand(QVariantMap &parameters) const override;
 
     // The four commands of velto::items::distributorImports() run `importFile` with their
     // format; they and the register's Importar are enabled while a row can be inserted and no

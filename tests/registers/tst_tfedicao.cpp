@@ -186,45 +186,57 @@ private slots:
         QTest::addColumn<QString>("command");   // after SelectTodos
         QTest::addColumn<QVariantMap>("parameters");
         QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("led");   // joins the search starts its register by
 
         const QString estoque = "EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND "
                                 "X.REMESSA - X.ENCALHE - MAXVALUE(X.VENDA, X.PAGO) > 0) ";
         QTest::newRow("product code") << QStringList{"eProdutoCodigoDe=12", "eProdutoCodigoAte=12"}
-                                      << "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND P.CODIGO <= :PRODUTO_CODIGO_ATE "
+                                      << "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND P.CODIGO <= :PRODUTO_CODIGO_ATE AND P.CODIGO = :PRODUTO_CODIGO_DE "
                                       << QVariantMap{{"PRODUTO_CODIGO_DE", 12}, {"PRODUTO_CODIGO_ATE", 12}}
-                                      << QList<int>{1, 2};
+                                      << QList<int>{1, 2}
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("supplier bound alone")
             << QStringList{"eFornecedorDe=6", "eFornecedorAte=6"}
             << "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-               "WHERE F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE "
-            << QVariantMap{{"FORNECEDOR_CODIGO_DE", 6}, {"FORNECEDOR_CODIGO_ATE", 6}} << QList<int>{3, 4};
+               "WHERE F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE AND F.CODIGO = :FORNECEDOR_CODIGO_DE "
+            << QVariantMap{{"FORNECEDOR_CODIGO_DE", 6}, {"FORNECEDOR_CODIGO_ATE", 6}} << QList<int>{3, 4}
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("publisher upper bound alone")
             << QStringList{"eEditoraAte=1"}
             << "JOIN EDITORA D ON D.ID = P.EDITORA_ID WHERE D.CODIGO <= :EDITORA_CODIGO_ATE "
-            << QVariantMap{{"EDITORA_CODIGO_ATE", 1}} << QList<int>{1, 2};
+            << QVariantMap{{"EDITORA_CODIGO_ATE", 1}} << QList<int>{1, 2}
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("invoice on the query's own join")
             << QStringList{"eNotaDe=7"} << "WHERE N.CODIGO >= :NOTA_CODIGO_DE " << QVariantMap{{"NOTA_CODIGO_DE", 7}}
-            << QList<int>{1, 4};
+            << QList<int>{1, 4}
+            << QStringList{"JOIN NOTA N ON N.ID + 0 = E.NOTA_ID"};
         QTest::newRow("return call") << QStringList{"eCEAte=8"} << "WHERE C.CODIGO <= :CE_CODIGO_ATE "
-                                     << QVariantMap{{"CE_CODIGO_ATE", 8}} << QList<int>{2, 4};
+                                     << QVariantMap{{"CE_CODIGO_ATE", 8}} << QList<int>{2, 4}
+            << QStringList{"JOIN CE C ON C.ID + 0 = E.CE_ID"};
         QTest::newRow("in stock") << QStringList{"cbEstoque=S"} << "WHERE " + estoque << QVariantMap{}
-                                  << QList<int>{1, 4};
+                                  << QList<int>{1, 4}
+            << QStringList{};
         QTest::newRow("out of stock") << QStringList{"cbEstoque=N"} << "WHERE NOT " + estoque << QVariantMap{}
-                                      << QList<int>{2, 3};
+                                      << QList<int>{2, 3}
+            << QStringList{};
         QTest::newRow("release from, unchecked recall ignored")
             << QStringList{"dtpLancamentoDe=2026-02-05", "dtpRecolhimentoAte=!2026-01-01"}
             << "WHERE E.LANCAMENTO >= :LANCAMENTO_DE " << QVariantMap{{"LANCAMENTO_DE", QDate(2026, 2, 5)}}
-            << QList<int>{2, 3, 4};
+            << QList<int>{2, 3, 4}
+            << QStringList{};
         QTest::newRow("recall range")
             << QStringList{"dtpRecolhimentoDe=2026-03-01", "dtpRecolhimentoAte=2026-04-05"}
             << "WHERE E.RECOLHIMENTO >= :RECOLHIMENTO_DE AND E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "
             << QVariantMap{{"RECOLHIMENTO_DE", QDate(2026, 3, 1)}, {"RECOLHIMENTO_ATE", QDate(2026, 4, 5)}}
-            << QList<int>{2, 3};
+            << QList<int>{2, 3}
+            << QStringList{};
         QTest::newRow("title and name on their first 28 characters")
             << QStringList{"eEdicaoTituloCapa=A", "eProdutoNome=REVISTA DOZE E MAIS VINTE E OITO LETRAS"}
             << "WHERE P.NOME LIKE :NOME AND E.TITULO_CAPA LIKE :TITULO_CAPA "
-            << QVariantMap{{"NOME", "%REVISTA DOZE E MAIS VINTE E %"}, {"TITULO_CAPA", "%A%"}} << QList<int>{};
-        // every filter, filled from the last to the first: the thirty conditions' own order
+            << QVariantMap{{"NOME", "%REVISTA DOZE E MAIS VINTE E %"}, {"TITULO_CAPA", "%A%"}} << QList<int>{}
+            << QStringList{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
+        // every filter, filled from the last to the first: the thirty conditions' own order;
+        // the product's and the invoice's lead to two registers, so the server chooses
         QTest::newRow("all in order")
             << QStringList{"cbEstoque=S", "dtpRecolhimentoAte=2026-12-31", "dtpRecolhimentoDe=2026-01-01",
                            "dtpLancamentoAte=2026-12-31", "dtpLancamentoDe=2026-01-01", "eCEAte=8", "eCEDe=8",
@@ -237,17 +249,17 @@ private slots:
             << "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID JOIN EDITORA D ON D.ID = P.EDITORA_ID "
                "JOIN AUTOR U ON U.ID = P.AUTOR_ID JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
                "JOIN GRUPO G ON G.ID = P.GRUPO_ID "
-               "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND P.CODIGO <= :PRODUTO_CODIGO_ATE "
-               "AND P.CODIGOF >= :PRODUTO_CODIGOF_DE AND P.CODIGOF <= :PRODUTO_CODIGOF_ATE AND P.NOME LIKE :NOME "
+               "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND P.CODIGO <= :PRODUTO_CODIGO_ATE AND P.CODIGO = :PRODUTO_CODIGO_DE "
+               "AND P.CODIGOF >= :PRODUTO_CODIGOF_DE AND P.CODIGOF <= :PRODUTO_CODIGOF_ATE AND P.CODIGOF = :PRODUTO_CODIGOF_DE AND P.NOME LIKE :NOME "
                "AND E.CODIGO >= :EDICAO_CODIGO_DE AND E.CODIGO <= :EDICAO_CODIGO_ATE "
                "AND E.CODIGOF >= :EDICAO_CODIGOF_DE AND E.CODIGOF <= :EDICAO_CODIGOF_ATE "
-               "AND F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE "
-               "AND D.CODIGO >= :EDITORA_CODIGO_DE AND D.CODIGO <= :EDITORA_CODIGO_ATE "
-               "AND U.CODIGO >= :AUTOR_CODIGO_DE AND U.CODIGO <= :AUTOR_CODIGO_ATE "
-               "AND A.CODIGO >= :ASSUNTO_CODIGO_DE AND A.CODIGO <= :ASSUNTO_CODIGO_ATE "
-               "AND G.CODIGO >= :GRUPO_CODIGO_DE AND G.CODIGO <= :GRUPO_CODIGO_ATE "
-               "AND N.CODIGO >= :NOTA_CODIGO_DE AND N.CODIGO <= :NOTA_CODIGO_ATE "
-               "AND C.CODIGO >= :CE_CODIGO_DE AND C.CODIGO <= :CE_CODIGO_ATE "
+               "AND F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE AND F.CODIGO = :FORNECEDOR_CODIGO_DE "
+               "AND D.CODIGO >= :EDITORA_CODIGO_DE AND D.CODIGO <= :EDITORA_CODIGO_ATE AND D.CODIGO = :EDITORA_CODIGO_DE "
+               "AND U.CODIGO >= :AUTOR_CODIGO_DE AND U.CODIGO <= :AUTOR_CODIGO_ATE AND U.CODIGO = :AUTOR_CODIGO_DE "
+               "AND A.CODIGO >= :ASSUNTO_CODIGO_DE AND A.CODIGO <= :ASSUNTO_CODIGO_ATE AND A.CODIGO = :ASSUNTO_CODIGO_DE "
+               "AND G.CODIGO >= :GRUPO_CODIGO_DE AND G.CODIGO <= :GRUPO_CODIGO_ATE AND G.CODIGO = :GRUPO_CODIGO_DE "
+               "AND N.CODIGO >= :NOTA_CODIGO_DE AND N.CODIGO <= :NOTA_CODIGO_ATE AND N.CODIGO = :NOTA_CODIGO_DE "
+               "AND C.CODIGO >= :CE_CODIGO_DE AND C.CODIGO <= :CE_CODIGO_ATE AND C.CODIGO = :CE_CODIGO_DE "
                "AND E.LANCAMENTO >= :LANCAMENTO_DE AND E.LANCAMENTO <= :LANCAMENTO_ATE "
                "AND E.RECOLHIMENTO >= :RECOLHIMENTO_DE AND E.RECOLHIMENTO <= :RECOLHIMENTO_ATE AND "
                    + estoque
@@ -261,13 +273,15 @@ private slots:
                            {"CE_CODIGO_DE", 8}, {"CE_CODIGO_ATE", 8}, {"LANCAMENTO_DE", QDate(2026, 1, 1)},
                            {"LANCAMENTO_ATE", QDate(2026, 12, 31)}, {"RECOLHIMENTO_DE", QDate(2026, 1, 1)},
                            {"RECOLHIMENTO_ATE", QDate(2026, 12, 31)}}
-            << QList<int>{4};
+            << QList<int>{4}
+            << QStringList{};
     }
 
     void searchCommand()
     {
         QFETCH(QStringList, filled);
         QFETCH(QString, command);
+        QFETCH(QStringList, led);
         QFETCH(QVariantMap, parameters);
         QFETCH(QList<int>, codes);
         TfEdicao w;
@@ -277,7 +291,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         const Provider &dsp = dmA->provedor(cds());
-        QCOMPARE(dsp.sql(), w.definition().SelectTodos + command);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, command));
         QCOMPARE(dsp.params(), parameters);
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());

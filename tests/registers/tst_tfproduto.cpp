@@ -159,23 +159,29 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantMap>("parameters");
         QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("led");   // joins the search starts its register by
 
         QTest::newRow("one code") << QStringList{"eCodigoDe=12", "eCodigoAte=12"}
-                                  << "WHERE P.CODIGO >= :CODIGO_DE AND P.CODIGO <= :CODIGO_ATE "
-                                  << QVariantMap{{"CODIGO_DE", 12}, {"CODIGO_ATE", 12}} << QList<int>{12};
+                                  << "WHERE P.CODIGO >= :CODIGO_DE AND P.CODIGO <= :CODIGO_ATE AND P.CODIGO = :CODIGO_DE "
+                                  << QVariantMap{{"CODIGO_DE", 12}, {"CODIGO_ATE", 12}} << QList<int>{12}
+            << QStringList{};
         QTest::newRow("supplier range") << QStringList{"eFornecedorDe=5", "eFornecedorAte=6"}
                                         << "WHERE F.CODIGO >= :FORNECEDOR_CODIGO_DE AND F.CODIGO <= :FORNECEDOR_CODIGO_ATE "
                                         << QVariantMap{{"FORNECEDOR_CODIGO_DE", 5}, {"FORNECEDOR_CODIGO_ATE", 6}}
-                                        << QList<int>{12, 13, 20};
+                                        << QList<int>{12, 13, 20}
+            << QStringList{};
         QTest::newRow("upper bound alone") << QStringList{"eGrupoAte=1"} << "WHERE G.CODIGO <= :GRUPO_CODIGO_ATE "
-                                           << QVariantMap{{"GRUPO_CODIGO_ATE", 1}} << QList<int>{12, 20};
+                                           << QVariantMap{{"GRUPO_CODIGO_ATE", 1}} << QList<int>{12, 20}
+            << QStringList{};
         QTest::newRow("name on its first 28 characters")
             << QStringList{"eNome=REVISTA"} << "WHERE P.NOME LIKE :NOME " << QVariantMap{{"NOME", "%REVISTA%"}}
-            << QList<int>{12, 13};
+            << QList<int>{12, 13}
+            << QStringList{};
         QTest::newRow("own number and publisher")
             << QStringList{"eCodigofDe=1250", "eEditoraDe=2", "eEditoraAte=2"}
-            << "WHERE P.CODIGOF >= :CODIGOF_DE AND D.CODIGO >= :EDITORA_CODIGO_DE AND D.CODIGO <= :EDITORA_CODIGO_ATE "
-            << QVariantMap{{"CODIGOF_DE", 1250}, {"EDITORA_CODIGO_DE", 2}, {"EDITORA_CODIGO_ATE", 2}} << QList<int>{13};
+            << "WHERE P.CODIGOF >= :CODIGOF_DE AND D.CODIGO >= :EDITORA_CODIGO_DE AND D.CODIGO <= :EDITORA_CODIGO_ATE AND D.CODIGO = :EDITORA_CODIGO_DE "
+            << QVariantMap{{"CODIGOF_DE", 1250}, {"EDITORA_CODIGO_DE", 2}, {"EDITORA_CODIGO_ATE", 2}} << QList<int>{13}
+            << QStringList{};
         QTest::newRow("all fifteen in order")
             << QStringList{"eGrupoAte=2", "eGrupoDe=1", "eAssuntoAte=2", "eAssuntoDe=1", "eAutorAte=2", "eAutorDe=1",
                            "eEditoraAte=2", "eEditoraDe=1", "eFornecedorAte=6", "eFornecedorDe=5",
@@ -192,13 +198,15 @@ private slots:
                            {"FORNECEDOR_CODIGO_ATE", 6}, {"EDITORA_CODIGO_DE", 1}, {"EDITORA_CODIGO_ATE", 2},
                            {"AUTOR_CODIGO_DE", 1}, {"AUTOR_CODIGO_ATE", 2}, {"ASSUNTO_CODIGO_DE", 1},
                            {"ASSUNTO_CODIGO_ATE", 2}, {"GRUPO_CODIGO_DE", 1}, {"GRUPO_CODIGO_ATE", 2}}
-            << QList<int>{};
+            << QList<int>{}
+            << QStringList{};
     }
 
     void searchCommand()
     {
         QFETCH(QStringList, filled);
         QFETCH(QString, condition);
+        QFETCH(QStringList, led);
         QFETCH(QVariantMap, parameters);
         QFETCH(QList<int>, codes);
         TfProduto w;
@@ -212,7 +220,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         const Provider &dsp = dmA->provedor(cds());
-        QCOMPARE(dsp.sql(), w.definition().SelectTodos + condition);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, condition));
         QCOMPARE(dsp.params(), parameters);
         QList<int> found = RegisterFixture::codes(cds());
         std::sort(found.begin(), found.end());

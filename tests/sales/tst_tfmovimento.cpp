@@ -215,49 +215,59 @@ private slots:
         QCOMPARE(opened, 1);
     }
 
-    // The command text is SelectTodos, the joins the filled filters need and the filled
-    // conditions in their order.
+    // The command text is SelectTodos (starting at the register of the filters in use, when
+    // they all lead to one), the joins the filled filters need and the filled conditions in
+    // their order.
     void commandText_data()
     {
         QTest::addColumn<QVariantMap>("typed");   // edit: text; picker: date or time
         QTest::addColumn<QString>("tail");
         QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QStringList>("led");   // joins the search starts its register by
         const QDate d(2026, 3, 2);
         QTest::newRow("customers 5 to 5 from a date")
             << QVariantMap{{"eClienteDe", "5"}, {"eClienteAte", "5"}, {"dtpDataDe", d}}
             << "WHERE L.CODIGO >= :CLIENTE_CODIGO_DE AND L.CODIGO <= :CLIENTE_CODIGO_ATE AND M.DATA >= :DATA_DE "
                "AND M.CLIENTE_ID = (SELECT ID FROM CLIENTE WHERE CODIGO = :CLIENTE_CODIGO_DE) "
-            << QVariantMap{{"CLIENTE_CODIGO_DE", 5}, {"CLIENTE_CODIGO_ATE", 5}, {"DATA_DE", d}};
+            << QVariantMap{{"CLIENTE_CODIGO_DE", 5}, {"CLIENTE_CODIGO_ATE", 5}, {"DATA_DE", d}}
+            << QStringList{"JOIN CLIENTE L ON L.ID + 0 = M.CLIENTE_ID"};
         QTest::newRow("customers 5 to 6")
             << QVariantMap{{"eClienteDe", "5"}, {"eClienteAte", "6"}}
             << "WHERE L.CODIGO >= :CLIENTE_CODIGO_DE AND L.CODIGO <= :CLIENTE_CODIGO_ATE "
-            << QVariantMap{{"CLIENTE_CODIGO_DE", 5}, {"CLIENTE_CODIGO_ATE", 6}};
+            << QVariantMap{{"CLIENTE_CODIGO_DE", 5}, {"CLIENTE_CODIGO_ATE", 6}}
+            << QStringList{"JOIN CLIENTE L ON L.ID + 0 = M.CLIENTE_ID"};
         QTest::newRow("first date only") << QVariantMap{{"dtpDataDe", d}} << "WHERE M.DATA >= :DATA_DE "
-                                         << QVariantMap{{"DATA_DE", d}};
+                                         << QVariantMap{{"DATA_DE", d}}
+            << QStringList{};
         QTest::newRow("morning hours")
             << QVariantMap{{"dtpHoraDe", QTime(8, 0)}, {"dtpHoraAte", QTime(12, 0)}}
             << "WHERE M.HORA >= :HORA_DE AND M.HORA <= :HORA_ATE "
-            << QVariantMap{{"HORA_DE", QTime(8, 0)}, {"HORA_ATE", QTime(12, 0)}};
+            << QVariantMap{{"HORA_DE", QTime(8, 0)}, {"HORA_ATE", QTime(12, 0)}}
+            << QStringList{};
         QTest::newRow("supplier and group join the product")
             << QVariantMap{{"eGrupoAte", "3"}, {"eFornecedorDe", "7"}}
             << "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID JOIN GRUPO G ON G.ID = P.GRUPO_ID "
                "WHERE F.CODIGO >= :FORNECEDOR_CODIGO_DE AND G.CODIGO <= :GRUPO_CODIGO_ATE "
-            << QVariantMap{{"FORNECEDOR_CODIGO_DE", 7}, {"GRUPO_CODIGO_ATE", 3}};
+            << QVariantMap{{"FORNECEDOR_CODIGO_DE", 7}, {"GRUPO_CODIGO_ATE", 3}}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = M.EDICAO_ID", "JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("seller before customer before kind")
             << QVariantMap{{"eHistoricoDe", "1"}, {"eClienteAte", "2"}, {"eVendedorDe", "3"}}
             << "WHERE V.CODIGO >= :VENDEDOR_CODIGO_DE AND L.CODIGO <= :CLIENTE_CODIGO_ATE "
                "AND H.CODIGO >= :HISTORICO_CODIGO_DE "
-            << QVariantMap{{"VENDEDOR_CODIGO_DE", 3}, {"CLIENTE_CODIGO_ATE", 2}, {"HISTORICO_CODIGO_DE", 1}};
+            << QVariantMap{{"VENDEDOR_CODIGO_DE", 3}, {"CLIENTE_CODIGO_ATE", 2}, {"HISTORICO_CODIGO_DE", 1}}
+            << QStringList{};
         QTest::newRow("names use their first 28 characters")
             << QVariantMap{{"eProdutoNome", "REVISTA SEMANAL DE PALAVRASXYZ"}, {"eEdicaoTituloCapa", "Capa"}}
             << "WHERE P.NOME LIKE :NOME AND E.TITULO_CAPA LIKE :TITULO_CAPA "
-            << QVariantMap{{"NOME", "%REVISTA SEMANAL DE PALAVRASX%"}, {"TITULO_CAPA", "%Capa%"}};
+            << QVariantMap{{"NOME", "%REVISTA SEMANAL DE PALAVRASX%"}, {"TITULO_CAPA", "%Capa%"}}
+            << QStringList{};
     }
     void commandText()
     {
         QFETCH(QVariantMap, typed);
         QFETCH(QString, tail);
         QFETCH(QVariantMap, parameters);
+        QFETCH(QStringList, led);
         TfMovimento w;
         QVERIFY(RegisterFixture::show(w));
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
@@ -271,7 +281,7 @@ private slots:
                 QFAIL(qPrintable(it.key()));
         }
         QVariantMap got;
-        QCOMPARE(w.filterCommand(got), w.definition().SelectTodos + tail);
+        QCOMPARE(w.filterCommand(got), RegisterFixture::led(w.definition().SelectTodos, led, tail));
         QCOMPARE(got, parameters);
     }
 

@@ -115,21 +115,26 @@ private slots:
         QTest::addColumn<QStringList>("filled");   // edit=text, or a date picker's name=yyyy-MM-dd
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QStringList>("led");   // joins the search starts its register by
 
         QTest::newRow("one return call") << QStringList{"eCECodigoDe=40", "eCECodigoAte=40"}
-                                         << "WHERE C.CODIGO >= :CE_CODIGO_DE AND C.CODIGO <= :CE_CODIGO_ATE "
-                                         << QVariantMap{{"CE_CODIGO_DE", 40}, {"CE_CODIGO_ATE", 40}};
+                                         << "WHERE C.CODIGO >= :CE_CODIGO_DE AND C.CODIGO <= :CE_CODIGO_ATE AND C.CODIGO = :CE_CODIGO_DE "
+                                         << QVariantMap{{"CE_CODIGO_DE", 40}, {"CE_CODIGO_ATE", 40}}
+            << QStringList{"JOIN CE C ON C.ID + 0 = I.CE_ID"};
         QTest::newRow("own number before a product")
             << QStringList{"eProdutoCodigoDe=50", "eCECodigofAte=4000"}
             << "WHERE C.CODIGOF <= :CE_CODIGOF_ATE AND P.CODIGO >= :PRODUTO_CODIGO_DE "
-            << QVariantMap{{"CE_CODIGOF_ATE", 4000}, {"PRODUTO_CODIGO_DE", 50}};
+            << QVariantMap{{"CE_CODIGOF_ATE", 4000}, {"PRODUTO_CODIGO_DE", 50}}
+            << QStringList{};
         QTest::newRow("issue date") << QStringList{"dtpCEEmissaoDe=2026-03-01"} << "WHERE C.EMISSAO >= :CE_EMISSAO_DE "
-                                    << QVariantMap{{"CE_EMISSAO_DE", QDate(2026, 3, 1)}};
+                                    << QVariantMap{{"CE_EMISSAO_DE", QDate(2026, 3, 1)}}
+            << QStringList{"JOIN CE C ON C.ID + 0 = I.CE_ID"};
     }
     void searchCommand()
     {
         QFETCH(QStringList, filled);
         QFETCH(QString, condition);
+        QFETCH(QStringList, led);
         QFETCH(QVariantMap, parameters);
         m_rc->load(kItems);
         TfCEItem w;
@@ -155,7 +160,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
         const Provider &dsp = dm().provedor(cds());
-        QCOMPARE(dsp.sql(), w.definition().SelectTodos + condition);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, condition));
         QCOMPARE(dsp.params(), parameters);
     }
 

@@ -86,15 +86,9 @@ QString text(const DataSet &cds, const QString &field)
     return f.type() == FieldType::Money ? f.asMoney().format(u"0.0000") : f.asString();
 }
 
-// The item IDs the dataset holds, sorted.
 QList<int> ids(DataSet &cds)
 {
-    QList<int> out;
-    const int id = cds.fieldByName(QStringLiteral("ID")).index();
-    for (int i = 0; i < cds.rowCount(); ++i)
-        out << cds.valueAt(i, id).toInt();
-    std::sort(out.begin(), out.end());
-    return out;
+    return RegisterFixture::ids(cds);
 }
 
 } // namespace
@@ -206,44 +200,55 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantMap>("parameters");
         QTest::addColumn<QList<int>>("items");
+        QTest::addColumn<QStringList>("led");   // joins the search starts its register by
 
         QTest::newRow("one invoice") << QStringList{"eNotaCodigoDe=40", "eNotaCodigoAte=40"}
-                                     << "WHERE N.CODIGO >= :NOTA_CODIGO_DE AND N.CODIGO <= :NOTA_CODIGO_ATE "
+                                     << "WHERE N.CODIGO >= :NOTA_CODIGO_DE AND N.CODIGO <= :NOTA_CODIGO_ATE AND N.CODIGO = :NOTA_CODIGO_DE "
                                      << QVariantMap{{"NOTA_CODIGO_DE", 40}, {"NOTA_CODIGO_ATE", 40}}
-                                     << QList<int>{900, 901};
+                                     << QList<int>{900, 901}
+            << QStringList{"JOIN NOTA N ON N.ID + 0 = I.NOTA_ID"};
         QTest::newRow("one edition, also as an equality")
             << QStringList{"eEdicaoCodigoDe=71", "eEdicaoCodigoAte=71"}
             << "WHERE E.CODIGO >= :EDICAO_CODIGO_DE AND E.CODIGO <= :EDICAO_CODIGO_ATE AND E.CODIGO = :EDICAO_CODIGO_DE "
-            << QVariantMap{{"EDICAO_CODIGO_DE", 71}, {"EDICAO_CODIGO_ATE", 71}} << QList<int>{902};
+            << QVariantMap{{"EDICAO_CODIGO_DE", 71}, {"EDICAO_CODIGO_ATE", 71}} << QList<int>{902}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = I.EDICAO_ID"};
         QTest::newRow("edition range") << QStringList{"eEdicaoCodigoDe=71", "eEdicaoCodigoAte=72"}
                                        << "WHERE E.CODIGO >= :EDICAO_CODIGO_DE AND E.CODIGO <= :EDICAO_CODIGO_ATE "
                                        << QVariantMap{{"EDICAO_CODIGO_DE", 71}, {"EDICAO_CODIGO_ATE", 72}}
-                                       << QList<int>{901, 902};
+                                       << QList<int>{901, 902}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = I.EDICAO_ID"};
         QTest::newRow("invoice's own number from") << QStringList{"eNotaCodigofDe=4100"}
                                                    << "WHERE N.CODIGOF >= :NOTA_CODIGOF_DE "
-                                                   << QVariantMap{{"NOTA_CODIGOF_DE", 4100}} << QList<int>{902};
+                                                   << QVariantMap{{"NOTA_CODIGOF_DE", 4100}} << QList<int>{902}
+            << QStringList{"JOIN NOTA N ON N.ID + 0 = I.NOTA_ID"};
         QTest::newRow("supplier up to") << QStringList{"eFornecedorAte=5"} << "WHERE F.CODIGO <= :FORNECEDOR_CODIGO_ATE "
-                                        << QVariantMap{{"FORNECEDOR_CODIGO_ATE", 5}} << QList<int>{900, 902};
+                                        << QVariantMap{{"FORNECEDOR_CODIGO_ATE", 5}} << QList<int>{900, 902}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = I.EDICAO_ID", "JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("cover title on its first 28 characters")
             << QStringList{"eEdicaoTituloCapa=CAPA SETENTA E UM E MAIS LETRAS"} << "WHERE E.TITULO_CAPA LIKE :TITULO_CAPA "
-            << QVariantMap{{"TITULO_CAPA", "%CAPA SETENTA E UM E MAIS LET%"}} << QList<int>{};
+            << QVariantMap{{"TITULO_CAPA", "%CAPA SETENTA E UM E MAIS LET%"}} << QList<int>{}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = I.EDICAO_ID"};
         QTest::newRow("product name part") << QStringList{"eProdutoNome=JORNAL"} << "WHERE P.NOME LIKE :NOME "
-                                           << QVariantMap{{"NOME", "%JORNAL%"}} << QList<int>{901};
+                                           << QVariantMap{{"NOME", "%JORNAL%"}} << QList<int>{901}
+            << QStringList{"JOIN EDICAO E ON E.ID + 0 = I.EDICAO_ID", "JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
         QTest::newRow("issue dates checked") << QStringList{"dtpNotaEmissaoDe=2026-03-01", "dtpNotaEmissaoAte=2026-03-10"}
                                              << "WHERE N.EMISSAO >= :NOTA_EMISSAO_DE AND N.EMISSAO <= :NOTA_EMISSAO_ATE "
                                              << QVariantMap{{"NOTA_EMISSAO_DE", QDate(2026, 3, 1)},
                                                             {"NOTA_EMISSAO_ATE", QDate(2026, 3, 10)}}
-                                             << QList<int>{900, 901};
+                                             << QList<int>{900, 901}
+            << QStringList{"JOIN NOTA N ON N.ID + 0 = I.NOTA_ID"};
         QTest::newRow("recall after a code")
             << QStringList{"dtpRecolhimentoDe=2026-03-31", "eProdutoCodigoDe=12"}
             << "WHERE P.CODIGO >= :PRODUTO_CODIGO_DE AND E.RECOLHIMENTO >= :RECOLHIMENTO_DE "
-            << QVariantMap{{"PRODUTO_CODIGO_DE", 12}, {"RECOLHIMENTO_DE", QDate(2026, 3, 31)}} << QList<int>{900, 902};
+            << QVariantMap{{"PRODUTO_CODIGO_DE", 12}, {"RECOLHIMENTO_DE", QDate(2026, 3, 31)}} << QList<int>{900, 902}
+            << QStringList{};
     }
 
     void searchCommand()
     {
         QFETCH(QStringList, filled);
         QFETCH(QString, condition);
+        QFETCH(QStringList, led);
         QFETCH(QVariantMap, parameters);
         QFETCH(QList<int>, items);
         TfNotaItem w;
@@ -263,7 +268,7 @@ private slots:
         RegisterFixture::trigger(w, w.aPesquisar);
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         const Provider &dsp = dm().provedor(cds());
-        QCOMPARE(dsp.sql(), w.definition().SelectTodos + condition);
+        QCOMPARE(dsp.sql(), RegisterFixture::led(w.definition().SelectTodos, led, condition));
         QCOMPARE(dsp.params(), parameters);
         QCOMPARE(ids(cds()), items);
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);

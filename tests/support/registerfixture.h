@@ -178,6 +178,39 @@ public:
         }
     }
 
+    // The ID of every row the dataset holds, sorted.
+    static QList<int> ids(DataSet &cds)
+    {
+        QList<int> out;
+        const int id = cds.fieldByName(QStringLiteral("ID")).index();
+        for (int i = 0; i < cds.rowCount(); ++i)
+            out << cds.valueAt(i, id).toInt();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The statement a search sends: `select` and `tail` (the filters' joins, then WHERE...),
+    // or, when the search starts at a register, its joins written as in `led` ("JOIN PRODUTO P
+    // ON P.ID + 0 = E.PRODUTO_ID") and the filters' joins right after the main table.
+    static QString led(QString select, const QStringList &led, const QString &tail)
+    {
+        if (led.isEmpty())
+            return select + tail;
+        QString front;
+        for (const QString &join : led) {
+            const QString plain = QString(join).remove(QStringLiteral(" + 0"));
+            const QString outer = QStringLiteral("LEFT ") + plain;
+            select.remove((select.contains(outer) ? outer : plain) + u' ');
+            front += join + u' ';
+        }
+        const qsizetype where = tail.indexOf(QStringLiteral("WHERE "));
+        front += tail.left(where);
+        qsizetype at = select.indexOf(QStringLiteral("JOIN "), select.indexOf(QStringLiteral("FROM ")));
+        if (select.mid(at - 5, 5) == QStringLiteral("LEFT "))
+            at -= 5;
+        return select.insert(at, front) + tail.mid(where);
+    }
+
     // The CODIGO of every row the dataset holds, in its order.
     static QList<int> codes(DataSet &cds)
     {
