@@ -15,8 +15,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -168,6 +171,10 @@ private:
     qint64 m_proximo = 0;
 };
 
+// The registers an item takes, by their codes.
+constexpr const char *kRegistros[] = {"FORNECEDOR_CODIGO", "EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO",
+                                      "ASSUNTO_CODIGO"};
+
 struct KeyAndCode
 {
     QVariant id, codigo;
@@ -218,6 +225,8 @@ private:
     };
     QList<Posted> m_postados;
     bool m_todosConhecidos = true;
+    // the register codes of the row this import posted last, as posted (kRegistros' order)
+    std::optional<QString> m_anteriores[std::size(kRegistros)];
 };
 
 void ItemAppender::findProducts(const QList<StagedRow> &linhas)
@@ -293,6 +302,11 @@ KeyAndCode ItemAppender::header(qint32 n)
 
 void ItemAppender::lookUp(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
 {
+    // The row came with the previous row's registers, which this import looked up by the same
+    // codes, answered from memory: the lookup would write what the row already holds.
+    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
+        if (std::strcmp(kRegistros[i], nome) == 0 && m_anteriores[i] && *m_anteriores[i] == codigo)
+            return;
     (m_dm.*handler)(campo(nome), codigo);
 }
 
@@ -320,7 +334,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
         lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
         lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
-        lookUp(&TdmA::cdsNotaItemPRODUTO_CODIGOSetText, "PRODUTO_CODIGO", p.value(4).toString());
+        // the registers above are the product's own
+        lookUp(&TdmA::consultarProdutoImportado, "PRODUTO_CODIGO", p.value(4).toString());
     } else {
         const QString um = QStringLiteral("1");
         lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
@@ -350,6 +365,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
     // the product as the lookup found it or the import reserved it
     const qint64 produto = campo("PRODUTO_ID").isNull() ? 0 : campo("PRODUTO_ID").asInteger();
     cds().post();
+    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
+        m_anteriores[i] = campo(kRegistros[i]).asString();
     // a row whose keys the post changed is left to the hook to find out
     if (produto > 0 && campo("PRODUTO_ID").asInteger() == produto && campo("EDICAO_ID").asInteger() == edicao
         && campo("NOTA_ID").asInteger() == cabecalho.id.toLongLong())
@@ -516,6 +533,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     };
     const QHash<RowId, TdmA::LinhaImportada> conhecidas = gravacao.knownRows();
     dm.linhasImportadas = &conhecidas;
+    dm.notaImportadaRecodificada = false;
     const auto esquecer = qScopeGuard([&dm] { dm.linhasImportadas = nullptr; });
     try {
         dm.Aplicar(cds);

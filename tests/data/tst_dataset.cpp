@@ -54,6 +54,25 @@ class TestDataSet : public QObject
     Q_OBJECT
 
 private slots:
+    // A field named in the code is the field of that name, whatever was found for the same
+    // text before the fields changed, in any case of letters.
+    void fieldsNamedInTheCodeAfterTheFieldsChange()
+    {
+        DataSet ds;
+        ds.addField(QStringLiteral("A"), FieldType::Integer);
+        ds.addField(QStringLiteral("B"), FieldType::String, 10);
+        const char *nome = "B";
+        QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
+        QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
+        ds.clearFields();
+        ds.addField(QStringLiteral("B"), FieldType::String, 10);
+        ds.addField(QStringLiteral("A"), FieldType::Integer);
+        QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 0);
+        QCOMPARE(ds.fieldByName(QLatin1String("a")).index(), 1);
+        QVERIFY(!ds.findField(QLatin1String("C")));
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.fieldByName(QLatin1String("C")));
+    }
+
     void hooksRunInOrderThroughInsertPostDelete()
     {
         auto ds = makeRegister();

@@ -109,6 +109,21 @@ void addManyProducts(fb::Connection &c)
                   .arg(kManyRows));
 }
 
+// Rows of a table read by an attachment so far, by sequential scans and by index, as the
+// server counts them.
+QPair<qint64, qint64> rowsRead(fb::Connection &monitor, qint64 attachment, const char *table)
+{
+    const fb::QueryResult r = monitor.query(
+        QStringLiteral("SELECT R.MON$RECORD_SEQ_READS, R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                       "JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
+                       "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                       "WHERE A.MON$ATTACHMENT_ID = ? AND T.MON$TABLE_NAME = ?"),
+        {attachment, QLatin1String(table)});
+    if (r.rows.isEmpty())
+        return {0, 0};
+    return {r.rows.first().value(0).toLongLong(), r.rows.first().value(1).toLongLong()};
+}
+
 // Lets the event loop turn until the read going on is over.
 bool readOn(DataSet &ds)
 {
@@ -581,6 +596,43 @@ private slots:
         ds.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("x"));
         ds.post();
         QVERIFY_THROWS_EXCEPTION(DataError, provider->refreshRow(ds));
+    }
+
+    // Written rows of a joined query are read back by their keys first, whatever the index
+    // statistics say: here they were taken while the tables were empty, and a plan by them
+    // starts from the small joined table and reads every product of each group for each batch.
+    void writtenRowsAreReadBackByTheirKeysWhateverTheStatistics()
+    {
+        addManyProducts(*m_conn);
+        Reconcile rec;
+        auto provider = std::make_unique<Provider>(
+            *m_conn, QStringLiteral("SELECT P.ID, P.CODIGO, P.NOME, P.GRUPO_ID, G.NOME AS GRUPO_NOME "
+                                    "FROM PRODUTO AS P JOIN GRUPO G ON G.ID = P.GRUPO_ID WHERE P.ID < 0"));
+        DataSet ds;
+        provider->open(ds);
+        constexpr int kWritten = 10;
+        for (int i = 1; i <= kWritten; ++i) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("ID")).setValue(5000 + i);
+            ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova %1").arg(i));
+            ds.fieldByName(QStringLiteral("GRUPO_ID")).setValue(i % 2 + 1);
+            ds.post();
+        }
+        const auto lidos = [this](const char *table) { return rowsRead(*m_other, m_conn->attachmentId(), table); };
+        const QPair<qint64, qint64> produtos = lidos("PRODUTO"), grupos = lidos("GRUPO");
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(lidos("GRUPO").first, grupos.first);
+        QCOMPARE(lidos("PRODUTO").first, produtos.first);
+        QVERIFY2(lidos("PRODUTO").second - produtos.second <= kWritten,
+                 qPrintable(QStringLiteral("%1 products read").arg(lidos("PRODUTO").second - produtos.second)));
+        // and they hold what the server stored, joined columns included
+        ds.first();
+        for (int i = 1; i <= kWritten; ++i, ds.next()) {
+            QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).asInteger(),
+                     scalar(*m_other, QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE ID = ?"), {5000 + i}).toLongLong());
+            QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(),
+                     i % 2 ? QStringLiteral("Jornais") : QStringLiteral("Revistas"));
+        }
     }
 
     // ---- reading in slices ----

@@ -4,6 +4,9 @@
 // number 0 caught by the check, rows the check marks, files the readers refuse, and a write
 // that fails at one row leaving nothing written.
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldvalue.h"
+#include "data/dataset/provider.h"
+#include "data/dataset/sqlquerytext.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfimportar.h"
 #include "registerfixture.h"
@@ -472,6 +475,78 @@ private slots:
                          "(SELECT NOME, PRECO FROM PRODUTO ORDER BY CODIGOF)")
                      .toString(),
                  QStringLiteral("NOME CADASTRADO=8.25,REVISTA NOVA 2=6.00"));
+    }
+
+    // The rows an import leaves in the window hold what the database holds, as a new read of
+    // them gives it: the rows stored as the import posted them, those whose product another
+    // line wrote last, and those whose code another workstation took before the write.
+    void linhasComoNoBanco_data()
+    {
+        QTest::addColumn<QString>("tomada");   // the table whose next code another workstation takes
+        QTest::newRow("códigos livres") << QString();
+        QTest::newRow("código da nota tomado") << QStringLiteral("NOTA");
+        QTest::newRow("código do produto tomado") << QStringLiteral("PRODUTO");
+        QTest::newRow("código da edição tomado") << QStringLiteral("EDICAO");
+    }
+
+    void linhasComoNoBanco()
+    {
+        QFETCH(QString, tomada);
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        const QByteArray arquivo = QList<QByteArray>{"R;cabecalho",
+                                                     morvinta({{7, "555"}, {10, "1"}, {17, "7,50"}, {18, "30"}}),
+                                                     morvinta({{7, "1234"}, {10, "2"}}),
+                                                     morvinta({{7, "777"}, {9, "OUTRA"}, {10, "3"}}),
+                                                     morvinta({{7, "555"}, {10, "4"}, {17, "8,25"}, {18, "20"}})}
+                                       .join("\r\n");
+        distributor::ReadOptions opcoes;
+        opcoes.beforeLine = [](int, const QString &) {};
+        DataSet &staging = dm().cdsImportar;
+        invoiceimport::prepareStaging(staging);
+        invoiceimport::stageRows(staging, distributor::readInvoiceFile(Format::Morvinta, arquivo, opcoes).rows);
+        invoiceimport::VerificarImportacao(dm(), staging);
+        int linha = 0;
+        const auto outraEstacao = [&](const QString &) {
+            // every row has its codes by now but the last; none is written yet
+            if (++linha != 4 || tomada.isEmpty())
+                return;
+            if (tomada == QLatin1String("NOTA"))
+                m_fx->exec(QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF) "
+                                          "SELECT COALESCE(MAX(CODIGO), 0) + 1, 999 FROM NOTA"));
+            else if (tomada == QLatin1String("PRODUTO"))
+                m_fx->exec(QStringLiteral("INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                                          "ASSUNTO_ID, GRUPO_ID) SELECT (SELECT MAX(CODIGO) + 1 FROM PRODUTO), 999, "
+                                          "'OUTRA ESTACAO', FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID "
+                                          "FROM PRODUTO WHERE CODIGOF = 555"));
+            else
+                m_fx->exec(QStringLiteral("INSERT INTO EDICAO (CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, "
+                                          "TIPO_RECOLHIMENTO) SELECT (SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM EDICAO), "
+                                          "999, ID, '999', 1, 'T' FROM PRODUTO WHERE CODIGOF = 555"));
+        };
+        QCOMPARE(invoiceimport::GravarImportacao(dm(), staging, QDate::currentDate(), outraEstacao), 4);
+        if (!tomada.isEmpty())   // the write took the next free code
+            QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGOF = 999").arg(tomada)).toInt(), 1);
+
+        DataSet &itens = dm().cdsNotaItem;
+        DataSet lidos;
+        Provider leitura(dm().sqlcPrincipal, SqlQueryText::parse(dm().dspNotaItem.sql()).selectBase);
+        leitura.open(lidos, fb::Transaction::Access::ReadOnly);
+        QCOMPARE(lidos.recordCount(), 4);
+        QCOMPARE(itens.recordCount(), 4);
+        for (itens.first(); !itens.eof(); itens.next()) {
+            QVERIFY(lidos.locate(QStringLiteral("ID"), {itens.fieldByName(QStringLiteral("ID")).value()}));
+            for (int i = 0; i < itens.fieldCount(); ++i) {
+                const Field &f = itens.field(i);
+                if (f.isCalculated())
+                    continue;
+                const Field &guardado = lidos.fieldByName(f.name());
+                QVERIFY2(sameValue(f.value(), guardado.value()),
+                         qPrintable(QStringLiteral("item %1, %2: '%3' na janela, '%4' no banco")
+                                        .arg(itens.fieldByName(QStringLiteral("ITEM")).asInteger())
+                                        .arg(f.name(), f.asString(), guardado.asString())));
+            }
+        }
     }
 
     // A known product is written only when the file changes one of its columns: one whose

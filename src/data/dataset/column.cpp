@@ -255,7 +255,7 @@ void Column::setValue(RowId row, const QVariant &value)
     case FieldType::FixedChar:
     case FieldType::Memo: setText(row, v.toString().toUtf8()); break;
     case FieldType::Integer:
-    case FieldType::LargeInt: setInt(row, v.toLongLong()); break;
+    case FieldType::LargeInt: setInt(row, wholeNumber(v)); break;
     case FieldType::Boolean: setInt(row, v.toBool() ? 1 : 0); break;
     case FieldType::Float: setFloat(row, v.toDouble()); break;
     case FieldType::Money: setInt(row, v.value<Money>().raw()); break;

@@ -48,6 +48,7 @@ Field &DataSet::addField(const FieldDef &def)
 void DataSet::indexField(const Field &field)
 {
     m_fieldByName.insert(field.name().toUpper(), field.index());
+    m_fieldByLatin1.insert(field.name().toUpper().toLatin1(), field.index());
 }
 
 Field &DataSet::addField(const QString &name, FieldType type, int size, const QString &label)
@@ -66,6 +67,7 @@ void DataSet::clearFields()
         throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
     m_fields.clear();
     m_fieldByName.clear();
+    m_fieldByLatin1.clear();
     m_indexes.clear();
     m_indexName.clear();
     m_indexFieldNames.clear();
@@ -86,6 +88,29 @@ Field &DataSet::fieldByName(const QString &name) const
     if (Field *f = findField(name))
         return *f;
     throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+Field *DataSet::findField(QLatin1StringView name) const
+{
+    NamePlace &seen = m_namePlaces[(reinterpret_cast<quintptr>(name.data()) >> 3) % m_namePlaces.size()];
+    if (seen.place == name.data() && seen.field >= 0 && std::size_t(seen.field) < m_fields.size()) {
+        Field *f = m_fields[std::size_t(seen.field)].get();
+        if (f->name() == name)
+            return f;
+    }
+    const auto it = m_fieldByLatin1.constFind(QByteArray::fromRawData(name.data(), name.size()));
+    if (it != m_fieldByLatin1.cend()) {
+        seen = {name.data(), *it};
+        return m_fields[std::size_t(*it)].get();
+    }
+    return findField(QString(name));
+}
+
+Field &DataSet::fieldByName(QLatin1StringView name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    return fieldByName(QString(name));
 }
 
 QList<FieldDef> DataSet::fieldDefs() const

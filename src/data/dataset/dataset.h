@@ -9,6 +9,7 @@
 
 class QTimer;
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     Field &field(int index) const { return *m_fields[std::size_t(index)]; }
     Field *findField(const QString &name) const;
     Field &fieldByName(const QString &name) const;   // throws "Campo '%1' não encontrado"
+    // The same for a name written in the code, found without making a QString of it.
+    Field *findField(QLatin1StringView name) const;
+    Field &fieldByName(QLatin1StringView name) const;
     QList<FieldDef> fieldDefs() const;
 
     // opening and closing
@@ -266,6 +270,16 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
+    QHash<QByteArray, int> m_fieldByLatin1;   // the same names in Latin-1
+    // The last field found for a name at each place in memory (a name in the code mostly
+    // stands at one place): checked against the name, so a place reused for another text
+    // only misses.
+    struct NamePlace
+    {
+        const char *place = nullptr;
+        int field = -1;
+    };
+    mutable std::array<NamePlace, 256> m_namePlaces{};
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order

@@ -16,6 +16,7 @@ void DataSet::cloneCursor(DataSet &source)
     close();
     m_fields.clear();
     m_fieldByName.clear();
+    m_fieldByLatin1.clear();
     for (const auto &f : source.m_fields) {
         m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), f->def()));
         indexField(*m_fields.back());

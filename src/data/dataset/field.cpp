@@ -1,5 +1,7 @@
 #include "data/dataset/field.h"
 
+#include "data/dataset/fieldvalue.h"
+
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/fieldtext.h"
@@ -54,7 +56,7 @@ qint64 Field::asInteger() const
     const QVariant v = value();
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>().raw() / Money::Scale;
-    return v.toLongLong();
+    return wholeNumber(v);
 }
 
 double Field::asFloat() const

@@ -37,17 +37,23 @@ QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo:
+        if (isText(value))
+            return value;
         if (value.metaType() == QMetaType::fromType<Money>())
             return formatFieldValue(value, type, QString());
         return value.toString();
     case FieldType::Integer: {
-        const qlonglong v = value.toLongLong(&ok);
+        if (value.typeId() == QMetaType::Int)
+            return value;
+        const qlonglong v = wholeNumber(value, &ok);
         if (!ok || v < INT_MIN || v > INT_MAX)
             refuse(value, type);
         return QVariant(int(v));
     }
     case FieldType::LargeInt: {
-        const qlonglong v = value.toLongLong(&ok);
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
+        const qlonglong v = wholeNumber(value, &ok);
         if (!ok)
             refuse(value, type);
         return QVariant(v);
@@ -75,7 +81,7 @@ QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
                 refuse(value, type);
             return QVariant::fromValue(Money::fromRaw(std::llround(scaled)));
         }
-        const qlonglong v = value.toLongLong(&ok);
+        const qlonglong v = wholeNumber(value, &ok);
         qint64 raw = 0;
         if (!ok || qMulOverflow(qint64(v), Money::Scale, &raw))
             refuse(value, type);

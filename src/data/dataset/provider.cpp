@@ -112,6 +112,18 @@ QVariant UpdateRecord::oldValue(const QString &field) const
     return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
 }
 
+QVariant UpdateRecord::value(QLatin1StringView field) const
+{
+    if (m_kind == ChangeKind::Delete)
+        return {};
+    return m_dataSet.rowValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
+QVariant UpdateRecord::oldValue(QLatin1StringView field) const
+{
+    return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
 Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
 {
     setSql(sql);
@@ -274,13 +286,18 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
                                                                          const QVariantList &keys)
 {
     std::vector<std::pair<QVariant, RowValues>> out;
-    if (m_text.selectBase.isEmpty() || m_text.hasParameters || keys.isEmpty())
+    if (m_text.selectBase.isEmpty() || m_text.hasParameters || m_text.tableStart < 0 || keys.isEmpty())
         return out;
     const Field *key = dataSet.findField(m_keyField);
     if (!key)
         return out;
-    const QString column = m_text.alias.isEmpty() ? quoteIdentifier(writtenName(*key))
-                                                  : m_text.alias + QLatin1Char('.') + quoteIdentifier(writtenName(*key));
+    // The rows by their keys stand in the first table's place, as a stream of their own that
+    // the other tables are joined to by their keys: the plan holds whatever the index statistics
+    // say (on figures taken before these rows came, the server may start from a whole other
+    // table, reading it all for every batch). FIRST keeps the server from merging it back.
+    const QString own = quoteIdentifier(writtenName(*key));
+    const QString before = m_text.selectBase.left(m_text.tableStart);
+    const QString after = m_text.selectBase.mid(m_text.tableEnd);
     // rows in batches, keys as parameters of one prepared statement per batch size
     constexpr int kBatch = 200;
     for (qsizetype start = 0; start < keys.size(); start += kBatch) {
@@ -288,8 +305,11 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
         QStringList marks;
         for (qsizetype i = 0; i < n; ++i)
             marks << QStringLiteral(":K%1").arg(i);
-        fb::StatementLease st = m_connection.prepared(m_text.selectBase + QStringLiteral(" WHERE ") + column
-                                      + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        fb::StatementLease st = m_connection.prepared(
+            before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
+                         .arg(QString::number(n), m_text.tableAsWritten, own, marks.join(QLatin1Char(',')),
+                              m_text.aliasAsWritten)
+            + after);
         for (qsizetype i = 0; i < n; ++i)
             st->setValue(int(i), keys[start + i]);
         fb::QueryResult result;
@@ -524,12 +544,12 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
                 if (shape.returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                      : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     throw DataError(kNotFound);
-                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty()) {
+                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty() && !record.holdsStored()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
                     toRead << st.returned().first();
                 }
             }
-            if (change.kind == ChangeKind::Modify && key) {
+            if (change.kind == ChangeKind::Modify && key && !record.holdsStored()) {
                 keyOfRow.emplace_back(change.row, dataSet.rowValue(change.row, key->index()));
                 toRead << keyOfRow.back().second;
             }

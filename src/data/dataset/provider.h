@@ -31,11 +31,19 @@ public:
     ChangeKind kind() const { return m_kind; }
     QVariant value(const QString &field) const;      // current (null for a deleted row's new value)
     QVariant oldValue(const QString &field) const;   // before the change (null for an insert)
+    QVariant value(QLatin1StringView field) const;
+    QVariant oldValue(QLatin1StringView field) const;
+    // Said by the hook that writes the row: it goes in exactly as the dataset holds it, every
+    // column the query reads included (nothing the server fills, nothing another row writes
+    // over), so it is not read back after the apply.
+    void holdsStoredValues() const { m_holdsStored = true; }
+    bool holdsStored() const { return m_holdsStored; }
 
 private:
     DataSet &m_dataSet;
     RowId m_row;
     ChangeKind m_kind;
+    mutable bool m_holdsStored = false;
 };
 
 // Reads a query into a dataset and writes the dataset's change log back to the query's first

@@ -9,6 +9,7 @@ struct Token
 {
     QString text;      // a word upper-cased unless quoted
     qsizetype start;
+    qsizetype end;     // past its last character in the text
     int depth;
     bool quoted;
     bool parameter;
@@ -63,24 +64,24 @@ QList<Token> tokenize(const QString &sql)
                 name += sql[i++];
             }
             ++i;
-            out.append({name, start, depth, true, false});
+            out.append({name, start, i, depth, true, false});
         } else if (c == QLatin1Char(':') && i + 1 < n && isWordChar(sql[i + 1])) {
             const qsizetype start = i++;
             while (i < n && isWordChar(sql[i]))
                 ++i;
-            out.append({sql.mid(start, i - start), start, depth, false, true});
+            out.append({sql.mid(start, i - start), start, i, depth, false, true});
         } else if (isWordChar(c)) {
             const qsizetype start = i;
             while (i < n && isWordChar(sql[i]))
                 ++i;
-            out.append({sql.mid(start, i - start).toUpper(), start, depth, false, false});
+            out.append({sql.mid(start, i - start).toUpper(), start, i, depth, false, false});
         } else {
             if (c == QLatin1Char('('))
                 ++depth;
             else if (c == QLatin1Char(')'))
                 --depth;
             else
-                out.append({QString(c), i, depth, false, false});
+                out.append({QString(c), i, i + 1, depth, false, false});
             ++i;
         }
     }
@@ -120,6 +121,10 @@ SqlQueryText SqlQueryText::parse(const QString &sql)
         return out;
     out.table = table.text;
     out.alias = table.text;
+    out.tableStart = table.start;
+    out.tableEnd = table.end;
+    out.tableAsWritten = sql.mid(table.start, table.end - table.start);
+    out.aliasAsWritten = out.tableAsWritten;
     static const QStringList notAlias{QStringLiteral("JOIN"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
                                       QStringLiteral("INNER"), QStringLiteral("FULL"), QStringLiteral("WHERE"),
                                       QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("PLAN"),
@@ -132,6 +137,8 @@ SqlQueryText SqlQueryText::parse(const QString &sql)
     if (next < tokens.size() && tokens[next].depth == 0 && !tokens[next].parameter
         && (tokens[next].quoted || (isWordChar(tokens[next].text.front()) && !notAlias.contains(tokens[next].text)))) {
         out.alias = tokens[next].text;
+        out.tableEnd = tokens[next].end;
+        out.aliasAsWritten = sql.mid(tokens[next].start, tokens[next].end - tokens[next].start);
     }
     // the read-back text ends where the row selection starts
     qsizetype cut = sql.size();
@@ -153,6 +160,11 @@ SqlQueryText SqlQueryText::parse(const QString &sql)
         if (t.depth == 0 && (isKeyword(t, "GROUP") || isKeyword(t, "HAVING") || isKeyword(t, "DISTINCT")))
             return out;
     out.selectBase = sql.left(cut).trimmed();
+    qsizetype lead = 0;
+    while (lead < sql.size() && sql[lead].isSpace())
+        ++lead;
+    out.tableStart -= lead;
+    out.tableEnd -= lead;
     for (const Token &t : tokens)
         if (t.parameter && t.start < cut)
             out.hasParameters = true;

@@ -14,6 +14,10 @@ struct SqlQueryText
     QString alias;        // the alias, or the table name when there is none
     QString selectBase;   // empty when rows cannot be read back (not a plain SELECT, UNION...)
     bool hasParameters = false;   // ":NAME" in selectBase
+    // The first table with its alias ("AS" included) as they stand in the text, so that the
+    // rows read back by key can be put in their place.
+    qsizetype tableStart = -1, tableEnd = -1;
+    QString tableAsWritten, aliasAsWritten;
 
     static SqlQueryText parse(const QString &sql);
 };

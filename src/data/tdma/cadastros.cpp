@@ -101,10 +101,22 @@ QList<LookupBinding> TdmA::consultas(const DataSet &cds) const
     return lista;
 }
 
+// Whether `coluna` is one of the typed columns of `b` (its typedColumns()), told without
+// building their names: an import looks registers up for every row.
+static bool colunaDigitada(const LookupBinding &b, const QString &coluna)
+{
+    const QString &base = b.prefix.isEmpty() ? b.table : b.prefix;
+    if (coluna.size() <= base.size() || !coluna.startsWith(base) || coluna[base.size()] != QLatin1Char('_'))
+        return false;
+    const QStringView sufixo = QStringView(coluna).mid(base.size() + 1);
+    return sufixo == QLatin1String("CODIGO") || sufixo == QLatin1String("NOME")
+           || (b.ownNumber && sufixo == QLatin1String("CODIGOF"));
+}
+
 void TdmA::consultar(Field &Sender, const QString &Text, LookupBy by)
 {
     for (const Consulta &c : std::as_const(m_consultas))
-        if (c.cds == Sender.dataSet() && c.referencia.typedColumns().contains(Sender.name())) {
+        if (c.cds == Sender.dataSet() && colunaDigitada(c.referencia, Sender.name())) {
             consultarReferencia(*this, *c.cds, c.referencia, by, Text);
             return;
         }

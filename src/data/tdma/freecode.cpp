@@ -13,17 +13,17 @@ constexpr int kAttempts = 20;
 
 } // namespace
 
-void insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
+bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
                         QVariantList values, int code, const QList<Follower> &followers)
 {
-    const QString constraint = QStringLiteral("UK_%1_CODIGO").arg(table);
     for (int attempt = 1;; ++attempt) {
         try {
             insert.setValues(values);
             insert.execute(transaction);
-            return;
+            return attempt > 1;
         } catch (const fb::Error &e) {
-            if (attempt >= kAttempts || !e.isUniqueViolation() || !e.message().contains(constraint))
+            if (attempt >= kAttempts || !e.isUniqueViolation()
+                || !e.message().contains(QStringLiteral("UK_%1_CODIGO").arg(table)))
                 throw;
         }
         fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));

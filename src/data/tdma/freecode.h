@@ -24,8 +24,9 @@ struct Follower
 // free one is taken and the insert runs again, a bounded number of times; the failed
 // statement alone is undone and the transaction goes on. Each follower that still held its
 // leader's value takes the leader's new one, so the row's own numbers follow the code
-// finally stored. Any other failure goes on to the caller.
-void insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
+// finally stored. Any other failure goes on to the caller. Returns whether the code was
+// taken again (the row's values are then no longer those stored).
+bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
                         QVariantList values, int code, const QList<Follower> &followers = {});
 
 } // namespace velto::dm

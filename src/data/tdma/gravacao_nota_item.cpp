@@ -59,11 +59,11 @@ public:
 
     // An insert whose CODIGO (at `indiceCodigo`) was the highest plus one when the row was
     // posted, taken again when another workstation stored it since; the own numbers left to
-    // copy it follow.
-    void inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
+    // copy it follow. Returns whether it was taken again.
+    bool inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
                           const QList<dm::Follower> &copias)
     {
-        dm::insertWithFreeCode(m_transacao, tabela, *m_dm.instrucao(sql), valores, indiceCodigo, copias);
+        return dm::insertWithFreeCode(m_transacao, tabela, *m_dm.instrucao(sql), valores, indiceCodigo, copias);
     }
 
 private:
@@ -116,10 +116,12 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
         if (notaCodigof.isNull() != numero.isNull() || notaCodigof.toLongLong() != numero.toLongLong())
             g.executar(QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
                        {g.inteiro("NOTA_CODIGOF"), notaId});
-    } else
-        g.inserirComCodigo(QStringLiteral("NOTA"),
-                           QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
-                           {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1, {{2, 1}});
+    } else if (g.inserirComCodigo(QStringLiteral("NOTA"),
+                                  QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
+                                  {notaId, g.inteiro("NOTA_CODIGO"), g.inteiro("NOTA_CODIGOF")}, 1, {{2, 1}}) && importada) {
+        notaImportadaRecodificada = true;
+    }
+    bool recodificada = false;
 
     // an import writes each product once, at its first row, with the values of its last
     const QVariantList produto =
@@ -138,7 +140,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                                       "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"),
                        produto + QVariantList{produtoId});
         else
-            g.inserirComCodigo(QStringLiteral("PRODUTO"),
+            recodificada |= g.inserirComCodigo(QStringLiteral("PRODUTO"),
                                QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, "
                                               "AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, "
                                               "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
@@ -159,7 +161,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                                   "OBSERVACAO = :OBSERVACAO WHERE ID = :ID"),
                    QVariantList{g.inteiro("EDICAO_CODIGOF")} + edicao + QVariantList{edicaoId});
     else
-        g.inserirComCodigo(QStringLiteral("EDICAO"),
+        recodificada |= g.inserirComCodigo(QStringLiteral("EDICAO"),
                            QStringLiteral("INSERT INTO EDICAO(ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, "
                                           "CODIGO_BARRAS, ISBN, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, "
                                           "CAPA, OBSERVACAO) VALUES(:ID, :CODIGO, :CODIGOF, :PRODUTO_ID, :TITULO_CAPA, "
@@ -168,4 +170,11 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                            QVariantList{edicaoId, g.inteiro("EDICAO_CODIGO"), g.inteiro("EDICAO_CODIGOF"), produtoId}
                                + edicao,
                            1, {{2, 1}, {5, 2}});   // the own number copies the code, the cover number the own number
+
+    // An imported row whose product this row alone wrote, with its own values, and whose
+    // codes all went in as the row holds them is stored as the dataset holds it: the triggers
+    // fill only what the import gave (keys, codes, dates), and the registers' columns are
+    // those the import's lookups found.
+    if (importada && importada->valoresProduto == Registro.row() && !recodificada && !notaImportadaRecodificada)
+        Registro.holdsStoredValues();
 }

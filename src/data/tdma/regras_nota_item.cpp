@@ -295,7 +295,7 @@ void TdmA::cdsNotaItemGRUPO_NOMESetText(Field &Sender, const QString &Text)
 
 // The product is chosen while the item is new. A saved item's number and name are the
 // product's own and are edited as typed; its code is not.
-void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
+void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by, bool registros)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert) {
@@ -335,7 +335,8 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
     }
 
     completarEdicao(ds, *p);
-    consultarRegistrosProduto(*this, ds, *p);
+    if (registros)
+        consultarRegistrosProduto(*this, ds, *p);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
     campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
     // the item's write updates the product's location too: an empty one would clear it
@@ -345,6 +346,11 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
 void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
 {
     consultarProdutoItem(Sender, Text, LookupBy::Code);
+}
+
+void TdmA::consultarProdutoImportado(Field &Sender, const QString &Text)
+{
+    consultarProdutoItem(Sender, Text, LookupBy::Code, false);
 }
 
 void TdmA::cdsNotaItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
@@ -427,6 +433,14 @@ void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
         capa.setValue(barras.mid(13, 5));
     if (capa.asString().isEmpty())
         capa.setValue(campo(DataSet, "EDICAO_CODIGOF").asString());
+    // the write stores the edition's and product's texts as texts, an empty one empty: the
+    // row holds them as they are stored
+    for (const char *texto : {"TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "TIPO_RECOLHIMENTO", "CAPA",
+                              "OBSERVACAO", "PRODUTO_NOME", "LOCALIZACAO"}) {
+        Field &f = campo(DataSet, texto);
+        if (f.isNull())
+            f.setValue(QStringLiteral(""));
+    }
     ValidarCampos(DataSet);
 }
 

@@ -291,6 +291,10 @@ public:
     // While a ConsultasGuardadas lives: the product lookups of invoice items by these codes
     // answered from one query per hundred codes instead of one each.
     void guardarProdutosItem(const QList<qint64> &codigos);
+    // The product lookup of an invoice item by code, as typing the code runs it, for a row
+    // whose registers an import looked up already by the product's own codes: they are not
+    // looked up again.
+    void consultarProdutoImportado(velto::Field &Sender, const QString &Text);
 
     // What an import knows of an item it posted (it found or reserved the keys itself): the
     // invoice-item hook then asks the database nothing and writes each product once.
@@ -307,6 +311,9 @@ public:
     };
     // Set by an import around the apply of its items; null otherwise.
     const QHash<velto::RowId, LinhaImportada> *linhasImportadas = nullptr;
+    // Set by the hook when a new invoice of the import took another code than the one its
+    // rows hold (another workstation stored it first): its rows are read back.
+    bool notaImportadaRecodificada = false;
 
     // A statement of the data module's own writes, prepared once and kept for the connection.
     velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
@@ -430,7 +437,7 @@ private:
     void montarRegras();
     void montarConsultas();
     void montarNotaItem();
-    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by);
+    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by, bool registros = true);
     void guardarUltimoItem(const velto::DataSet &DataSet);
     void montarRegrasCE();
     void montarMovimento();
