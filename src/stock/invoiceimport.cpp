@@ -68,6 +68,25 @@ const QString kProdutos = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
 
+// A row of kProdutos as the invoice item's lookup of the product by its code answers it.
+QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
+{
+    return {{QStringLiteral("ID"), p.value(6)},
+            {QStringLiteral("CODIGOF"), p.value(7)},
+            {QStringLiteral("NOME"), p.value(8)},
+            {QStringLiteral("CODIGO_BARRAS"), p.value(14)},
+            {QStringLiteral("ISBN"), p.value(15)},
+            {QStringLiteral("PRECO"), p.value(16)},
+            {QStringLiteral("DESCONTO"), p.value(17)},
+            {QStringLiteral("FORNECEDOR"), fornecedor},
+            {QStringLiteral("EDITORA"), p.value(1)},
+            {QStringLiteral("AUTOR"), p.value(2)},
+            {QStringLiteral("ASSUNTO"), p.value(4)},
+            {QStringLiteral("GRUPO"), p.value(3)},
+            {QStringLiteral("MINIMO"), p.value(18)},
+            {QStringLiteral("LOCALIZACAO"), p.value(19)}};
+}
+
 // Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
 // product number of `numeros`, handing each row to `linha`.
 void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString &sql, const QVariantList &fixos,
@@ -242,17 +261,18 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
             porFornecedor[chave.first] << chave.second;
         }
     }
-    QList<qint64> codigos;
+    QHash<qint64, QVariantMap> porCodigo;
     for (auto it = porFornecedor.cbegin(); it != porFornecedor.cend(); ++it)
         emLotes(m_dm.sqlcPrincipal, m_leitura, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
             const QPair<qint32, qint32> chave{it.key(), p.value(0).toInt()};
             if (!m_registrados.contains(chave)) {
                 m_registrados.insert(chave, p.mid(1, 5));
                 m_guardados.insert(p.value(6).toLongLong(), p.mid(7));
-                codigos << p.value(5).toLongLong();
+                if (!p.value(5).isNull())
+                    porCodigo.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
             }
         });
-    m_dm.guardarProdutosItem(codigos);
+    m_dm.guardarProdutosItem(porCodigo);
 }
 
 QHash<RowId, TdmA::LinhaImportada> ItemAppender::knownRows() const

@@ -151,13 +151,16 @@ private slots:
 
     void preparedOnceRunsWithChangingValueTypes()
     {
-        // The same statement takes a long text after a short one, a NULL, then a number.
+        // The same statement takes a long text after a short one, a NULL, a number, then a
+        // text of fewer characters that takes more bytes than the longest before it.
         m_c->execute(QStringLiteral("DELETE FROM V"));
         fb::Statement ins(*m_c, QStringLiteral("INSERT INTO V (INT_, VAR_) VALUES (:I, :T)"));
+        const QString wider(14, u'€');
         const QList<QVariantList> rows = {{1, QStringLiteral("a")},
                                           {2, QStringLiteral("a much longer text than before, 40 chars")},
                                           {3, QVariant()},
-                                          {4, 12345}};
+                                          {4, 12345},
+                                          {5, wider}};
         for (const QVariantList &row : rows) {
             ins.setValues(row);
             ins.execute();
@@ -167,9 +170,10 @@ private slots:
         QCOMPARE(r.rows[1][0].toString(), QStringLiteral("a much longer text than before, 40 chars"));
         QVERIFY(r.rows[2][0].isNull());
         QCOMPARE(r.rows[3][0].toString(), QStringLiteral("12345"));
+        QCOMPARE(r.rows[4][0].toString(), wider);
 
         // Too long for the column: the server's truncation error, not a silent cut.
-        ins.setValues({5, QString(41, u'x')});
+        ins.setValues({6, QString(41, u'x')});
         try {
             ins.execute();
             QFAIL("an over-long text was accepted");

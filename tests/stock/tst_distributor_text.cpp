@@ -1,5 +1,6 @@
 #include "distributortest.h"
 #include "stock/distributor/morvinta.h"
+#include "stock/distributor/readsupport.h"
 #include "stock/distributor/sic.h"
 
 #include <QStringEncoder>
@@ -100,6 +101,34 @@ private slots:
         QCOMPARE(read.rows.size(), rows);
         if (rows == 0)
             QCOMPARE(read.error, QStringLiteral("Linha 2: linha em branco"));
+    }
+
+    // A line's fields, split once, read as a field taken from the line by its number does:
+    // the same text, trimmed the same way, and the same error where the line has no such field.
+    void fieldsOfALine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << QStringLiteral("2;77;10;REVISTA");
+        QTest::newRow("empty fields") << QStringLiteral(";;x;;");
+        QTest::newRow("blanks and controls") << QStringLiteral(" a ;\tb\t; c\x01;");
+        QTest::newRow("one field") << QStringLiteral("só um");
+        QTest::newRow("blank line") << QString();
+    }
+
+    void fieldsOfALine()
+    {
+        QFETCH(QString, line);
+        const detail::Fields fields(line, u';');
+        const auto read = [](auto &&f) {
+            try {
+                return f();
+            } catch (const detail::LineError &e) {
+                return QStringLiteral("erro: ") + e.message;
+            }
+        };
+        for (int n = 0; n <= 7; ++n)
+            QCOMPARE(read([&] { return fields.text(n); }),
+                     read([&] { return detail::separatedField(line, n, u';'); }));
     }
 
     void stagedValuesFollowTheLayouts()

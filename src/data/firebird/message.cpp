@@ -5,6 +5,7 @@
 #include "data/firebird/rowsink.h"
 
 #include <QDateTime>
+#include <QStringEncoder>
 
 #include <cstring>
 
@@ -148,6 +149,34 @@ bool isInteger(int typeId)
 bool isNull(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// The text a value holds, without a copy when it holds one.
+const QString *heldText(const QVariant &v)
+{
+    return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+}
+
+// The bytes a text takes in UTF-8, counted without encoding it (a lone surrogate takes three,
+// as the encoder writes its replacement).
+qsizetype utf8Size(QStringView s)
+{
+    qsizetype n = 0;
+    const char16_t *c = s.utf16();
+    const char16_t *end = c + s.size();
+    for (; c != end; ++c) {
+        if (*c < 0x80) {
+            n += 1;
+        } else if (*c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(*c) && c + 1 != end && QChar::isLowSurrogate(c[1])) {
+            n += 4;
+            ++c;
+        } else {
+            n += 3;
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -298,7 +327,10 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
         f.type = SQL_VARYING;
         const bool bytes = id == QMetaType::QByteArray;
         f.charSet = bytes ? CharsetOctets : CharsetUtf8;
-        const qsizetype needed = bytes ? value.toByteArray().size() : value.toString().toUtf8().size();
+        const QString *held = heldText(value);
+        const qsizetype needed = bytes  ? value.toByteArray().size()
+                                 : held ? utf8Size(*held)
+                                        : value.toString().toUtf8().size();
         if (needed > qsizetype(MaxVarying))
             throw Error(QStringLiteral("Texto longo demais para um parâmetro (%1 bytes).").arg(needed));
         f.length = unsigned(qMax<qsizetype>(needed, 1));
@@ -342,6 +374,14 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     case SQL_VARYING: {
+        // a text that fits is encoded straight into the buffer
+        const QString *held = f.charSet == CharsetOctets ? nullptr : heldText(value);
+        if (held && utf8Size(*held) <= qsizetype(f.length)) {
+            QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+            char *start = reinterpret_cast<char *>(p + 2);
+            store<quint16>(p, quint16(utf8.appendToBuffer(start, *held) - start));
+            return;
+        }
         const QByteArray data = f.charSet == CharsetOctets ? value.toByteArray() : value.toString().toUtf8();
         const auto n = quint16(qMin<qsizetype>(data.size(), f.length));
         store<quint16>(p, n);

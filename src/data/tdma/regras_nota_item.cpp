@@ -4,7 +4,6 @@
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
-#include "data/firebird/keybatches.h"
 #include "data/firebird/transaction.h"
 
 using namespace velto;
@@ -111,38 +110,16 @@ std::pair<QString, QStringList> consultaProdutoItem(LookupBy by)
 
 } // namespace
 
-void TdmA::guardarProdutosItem(const QList<qint64> &codigos)
+void TdmA::guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos)
 {
     auto *guardadas = consultasGuardadas();
-    if (!guardadas || codigos.isEmpty())
+    if (!guardadas)
         return;
-    // the lookup by code for many codes at once, each row remembered as that lookup's answer
     const auto [sql, colunas] = consultaProdutoItem(LookupBy::Code);
-    constexpr int kLote = 100;
-    QString emLote = sql;
-    emLote.replace(QStringLiteral("WHERE P.CODIGO = :CODIGO "),
-                   QStringLiteral("WHERE P.CODIGO IN (") + fb::keyMarks(kLote) + QStringLiteral(") "));
-    emLote.replace(QStringLiteral("SELECT P.ID, "), QStringLiteral("SELECT P.CODIGO AS CODIGO_PROCURADO, P.ID, "));
-    const fb::StatementLease st = instrucao(emLote);
-    fb::forEachKeyBatch(codigos, kLote, {}, [&](const QVariantList &valores, qsizetype inicio) {
-        st->setValues(valores);
-        fb::QueryResult r;
-        if (fb::Transaction *lote = leituraGuardada()) {
-            st->fetch(*lote, r);
-        } else {
-            fb::Transaction leitura(sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-            st->fetch(leitura, r);
-            leitura.commit();
-        }
-        for (qsizetype i = 0; i < kLote && inicio + i < codigos.size(); ++i)
-            guardadas->insert(chaveGuardada(sql, QString::number(codigos.at(inicio + i))), std::nullopt);
-        for (const QVariantList &linha : std::as_const(r.rows)) {
-            Produto p;
-            for (int i = 0; i < colunas.size(); ++i)
-                p.insert(colunas[i], linha.value(i + 1));
-            guardadas->insert(chaveGuardada(sql, linha.value(0).toString()), p);
-        }
-    });
+    for (auto it = produtos.cbegin(); it != produtos.cend(); ++it) {
+        Q_ASSERT(it.value().size() == colunas.size());
+        guardadas->insert(chaveGuardada(sql, QString::number(it.key())), it.value());
+    }
 }
 
 // The product's registers as if their codes were typed, in this order: an inactive supplier

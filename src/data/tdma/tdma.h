@@ -289,8 +289,11 @@ public:
     velto::fb::Transaction *leituraGuardada() const { return m_leituraGuardada; }
 
     // While a ConsultasGuardadas lives: the product lookups of invoice items by these codes
-    // answered from one query per hundred codes instead of one each.
-    void guardarProdutosItem(const QList<qint64> &codigos);
+    // answered with these products, which the caller read already, without asking the
+    // database again. Each holds the lookup's columns by name: ID, CODIGOF, NOME,
+    // CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and its registers' codes as
+    // FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
+    void guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos);
     // The product lookup of an invoice item by code, as typing the code runs it, for a row
     // whose registers an import looked up already by the product's own codes: they are not
     // looked up again.

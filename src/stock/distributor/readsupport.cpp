@@ -39,9 +39,9 @@ QStringList decodeUnicode(const QByteArray &file, QStringConverter::Encoding enc
     return splitLines(text);
 }
 
-LineError conversionError(const QString &text, const QString &what, const char *kind)
+LineError conversionError(const QString &text, const Label &what, const char *kind)
 {
-    return LineError{QStringLiteral("'%1' não é %2 (%3)").arg(text, QString::fromUtf8(kind), what)};
+    return LineError{QStringLiteral("'%1' não é %2 (%3)").arg(text, QString::fromUtf8(kind), what.text())};
 }
 
 // Money from a double already scaled to ten-thousandths, with the round-half-even of the
@@ -96,6 +96,26 @@ QString separatedField(const QString &line, int n, QChar separator)
     }
 }
 
+Fields::Fields(const QString &line, QChar separator) : m_line(line)
+{
+    if (line.isEmpty())
+        return;
+    m_starts.append(0);
+    for (qsizetype at = line.indexOf(separator); at >= 0; at = line.indexOf(separator, at + 1))
+        m_starts.append(at + 1);
+}
+
+QString Fields::text(int n) const
+{
+    if (m_line.isEmpty())
+        throw LineError{QStringLiteral("linha em branco")};
+    if (n < 1 || n > m_starts.size())
+        throw LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
+    const qsizetype start = m_starts[n - 1];
+    const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_line.size();
+    return trimControl(QStringView(m_line).sliced(start, end - start));
+}
+
 QString columns(const QString &line, int first, int last)
 {
     if (line.isEmpty())
@@ -107,17 +127,16 @@ QString columns(const QString &line, int first, int last)
     return line.mid(first - 1, last - first + 1);
 }
 
-QString fieldLabel(int n, const char *field)
+QString Label::text() const
 {
-    return QStringLiteral("campo %1, %2").arg(n).arg(QString::fromLatin1(field));
+    if (!m_field)
+        return m_text;
+    if (m_last == 0)
+        return QStringLiteral("campo %1, %2").arg(m_first).arg(QString::fromLatin1(m_field));
+    return QStringLiteral("colunas %1 a %2, %3").arg(m_first).arg(m_last).arg(QString::fromLatin1(m_field));
 }
 
-QString columnsLabel(int first, int last, const char *field)
-{
-    return QStringLiteral("colunas %1 a %2, %3").arg(first).arg(last).arg(QString::fromLatin1(field));
-}
-
-qint32 toInteger(const QString &text, const QString &what)
+qint32 toInteger(const QString &text, const Label &what)
 {
     // Leading blanks, an optional sign and decimal digits, as the platform's conversion reads
     // them; nothing else, and nothing beyond 32 bits.
@@ -144,7 +163,7 @@ qint32 toInteger(const QString &text, const QString &what)
     return qint32(value);
 }
 
-Money toMoney(const QString &text, const QString &what)
+Money toMoney(const QString &text, const Label &what)
 {
     // Distributors write no thousands separator: a "." is a fault, never a group.
     const std::optional<Money> value = text.contains(u'.') ? std::nullopt : Money::parse(text);
@@ -153,7 +172,7 @@ Money toMoney(const QString &text, const QString &what)
     return *value;
 }
 
-QDate toDate(const QString &text, const QString &what)
+QDate toDate(const QString &text, const Label &what)
 {
     const QDate date = parseDate(text);
     if (!date.isValid())
@@ -161,7 +180,7 @@ QDate toDate(const QString &text, const QString &what)
     return date;
 }
 
-QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what)
+QDate toDigitDate(const QString &eightDigits, DigitOrder order, const Label &what)
 {
     if (eightDigits.size() == 8 && allDigits(eightDigits)) {
         const QDate date = order == DigitOrder::YearMonthDay

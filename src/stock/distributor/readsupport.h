@@ -3,6 +3,7 @@
 #include "stock/distributor/distributorfile.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -26,23 +27,45 @@ QString separatedField(const QString &line, int n, QChar separator);
 // Characters first..last (from 1) of a fixed-column line, untrimmed; a short line is a LineError.
 QString columns(const QString &line, int first, int last);
 
-// Strict conversions; `what` names the position (field number or columns) and the staged field.
-qint32 toInteger(const QString &text, const QString &what);
-Money toMoney(const QString &text, const QString &what);
-QDate toDate(const QString &text, const QString &what); // "dd/mm/yyyy"
-enum class DigitOrder { YearMonthDay, DayMonthYear };
-QDate toDigitDate(const QString &eightDigits, DigitOrder order, const QString &what);
+// What names a position of a line (field number or columns) and the staged field in an
+// error; its text is put together only when there is an error.
+class Label
+{
+public:
+    Label(const QString &text) : m_text(text) {}
+    Label(int first, int last, const char *field) : m_first(first), m_last(last), m_field(field) {}
+    QString text() const;
 
-QString fieldLabel(int n, const char *field);
-QString columnsLabel(int first, int last, const char *field);
+private:
+    QString m_text;
+    int m_first = 0, m_last = 0;   // a field's number is its first, with no last
+    const char *m_field = nullptr;
+};
+
+// Strict conversions; `what` names the position (field number or columns) and the staged field.
+qint32 toInteger(const QString &text, const Label &what);
+Money toMoney(const QString &text, const Label &what);
+QDate toDate(const QString &text, const Label &what); // "dd/mm/yyyy"
+enum class DigitOrder { YearMonthDay, DayMonthYear };
+QDate toDigitDate(const QString &eightDigits, DigitOrder order, const Label &what);
+
+inline Label fieldLabel(int n, const char *field)
+{
+    return {n, 0, field};
+}
+inline Label columnsLabel(int first, int last, const char *field)
+{
+    return {first, last, field};
+}
 
 // The fields of one separated line, converted with errors naming the position and the staged field.
 class Fields
 {
 public:
-    Fields(const QString &line, QChar separator) : m_line(line), m_separator(separator) {}
+    // Field n is read as separatedField() reads it; the line is split once, not once a field.
+    Fields(const QString &line, QChar separator);
 
-    QString text(int n) const { return separatedField(m_line, n, m_separator); }
+    QString text(int n) const;
     qint32 integer(int n, const char *field) const { return toInteger(text(n), fieldLabel(n, field)); }
     Money money(int n, const char *field) const { return toMoney(text(n), fieldLabel(n, field)); }
     QDate date(int n, const char *field) const { return toDate(text(n), fieldLabel(n, field)); }
@@ -50,7 +73,7 @@ public:
 
 private:
     const QString &m_line;
-    QChar m_separator;
+    QVarLengthArray<qsizetype, 32> m_starts;   // where each field starts
 };
 
 // Today as "ddmmyy" read as a number (12/12/2026 gives 121226); 1 when that fails.
@@ -113,6 +136,7 @@ ReadResult<Row> stageLines(QStringList (*decode)(const QByteArray &), const QByt
         const QStringList lines = decode(file);
         if (lines.isEmpty())
             throw LineError{QStringLiteral("Arquivo vazio")};
+        result.rows.reserve(lines.size());
         if (prologue) {
             reading.setLine(1);
             reading.handPoint(prologue(lines.first()));
