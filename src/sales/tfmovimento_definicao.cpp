@@ -46,38 +46,43 @@ QList<SearchFilter> filters()
     // it, joined inner, since its conditions refuse movements without it.
     const QStringList edicao{s("LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID")};
     const QStringList produto = edicao + QStringList{s("LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID")};
-    const auto led = [](SearchFilter f, const QStringList &joins) { return f.withLead(joins); };
     return {
-        led(range("&Código Produto", "eProdutoCodigoDe", "eProdutoCodigoAte", "P.CODIGO", "PRODUTO_CODIGO",
-                  "sbtProdutoPesquisa", "aProduto"),
-            produto),
-        led(range("Códigof Produto", "eProdutoCodigofDe", "eProdutoCodigofAte", "P.CODIGOF", "PRODUTO_CODIGOF"), produto),
-        led(namePart(s("&Nome Produto"), s("eProdutoNome"), s("P.NOME"), s("NOME")), produto),
-        led(range("Có&digo Edição", "eEdicaoCodigoDe", "eEdicaoCodigoAte", "E.CODIGO", "EDICAO_CODIGO",
-                  "sbtEdicaoPesquisa", "aEdicao"),
-            edicao),
-        led(range("Códigof Edição", "eEdicaoCodigofDe", "eEdicaoCodigofAte", "E.CODIGOF", "EDICAO_CODIGOF"), edicao),
-        led(namePart(s("Tít&ulo Capa"), s("eEdicaoTituloCapa"), s("E.TITULO_CAPA"), s("TITULO_CAPA")), edicao),
-        led(range("&Histórico", "eHistoricoDe", "eHistoricoAte", "H.CODIGO", "HISTORICO_CODIGO",
-                  "sbtHistoricoPesquisa", "aHistorico"),
-            {s("LEFT JOIN HISTORICO H ON H.ID = M.HISTORICO_ID")}),
-        led(range("Cliente", "eClienteDe", "eClienteAte", "L.CODIGO", "CLIENTE_CODIGO", "sbtClientePesquisa",
-                  "aCliente"),
-            {s("LEFT JOIN CLIENTE L ON L.ID = M.CLIENTE_ID")}),
-        led(range("&Vendedor", "eVendedorDe", "eVendedorAte", "V.CODIGO", "VENDEDOR_CODIGO", "sbtVendedorPesquisa",
-                  "aVendedor"),
-            {s("LEFT JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID")}),
-        led(range("Fornecedor", "eFornecedorDe", "eFornecedorAte", "F.CODIGO", "FORNECEDOR_CODIGO",
-                  "sbtFornecedorPesquisa", "aFornecedor"),
-            produto),
-        led(range("&Editora", "eEditoraDe", "eEditoraAte", "D.CODIGO", "EDITORA_CODIGO", "sbtEditoraPesquisa",
-                  "aEditora"),
-            produto),
-        led(range("&Autor", "eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO", "sbtAutorPesquisa", "aAutor"), produto),
-        led(range("Assunto", "eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO", "sbtAssuntoPesquisa",
-                  "aAssunto"),
-            produto),
-        led(range("&Grupo", "eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO", "sbtGrupoPesquisa", "aGrupo"), produto),
+        range("&Código Produto", "eProdutoCodigoDe", "eProdutoCodigoAte", "P.CODIGO", "PRODUTO_CODIGO",
+              "sbtProdutoPesquisa", "aProduto")
+            .withLead(produto),
+        range("Códigof Produto", "eProdutoCodigofDe", "eProdutoCodigofAte", "P.CODIGOF", "PRODUTO_CODIGOF")
+            .withLead(produto),
+        namePart(s("&Nome Produto"), s("eProdutoNome"), s("P.NOME"), s("NOME"))
+            .withLead(produto),
+        range("Có&digo Edição", "eEdicaoCodigoDe", "eEdicaoCodigoAte", "E.CODIGO", "EDICAO_CODIGO",
+              "sbtEdicaoPesquisa", "aEdicao")
+            .withLead(edicao),
+        range("Códigof Edição", "eEdicaoCodigofDe", "eEdicaoCodigofAte", "E.CODIGOF", "EDICAO_CODIGOF")
+            .withLead(edicao),
+        namePart(s("Tít&ulo Capa"), s("eEdicaoTituloCapa"), s("E.TITULO_CAPA"), s("TITULO_CAPA"))
+            .withLead(edicao),
+        range("&Histórico", "eHistoricoDe", "eHistoricoAte", "H.CODIGO", "HISTORICO_CODIGO",
+              "sbtHistoricoPesquisa", "aHistorico")
+            .withLead({s("LEFT JOIN HISTORICO H ON H.ID = M.HISTORICO_ID")}),
+        range("Cliente", "eClienteDe", "eClienteAte", "L.CODIGO", "CLIENTE_CODIGO", "sbtClientePesquisa",
+              "aCliente")
+            .withLead({s("LEFT JOIN CLIENTE L ON L.ID = M.CLIENTE_ID")}),
+        range("&Vendedor", "eVendedorDe", "eVendedorAte", "V.CODIGO", "VENDEDOR_CODIGO", "sbtVendedorPesquisa",
+              "aVendedor")
+            .withLead({s("LEFT JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID")}),
+        range("Fornecedor", "eFornecedorDe", "eFornecedorAte", "F.CODIGO", "FORNECEDOR_CODIGO",
+              "sbtFornecedorPesquisa", "aFornecedor")
+            .withLead(produto),
+        range("&Editora", "eEditoraDe", "eEditoraAte", "D.CODIGO", "EDITORA_CODIGO", "sbtEditoraPesquisa",
+              "aEditora")
+            .withLead(produto),
+        range("&Autor", "eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO", "sbtAutorPesquisa", "aAutor")
+            .withLead(produto),
+        range("Assunto", "eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO", "sbtAssuntoPesquisa",
+              "aAssunto")
+            .withLead(produto),
+        range("&Grupo", "eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO", "sbtGrupoPesquisa", "aGrupo")
+            .withLead(produto),
         dateRange(s("Data"), s("dtpDataDe"), s("dtpDataAte"), s("M.DATA"), s("DATA")),
     };
 }
