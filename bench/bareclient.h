@@ -29,6 +29,15 @@ inline double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The user part of this process's CPU: the kernel's part of a loopback conversation also
+// carries what other processes' traffic costs a shared machine.
+inline double userSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+}
+
 // Peak resident memory is reset, so a later peakGrowthMb() gives the growth of one step.
 inline long residentKb(const char *key)
 {

@@ -64,23 +64,14 @@ struct Sample
     double cpu = 0, wall = 0, user = 0;
 };
 
-// The user part of this process's CPU: the kernel's part of a loopback conversation also
-// carries what other processes' traffic costs a shared machine.
-double userSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
-}
-
 template <class F>
 Sample measure(F &&f)
 {
     QElapsedTimer t;
-    const double c0 = bench::cpuSeconds(), u0 = userSeconds();
+    const double c0 = bench::cpuSeconds(), u0 = bench::userSeconds();
     t.start();
     f();
-    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6, (userSeconds() - u0) * 1000};
+    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6, (bench::userSeconds() - u0) * 1000};
 }
 
 struct Series

@@ -36,17 +36,17 @@ namespace {
 
 struct Sample
 {
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, user = 0;
 };
 
 template<class F>
 Sample measure(F &&f)
 {
     QElapsedTimer t;
-    const double c0 = bench::cpuSeconds();
+    const double c0 = bench::cpuSeconds(), u0 = bench::userSeconds();
     t.start();
     f();
-    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6};
+    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6, (bench::userSeconds() - u0) * 1000};
 }
 
 // Products 1..known are registered at 5,90; the odd ones among them come at a price of their
@@ -197,6 +197,7 @@ int run(int argc, char **argv)
 
     bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
     std::vector<double> readCpu, checkCpu, writeCpu, totalCpu, totalWall, floorCpu, floorWall, fullCpu, fullWall;
+    std::vector<double> totalUser, floorUser, fullUser;
     std::vector<double> checkPackets, writePackets, floorPackets, fullPackets;
     for (int run = 1; run <= Runs; ++run) {
         const int invoice = 1000 + run;
@@ -215,6 +216,7 @@ int run(int argc, char **argv)
             (withUpdates ? fullPackets : floorPackets).push_back(double(bench::wire().out - before.out) / Rows);
             (withUpdates ? fullCpu : floorCpu).push_back(s.cpu);
             (withUpdates ? fullWall : floorWall).push_back(s.wall);
+            (withUpdates ? fullUser : floorUser).push_back(s.user);
         };
         const auto floors = [&] {
             floor(floorFirst);
@@ -247,6 +249,7 @@ int run(int argc, char **argv)
         writeCpu.push_back(write.cpu);
         totalCpu.push_back(read.cpu + check.cpu + write.cpu);
         totalWall.push_back(read.wall + check.wall + write.wall);
+        totalUser.push_back(read.user + check.user + write.user);
         if (!floorFirst)
             floors();
         std::fprintf(stderr, "run %d: read %.0f, check %.0f, write %.0f ms wall; floors %.0f, %.0f ms wall\n", run,
@@ -257,10 +260,12 @@ int run(int argc, char **argv)
     std::printf("import_read: cpu %.1f ms\n", bench::median(readCpu));
     std::printf("import_check: cpu %.1f ms\n", bench::median(checkCpu));
     std::printf("import_write: cpu %.1f ms\n", bench::median(writeCpu));
-    std::printf("import_total: cpu %.1f ms, wall %.1f ms\n", bench::median(totalCpu), bench::median(totalWall));
-    std::printf("floor_bare_inserts: cpu %.1f ms, wall %.1f ms\n", bench::median(floorCpu), bench::median(floorWall));
-    std::printf("floor_with_required_updates: cpu %.1f ms, wall %.1f ms\n", bench::median(fullCpu),
-                bench::median(fullWall));
+    std::printf("import_total: cpu %.1f ms (user %.1f), wall %.1f ms\n", bench::median(totalCpu),
+                bench::median(totalUser), bench::median(totalWall));
+    std::printf("floor_bare_inserts: cpu %.1f ms (user %.1f), wall %.1f ms\n", bench::median(floorCpu),
+                bench::median(floorUser), bench::median(floorWall));
+    std::printf("floor_with_required_updates: cpu %.1f ms (user %.1f), wall %.1f ms\n", bench::median(fullCpu),
+                bench::median(fullUser), bench::median(fullWall));
     std::printf("import_vs_bare_inserts: wall %.2f, cpu %.2f\n", bench::median(totalWall) / bench::median(floorWall),
                 bench::median(totalCpu) / bench::median(floorCpu));
     std::printf("import_vs_required_writes: wall %.2f, cpu %.2f\n", bench::median(totalWall) / bench::median(fullWall),
