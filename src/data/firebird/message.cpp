@@ -338,6 +338,22 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
     return f;
 }
 
+bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
+{
+    if (isNull(value))
+        return true;
+    const int id = value.metaType().id();
+    if (id != wireValueType || id == QMetaType::UnknownType)
+        return false;
+    if (wire.type != SQL_VARYING)   // a fixed size, or a blob, whatever its length
+        return true;
+    if (id == QMetaType::QString)
+        return utf8Size(*static_cast<const QString *>(value.constData())) <= qsizetype(wire.length);
+    if (id == QMetaType::QByteArray)
+        return static_cast<const QByteArray *>(value.constData())->size() <= qsizetype(wire.length);
+    return false;
+}
+
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)
 {
     if (isNull(value)) {

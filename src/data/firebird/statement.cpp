@@ -21,6 +21,7 @@ struct Statement::Prepared
     std::vector<Field> inDeclared;
     client::Ref<IMessageMetadata> inWireMeta;   // the types the current values travel as
     std::vector<Field> inWire;
+    std::vector<int> inWireValueType;           // the value type each wire field was chosen for
     QByteArray inBuffer;
     QList<int> slotOfMarker;
 
@@ -152,6 +153,7 @@ void Statement::prepare(Transaction &transaction)
             p->slotOfMarker = m_parsed.slotOfMarker;
         }
         p->inWire = p->inDeclared;
+        p->inWireValueType.assign(p->inDeclared.size(), QMetaType::UnknownType);
 
         p->out = message::describe(p->outMeta.get());
         p->columns = message::columns(p->outMeta.get());
@@ -210,19 +212,21 @@ void Statement::bindInput(Transaction &transaction)
         return slot < m_values.size() ? m_values[slot] : none;
     };
 
-    // The message layout follows the values' types; it is rebuilt only when they change.
+    // The message layout follows the values' types; it is rebuilt only when they change. A
+    // value of the type its field was chosen for is known to fit without working the type out.
     bool rebuild = !p.inWireMeta;
-    std::vector<Field> wanted;
     for (size_t i = 0; i < n && !rebuild; ++i) {
         const QVariant &v = valueOf(i);
-        if (!v.isValid() || v.isNull())
+        if (message::travelsAs(v, p.inWireValueType[i], p.inWire[i]))
             continue;
         const Field w = message::wireTypeFor(v, p.inDeclared[i]);
         const Field &cur = p.inWire[i];
         rebuild = !cur.sameShape(w) || w.length > cur.length || (w.type != SQL_VARYING && w.length != cur.length);
+        if (!rebuild)
+            p.inWireValueType[i] = v.metaType().id();
     }
     if (rebuild) {
-        wanted.resize(n);
+        std::vector<Field> wanted(n);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = valueOf(i);
             const Field &cur = p.inWire[i];
@@ -233,6 +237,7 @@ void Statement::bindInput(Transaction &transaction)
             wanted[i] = message::wireTypeFor(v, p.inDeclared[i]);
             if (wanted[i].type == SQL_VARYING && cur.sameShape(wanted[i]))
                 wanted[i].length = qMax(wanted[i].length, cur.length);
+            p.inWireValueType[i] = v.metaType().id();
         }
         client::Status st;
         p.inWireMeta.reset(message::build(p.inDeclaredMeta.get(), wanted));
