@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(rows.rows.size(), 1);
     }
 
+    // A kept statement is the one of the very text asked for: a shorter text whose characters
+    // start at the same place is another statement, and an equal text built anew is the same one.
+    void keptStatementIsFoundByItsText()
+    {
+        fb::Connection c(m_db->params());
+        static const char16_t text[] = u"SELECT ID FROM PAI WHERE ID = 1 AND ID = 0";
+        const auto chars = reinterpret_cast<const QChar *>(text);
+        const qsizetype whole = qsizetype(std::size(text)) - 1;
+        const qsizetype prefix = QStringView(text).indexOf(u" AND");
+        const auto rows = [&](const QString &sql) {
+            fb::QueryResult r;
+            c.prepared(sql)->fetch(r);
+            return r.rows.size();
+        };
+        QCOMPARE(rows(QString::fromRawData(chars, whole)), 0);
+        QCOMPARE(rows(QString::fromRawData(chars, prefix)), 1);
+        QCOMPARE(rows(QString::fromRawData(chars, whole)), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT ID FROM PAI WHERE ID = ") + QString::number(1) + QStringLiteral(" AND ID = 0")), 0);
+        QCOMPARE(c.preparedStatementCount(), 2);
+    }
+
     void keptStatementSurvivesALostAttachment()
     {
         fb::Connection c(m_db->params());
