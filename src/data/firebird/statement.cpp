@@ -43,6 +43,8 @@ struct Statement::Prepared
 
 namespace {
 
+const QVariant kNoValue;
+
 unsigned char *bytes(QByteArray &b)
 {
     return reinterpret_cast<unsigned char *>(b.data());
@@ -206,10 +208,12 @@ void Statement::bindInput(Transaction &transaction)
     const size_t n = p.inDeclared.size();
     if (n == 0)
         return;
-    auto valueOf = [&](size_t i) -> const QVariant & {
-        static const QVariant none;
-        const int slot = p.slotOfMarker[qsizetype(i)];
-        return slot < m_values.size() ? m_values[slot] : none;
+    const QVariant *values = m_values.constData();
+    const qsizetype valueCount = m_values.size();
+    const int *slotOfMarker = p.slotOfMarker.constData();
+    const auto valueOf = [&](size_t i) -> const QVariant & {
+        const int slot = slotOfMarker[i];
+        return slot < valueCount ? values[slot] : kNoValue;
     };
 
     // The message layout follows the values' types; it is rebuilt only when they change. A
