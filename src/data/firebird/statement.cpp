@@ -16,6 +16,7 @@ struct Statement::Prepared
     quint64 generation = 0;
     IStatement *statement = nullptr;
     bool cursor = false;
+    client::Status status;   // for each call on the statement: a status of its own costs an allocation
 
     client::Ref<IMessageMetadata> inDeclaredMeta;
     std::vector<Field> inDeclared;
@@ -278,7 +279,7 @@ void Statement::run(Transaction &transaction, bool readReturned)
     bindInput(transaction);
     const bool hasInput = !p.inDeclared.empty();
     const bool hasOutput = !p.out.empty();
-    client::Status st;
+    client::Status &st = p.status;
     p.statement->execute(&st, transaction.handle(),
                          hasInput ? p.inWireMeta.get() : nullptr, hasInput ? bytes(p.inBuffer) : nullptr,
                          hasOutput ? p.outMeta.get() : nullptr, hasOutput ? bytes(p.outBuffer) : nullptr);
@@ -302,7 +303,7 @@ qint64 Statement::rowsAffected()
 {
     if (!isPrepared())
         return 0;
-    client::Status st;
+    client::Status &st = m_prepared->status;
     const auto affected = qint64(m_prepared->statement->getAffectedRecords(&st));
     st.check();
     return affected;
@@ -313,7 +314,7 @@ IResultSet *Statement::openResultSet(Transaction &transaction, RowSink &sink)
     Prepared &p = *m_prepared;
     bindInput(transaction);
     const bool hasInput = !p.inDeclared.empty();
-    client::Status st;
+    client::Status &st = p.status;
     IResultSet *cursor = p.statement->openCursor(&st, transaction.handle(), hasInput ? p.inWireMeta.get() : nullptr,
                                                  hasInput ? bytes(p.inBuffer) : nullptr, p.outMeta.get(), 0);
     st.check();
@@ -325,7 +326,7 @@ int Statement::readRows(IResultSet *cursor, Transaction &transaction, RowSink &s
                         QDeadlineTimer deadline, bool &atEnd)
 {
     Prepared &p = *m_prepared;
-    client::Status st;
+    client::Status &st = p.status;
     const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
     unsigned char *buffer = bytes(p.outBuffer);
     const size_t columnCount = p.out.size();
