@@ -352,11 +352,11 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
     return f;
 }
 
-bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
+namespace {
+
+// travelsAs() for a value that is not null, of type `id`.
+bool sameTypeFits(const QVariant &value, int id, int wireValueType, const Field &wire)
 {
-    if (isNull(value))
-        return true;
-    const int id = value.metaType().id();
     if (id != wireValueType || id == QMetaType::UnknownType)
         return false;
     if (wire.type != SQL_VARYING)   // a fixed size, or a blob, whatever its length
@@ -370,6 +370,30 @@ bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
     return false;
 }
 
+void writeValue(const Field &f, const QVariant &value, int id, unsigned char *buffer, const BlobContext &blobs);
+
+} // namespace
+
+bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
+{
+    return isNull(value) || sameTypeFits(value, value.metaType().id(), wireValueType, wire);
+}
+
+bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
+                    const BlobContext &blobs)
+{
+    if (isNull(value)) {
+        store<short>(buffer + wire.nullOffset, -1);
+        return true;
+    }
+    const int id = value.metaType().id();
+    if (!sameTypeFits(value, id, wireValueType, wire))
+        return false;
+    store<short>(buffer + wire.nullOffset, 0);
+    writeValue(wire, value, id, buffer, blobs);
+    return true;
+}
+
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)
 {
     if (isNull(value)) {
@@ -377,8 +401,14 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     store<short>(buffer + f.nullOffset, 0);
+    writeValue(f, value, value.metaType().id(), buffer, blobs);
+}
+
+namespace {
+
+void writeValue(const Field &f, const QVariant &value, int id, unsigned char *buffer, const BlobContext &blobs)
+{
     unsigned char *p = buffer + f.offset;
-    const int id = value.metaType().id();
     switch (f.type) {
     case SQL_INT64:
         // the usual types read in place; others converted
@@ -426,8 +456,7 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     case SQL_BLOB: {
-        const QByteArray data = value.metaType().id() == QMetaType::QByteArray ? value.toByteArray()
-                                                                               : value.toString().toUtf8();
+        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
         store(p, writeBlob(data, blobs));
         return;
     }
@@ -435,6 +464,8 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         throw Error(QStringLiteral("Tipo de parâmetro não suportado: %1").arg(f.type));
     }
 }
+
+} // namespace
 
 IMessageMetadata *build(IMessageMetadata *declared, const std::vector<Field> &fields)
 {

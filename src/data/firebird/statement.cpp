@@ -6,6 +6,8 @@
 #include "data/firebird/message.h"
 #include "data/firebird/transaction.h"
 
+#include <algorithm>
+
 namespace velto::fb {
 
 using namespace Firebird;
@@ -23,6 +25,7 @@ struct Statement::Prepared
     client::Ref<IMessageMetadata> inWireMeta;   // the types the current values travel as
     std::vector<Field> inWire;
     std::vector<int> inWireValueType;           // the value type each wire field was chosen for
+    bool inBlob = false;                        // a wire field is a blob
     QByteArray inBuffer;
     QList<int> slotOfMarker;
 
@@ -217,10 +220,23 @@ void Statement::bindInput(Transaction &transaction)
         return slot < valueCount ? values[slot] : kNoValue;
     };
 
+    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    // Values of the types their fields were chosen for (texts no longer) are written in one
+    // pass. With a blob among them every value is checked first: a blob written for a message
+    // laid out again would be written twice.
+    size_t first = 0;   // values before it are known to travel as their fields
+    if (p.inWireMeta && !p.inBlob) {
+        unsigned char *buffer = bytes(p.inBuffer);
+        while (first < n && message::writeIfTravels(p.inWire[first], p.inWireValueType[first], valueOf(first), buffer, blobs))
+            ++first;
+        if (first == n)
+            return;
+    }
+
     // The message layout follows the values' types; it is rebuilt only when they change. A
     // value of the type its field was chosen for is known to fit without working the type out.
     bool rebuild = !p.inWireMeta;
-    for (size_t i = 0; i < n && !rebuild; ++i) {
+    for (size_t i = first; i < n && !rebuild; ++i) {
         const QVariant &v = valueOf(i);
         if (message::travelsAs(v, p.inWireValueType[i], p.inWire[i]))
             continue;
@@ -247,13 +263,14 @@ void Statement::bindInput(Transaction &transaction)
         client::Status st;
         p.inWireMeta.reset(message::build(p.inDeclaredMeta.get(), wanted));
         p.inWire = message::describe(p.inWireMeta.get());
+        p.inBlob = std::any_of(p.inWire.cbegin(), p.inWire.cend(), [](const Field &f) { return f.type == SQL_BLOB; });
         p.inBuffer.resize(p.inWireMeta->getMessageLength(&st));
         st.check();
     }
 
-    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    unsigned char *buffer = bytes(p.inBuffer);
     for (size_t i = 0; i < n; ++i)
-        message::write(p.inWire[i], valueOf(i), bytes(p.inBuffer), blobs);
+        message::write(p.inWire[i], valueOf(i), buffer, blobs);
 }
 
 void Statement::execute(Transaction &transaction)
