@@ -88,29 +88,50 @@ void Statement::setValue(const QString &name, const QVariant &value)
     const qsizetype slot = name.isEmpty() ? -1 : m_parsed.names.indexOf(name.toUpper());
     if (slot < 0)
         throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
-    m_values[slot] = value;
+    valueAt(slot) = value;
 }
 
 void Statement::setValue(int index, const QVariant &value)
 {
+    valueAt(index) = value;
+}
+
+void Statement::setValue(int index, QVariant &&value)
+{
+    valueAt(index) = std::move(value);
+}
+
+QVariant &Statement::valueAt(qsizetype index)
+{
     if (index < 0 || index >= m_values.size())
         throw Error(QStringLiteral("Parâmetro %1 não existe (o comando tem %2).").arg(index).arg(m_values.size()));
-    m_values[index] = value;
+    if (m_valuesCleared) {
+        for (QVariant &v : m_values)
+            v = QVariant();
+        m_valuesCleared = false;
+    }
+    return m_values[index];
 }
 
 void Statement::setValues(const QVariantList &values)
+{
+    setValues(QVariantList(values));
+}
+
+void Statement::setValues(QVariantList &&values)
 {
     if (values.size() != m_values.size())
         throw Error(QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores.")
                         .arg(m_values.size())
                         .arg(values.size()));
-    m_values = values;
+    m_values = std::move(values);
+    m_valuesCleared = false;
 }
 
 void Statement::clearValues()
 {
-    for (QVariant &v : m_values)
-        v = QVariant();
+    // the values go when others are set: most uses set them all at once, replacing the list
+    m_valuesCleared = true;
 }
 
 bool Statement::isPrepared() const
@@ -213,7 +234,7 @@ void Statement::bindInput(Transaction &transaction)
     if (n == 0)
         return;
     const QVariant *values = m_values.constData();
-    const qsizetype valueCount = m_values.size();
+    const qsizetype valueCount = m_valuesCleared ? 0 : m_values.size();
     const int *slotOfMarker = p.slotOfMarker.constData();
     const auto valueOf = [&](size_t i) -> const QVariant & {
         const int slot = slotOfMarker[i];
