@@ -4,7 +4,7 @@
 // write them; the other half of the lines are new products. Beside it, two floors through the
 // bare Firebird client, statements prepared once, one transaction:
 // - bare inserts: what the import inserts (one header, the new products, one edition and one
-//   item a line);
+//   item a line), with every column the import writes;
 // - with the required updates: the same, plus one update of a registered product's columns
 //   for every line whose product changed, as the import must do.
 // Runs alternate their order; the figures are medians, with the packets each sends the server
@@ -106,11 +106,11 @@ qint64 scalar(bench::BareClient &c, Firebird::ITransaction *tr, const char *sql)
 }
 
 // A floor: what the import inserts (one header, the new products, one edition and one item a
-// line), and with `updates` one update of a registered product's columns for each line whose
-// product changed, through the bare client by statements prepared once, in one transaction,
-// keys and codes taken in blocks first. A line of a registered product takes one of the floor's
-// own, updated at a price of the run, so the import still finds its products as the run before
-// left them.
+// line, each with the columns the import writes), and with `updates` one update of a
+// registered product's columns for each line whose product changed, through the bare client
+// by statements prepared once, in one transaction, keys and codes taken in blocks first. A
+// line of a registered product takes one of the floor's own, updated at a price of the run,
+// so the import still finds its products as the run before left them.
 void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRow> &rows, int known, int invoice,
                  const std::vector<qint64> &registered, bool updates, int run)
 {
@@ -132,13 +132,14 @@ void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRo
     nota.run({num(notaId), num(notaCode), num(invoice + 1000000)}, tr);
     bench::BareStatement product(c,
         "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
-        "CODIGO_BARRAS, PRECO, DESCONTO) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, ?, ?)");
+        "CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::BareStatement update(c,
         "UPDATE PRODUTO SET CODIGOF = ?, NOME = ?, FORNECEDOR_ID = ?, EDITORA_ID = ?, AUTOR_ID = ?, ASSUNTO_ID = ?, "
         "GRUPO_ID = ?, CODIGO_BARRAS = ?, ISBN = ?, PRECO = ?, DESCONTO = ?, MINIMO = ?, LOCALIZACAO = ? WHERE ID = ?");
     bench::BareStatement edition(c,
-        "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
-        "RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, ISBN, PRECO, "
+        "LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA, OBSERVACAO) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bench::BareStatement item(c, "INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, ?, ?, ?, ?)");
     for (int i = 0; i < n; ++i) {
         const distributor::InvoiceStagingRow &r = rows.at(i);
@@ -146,7 +147,8 @@ void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRo
         if (i >= known) {
             pid = productId++;
             product.run({num(pid), num(productCode++), num(r.produtoCodigoF + 500000000), r.produtoNome.toUtf8(),
-                         num(supplierId), r.codigoBarras.toUtf8(), money(r.preco), money(r.desconto)},
+                         num(supplierId), "1", "1", "1", "1", r.codigoBarras.toUtf8(), "", money(r.preco),
+                         money(r.desconto), "0", ""},
                         tr);
         } else if (updates && changes(i + 1, known)) {
             update.run({num(900000000 + known + i + 1), "FLOOR " + num(i + 1), num(supplierId), "1", "1", "1", "1",
@@ -156,8 +158,8 @@ void bareInserts(bench::BareClient &c, const QList<distributor::InvoiceStagingRo
         }
         const qint64 eid = editionId++;
         edition.run({num(eid), num(editionCode++), num(r.edicaoCodigoF), num(pid), r.tituloCapa.toUtf8(),
-                     r.edicaoCapa.toUtf8(), r.codigoBarras.toUtf8(), money(r.preco), date(r.lancamento),
-                     date(r.recolhimento), r.tipoRecolhimento.toUtf8(), num(notaId), r.capa.toUtf8()},
+                     r.edicaoCapa.toUtf8(), r.codigoBarras.toUtf8(), "", money(r.preco), date(r.lancamento),
+                     date(r.recolhimento), r.tipoRecolhimento.toUtf8(), num(notaId), r.capa.toUtf8(), ""},
                     tr);
         item.run({num(itemId++), num(i + 1), num(r.remessa), num(notaId), num(eid)}, tr);
     }

@@ -109,34 +109,32 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// One staged row as the write reads it: its values in the staging set's field order.
+// One staged row as the write reads it, in place in the staging set, which the write leaves
+// as it is: only the values the write uses are read.
 struct StagedRow
 {
     qint32 item = 0;
-    std::shared_ptr<const QStringList> nomes;
-    QVariantList valores;
-    QVariant operator[](const char *campo) const { return valores.value(nomes->indexOf(QLatin1String(campo))); }
+    const DataSet *staging = nullptr;
+    RowId row = NoBookmark;
+    QVariant operator[](const char *campo) const
+    {
+        const Field *f = staging->findField(QLatin1StringView(campo));
+        return f ? staging->rowValue(row, f->index()) : QVariant();
+    }
     qint32 inteiro(const char *campo) const { return (*this)[campo].toInt(); }
     QString texto(const char *campo) const { return (*this)[campo].toString(); }
 };
 
 QList<StagedRow> rowsWithoutError(DataSet &importar)
 {
-    auto nomes = std::make_shared<QStringList>();
-    for (int i = 0; i < importar.fieldCount(); ++i)
-        *nomes << importar.field(i).name();
-    Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
+    const Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
+    const Field &item = importar.fieldByName(QStringLiteral("ITEM"));
     QList<StagedRow> linhas;
+    linhas.reserve(importar.recordCount());
     for (importar.first(); !importar.eof(); importar.next()) {
         if (!erro.asString().trimmed().isEmpty())
             continue;
-        StagedRow l;
-        l.nomes = nomes;
-        l.valores.reserve(importar.fieldCount());
-        for (int i = 0; i < importar.fieldCount(); ++i)
-            l.valores << importar.field(i).value();
-        l.item = l.inteiro("ITEM");
-        linhas << std::move(l);
+        linhas.append({qint32(item.asInteger()), &importar, importar.bookmark()});
     }
     std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
     return linhas;

@@ -204,6 +204,68 @@ private slots:
         QCOMPARE(rows.rows.size(), 1);
     }
 
+    // A kept statement is the one of the very text asked for: a shorter text whose characters
+    // start at the same place is another statement, and an equal text built anew is the same one.
+    void keptStatementIsFoundByItsText()
+    {
+        fb::Connection c(m_db->params());
+        static const char16_t text[] = u"SELECT ID FROM PAI WHERE ID = 1 AND ID = 0";
+        const auto chars = reinterpret_cast<const QChar *>(text);
+        const qsizetype whole = qsizetype(std::size(text)) - 1;
+        const qsizetype prefix = QStringView(text).indexOf(u" AND");
+        const auto rows = [&](const QString &sql) {
+            fb::QueryResult r;
+            c.prepared(sql)->fetch(r);
+            return r.rows.size();
+        };
+        QCOMPARE(rows(QString::fromRawData(chars, whole)), 0);
+        QCOMPARE(rows(QString::fromRawData(chars, prefix)), 1);
+        QCOMPARE(rows(QString::fromRawData(chars, whole)), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT ID FROM PAI WHERE ID = ") + QString::number(1) + QStringLiteral(" AND ID = 0")), 0);
+        QCOMPARE(c.preparedStatementCount(), 2);
+    }
+
+    // A kept statement taken again starts with every value null, however the last use set them
+    // and however this one sets its own.
+    void keptStatementTakenAgainHasItsValuesCleared_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("one value set by name") << 0;
+        QTest::newRow("one value set by index") << 1;
+        QTest::newRow("one value moved in") << 2;
+        QTest::newRow("none set") << 3;
+    }
+
+    void keptStatementTakenAgainHasItsValuesCleared()
+    {
+        QFETCH(int, how);
+        fb::Connection c(m_db->params());
+        const QString sql = QStringLiteral("SELECT CAST(:A AS INTEGER), CAST(:B AS INTEGER) FROM RDB$DATABASE");
+        const auto run = [](const fb::StatementLease &st) {
+            fb::QueryResult r;
+            st->fetch(r);
+            return r.rows.at(0);
+        };
+        {
+            fb::StatementLease st = c.prepared(sql);
+            st->setValues({1, 2});
+            QCOMPARE(run(st), (QVariantList{1, 2}));
+        }
+        fb::StatementLease st = c.prepared(sql);
+        QVariant three(3);
+        switch (how) {
+        case 0: st->setValue(QStringLiteral("B"), three); break;
+        case 1: st->setValue(1, three); break;
+        case 2: st->setValue(1, std::move(three)); break;
+        default: break;
+        }
+        const QVariantList row = run(st);
+        QVERIFY(row.at(0).isNull());
+        QCOMPARE(row.at(1).isNull(), how == 3);
+        if (how != 3)
+            QCOMPARE(row.at(1).toInt(), 3);
+    }
+
     void keptStatementSurvivesALostAttachment()
     {
         fb::Connection c(m_db->params());

@@ -149,6 +149,60 @@ private slots:
         QVERIFY(!cols[6].nullable);
     }
 
+    // One statement prepared once takes a run of values into one column, each of a type or a
+    // size the one before did not have; every value is stored as given.
+    void preparedOnceStoresEveryValueOfARun_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QVariantList>("expected");
+
+        auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        const QString s = QStringLiteral("aaaa"), euros = QStringLiteral("€€€€");
+        QTest::newRow("text of as many characters in more bytes") << "VAR_" << QVariantList{s, euros, s, euros}
+                                                                  << QVariantList{s, euros, s, euros};
+        QTest::newRow("text after a null, longer than before it")
+            << "VAR_" << QVariantList{QStringLiteral("abc"), QVariant(), QString(13, u'€')}
+            << QVariantList{QStringLiteral("abc"), QVariant(), QString(13, u'€')};
+        QTest::newRow("bytes, then text, then longer bytes")
+            << "VAR_" << QVariantList{QByteArray("abc"), QStringLiteral("déf"), QByteArray("ghijkl")}
+            << QVariantList{QStringLiteral("abc"), QStringLiteral("déf"), QStringLiteral("ghijkl")};
+        QTest::newRow("number, then text") << "VAR_" << QVariantList{12345, QStringLiteral("x"), QStringLiteral("longer"), qlonglong(7)}
+            << QVariantList{QStringLiteral("12345"), QStringLiteral("x"), QStringLiteral("longer"), QStringLiteral("7")};
+        QTest::newRow("money, integers, text, double")
+            << "MONEY" << QVariantList{money(12345), 3, qlonglong(4), QStringLiteral("1"), QStringLiteral("10.5"), money(-1), 2.25}
+            << QVariantList{money(12345), money(30000), money(40000), money(10000), money(105000), money(-1), money(22500)};
+        QTest::newRow("date, text, date") << "D" << QVariantList{QDate(2024, 1, 31), QStringLiteral("1.2.2024"), QStringLiteral("01.02.2024"), QDate(2024, 3, 1)}
+            << QVariantList{QDate(2024, 1, 31), QDate(2024, 2, 1), QDate(2024, 2, 1), QDate(2024, 3, 1)};
+        const QString longText = QString(u"Convênio € "_qs).repeated(4000);
+        QTest::newRow("text blob of text, bytes, longer text")
+            << "MEMO" << QVariantList{QStringLiteral("a"), QByteArray("bc"), longText, QVariant(), QStringLiteral("d")}
+            << QVariantList{QStringLiteral("a"), QStringLiteral("bc"), longText, QVariant(), QStringLiteral("d")};
+    }
+
+    void preparedOnceStoresEveryValueOfARun()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariantList, values);
+        QFETCH(QVariantList, expected);
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        fb::Statement ins(*m_c, QStringLiteral("INSERT INTO V (INT_, %1) VALUES (:I, :X)").arg(column));
+        for (int i = 0; i < values.size(); ++i) {
+            ins.setValues({i, values[i]});
+            ins.execute();
+        }
+        const auto r = m_c->query(QStringLiteral("SELECT %1 FROM V ORDER BY INT_").arg(column));
+        QCOMPARE(r.rows.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const QVariant &got = r.rows[i][0];
+            QCOMPARE(got.metaType(), expected[i].metaType());
+            if (expected[i].metaType() == QMetaType::fromType<Money>())
+                QCOMPARE(got.value<Money>().raw(), expected[i].value<Money>().raw());
+            else
+                QCOMPARE(got, expected[i]);
+        }
+    }
+
     void preparedOnceRunsWithChangingValueTypes()
     {
         // The same statement takes a long text after a short one, a NULL, a number, then a

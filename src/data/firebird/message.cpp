@@ -148,7 +148,7 @@ bool isInteger(int typeId)
 
 bool isNull(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    return v.isNull();   // an invalid variant is null too
 }
 
 // The text a value holds, without a copy when it holds one.
@@ -177,6 +177,20 @@ qsizetype utf8Size(QStringView s)
         }
     }
     return n;
+}
+
+// Writes a text as UTF-8 at `out`, which has room for it; returns the end. Plain ASCII, most
+// of what a program writes, is copied unit by unit; the rest goes to the encoder.
+char *encodeUtf8(QStringView s, char *out)
+{
+    const char16_t *c = s.utf16();
+    const char16_t *end = c + s.size();
+    while (c != end && *c < 0x80)
+        *out++ = char(*c++);
+    if (c == end)
+        return out;
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    return utf8.appendToBuffer(out, QStringView(c, end));
 }
 
 } // namespace
@@ -338,6 +352,48 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
     return f;
 }
 
+namespace {
+
+// travelsAs() for a value that is not null, of type `id`.
+bool sameTypeFits(const QVariant &value, int id, int wireValueType, const Field &wire)
+{
+    if (id != wireValueType || id == QMetaType::UnknownType)
+        return false;
+    if (wire.type != SQL_VARYING)   // a fixed size, or a blob, whatever its length
+        return true;
+    if (id == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return text.size() * 3 <= qsizetype(wire.length) || utf8Size(text) <= qsizetype(wire.length);
+    }
+    if (id == QMetaType::QByteArray)
+        return static_cast<const QByteArray *>(value.constData())->size() <= qsizetype(wire.length);
+    return false;
+}
+
+void writeValue(const Field &f, const QVariant &value, int id, unsigned char *buffer, const BlobContext &blobs);
+
+} // namespace
+
+bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
+{
+    return isNull(value) || sameTypeFits(value, value.metaType().id(), wireValueType, wire);
+}
+
+bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
+                    const BlobContext &blobs)
+{
+    if (isNull(value)) {
+        store<short>(buffer + wire.nullOffset, -1);
+        return true;
+    }
+    const int id = value.metaType().id();
+    if (!sameTypeFits(value, id, wireValueType, wire))
+        return false;
+    store<short>(buffer + wire.nullOffset, 0);
+    writeValue(wire, value, id, buffer, blobs);
+    return true;
+}
+
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)
 {
     if (isNull(value)) {
@@ -345,11 +401,23 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     store<short>(buffer + f.nullOffset, 0);
+    writeValue(f, value, value.metaType().id(), buffer, blobs);
+}
+
+namespace {
+
+void writeValue(const Field &f, const QVariant &value, int id, unsigned char *buffer, const BlobContext &blobs)
+{
     unsigned char *p = buffer + f.offset;
     switch (f.type) {
     case SQL_INT64:
-        if (value.metaType() == QMetaType::fromType<Money>())
-            store<qint64>(p, value.value<Money>().raw());
+        // the usual types read in place; others converted
+        if (id == QMetaType::Int)
+            store<qint64>(p, *static_cast<const int *>(value.constData()));
+        else if (id == QMetaType::LongLong)
+            store<qint64>(p, *static_cast<const qlonglong *>(value.constData()));
+        else if (value.metaType() == QMetaType::fromType<Money>())
+            store<qint64>(p, static_cast<const Money *>(value.constData())->raw());
         else
             store<qint64>(p, value.toLongLong());
         return;
@@ -374,12 +442,11 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     case SQL_VARYING: {
-        // a text that fits is encoded straight into the buffer
+        // a text that fits is encoded straight into the buffer (three bytes a UTF-16 unit at most)
         const QString *held = f.charSet == CharsetOctets ? nullptr : heldText(value);
-        if (held && utf8Size(*held) <= qsizetype(f.length)) {
-            QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        if (held && (held->size() * 3 <= qsizetype(f.length) || utf8Size(*held) <= qsizetype(f.length))) {
             char *start = reinterpret_cast<char *>(p + 2);
-            store<quint16>(p, quint16(utf8.appendToBuffer(start, *held) - start));
+            store<quint16>(p, quint16(encodeUtf8(*held, start) - start));
             return;
         }
         const QByteArray data = f.charSet == CharsetOctets ? value.toByteArray() : value.toString().toUtf8();
@@ -389,8 +456,7 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     case SQL_BLOB: {
-        const QByteArray data = value.metaType().id() == QMetaType::QByteArray ? value.toByteArray()
-                                                                               : value.toString().toUtf8();
+        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
         store(p, writeBlob(data, blobs));
         return;
     }
@@ -398,6 +464,8 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         throw Error(QStringLiteral("Tipo de parâmetro não suportado: %1").arg(f.type));
     }
 }
+
+} // namespace
 
 IMessageMetadata *build(IMessageMetadata *declared, const std::vector<Field> &fields)
 {

@@ -45,6 +45,16 @@ QVariant read(const Field &f, const unsigned char *buffer, const BlobContext &bl
 // A blob parameter stays a blob. Text lengths are the bytes this value needs.
 Field wireTypeFor(const QVariant &value, const Field &declared);
 
+// Whether a value still travels as `wire`, chosen by wireTypeFor() for a value of type
+// `wireValueType` (a QMetaType id): a null, or the same type with its text no longer than the
+// field. False means "work it out" (wireTypeFor), not that it does not fit.
+bool travelsAs(const QVariant &value, int wireValueType, const Field &wire);
+
+// Writes the value into a field when it travels as the field's type (see travelsAs()), and
+// says whether it did.
+bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
+                    const BlobContext &blobs);
+
 // Writes value into a field of the wire type wireTypeFor() chose (or wider text).
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs);
 

@@ -6,6 +6,8 @@
 #include "data/firebird/message.h"
 #include "data/firebird/transaction.h"
 
+#include <algorithm>
+
 namespace velto::fb {
 
 using namespace Firebird;
@@ -16,11 +18,14 @@ struct Statement::Prepared
     quint64 generation = 0;
     IStatement *statement = nullptr;
     bool cursor = false;
+    client::Status status;   // for each call on the statement: a status of its own costs an allocation
 
     client::Ref<IMessageMetadata> inDeclaredMeta;
     std::vector<Field> inDeclared;
     client::Ref<IMessageMetadata> inWireMeta;   // the types the current values travel as
     std::vector<Field> inWire;
+    std::vector<int> inWireValueType;           // the value type each wire field was chosen for
+    bool inBlob = false;                        // a wire field is a blob
     QByteArray inBuffer;
     QList<int> slotOfMarker;
 
@@ -41,6 +46,8 @@ struct Statement::Prepared
 };
 
 namespace {
+
+const QVariant kNoValue;
 
 unsigned char *bytes(QByteArray &b)
 {
@@ -81,29 +88,50 @@ void Statement::setValue(const QString &name, const QVariant &value)
     const qsizetype slot = name.isEmpty() ? -1 : m_parsed.names.indexOf(name.toUpper());
     if (slot < 0)
         throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
-    m_values[slot] = value;
+    valueAt(slot) = value;
 }
 
 void Statement::setValue(int index, const QVariant &value)
 {
+    valueAt(index) = value;
+}
+
+void Statement::setValue(int index, QVariant &&value)
+{
+    valueAt(index) = std::move(value);
+}
+
+QVariant &Statement::valueAt(qsizetype index)
+{
     if (index < 0 || index >= m_values.size())
         throw Error(QStringLiteral("Parâmetro %1 não existe (o comando tem %2).").arg(index).arg(m_values.size()));
-    m_values[index] = value;
+    if (m_valuesCleared) {
+        for (QVariant &v : m_values)
+            v = QVariant();
+        m_valuesCleared = false;
+    }
+    return m_values[index];
 }
 
 void Statement::setValues(const QVariantList &values)
+{
+    setValues(QVariantList(values));
+}
+
+void Statement::setValues(QVariantList &&values)
 {
     if (values.size() != m_values.size())
         throw Error(QStringLiteral("O comando tem %1 parâmetros e recebeu %2 valores.")
                         .arg(m_values.size())
                         .arg(values.size()));
-    m_values = values;
+    m_values = std::move(values);
+    m_valuesCleared = false;
 }
 
 void Statement::clearValues()
 {
-    for (QVariant &v : m_values)
-        v = QVariant();
+    // the values go when others are set: most uses set them all at once, replacing the list
+    m_valuesCleared = true;
 }
 
 bool Statement::isPrepared() const
@@ -152,6 +180,7 @@ void Statement::prepare(Transaction &transaction)
             p->slotOfMarker = m_parsed.slotOfMarker;
         }
         p->inWire = p->inDeclared;
+        p->inWireValueType.assign(p->inDeclared.size(), QMetaType::UnknownType);
 
         p->out = message::describe(p->outMeta.get());
         p->columns = message::columns(p->outMeta.get());
@@ -204,25 +233,42 @@ void Statement::bindInput(Transaction &transaction)
     const size_t n = p.inDeclared.size();
     if (n == 0)
         return;
-    auto valueOf = [&](size_t i) -> const QVariant & {
-        static const QVariant none;
-        const int slot = p.slotOfMarker[qsizetype(i)];
-        return slot < m_values.size() ? m_values[slot] : none;
+    const QVariant *values = m_values.constData();
+    const qsizetype valueCount = m_valuesCleared ? 0 : m_values.size();
+    const int *slotOfMarker = p.slotOfMarker.constData();
+    const auto valueOf = [&](size_t i) -> const QVariant & {
+        const int slot = slotOfMarker[i];
+        return slot < valueCount ? values[slot] : kNoValue;
     };
 
-    // The message layout follows the values' types; it is rebuilt only when they change.
+    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    // Values of the types their fields were chosen for (texts no longer) are written in one
+    // pass. With a blob among them every value is checked first: a blob written for a message
+    // laid out again would be written twice.
+    size_t first = 0;   // values before it are known to travel as their fields
+    if (p.inWireMeta && !p.inBlob) {
+        unsigned char *buffer = bytes(p.inBuffer);
+        while (first < n && message::writeIfTravels(p.inWire[first], p.inWireValueType[first], valueOf(first), buffer, blobs))
+            ++first;
+        if (first == n)
+            return;
+    }
+
+    // The message layout follows the values' types; it is rebuilt only when they change. A
+    // value of the type its field was chosen for is known to fit without working the type out.
     bool rebuild = !p.inWireMeta;
-    std::vector<Field> wanted;
-    for (size_t i = 0; i < n && !rebuild; ++i) {
+    for (size_t i = first; i < n && !rebuild; ++i) {
         const QVariant &v = valueOf(i);
-        if (!v.isValid() || v.isNull())
+        if (message::travelsAs(v, p.inWireValueType[i], p.inWire[i]))
             continue;
         const Field w = message::wireTypeFor(v, p.inDeclared[i]);
         const Field &cur = p.inWire[i];
         rebuild = !cur.sameShape(w) || w.length > cur.length || (w.type != SQL_VARYING && w.length != cur.length);
+        if (!rebuild)
+            p.inWireValueType[i] = v.metaType().id();
     }
     if (rebuild) {
-        wanted.resize(n);
+        std::vector<Field> wanted(n);
         for (size_t i = 0; i < n; ++i) {
             const QVariant &v = valueOf(i);
             const Field &cur = p.inWire[i];
@@ -233,17 +279,19 @@ void Statement::bindInput(Transaction &transaction)
             wanted[i] = message::wireTypeFor(v, p.inDeclared[i]);
             if (wanted[i].type == SQL_VARYING && cur.sameShape(wanted[i]))
                 wanted[i].length = qMax(wanted[i].length, cur.length);
+            p.inWireValueType[i] = v.metaType().id();
         }
         client::Status st;
         p.inWireMeta.reset(message::build(p.inDeclaredMeta.get(), wanted));
         p.inWire = message::describe(p.inWireMeta.get());
+        p.inBlob = std::any_of(p.inWire.cbegin(), p.inWire.cend(), [](const Field &f) { return f.type == SQL_BLOB; });
         p.inBuffer.resize(p.inWireMeta->getMessageLength(&st));
         st.check();
     }
 
-    const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
+    unsigned char *buffer = bytes(p.inBuffer);
     for (size_t i = 0; i < n; ++i)
-        message::write(p.inWire[i], valueOf(i), bytes(p.inBuffer), blobs);
+        message::write(p.inWire[i], valueOf(i), buffer, blobs);
 }
 
 void Statement::execute(Transaction &transaction)
@@ -269,7 +317,7 @@ void Statement::run(Transaction &transaction, bool readReturned)
     bindInput(transaction);
     const bool hasInput = !p.inDeclared.empty();
     const bool hasOutput = !p.out.empty();
-    client::Status st;
+    client::Status &st = p.status;
     p.statement->execute(&st, transaction.handle(),
                          hasInput ? p.inWireMeta.get() : nullptr, hasInput ? bytes(p.inBuffer) : nullptr,
                          hasOutput ? p.outMeta.get() : nullptr, hasOutput ? bytes(p.outBuffer) : nullptr);
@@ -293,7 +341,7 @@ qint64 Statement::rowsAffected()
 {
     if (!isPrepared())
         return 0;
-    client::Status st;
+    client::Status &st = m_prepared->status;
     const auto affected = qint64(m_prepared->statement->getAffectedRecords(&st));
     st.check();
     return affected;
@@ -304,7 +352,7 @@ IResultSet *Statement::openResultSet(Transaction &transaction, RowSink &sink)
     Prepared &p = *m_prepared;
     bindInput(transaction);
     const bool hasInput = !p.inDeclared.empty();
-    client::Status st;
+    client::Status &st = p.status;
     IResultSet *cursor = p.statement->openCursor(&st, transaction.handle(), hasInput ? p.inWireMeta.get() : nullptr,
                                                  hasInput ? bytes(p.inBuffer) : nullptr, p.outMeta.get(), 0);
     st.check();
@@ -316,7 +364,7 @@ int Statement::readRows(IResultSet *cursor, Transaction &transaction, RowSink &s
                         QDeadlineTimer deadline, bool &atEnd)
 {
     Prepared &p = *m_prepared;
-    client::Status st;
+    client::Status &st = p.status;
     const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
     unsigned char *buffer = bytes(p.outBuffer);
     const size_t columnCount = p.out.size();

@@ -37,8 +37,10 @@ public:
 
     void setValue(const QString &name, const QVariant &value);   // Error for an unknown name
     void setValue(int index, const QVariant &value);
+    void setValue(int index, QVariant &&value);
     // Exactly one value per distinct parameter, in order; Error otherwise.
     void setValues(const QVariantList &values);
+    void setValues(QVariantList &&values);
     void clearValues();
 
     void prepare(Transaction &transaction);
@@ -78,11 +80,14 @@ private:
     // returned() when asked.
     void run(Transaction &transaction, bool readReturned);
     void bindInput(Transaction &transaction);
+    // The value of a parameter to be set (Error for an index out of range).
+    QVariant &valueAt(qsizetype index);
     [[noreturn]] void rethrow(const Error &e);
 
     Connection &m_connection;
     NamedParameters m_parsed;
     QVariantList m_values;
+    bool m_valuesCleared = false;   // every value is null, whatever m_values still holds
     QVariantList m_returned;
     std::unique_ptr<Prepared> m_prepared;
 };

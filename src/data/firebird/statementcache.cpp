@@ -70,7 +70,7 @@ StatementLease PreparedStatements::take(const QString &sql)
         m_statisticsSeen = round;
         clear();
     }
-    std::shared_ptr<StatementLease::Slot> &slot = m_slots[sql];
+    std::shared_ptr<StatementLease::Slot> slot = find(sql);
     if (slot && slot->busy) {
         // in use further up the stack: a statement of this use's own, not kept
         auto own = std::make_shared<StatementLease::Slot>();
@@ -78,21 +78,29 @@ StatementLease PreparedStatements::take(const QString &sql)
         return StatementLease(std::move(own));
     }
     if (!slot) {
-        if (m_slots.size() > kMostStatements) {
-            m_slots.remove(sql);
+        if (m_slots.size() > kMostStatements)
             clear();
-            return take(sql);
-        }
         slot = std::make_shared<StatementLease::Slot>();
         slot->statement = std::make_unique<Statement>(m_connection, sql);
+        const auto kept = m_slots.insert(sql, slot);
+        m_byAddress.insert(kept.key().constData(), {kept.key().size(), slot});
     }
     slot->statement->clearValues();
-    return StatementLease(slot);
+    return StatementLease(std::move(slot));
+}
+
+std::shared_ptr<StatementLease::Slot> PreparedStatements::find(const QString &sql) const
+{
+    const auto known = m_byAddress.constFind(sql.constData());
+    if (known != m_byAddress.constEnd() && known->size == sql.size())
+        return known->slot;
+    return m_slots.value(sql);
 }
 
 void PreparedStatements::clear()
 {
     // a leased statement stays with its lease, which frees it at its end
+    m_byAddress.clear();
     m_slots.clear();
 }
 

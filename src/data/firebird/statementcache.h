@@ -55,9 +55,20 @@ public:
     qsizetype size() const { return m_slots.size(); }
 
 private:
+    std::shared_ptr<StatementLease::Slot> find(const QString &sql) const;
+
     Connection &m_connection;
     quint64 m_statisticsSeen;   // the figures the kept statements were planned by
     QHash<QString, std::shared_ptr<StatementLease::Slot>> m_slots;
+    // The same slots by where their key's characters are: a text written once (a literal)
+    // and asked for again at every row is found without hashing it. Only the keys' own
+    // characters are listed, and the store holds them, so no other text can come to stand there.
+    struct ByAddress
+    {
+        qsizetype size;
+        std::shared_ptr<StatementLease::Slot> slot;
+    };
+    QHash<const QChar *, ByAddress> m_byAddress;
 };
 
 } // namespace velto::fb

@@ -124,14 +124,13 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     bool recodificada = false;
 
     // an import writes each product once, at its first row, with the values of its last
-    const QVariantList produto =
-        importada && importada->valoresProduto != NoBookmark
-            ? valoresProduto(UpdateRecord(Registro.dataSet(), importada->valoresProduto, ChangeKind::Insert))
-            : valoresProduto(Registro);
     // an earlier row of the import wrote it, or the stored product already holds these values
-    const bool escrito = importada
-                         && (importada->valoresProduto == NoBookmark
-                             || (produtoExiste && mesmosValores(produto, importada->produtoGuardado)));
+    const bool anterior = importada && importada->valoresProduto == NoBookmark;
+    const QVariantList produto =
+        anterior ? QVariantList()
+        : importada ? valoresProduto(UpdateRecord(Registro.dataSet(), importada->valoresProduto, ChangeKind::Insert))
+                    : valoresProduto(Registro);
+    const bool escrito = anterior || (importada && produtoExiste && mesmosValores(produto, importada->produtoGuardado));
     if (!escrito) {
         if (produtoExiste)
             g.executar(QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "

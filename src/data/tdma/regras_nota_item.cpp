@@ -79,7 +79,7 @@ const QStringList kCodigosRegistros{QStringLiteral("FORNECEDOR"), QStringLiteral
                                     QStringLiteral("ASSUNTO"), QStringLiteral("GRUPO")};
 
 // The product lookup of an item by code, own number or name, and the names of its columns.
-std::pair<QString, QStringList> consultaProdutoItem(LookupBy by)
+std::pair<QString, QStringList> montarConsultaProdutoItem(LookupBy by)
 {
     QStringList colunas{QStringLiteral("ID")};
     QString primeira = QStringLiteral("SELECT P.ID, ");
@@ -108,6 +108,15 @@ std::pair<QString, QStringList> consultaProdutoItem(LookupBy by)
             colunas};
 }
 
+// Written once: an import looks products up row after row.
+const std::pair<QString, QStringList> &consultaProdutoItem(LookupBy by)
+{
+    static const std::pair<QString, QStringList> consultas[] = {montarConsultaProdutoItem(LookupBy::Code),
+                                                                 montarConsultaProdutoItem(LookupBy::OwnNumber),
+                                                                 montarConsultaProdutoItem(LookupBy::Name)};
+    return consultas[int(by)];
+}
+
 } // namespace
 
 void TdmA::guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos)
@@ -115,7 +124,7 @@ void TdmA::guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos)
     auto *guardadas = consultasGuardadas();
     if (!guardadas)
         return;
-    const auto [sql, colunas] = consultaProdutoItem(LookupBy::Code);
+    const auto &[sql, colunas] = consultaProdutoItem(LookupBy::Code);
     for (auto it = produtos.cbegin(); it != produtos.cend(); ++it) {
         Q_ASSERT(it.value().size() == colunas.size());
         guardadas->insert(chaveGuardada(sql, QString::number(it.key())), it.value());
@@ -291,7 +300,7 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by,
         Sender.setValue(parseFieldText(Text, Sender.type()));
     if (by == LookupBy::Name)
         parametro = ConsultaRegistro::parteNome(Text);
-    const auto [sql, colunas] = consultaProdutoItem(by);
+    const auto &[sql, colunas] = consultaProdutoItem(by);
     const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro);
     if (!p) {
         if (by == LookupBy::Name)
