@@ -1,5 +1,6 @@
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldvalue.h"
 
 #include <QSignalSpy>
 
@@ -71,6 +72,95 @@ private slots:
         QCOMPARE(ds.fieldByName(QLatin1String("a")).index(), 1);
         QVERIFY(!ds.findField(QLatin1String("C")));
         QVERIFY_THROWS_EXCEPTION(DataError, ds.fieldByName(QLatin1String("C")));
+
+        // a cursor that takes another dataset's fields
+        DataSet source;
+        source.addField(QStringLiteral("C"), FieldType::Integer);
+        source.addField(QStringLiteral("B"), FieldType::String, 10);
+        source.addField(QStringLiteral("A"), FieldType::Integer);
+        source.createDataSet();
+        ds.createDataSet();
+        ds.cloneCursor(source);
+        QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
+        QCOMPARE(ds.fieldByName(QLatin1String("C")).index(), 0);
+    }
+
+    // Whatever form the code gives a value in, the row keeps the field's own, posted and
+    // read back; a null of any type is null, and what does not convert is refused.
+    void valuesAreKeptInTheFieldsForm_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<QVariant>("kept");   // invalid: refused
+        const QVariant refused;
+        const auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        const QDate day(2026, 12, 15);
+        const QTime noon(12, 30, 15, 250);
+        const auto row = [](const char *name, FieldType t, const QVariant &given, const QVariant &kept) {
+            QTest::newRow(name) << int(t) << given << kept;
+        };
+        row("text", FieldType::String, QStringLiteral("Capa Ação"), QStringLiteral("Capa Ação"));
+        row("text cut", FieldType::String, QStringLiteral("0123456789abc"), QStringLiteral("0123456789"));
+        row("text empty", FieldType::String, QString(""), QString(""));
+        row("text from int", FieldType::String, 42, QStringLiteral("42"));
+        row("memo long", FieldType::Memo, QString(100000, QLatin1Char('x')), QString(100000, QLatin1Char('x')));
+        row("text typed null", FieldType::String, QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()));
+        row("int", FieldType::Integer, 7, 7);
+        row("int from short", FieldType::Integer, QVariant::fromValue(short(-3)), -3);
+        row("int from longlong", FieldType::Integer, qlonglong(9), 9);
+        row("int from text", FieldType::Integer, QStringLiteral("12"), 12);
+        row("int too large", FieldType::Integer, qlonglong(1) << 40, refused);
+        row("int typed null", FieldType::Integer, QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<int>()));
+        row("null", FieldType::Integer, QVariant(), QVariant(QMetaType::fromType<int>()));
+        row("largeint", FieldType::LargeInt, qlonglong(1) << 40, qlonglong(1) << 40);
+        row("largeint from int", FieldType::LargeInt, 5, qlonglong(5));
+        row("money", FieldType::Money, money(123456), money(123456));
+        row("money from double", FieldType::Money, 12.3456, money(123456));
+        row("money from int", FieldType::Money, 3, money(30000));
+        row("float", FieldType::Float, 2.5, 2.5);
+        row("float from money", FieldType::Float, money(25000), 2.5);
+        row("bool", FieldType::Boolean, true, true);
+        row("bool from int", FieldType::Boolean, 0, false);
+        row("date", FieldType::Date, day, day);
+        row("date from datetime", FieldType::Date, QDateTime(day, noon), day);
+        row("date invalid", FieldType::Date, QDate(), refused);
+        row("time", FieldType::Time, noon, noon);
+        row("time invalid", FieldType::Time, QTime(25, 0), refused);
+        row("datetime", FieldType::DateTime, QDateTime(day, noon), QDateTime(day, noon));
+        row("datetime from date", FieldType::DateTime, day, QDateTime(day, QTime(0, 0)));
+        row("datetime invalid", FieldType::DateTime, QDateTime(), refused);
+    }
+
+    void valuesAreKeptInTheFieldsForm()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, kept);
+        DataSet ds;
+        Field &f = ds.addField(QStringLiteral("V"), FieldType(type), 10);
+        ds.createDataSet();
+        ds.append();
+        if (!kept.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(DataError, f.setValue(given));
+            return;
+        }
+        f.setValue(given);
+        ds.post();
+        const QVariant read = f.value();
+        QCOMPARE(read.isNull(), kept.isNull());
+        if (kept.isNull())
+            return;
+        QCOMPARE(read.metaType(), kept.metaType());
+        if (FieldType(type) == FieldType::Money)
+            QCOMPARE(read.value<Money>(), kept.value<Money>());
+        else
+            QCOMPARE(read, kept);
+        // the stored cell, written again from what it holds, stays as it was
+        ds.edit();
+        f.setValue(read);
+        ds.post();
+        QCOMPARE(ds.rowValue(ds.bookmark(), 0).isNull(), false);
+        QVERIFY(sameValue(ds.rowValue(ds.bookmark(), 0), kept));
     }
 
     void hooksRunInOrderThroughInsertPostDelete()

@@ -182,13 +182,18 @@ QByteArrayView Column::textAt(RowId row) const
 
 void Column::setText(RowId row, QByteArrayView utf8)
 {
-    const auto length = std::size_t(utf8.size());
+    if (char *place = placeText(row, std::size_t(utf8.size())))
+        std::memcpy(place, utf8.data(), std::size_t(utf8.size()));
+}
+
+char *Column::placeText(RowId row, std::size_t length)
+{
     if (length > 0xFFFFFF)
         throw DataError(QStringLiteral("Texto longo demais para o campo"));
     m_nulls[row] = 0;
     if (length == 0) {
         m_textRef[row] = 0;
-        return;
+        return nullptr;
     }
     std::size_t block;
     std::size_t offset = 0;
@@ -212,8 +217,35 @@ void Column::setText(RowId row, QByteArrayView utf8)
         offset = m_blockUsed;
         m_blockUsed += length;
     }
-    std::memcpy(m_blocks[block].get() + offset, utf8.data(), length);
     m_textRef[row] = (quint64(block) << 40) | (quint64(offset) << 24) | quint64(length);
+    return m_blocks[block].get() + offset;
+}
+
+void Column::setText(RowId row, QStringView text)
+{
+    // plain ASCII, most texts, is narrowed straight into the blocks
+    const char16_t *units = text.utf16();
+    const auto n = std::size_t(text.size());
+    char16_t all = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        all |= units[i];
+    if (all < 0x80) {
+        if (char *place = placeText(row, n))
+            for (std::size_t i = 0; i < n; ++i)
+                place[i] = char(units[i]);
+        return;
+    }
+    if (text.size() > qsizetype(kTextBlock)) {
+        setText(row, text.toUtf8());
+        return;
+    }
+    // encoded into a reused buffer: no allocation per value
+    static thread_local QByteArray buffer;
+    if (buffer.size() < text.size() * 3)
+        buffer.resize(text.size() * 3 + 64);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char *end = encoder.appendToBuffer(buffer.data(), text);
+    setText(row, QByteArrayView(buffer.constData(), end - buffer.constData()));
 }
 
 QVariant Column::value(RowId row) const
@@ -245,81 +277,45 @@ QVariant Column::value(RowId row) const
 
 void Column::setValue(RowId row, const QVariant &value)
 {
-    const QVariant v = normalizeValue(value, m_type, QString());
-    if (v.isNull()) {
+    // a value already in the column's form goes straight in; anything else through the
+    // field's conversions, which give that form
+    if (isNormalized(value, m_type))
+        setNormalized(row, value);
+    else if (m_type == FieldType::Integer && heldTypeId(value) == QMetaType::Short)
+        setInt(row, value.toInt());   // as the database gives a small integer
+    else
+        setNormalized(row, normalizeValue(value, m_type, QString()));
+}
+
+template<typename T>
+static const T &held(const QVariant &v)
+{
+    return *static_cast<const T *>(v.constData());
+}
+
+void Column::setNormalized(RowId row, const QVariant &v)
+{
+    if (heldTypeId(v) == QMetaType::UnknownType) {
         setNull(row);
         return;
     }
     switch (m_type) {
     case FieldType::String:
     case FieldType::FixedChar:
-    case FieldType::Memo: setText(row, v.toString().toUtf8()); break;
-    case FieldType::Integer:
-    case FieldType::LargeInt: setInt(row, wholeNumber(v)); break;
-    case FieldType::Boolean: setInt(row, v.toBool() ? 1 : 0); break;
-    case FieldType::Float: setFloat(row, v.toDouble()); break;
-    case FieldType::Money: setInt(row, v.value<Money>().raw()); break;
-    case FieldType::Date: setInt(row, v.toDate().toJulianDay()); break;
-    case FieldType::Time: setInt(row, v.toTime().msecsSinceStartOfDay()); break;
+    case FieldType::Memo: setText(row, held<QString>(v)); break;
+    case FieldType::Integer: setInt(row, held<int>(v)); break;
+    case FieldType::LargeInt: setInt(row, held<qlonglong>(v)); break;
+    case FieldType::Boolean: setInt(row, held<bool>(v) ? 1 : 0); break;
+    case FieldType::Float: setFloat(row, held<double>(v)); break;
+    case FieldType::Money: setInt(row, held<Money>(v).raw()); break;
+    case FieldType::Date: setInt(row, held<QDate>(v).toJulianDay()); break;
+    case FieldType::Time: setInt(row, held<QTime>(v).msecsSinceStartOfDay()); break;
     case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
+        const QDateTime &dt = held<QDateTime>(v);
         setInt(row, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
         break;
     }
     }
-}
-
-void Column::setFetched(RowId row, const QVariant &value)
-{
-    if (value.isNull()) {
-        setNull(row);
-        return;
-    }
-    const QMetaType type = value.metaType();
-    switch (storageOf(m_type)) {
-    case Storage::Text:
-        if (type.id() == QMetaType::QString) {
-            // encode into a reused buffer: no allocation per value
-            static thread_local QByteArray buffer;
-            const QString *s = static_cast<const QString *>(value.constData());
-            if (buffer.size() < s->size() * 3)
-                buffer.resize(s->size() * 3 + 64);
-            QStringEncoder encoder(QStringEncoder::Utf8);
-            char *end = encoder.appendToBuffer(buffer.data(), *s);
-            setText(row, QByteArrayView(buffer.constData(), end - buffer.constData()));
-            return;
-        }
-        break;
-    case Storage::I32:
-        if (m_type == FieldType::Integer && (type.id() == QMetaType::Int || type.id() == QMetaType::Short)) {
-            setInt(row, value.toInt());
-            return;
-        }
-        if (m_type == FieldType::Date && type.id() == QMetaType::QDate) {
-            setInt(row, static_cast<const QDate *>(value.constData())->toJulianDay());
-            return;
-        }
-        break;
-    case Storage::I64:
-        if (m_type == FieldType::Money && type == QMetaType::fromType<Money>()) {
-            setInt(row, static_cast<const Money *>(value.constData())->raw());
-            return;
-        }
-        if (m_type == FieldType::LargeInt && type.id() == QMetaType::LongLong) {
-            setInt(row, value.toLongLong());
-            return;
-        }
-        break;
-    case Storage::F64:
-        if (type.id() == QMetaType::Double) {
-            setFloat(row, value.toDouble());
-            return;
-        }
-        break;
-    case Storage::U8:
-        break;
-    }
-    setValue(row, value);
 }
 
 int Column::compare(RowId a, RowId b, bool caseInsensitive) const

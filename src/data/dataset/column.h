@@ -35,11 +35,12 @@ public:
     void setFloat(RowId row, double value);
     QByteArrayView textAt(RowId row) const;   // UTF-8, valid until the next write
     void setText(RowId row, QByteArrayView utf8);
+    void setText(RowId row, QStringView text);
 
     QVariant value(RowId row) const;
-    void setValue(RowId row, const QVariant &value);   // throws DataError when it does not convert
-    // The same for values fetched from the database: their usual types go straight in.
-    void setFetched(RowId row, const QVariant &value);
+    // Throws DataError when it does not convert; a value of the column's usual type (a
+    // field's own, or what the database gives) goes straight in.
+    void setValue(RowId row, const QVariant &value);
 
     // Nulls first; text compared by code point, optionally folding case.
     int compare(RowId a, RowId b, bool caseInsensitive) const;
@@ -52,6 +53,8 @@ public:
 
 private:
     void appendStorage();
+    void setNormalized(RowId row, const QVariant &normalized);   // of the form normalizeValue gives
+    char *placeText(RowId row, std::size_t length);   // room for the row's text of that many bytes
 
     FieldType m_type;
     ChunkedVector<std::uint8_t> m_nulls;

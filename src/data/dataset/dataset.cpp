@@ -48,7 +48,16 @@ Field &DataSet::addField(const FieldDef &def)
 void DataSet::indexField(const Field &field)
 {
     m_fieldByName.insert(field.name().toUpper(), field.index());
-    m_fieldByLatin1.insert(field.name().toUpper().toLatin1(), field.index());
+    m_latin1Names.push_back(field.name().toUpper().toLatin1());
+    m_fieldByLatin1.insert(m_latin1Names.back(), field.index());
+}
+
+void DataSet::forgetFields()
+{
+    m_fields.clear();
+    m_fieldByName.clear();
+    m_fieldByLatin1.clear();
+    m_latin1Names.clear();
 }
 
 Field &DataSet::addField(const QString &name, FieldType type, int size, const QString &label)
@@ -65,9 +74,7 @@ void DataSet::clearFields()
 {
     if (isActive())
         throw DataError(QStringLiteral("Não é possível alterar os campos de um conjunto de dados aberto"));
-    m_fields.clear();
-    m_fieldByName.clear();
-    m_fieldByLatin1.clear();
+    forgetFields();
     m_indexes.clear();
     m_indexName.clear();
     m_indexFieldNames.clear();
@@ -90,27 +97,17 @@ Field &DataSet::fieldByName(const QString &name) const
     throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(name));
 }
 
-Field *DataSet::findField(QLatin1StringView name) const
+Field *DataSet::findFieldByHash(QLatin1StringView name) const
 {
-    NamePlace &seen = m_namePlaces[(reinterpret_cast<quintptr>(name.data()) >> 3) % m_namePlaces.size()];
-    if (seen.place == name.data() && seen.field >= 0 && std::size_t(seen.field) < m_fields.size()) {
-        Field *f = m_fields[std::size_t(seen.field)].get();
-        if (f->name() == name)
-            return f;
-    }
     const auto it = m_fieldByLatin1.constFind(QByteArray::fromRawData(name.data(), name.size()));
     if (it != m_fieldByLatin1.cend()) {
-        seen = {name.data(), *it};
+        // the one found last stays, the one before moves to the neighbour
+        const std::size_t at = placeOf(name);
+        m_namePlaces[at + 1] = m_namePlaces[at];
+        m_namePlaces[at] = {name.data(), *it};
         return m_fields[std::size_t(*it)].get();
     }
     return findField(QString(name));
-}
-
-Field &DataSet::fieldByName(QLatin1StringView name) const
-{
-    if (Field *f = findField(name))
-        return *f;
-    return fieldByName(QString(name));
 }
 
 QList<FieldDef> DataSet::fieldDefs() const
@@ -591,8 +588,11 @@ void DataSet::edit()
 
 void DataSet::requireField(const Field &field) const
 {
-    const QVariant v = field.value();
-    if (v.isNull() || (isTextType(field.type()) && v.toString().isEmpty())) {
+    const bool missing = withFieldValue(field.index(), [](const QVariant &v) {
+        const int id = heldTypeId(v);
+        return id == QMetaType::UnknownType || (id == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty());
+    });
+    if (missing) {
         const_cast<Field &>(field).focusControl();
         throw DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(field.displayLabel()));
     }
@@ -771,18 +771,32 @@ QVariant DataSet::storedValue(RowId row, int field) const
     return m_store->columns[std::size_t(field)].value(row);
 }
 
-QVariant DataSet::fieldValue(int field) const
+DataSet::ValueSource DataSet::valueSource(int field) const
 {
     if (m_readDepth > 0) {
         if (m_readNothing || (m_readBuffer && std::size_t(field) >= m_buffer.size()))
             return {};
-        return m_readBuffer ? m_buffer[std::size_t(field)] : storedValue(m_readRow, field);
+        return m_readBuffer ? ValueSource{&m_buffer[std::size_t(field)], 0, false} : ValueSource{nullptr, m_readRow, false};
     }
     if (isEditing())
-        return std::size_t(field) < m_buffer.size() ? m_buffer[std::size_t(field)] : QVariant();
+        return std::size_t(field) < m_buffer.size() ? ValueSource{&m_buffer[std::size_t(field)], 0, false} : ValueSource{};
     if (m_pos < 0 || m_state == DataSetState::Inactive)
         return {};
-    return storedValue(m_order[std::size_t(m_pos)], field);
+    return {nullptr, m_order[std::size_t(m_pos)], false};
+}
+
+QVariant DataSet::fieldValue(int field) const
+{
+    const ValueSource s = valueSource(field);
+    return s.held ? *s.held : s.none ? QVariant() : storedValue(s.row, field);
+}
+
+bool DataSet::fieldIsNull(int field) const
+{
+    // edit buffers hold normalized values: null is an empty variant
+    const ValueSource s = valueSource(field);
+    return s.held ? heldTypeId(*s.held) == QMetaType::UnknownType
+                  : s.none || m_store->columns[std::size_t(field)].isNull(s.row);
 }
 
 QVariant DataSet::fieldOldValue(int field) const
@@ -798,24 +812,31 @@ QVariant DataSet::fieldOldValue(int field) const
 void DataSet::setFieldValue(int index, const QVariant &value)
 {
     Field &f = field(index);
+    QVariant converted;
+    const QVariant *v = &value;
     if (m_state == DataSetState::CalcFields) {
         if (!f.isCalculated())
             throw DataError(kNotEditing);
-        const QVariant v = normalizeValue(value, f.type(), f.name());
+        v = &normalizedValue(value, f.type(), converted);
         if (m_readBuffer)
-            m_buffer[std::size_t(index)] = v;
+            m_buffer[std::size_t(index)] = *v;
         else
-            m_store->columns[std::size_t(index)].setValue(m_readRow, v);
+            m_store->columns[std::size_t(index)].setValue(m_readRow, *v);
         return;
     }
     if (!isEditing())
         throw DataError(kNotEditing);
-    QVariant v = normalizeValue(value, f.type(), f.name());
-    if (f.size() > 0 && isTextType(f.type()) && f.type() != FieldType::Memo && !v.isNull())
-        v = v.toString().left(f.size());
+    v = &normalizedValue(value, f.type(), converted);
+    if (f.size() > 0 && isTextType(f.type()) && f.type() != FieldType::Memo && heldTypeId(*v) == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(v->constData());
+        if (text.size() > f.size()) {
+            converted = text.left(f.size());
+            v = &converted;
+        }
+    }
     if (f.validate)
-        f.validate(f, v);
-    m_buffer[std::size_t(index)] = v;
+        f.validate(f, *v);
+    m_buffer[std::size_t(index)] = *v;
     if (!f.isCalculated())
         m_modified = true;
     if (f.changed)

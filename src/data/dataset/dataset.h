@@ -10,6 +10,7 @@
 class QTimer;
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,7 +54,9 @@ public:
     Field &field(int index) const { return *m_fields[std::size_t(index)]; }
     Field *findField(const QString &name) const;
     Field &fieldByName(const QString &name) const;   // throws "Campo '%1' não encontrado"
-    // The same for a name written in the code, found without making a QString of it.
+    // The same for a name written in the code, found without making a QString of it: first
+    // by the place it stands at in memory (a name in the code mostly stands at one place),
+    // checked against the name's bytes.
     Field *findField(QLatin1StringView name) const;
     Field &fieldByName(QLatin1StringView name) const;
     QList<FieldDef> fieldDefs() const;
@@ -206,6 +209,16 @@ public:
 
     // fields call these
     QVariant fieldValue(int field) const;
+    // f(the value) without copying one held in the edit buffer
+    template<typename F>
+    auto withFieldValue(int field, F &&f) const
+    {
+        const ValueSource s = valueSource(field);
+        if (s.held)
+            return f(*s.held);
+        return f(s.none ? QVariant() : storedValue(s.row, field));
+    }
+    bool fieldIsNull(int field) const;
     QVariant fieldOldValue(int field) const;
     void setFieldValue(int field, const QVariant &value);
 
@@ -252,6 +265,14 @@ private:
     void writeBuffer(RowId row);
     void requireField(const Field &field) const;
     QVariant storedValue(RowId row, int field) const;
+    // where a field reads its value now: a value held in the edit buffer, a stored row, or none
+    struct ValueSource
+    {
+        const QVariant *held = nullptr;
+        RowId row = 0;
+        bool none = true;
+    };
+    ValueSource valueSource(int field) const;
 
     // what other cursors on the same rows hear
     void storeRowAdded(RowId row);
@@ -267,19 +288,28 @@ private:
     void notifyReset();
 
     void indexField(const Field &field);
+    void forgetFields();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
     QHash<QByteArray, int> m_fieldByLatin1;   // the same names in Latin-1
-    // The last field found for a name at each place in memory (a name in the code mostly
-    // stands at one place): checked against the name, so a place reused for another text
-    // only misses.
+    std::vector<QByteArray> m_latin1Names;    // by field
+    // The last fields found for a name at places in memory: checked against the field's
+    // name, so a place reused for another text only misses.
     struct NamePlace
     {
         const char *place = nullptr;
         int field = -1;
     };
     mutable std::array<NamePlace, 256> m_namePlaces{};
+    // The first of the two places a name may be remembered at, mixed from every bit of where
+    // it stands (names in the code stand a few bytes apart), so that few names share them.
+    static std::size_t placeOf(QLatin1StringView name)
+    {
+        const auto at = quint64(reinterpret_cast<quintptr>(name.data())) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(at >> 57) * 2;   // 128 pairs
+    }
+    Field *findFieldByHash(QLatin1StringView name) const;
     std::shared_ptr<RowStore> m_store;
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order
@@ -315,6 +345,27 @@ private:
     std::unique_ptr<RowFeed> m_feed;
     QTimer *m_sliceTimer = nullptr;
 };
+
+inline Field *DataSet::findField(QLatin1StringView name) const
+{
+    const std::size_t at = placeOf(name);
+    for (const std::size_t way : {at, at + 1}) {
+        const NamePlace &seen = m_namePlaces[way];
+        if (seen.place == name.data() && std::size_t(seen.field) < m_latin1Names.size()) {
+            const QByteArray &known = m_latin1Names[std::size_t(seen.field)];
+            if (known.size() == name.size() && std::memcmp(known.constData(), name.data(), std::size_t(name.size())) == 0)
+                return m_fields[std::size_t(seen.field)].get();
+        }
+    }
+    return findFieldByHash(name);
+}
+
+inline Field &DataSet::fieldByName(QLatin1StringView name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    return fieldByName(QString(name));
+}
 
 // Writes posted, unchanged rows into a dataset's store (a query's result, a data-packet file).
 class DataSet::RowWriter

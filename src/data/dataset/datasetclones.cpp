@@ -14,9 +14,7 @@ void DataSet::cloneCursor(DataSet &source)
     // a clone shares the rows as they are: all of them
     source.fetchAll();
     close();
-    m_fields.clear();
-    m_fieldByName.clear();
-    m_fieldByLatin1.clear();
+    forgetFields();
     for (const auto &f : source.m_fields) {
         m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), f->def()));
         indexField(*m_fields.back());

@@ -75,7 +75,7 @@ void FetchSink::store()
     const RowId row = m_writer->row();
     for (std::size_t i = 0; i < m_target.size(); ++i)
         if (m_target[i] >= 0)
-            m_writer->column(m_target[i]).setFetched(row, m_buffer[i]);
+            m_writer->column(m_target[i]).setValue(row, m_buffer[i]);
     m_pending = false;
 }
 
@@ -158,7 +158,7 @@ void FetchSink::addRawRow(const fb::RawRow &raw)
             continue;   // rows start null
         switch (copy) {
         case Copy::Skip: break;
-        case Copy::Generic: column.setFetched(row, raw.value(c)); break;
+        case Copy::Generic: column.setValue(row, raw.value(c)); break;
         case Copy::Integer: column.setInt(row, raw.integer(c)); break;
         case Copy::Money: column.setInt(row, raw.moneyRaw(c)); break;
         case Copy::Real: column.setFloat(row, raw.real(c)); break;

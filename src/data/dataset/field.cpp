@@ -53,52 +53,62 @@ QString Field::asString() const
 
 qint64 Field::asInteger() const
 {
-    const QVariant v = value();
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().raw() / Money::Scale;
-    return wholeNumber(v);
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) -> qint64 {
+        if (heldTypeId(v) == moneyTypeId())
+            return v.value<Money>().raw() / Money::Scale;
+        return wholeNumber(v);
+    });
 }
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return double(v.value<Money>().raw()) / Money::Scale;
-    return v.toDouble();
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) {
+        if (heldTypeId(v) == moneyTypeId())
+            return double(v.value<Money>().raw()) / Money::Scale;
+        return v.toDouble();
+    });
 }
 
 Money Field::asMoney() const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    if (m_def.type == FieldType::Float)
-        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
-    return Money::fromUnits(v.toLongLong());
+    return m_dataSet->withFieldValue(m_index, [this](const QVariant &v) -> Money {
+        if (v.isNull())
+            return {};
+        if (heldTypeId(v) == moneyTypeId())
+            return v.value<Money>();
+        if (m_def.type == FieldType::Float)
+            return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
+        return Money::fromUnits(v.toLongLong());
+    });
 }
 
 QDate Field::asDate() const
 {
-    const QVariant v = value();
-    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) {
+        return heldTypeId(v) == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    });
 }
 
 QTime Field::asTime() const
 {
-    const QVariant v = value();
-    return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) {
+        return heldTypeId(v) == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+    });
 }
 
 QDateTime Field::asDateTime() const
 {
-    return value().toDateTime();
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) { return v.toDateTime(); });
 }
 
 bool Field::asBoolean() const
 {
-    return value().toBool();
+    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) { return v.toBool(); });
+}
+
+bool Field::isNull() const
+{
+    return m_dataSet->fieldIsNull(m_index);
 }
 
 void Field::setValue(const QVariant &value)
@@ -112,7 +122,7 @@ QString Field::defaultText(bool display) const
     QString format = display ? m_def.displayFormat : m_def.editFormat;
     if (!display && format.isEmpty() && m_def.type == FieldType::Money)
         format = QStringLiteral("0.####");
-    return formatFieldValue(value(), m_def.type, format);
+    return m_dataSet->withFieldValue(m_index, [&](const QVariant &v) { return formatFieldValue(v, m_def.type, format); });
 }
 
 QString Field::displayText() const

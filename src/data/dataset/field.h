@@ -90,7 +90,7 @@ public:
     // The current row (or the row a view or the calculate hook is reading).
     QVariant value() const;
     QVariant oldValue() const;   // the value before the row's pending change
-    bool isNull() const { return value().isNull(); }
+    bool isNull() const;
     QString asString() const;
     qint64 asInteger() const;
     double asFloat() const;

@@ -27,6 +27,8 @@ bool isText(const QVariant &v)
 
 QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
 {
+    if (isNormalized(value, type))
+        return value;
     if (value.isNull() || !value.isValid())
         return {};
     // text given to a non-text field goes through the field's text rules

@@ -1,15 +1,66 @@
 #pragma once
 
+#include "common/money.h"
 #include "data/dataset/fieldtype.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QVariant>
 
 namespace velto {
+
+// The type id of what a value holds, QMetaType::UnknownType for a null or invalid one. Read
+// from the variant's header in place: QVariant::isNull and metaType are calls into Qt, and
+// this runs for every cell a dataset writes.
+inline int heldTypeId(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    return d.is_null ? QMetaType::UnknownType : d.type().id();
+}
+
+inline int moneyTypeId()
+{
+    static const int id = QMetaType::fromType<Money>().id();
+    return id;
+}
+
+// True when the value already is what a field of this type keeps, so normalizeValue would
+// give it back as it is.
+inline bool isNormalized(const QVariant &value, FieldType type)
+{
+    const int id = heldTypeId(value);
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: return id == QMetaType::QString;
+    case FieldType::Integer: return id == QMetaType::Int;
+    case FieldType::LargeInt: return id == QMetaType::LongLong;
+    case FieldType::Boolean: return id == QMetaType::Bool;
+    case FieldType::Float: return id == QMetaType::Double;
+    case FieldType::Money: return id == moneyTypeId();
+    case FieldType::Date: return id == QMetaType::QDate && static_cast<const QDate *>(value.constData())->isValid();
+    case FieldType::Time: return id == QMetaType::QTime && static_cast<const QTime *>(value.constData())->isValid();
+    case FieldType::DateTime:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
+    }
+    return false;
+}
 
 // Turns a value given by code into the one representation a field of this type keeps
 // (QString, int, qlonglong, bool, double, Money, QDate, QTime, QDateTime; null stays null).
 // Throws DataError with a Portuguese text when it does not convert.
 QVariant normalizeValue(const QVariant &value, FieldType type, const QString &fieldName);
+
+// The same without a copy: the value itself when it already is in the field's form, else
+// the converted one, kept in `converted`.
+inline const QVariant &normalizedValue(const QVariant &value, FieldType type, QVariant &converted)
+{
+    if (isNormalized(value, type))
+        return value;
+    converted = normalizeValue(value, type, QString());
+    return converted;
+}
 
 // A whole number as a value holds it: read straight from an int or a qlonglong (the forms
 // integer fields keep), converted otherwise.
