@@ -104,6 +104,7 @@ private slots:
         row("text empty", FieldType::String, QString(""), QString(""));
         row("text from int", FieldType::String, 42, QStringLiteral("42"));
         row("memo long", FieldType::Memo, QString(100000, QLatin1Char('x')), QString(100000, QLatin1Char('x')));
+        row("memo long accented", FieldType::Memo, QString(100000, QChar(0xE7)), QString(100000, QChar(0xE7)));
         row("text typed null", FieldType::String, QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()));
         row("int", FieldType::Integer, 7, 7);
         row("int from short", FieldType::Integer, QVariant::fromValue(short(-3)), -3);

@@ -1,11 +1,11 @@
 #include "data/dataset/column.h"
 
 #include "common/money.h"
+#include "common/utf8.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldvalue.h"
 
 #include <QDate>
-#include <QStringEncoder>
 #include <QDateTime>
 #include <QTime>
 
@@ -223,29 +223,10 @@ char *Column::placeText(RowId row, std::size_t length)
 
 void Column::setText(RowId row, QStringView text)
 {
-    // plain ASCII, most texts, is narrowed straight into the blocks
-    const char16_t *units = text.utf16();
-    const auto n = std::size_t(text.size());
-    char16_t all = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        all |= units[i];
-    if (all < 0x80) {
-        if (char *place = placeText(row, n))
-            for (std::size_t i = 0; i < n; ++i)
-                place[i] = char(units[i]);
-        return;
-    }
-    if (text.size() > qsizetype(kTextBlock)) {
-        setText(row, text.toUtf8());
-        return;
-    }
-    // encoded into a reused buffer: no allocation per value
-    static thread_local QByteArray buffer;
-    if (buffer.size() < text.size() * 3)
-        buffer.resize(text.size() * 3 + 64);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char *end = encoder.appendToBuffer(buffer.data(), text);
-    setText(row, QByteArrayView(buffer.constData(), end - buffer.constData()));
+    // encoded straight into the blocks: no allocation per value
+    const auto length = std::size_t(utf8::size(text));
+    if (char *place = placeText(row, length))
+        utf8::encode(text, place);
 }
 
 QVariant Column::value(RowId row) const

@@ -1,11 +1,11 @@
 #include "data/firebird/message.h"
 
 #include "common/money.h"
+#include "common/utf8.h"
 #include "data/firebird/error.h"
 #include "data/firebird/rowsink.h"
 
 #include <QDateTime>
-#include <QStringEncoder>
 
 #include <cstring>
 
@@ -155,42 +155,6 @@ bool isNull(const QVariant &v)
 const QString *heldText(const QVariant &v)
 {
     return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
-}
-
-// The bytes a text takes in UTF-8, counted without encoding it (a lone surrogate takes three,
-// as the encoder writes its replacement).
-qsizetype utf8Size(QStringView s)
-{
-    qsizetype n = 0;
-    const char16_t *c = s.utf16();
-    const char16_t *end = c + s.size();
-    for (; c != end; ++c) {
-        if (*c < 0x80) {
-            n += 1;
-        } else if (*c < 0x800) {
-            n += 2;
-        } else if (QChar::isHighSurrogate(*c) && c + 1 != end && QChar::isLowSurrogate(c[1])) {
-            n += 4;
-            ++c;
-        } else {
-            n += 3;
-        }
-    }
-    return n;
-}
-
-// Writes a text as UTF-8 at `out`, which has room for it; returns the end. Plain ASCII, most
-// of what a program writes, is copied unit by unit; the rest goes to the encoder.
-char *encodeUtf8(QStringView s, char *out)
-{
-    const char16_t *c = s.utf16();
-    const char16_t *end = c + s.size();
-    while (c != end && *c < 0x80)
-        *out++ = char(*c++);
-    if (c == end)
-        return out;
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    return utf8.appendToBuffer(out, QStringView(c, end));
 }
 
 } // namespace
@@ -343,7 +307,7 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
         f.charSet = bytes ? CharsetOctets : CharsetUtf8;
         const QString *held = heldText(value);
         const qsizetype needed = bytes  ? value.toByteArray().size()
-                                 : held ? utf8Size(*held)
+                                 : held ? utf8::size(*held)
                                         : value.toString().toUtf8().size();
         if (needed > qsizetype(MaxVarying))
             throw Error(QStringLiteral("Texto longo demais para um parâmetro (%1 bytes).").arg(needed));
@@ -363,7 +327,7 @@ bool sameTypeFits(const QVariant &value, int id, int wireValueType, const Field 
         return true;
     if (id == QMetaType::QString) {
         const QString &text = *static_cast<const QString *>(value.constData());
-        return text.size() * 3 <= qsizetype(wire.length) || utf8Size(text) <= qsizetype(wire.length);
+        return text.size() * 3 <= qsizetype(wire.length) || utf8::size(text) <= qsizetype(wire.length);
     }
     if (id == QMetaType::QByteArray)
         return static_cast<const QByteArray *>(value.constData())->size() <= qsizetype(wire.length);
@@ -444,9 +408,9 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
     case SQL_VARYING: {
         // a text that fits is encoded straight into the buffer (three bytes a UTF-16 unit at most)
         const QString *held = f.charSet == CharsetOctets ? nullptr : heldText(value);
-        if (held && (held->size() * 3 <= qsizetype(f.length) || utf8Size(*held) <= qsizetype(f.length))) {
+        if (held && (held->size() * 3 <= qsizetype(f.length) || utf8::size(*held) <= qsizetype(f.length))) {
             char *start = reinterpret_cast<char *>(p + 2);
-            store<quint16>(p, quint16(encodeUtf8(*held, start) - start));
+            store<quint16>(p, quint16(utf8::encode(*held, start) - start));
             return;
         }
         const QByteArray data = f.charSet == CharsetOctets ? value.toByteArray() : value.toString().toUtf8();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringView>
+
+// UTF-8 written straight into a place the caller holds, without a QByteArray in between: the
+// texts a program stores and sends are counted first, then encoded where they go.
+namespace velto::utf8 {
+
+// The bytes a text takes in UTF-8, counted without encoding it (a lone surrogate takes three,
+// as the encoder writes its replacement).
+qsizetype size(QStringView text);
+
+// Writes a text as UTF-8 at `out`, which has room for size(text) bytes; returns the end.
+// Plain ASCII, most of what a program writes, is copied unit by unit.
+char *encode(QStringView text, char *out);
+
+} // namespace velto::utf8
