@@ -1,7 +1,9 @@
 // The keyboard on the form page of every register and item window, as a clerk types: after
 // "+" Enter (in an edit) and Tab go from data edit to data edit in the form's tab order and
-// never rest on a button; a code typed, Tab, and the next code typed all reach the row; the
-// lookup buttons still open their register when clicked, and so do their keys.
+// never rest on a button, nor does Enter on the search page; a code typed, Tab, and the next
+// code typed all reach the row; the lookup buttons still open their register when clicked,
+// and so do their keys; and Alt+A or Alt+R leaves "Aplicar" and "Cancelar" disabled at once,
+// with the focus where it was.
 #include "clerk.h"
 #include "framework/datasetnavigator.h"
 #include "framework/lookuptargets.h"
@@ -340,6 +342,38 @@ private slots:
         QTRY_COMPARE(w->control<QLineEdit>(filled)->text(), text);
         QCOMPARE(Clerk::focused()->objectName(), edit);
         clickCancel(*w);
+        w->close();
+    }
+
+    // Aplicar and Cancelar run by their keys: both are off at once, though nothing but the
+    // command happened, and the keyboard stays where it was.
+    void commandsStateAfterTheKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "601:Teclado";
+        QTest::newRow("Alt+R") << int(Qt::Key_R) << "";
+    }
+    void commandsStateAfterTheKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        m_fx->exec(QStringLiteral("DELETE FROM ASSUNTO WHERE CODIGO = 601"));
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfAssunto"));
+        QVERIFY(w);
+        clickInsert(*w);
+        QVERIFY(Clerk::scan(QStringLiteral("601")));
+        Clerk::type(QStringLiteral("Teclado"));
+        QWidget *typing = Clerk::focused();
+        QVERIFY(w->bAplicar->isEnabled());
+        QVERIFY(w->bCancelar->isEnabled());
+        QVERIFY(Clerk::press(key, Qt::AltModifier));
+        QVERIFY(!w->bAplicar->isEnabled());
+        QVERIFY(!w->bCancelar->isEnabled());
+        QVERIFY(!w->aAplicar->isEnabled());
+        QCOMPARE(Clerk::focused(), typing);
+        QCOMPARE(this->stored(QStringLiteral("SELECT CODIGO || ':' || NOME FROM ASSUNTO WHERE CODIGO = 601")), stored);
+        QVERIFY(m_fx->errors().isEmpty());
         w->close();
     }
 };
