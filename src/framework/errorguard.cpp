@@ -3,6 +3,7 @@
 #include "common/abort.h"
 #include "common/error.h"
 #include "common/messages.h"
+#include "framework/tfbase.h"
 
 #include <QAction>
 
@@ -43,8 +44,12 @@ bool guard(const std::function<void()> &work)
 
 void onTriggered(QAction *action, std::function<void()> handler)
 {
-    QObject::connect(action, &QAction::triggered, action,
-                     [handler = std::move(handler)] { guard(handler); });
+    // A command may change what the others may do without any input event after it (a
+    // button's mnemonic clicks it on a timer): their state is worked out again after each.
+    QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] {
+        guard(handler);
+        TfBase::requestActionUpdate();
+    });
 }
 
 } // namespace velto

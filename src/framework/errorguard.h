@@ -22,7 +22,8 @@ void showException(std::exception_ptr failure);
 // Runs `work`; a failure is shown and false returned.
 bool guard(const std::function<void()> &work);
 
-// Runs `handler` behind the guard each time `action` is triggered.
+// Runs `handler` behind the guard each time `action` is triggered; then the enabling of
+// every window's commands is brought up to date.
 void onTriggered(QAction *action, std::function<void()> handler);
 
 } // namespace velto

@@ -46,7 +46,8 @@ QList<QPointer<TfBase>> &liveWindows()
 }
 
 // Runs the update handlers of every window once after the events that can change what an
-// action may do (keys, clicks, focus, shows), coalesced into one pass per turn of the loop.
+// action may do (keys, clicks, focus, shows) and after every command (velto::onTriggered
+// asks), coalesced into one pass per turn of the loop.
 class ActionUpdater : public QObject
 {
 public:

@@ -47,8 +47,8 @@ public:
     // Binds the handler of an action (enabling it), behind the error guard.
     void onExecute(QAction *action, std::function<void()> handler);
 
-    // The update handler of an action: whether it is enabled, asked after every event that
-    // can change the window's state. A denied action is never asked again.
+    // The update handler of an action: whether it is enabled, asked after every command and
+    // every event that can change the window's state. A denied action is never asked again.
     void onUpdate(QAction *action, std::function<bool()> enabled);
     void updateActions();            // asks every update handler now
     static void requestActionUpdate();   // once, at the next turn of the event loop, for every window

@@ -78,6 +78,17 @@ QString backgroundStyle(const QColor &color)
     return QStringLiteral("background-color: %1").arg(color.name());
 }
 
+// A flat speed button: clicked, or run by its action's key, but never the keyboard's stop,
+// so Enter and Tab go from edit to edit past it.
+QToolButton *speedButton(QWidget *page, const QString &name)
+{
+    auto *b = new QToolButton(page);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 } // namespace
 
 void TfCadastro::buildSearchPage()
@@ -105,9 +116,7 @@ void TfCadastro::buildSearchPage()
             loadSavedSearches();
     };
     cbPersonalizada = combo;
-    sbtPesquisa = new QToolButton(tsPesquisa);
-    sbtPesquisa->setObjectName(QStringLiteral("sbtPesquisa"));
-    sbtPesquisa->setAutoRaise(true);
+    sbtPesquisa = speedButton(tsPesquisa, QStringLiteral("sbtPesquisa"));
 
     rbTodos = radio("rbTodos", QStringLiteral("&Todos"));
     bContar = new QPushButton(tsPesquisa);
@@ -232,10 +241,7 @@ void TfCadastro::buildFilters()
             m_searchGrid->addWidget(controls.first(), row, 1, 1, 3);
         }
         if (!f.buttonName.isEmpty()) {
-            auto *b = new QToolButton(tsPesquisa);
-            b->setObjectName(f.buttonName);
-            b->setAutoRaise(true);
-            m_searchGrid->addWidget(b, row, 4);
+            m_searchGrid->addWidget(speedButton(tsPesquisa, f.buttonName), row, 4);
             m_buttons.append(qMakePair(f.buttonName, f.buttonAction));
         }
     }
@@ -289,10 +295,7 @@ bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
 
 void TfCadastro::addButton(QWidget *page, QLayout *layout, const QString &name, const QString &action)
 {
-    auto *b = new QToolButton(page);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    layout->addWidget(b);
+    layout->addWidget(speedButton(page, name));
     m_buttons.append(qMakePair(name, action));
 }
 

@@ -16,7 +16,7 @@ TfDialogo::TfDialogo(QWidget *parent)
 
     aOK = new QAction(QStringLiteral("OK"), this);
     aOK->setObjectName(QStringLiteral("aOK"));
-    connect(aOK, &QAction::triggered, this, &TfDialogo::executarOK);
+    velto::onTriggered(aOK, [this] { executarOK(); });
 
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bOK->setObjectName(QStringLiteral("bOK"));

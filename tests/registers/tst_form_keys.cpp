@@ -1,0 +1,382 @@
+// The keyboard on the form page of every register and item window, as a clerk types: after
+// "+" Enter (in an edit) and Tab go from data edit to data edit in the form's tab order and
+// never rest on a button, nor does Enter on the search page; a code typed, Tab, and the next
+// code typed all reach the row; the lookup buttons still open their register when clicked,
+// and so do their keys; and Alt+A or Alt+R leaves "Aplicar" and "Cancelar" disabled at once,
+// with the focus where it was.
+#include "clerk.h"
+#include "framework/datasetnavigator.h"
+#include "framework/lookuptargets.h"
+#include "framework/tfpesquisa.h"
+#include "registerfixture.h"
+#include "registers/personlookups.h"
+#include "registers/personregister.h"
+#include "registers/tfassunto.h"
+#include "registers/tfautor.h"
+#include "registers/tfcliente.h"
+#include "registers/tfedicao.h"
+#include "registers/tfeditora.h"
+#include "registers/tfencomenda.h"
+#include "registers/tffornecedor.h"
+#include "registers/tfgrupo.h"
+#include "registers/tfhistorico.h"
+#include "registers/tfproduto.h"
+#include "registers/tfvendedor.h"
+#include "sales/tfmovimento.h"
+#include "stock/tfce.h"
+#include "stock/tfceitem.h"
+#include "stock/tfnota.h"
+#include "stock/tfnotaitem.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velto;
+using velto::test::Clerk;
+using velto::test::RegisterFixture;
+
+namespace {
+
+using Factory = std::function<TfCadastro *(QWidget *owner)>;
+
+template<class Window>
+Factory made()
+{
+    return [](QWidget *owner) -> TfCadastro * { return new Window(owner); };
+}
+
+// The windows by their class name, made as the main window makes them.
+const QHash<QString, Factory> &windows()
+{
+    static const QHash<QString, Factory> all{
+        {QStringLiteral("TfAssunto"), made<TfAssunto>()},     {QStringLiteral("TfGrupo"), made<TfGrupo>()},
+        {QStringLiteral("TfHistorico"), made<TfHistorico>()}, {QStringLiteral("TfEditora"), made<TfEditora>()},
+        {QStringLiteral("TfAutor"), made<TfAutor>()},         {QStringLiteral("TfFornecedor"), made<TfFornecedor>()},
+        {QStringLiteral("TfCliente"), made<TfCliente>()},     {QStringLiteral("TfVendedor"), made<TfVendedor>()},
+        {QStringLiteral("TfProduto"), made<TfProduto>()},     {QStringLiteral("TfEdicao"), made<TfEdicao>()},
+        {QStringLiteral("TfEncomenda"), made<TfEncomenda>()}, {QStringLiteral("TfPesquisa"), made<TfPesquisa>()},
+        {QStringLiteral("TfNota"), made<TfNota>()},           {QStringLiteral("TfCE"), made<TfCE>()},
+        {QStringLiteral("TfNotaItem"), made<TfNotaItem>()},   {QStringLiteral("TfCEItem"), made<TfCEItem>()},
+        {QStringLiteral("TfMovimento"), made<TfMovimento>()},
+    };
+    return all;
+}
+
+QString describe(const QWidget *w)
+{
+    return w ? QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()))
+             : QStringLiteral("nothing");
+}
+
+} // namespace
+
+class TestFormKeys : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RegisterFixture> m_fx;
+    QWidget m_principal;   // the owner of the windows, as the main window owns them
+
+    // A window opened as the main window opens it: owned by it, a window of its own, freed on close.
+    TfCadastro *open(const QString &name)
+    {
+        TfCadastro *w = windows().value(name)(&m_principal);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return Clerk::bringUp(w) ? w : nullptr;
+    }
+    static void clickInsert(TfCadastro &w) { Clerk::click(w.dbnCadastro->button(DataSetNavigator::Insert)); }
+    static void clickCancel(TfCadastro &w) { Clerk::click(w.dbnCadastro->button(DataSetNavigator::Cancel)); }
+    QString stored(const QString &sql) { return m_fx->scalar(sql).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<RegisterFixture>();
+        m_fx->db().isql(QStringLiteral(
+            "INSERT INTO FORNECEDOR (ID, CODIGO, NOME, ATIVO) VALUES (10, 5, 'ATIVA', 'S');\n"
+            "INSERT INTO EDITORA (ID, CODIGO, NOME) VALUES (20, 7, 'Editora Sete');\n"
+            "INSERT INTO NOTA (ID, CODIGO, CODIGOF, FECHADA) VALUES (60, 60, 600, 'N');\n"
+            "COMMIT;\n"));
+        // What the program's catalog gives the windows: the registers their lookups open and
+        // the commands other layers serve, so every lookup button is enabled as in the program.
+        for (const QString &table : {QStringLiteral("Fornecedor"), QStringLiteral("Cliente"),
+                                     QStringLiteral("Vendedor"), QStringLiteral("Produto"), QStringLiteral("Edicao"),
+                                     QStringLiteral("Editora"), QStringLiteral("Autor"), QStringLiteral("Assunto"),
+                                     QStringLiteral("Grupo"), QStringLiteral("Historico"), QStringLiteral("Nota"),
+                                     QStringLiteral("CE")}) {
+            const Factory make = windows().value(QStringLiteral("Tf") + table);
+            registerWindows().insert(QStringLiteral("a") + table, [make] { return make(nullptr); });
+        }
+        PersonRegister::commands().aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet); };
+        PersonRegister::commands().aCNPJ = [](PersonRegister &w) {
+            fillRowFromCompanyRegistry(*w.person().dataSet, w.person().table == u"CLIENTE" ? PersonKind::Customer
+                                                            : w.person().table == u"VENDEDOR" ? PersonKind::Seller
+                                                                                              : PersonKind::Supplier);
+        };
+        TfCadastro::savedSearchFactory() = [] { return new TfPesquisa(nullptr); };
+    }
+    void cleanupTestCase()
+    {
+        registerWindows().clear();
+        PersonRegister::commands() = {};
+        TfCadastro::savedSearchFactory() = {};
+        m_fx.reset();
+    }
+    void init() { m_fx->resetMessages(); }
+    // A failed case leaves its window open with a row half typed: dropped unasked.
+    void cleanup()
+    {
+        for (auto *w : m_principal.findChildren<TfCadastro *>(Qt::FindDirectChildrenOnly)) {
+            if (DataSet *cds = w->dsCadastro(); cds && cds->isActive()) {
+                if (cds->isEditing())
+                    cds->cancel();
+                cds->cancelUpdates();
+            }
+            delete w;
+        }
+    }
+
+    // One row per register and item form: the data edits in their tab order from the one the
+    // keyboard is on after "+". Enter moves on from an edit; a drop-down list or a memo keeps
+    // Enter for itself, so the clerk leaves it with Tab. Then the same walk with Tab alone.
+    void enterAndTabWalk_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("edits");
+        const QStringList codeAndName{"dbeCodigo", "dbeNome"};
+        QTest::newRow("assunto") << "TfAssunto" << codeAndName;
+        QTest::newRow("grupo") << "TfGrupo" << codeAndName;
+        QTest::newRow("editora") << "TfEditora" << codeAndName;
+        QTest::newRow("autor") << "TfAutor" << codeAndName;
+        QTest::newRow("historico") << "TfHistorico" << QStringList{"dbeCodigo", "dbeNome", "dbcbCreditoDebito"};
+        const QStringList address{"dbeEndereco", "dbeNumero", "dbeBairro", "dbeCidade", "dbcbUF", "dbeCEP",
+                                  "dbeFone1",    "dbeFone2",  "dbeFone3",  "dbeCNPJ",   "dbeIE",  "dbcbAtivo"};
+        const QStringList contact{"dbeEMail", "dbeSite", "dbeObservacao"};
+        QTest::newRow("fornecedor") << "TfFornecedor"
+                                    << QStringList{"dbeCodigo", "dbeCodigof", "dbeNome", "dbeContato"} + address
+                                           + QStringList{"dbcbTipoArquivo", "dbeCadastro", "dbePagamento", "dbeDesconto"}
+                                           + contact;
+        QTest::newRow("cliente") << "TfCliente"
+                                 << QStringList{"dbeCodigo", "dbeNome"} + address
+                                        + QStringList{"dbeNascimento", "dbeCadastro", "dbePagamento", "dbeLimite",
+                                                      "dbeSaldo"}
+                                        + contact;
+        QTest::newRow("vendedor") << "TfVendedor"
+                                  << QStringList{"dbeCodigo", "dbeNome"} + address
+                                         + QStringList{"dbeNascimento", "dbeCadastro", "dbePagamento", "dbeComissao"}
+                                         + contact;
+        // the product's code is the database's: the keyboard starts at its own number
+        QTest::newRow("produto") << "TfProduto"
+                                 << QStringList{"dbeCodigof",         "dbeNome",          "dbeFornecedorCodigo",
+                                                "dbeFornecedorCodigof", "dbeFornecedorNome", "dbeEditoraCodigo",
+                                                "dbeEditoraNome",     "dbeAutorCodigo",   "dbeAutorNome",
+                                                "dbeAssuntoCodigo",   "dbeAssuntoNome",   "dbeGrupoCodigo",
+                                                "dbeGrupoNome",       "dbeCodigoBarras",  "dbeISBN",
+                                                "dbePreco",           "dbeDesconto",      "dbeMinimo",
+                                                "dbeLocalizacao",     "dbeObservacao"};
+        // the edition's form runs down its left column, then its right one
+        QTest::newRow("edicao") << "TfEdicao"
+                                << QStringList{"dbeProdutoCodigo", "dbeProdutoCodigof", "dbeProdutoNome",
+                                               "dbeEdicaoCodigof", "dbeTituloCapa",     "dbeEdicaoCapa",
+                                               "dbeCodigoBarras",  "dbeISBN",           "dbeLancamento",
+                                               "dbeRecolhimento",  "dbcbTipoRecolhimento", "dbePreco",
+                                               "dbeDesconto",      "dbeCapa",           "dbeObservacao",
+                                               "dbeRemessa",       "dbeRemessaBruto",   "dbeRemessaLiquido",
+                                               "dbeEncalhe",       "dbeEncalheBruto",   "dbeEncalheLiquido",
+                                               "dbeVenda",         "dbeVendaBruto",     "dbeVendaLiquido",
+                                               "dbePago",          "dbeEstoque",        "dbeMinimo",
+                                               "dbePerdido",       "dbeNota",           "dbeCE"};
+        QTest::newRow("encomenda") << "TfEncomenda"
+                                   << QStringList{"dbeCodigo",        "dbeClienteCodigo", "dbeClienteNome",
+                                                  "dbeVendedorCodigo", "dbeVendedorNome", "dbeProdutoCodigo",
+                                                  "dbeProdutoNome",   "dbeCadastro",      "dbcbPedido",
+                                                  "dbcbEstoque",      "dbcbEntrega",      "dbcbEmail",
+                                                  "dbeObservacao"};
+        QTest::newRow("pesquisa") << "TfPesquisa" << QStringList{"dbeCodigo", "dbeNome", "dbcbJanela", "dbmSQL"};
+        // a header's code is the database's
+        QTest::newRow("nota") << "TfNota"
+                              << QStringList{"dbeCodigof", "dbeEmissao", "dbeAlteracao", "dbcbFechada", "dbeUsuario",
+                                             "dbeObservacao"};
+        QTest::newRow("ce") << "TfCE"
+                            << QStringList{"dbeCodigof", "dbeEmissao", "dbeAlteracao", "dbeVencimento",
+                                           "dbcbFechada", "dbeUsuario", "dbeObservacao"};
+        QTest::newRow("nota item") << "TfNotaItem"
+                                   << QStringList{"dbeNotaCodigo",     "dbeNotaCodigof",      "dbeItem",
+                                                  "dbeFornecedorCodigo", "dbeFornecedorCodigof", "dbeFornecedorNome",
+                                                  "dbeProdutoCodigo",  "dbeProdutoCodigof",   "dbeProdutoNome",
+                                                  "dbeEdicaoCodigof",  "dbeTituloCapa",       "dbeEditoraCodigo",
+                                                  "dbeEditoraNome",    "dbeAutorCodigo",      "dbeAutorNome",
+                                                  "dbeAssuntoCodigo",  "dbeAssuntoNome",      "dbeGrupoCodigo",
+                                                  "dbeGrupoNome",      "dbeEdicaoCapa",       "dbeCodigoBarras",
+                                                  "dbeISBN",           "dbeLancamento",       "dbeRecolhimento",
+                                                  "dbcbTipoRecolhimento", "dbeMinimo",        "dbePreco",
+                                                  "dbeDesconto",       "dbeRemessa",          "dbeCapa",
+                                                  "dbeLocalizacao",    "dbeObservacao"};
+        QTest::newRow("ce item") << "TfCEItem"
+                                 << QStringList{"dbeCECodigo",      "dbeCECodigof",     "dbeItem",
+                                                "dbeProdutoCodigo", "dbeProdutoCodigof", "dbeProdutoNome",
+                                                "dbeEdicaoCodigo",  "dbeEdicaoCodigof", "dbeTituloCapa",
+                                                "dbeCodigoBarras",  "dbcbTipoRecolhimento", "dbeRemessa",
+                                                "dbeEncalhe",       "dbeVenda"};
+        QTest::newRow("movimento") << "TfMovimento"
+                                   << QStringList{"dbeHistoricoCodigo", "dbeHistoricoNome", "dbeComplemento",
+                                                  "dbeClienteCodigo",   "dbeClienteNome",   "dbeVendedorCodigo",
+                                                  "dbeVendedorNome",    "dbeEdicaoCodigo",  "dbeQuantidade",
+                                                  "dbeValor"};
+    }
+    void enterAndTabWalk()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, edits);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        for (const bool enter : {true, false}) {
+            clickInsert(*w);
+            QCOMPARE(Clerk::focused()->objectName(), edits.first());
+            for (qsizetype i = 1; i < edits.size(); ++i) {
+                const bool inEdit = edits.at(i - 1).startsWith(QLatin1String("dbe"));
+                QVERIFY(Clerk::press(enter && inEdit ? Qt::Key_Return : Qt::Key_Tab));
+                QWidget *f = Clerk::focused();
+                QVERIFY2(!qobject_cast<QAbstractButton *>(f), qPrintable(QStringLiteral("%1 from %2 lands on %3")
+                                                                            .arg(enter && inEdit ? "Enter" : "Tab",
+                                                                                 edits.at(i - 1), describe(f))));
+                QCOMPARE(f->objectName(), edits.at(i));
+            }
+            clickCancel(*w);
+        }
+        w->close();
+        QVERIFY(m_fx->errors().isEmpty());
+    }
+
+    // The search page's lookup buttons are speed buttons too: Enter runs down the filters.
+    void searchPageWalk()
+    {
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfProduto"));
+        QVERIFY(w);
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));   // "&Pesquisa"
+        Clerk::click(w->eCodigoDe);
+        const QStringList edits{"eCodigoDe",     "eCodigoAte",   "eCodigofDe", "eCodigofAte", "eNome",
+                                "eFornecedorDe", "eFornecedorAte", "eEditoraDe", "eEditoraAte", "eAutorDe",
+                                "eAutorAte",     "eAssuntoDe",   "eAssuntoAte", "eGrupoDe",   "eGrupoAte"};
+        QCOMPARE(Clerk::focused()->objectName(), edits.first());
+        for (qsizetype i = 1; i < edits.size(); ++i) {
+            QVERIFY(Clerk::press(Qt::Key_Return));
+            QCOMPARE(describe(Clerk::focused()), describe(w->control(edits.at(i))));
+        }
+        w->close();
+    }
+
+    // A supplier code typed, Tab through the supplier's own number and name, a publisher code
+    // typed: both reach the product stored by Alt+A.
+    void productSupplierThenPublisher()
+    {
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfProduto"));
+        QVERIFY(w);
+        clickInsert(*w);
+        QVERIFY(Clerk::press(Qt::Key_Return));   // the own number left for the database
+        QVERIFY(Clerk::scan(QStringLiteral("Revista Teclado")));
+        QCOMPARE(Clerk::focused()->objectName(), QStringLiteral("dbeFornecedorCodigo"));
+        Clerk::type(QStringLiteral("5"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+        Clerk::type(QStringLiteral("7"));
+        QVERIFY(Clerk::press(Qt::Key_Tab));
+        QCOMPARE(w->control<QLineEdit>(QStringLiteral("dbeFornecedorNome"))->text(), QStringLiteral("ATIVA"));
+        QCOMPARE(w->control<QLineEdit>(QStringLiteral("dbeEditoraNome"))->text(), QStringLiteral("Editora Sete"));
+        for (int i = 0; i < 3; ++i) {   // author, subject and group: the seeded 1
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+            QVERIFY(Clerk::scan(QStringLiteral("1")));
+        }
+        QVERIFY(Clerk::press(Qt::Key_A, Qt::AltModifier));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(stored(QStringLiteral("SELECT F.CODIGO || '/' || D.CODIGO FROM PRODUTO P "
+                                       "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                                       "JOIN EDITORA D ON D.ID = P.EDITORA_ID WHERE P.NOME = 'Revista Teclado'")),
+                 QStringLiteral("5/7"));
+        w->close();
+    }
+
+    // The lookup buttons take no keyboard, yet a click opens their register as their key does,
+    // and the chosen row goes into the new row where the keyboard is.
+    void lookupButtonsStillWork_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("edit");      // where the keyboard is
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");           // 0: the button clicked
+        QTest::addColumn<int>("code");          // the register's row chosen
+        QTest::addColumn<QString>("filled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("produto, F5 clicked") << "TfProduto" << "dbeFornecedorCodigo" << "sbtFornecedor" << 0 << 5
+                                             << "dbeFornecedorNome" << "ATIVA";
+        QTest::newRow("produto, F5") << "TfProduto" << "dbeFornecedorCodigo" << "sbtFornecedor" << int(Qt::Key_F5)
+                                     << 5 << "dbeFornecedorNome" << "ATIVA";
+        QTest::newRow("nota item, F11 clicked") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << 0 << 60
+                                                << "dbeNotaCodigo" << "60";
+        QTest::newRow("nota item, F11") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << int(Qt::Key_F11) << 60
+                                        << "dbeNotaCodigo" << "60";
+    }
+    void lookupButtonsStillWork()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, edit);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, code);
+        QFETCH(QString, filled);
+        QFETCH(QString, text);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        clickInsert(*w);
+        Clerk::click(w->control(edit));
+        QCOMPARE(Clerk::focused()->objectName(), edit);
+        RegisterFixture::chooseInRegister(code);
+        if (key)
+            QVERIFY(Clerk::press(key));
+        else
+            Clerk::click(w->control<QToolButton>(button));
+        QTRY_COMPARE(w->control<QLineEdit>(filled)->text(), text);
+        QCOMPARE(Clerk::focused()->objectName(), edit);
+        clickCancel(*w);
+        w->close();
+    }
+
+    // Aplicar and Cancelar run by their keys: both are off at once, though nothing but the
+    // command happened, and the keyboard stays where it was.
+    void commandsStateAfterTheKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "601:Teclado";
+        QTest::newRow("Alt+R") << int(Qt::Key_R) << "";
+    }
+    void commandsStateAfterTheKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        m_fx->exec(QStringLiteral("DELETE FROM ASSUNTO WHERE CODIGO = 601"));
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfAssunto"));
+        QVERIFY(w);
+        clickInsert(*w);
+        QVERIFY(Clerk::scan(QStringLiteral("601")));
+        Clerk::type(QStringLiteral("Teclado"));
+        QWidget *typing = Clerk::focused();
+        QVERIFY(w->bAplicar->isEnabled());
+        QVERIFY(w->bCancelar->isEnabled());
+        QVERIFY(Clerk::press(key, Qt::AltModifier));
+        QVERIFY(!w->bAplicar->isEnabled());
+        QVERIFY(!w->bCancelar->isEnabled());
+        QVERIFY(!w->aAplicar->isEnabled());
+        QCOMPARE(Clerk::focused(), typing);
+        QCOMPARE(this->stored(QStringLiteral("SELECT CODIGO || ':' || NOME FROM ASSUNTO WHERE CODIGO = 601")), stored);
+        QVERIFY(m_fx->errors().isEmpty());
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestFormKeys)
+#include "tst_form_keys.moc"
