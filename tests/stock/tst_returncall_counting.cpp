@@ -3,15 +3,19 @@
 // returned copies (one by one, and several with a quantity typed first), meets an over-count,
 // a partial recall and an unknown barcode, and looks around with the mouse and Shift+Tab
 // between scans. The items and the editions' returned copies are read back from the database
-// after each step.
+// after each step; the window stands on a screen as large as the shop's.
 #include "clerk.h"
 #include "returncallfixture.h"
+#include "shopscreen.h"
 #include "framework/grid/tmdbgrid.h"
 #include "stock/returncallscan.h"
 #include "stock/tfceitem.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace velto;
@@ -52,6 +56,7 @@ class TestReturnCallCounting : public QObject
 private slots:
     void initTestCase()
     {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), velto::test::ShopScreen);
         m_rc = std::make_unique<ReturnCallFixture>();
         m_rc->dm().teclasModificadoras = [this] { return m_keys; };
     }
@@ -212,6 +217,65 @@ private slots:
         QCOMPARE(Clerk::focused(), box().eCodigoBarras);
     }
 
+    // On the shop's screen, as the window opens and maximized: after each scan, refused or
+    // not, also after the clerk looked at the first columns, the counted row's Encalhe cell is
+    // the grid's current cell and wholly in view.
+    void countedEncalheInView_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("as it opens") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void countedEncalheInView()
+    {
+        QFETCH(bool, maximized);
+        if (maximized) {
+            m_window->showMaximized();
+            QTRY_COMPARE(m_window->frameGeometry(), velto::test::ShopScreen);
+        }
+        QVERIFY(velto::test::ShopScreen.contains(m_window->frameGeometry()));
+        TMDBGrid *grid = m_window->dbgCadastro;
+        const int encalhe = m_rc->items().fieldByName(QStringLiteral("ENCALHE")).index();
+        const int first = m_rc->items().fieldByName(QStringLiteral("CE_CODIGO")).index();
+        // the item current, the grid's current cell its Encalhe, and that cell wholly in view
+        const auto shown = [&](int id) {
+            const QModelIndex cell = grid->currentIndex();
+            const QRect rect = grid->visualRect(cell);
+            const bool ok = m_rc->currentId() == id && cell.row() == m_rc->items().recNo()
+                            && cell.column() == encalhe && grid->viewport()->rect().contains(rect);
+            if (!ok)
+                qWarning("item %d, cell %d/%d at %d..%d of a viewport %d wide", m_rc->currentId(), cell.row(),
+                         cell.column(), rect.left(), rect.right(), grid->viewport()->width());
+            return ok;
+        };
+        QCOMPARE(Clerk::focused(), box().eCodigoBarras);
+        QVERIFY(grid->visualRect(grid->model()->index(0, encalhe)).left() > grid->viewport()->width());
+
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QVERIFY(shown(3));
+        QVERIFY(Clerk::scan(QStringLiteral("7891000000301")));
+        QVERIFY(shown(1));
+
+        // the clerk looks at the first columns, then scans on
+        Clerk::clickCell(grid, 2, first);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        Clerk::press(Qt::Key_N, Qt::AltModifier);
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QVERIFY(shown(3));
+
+        // a refusal shows the row it refused
+        Clerk::clickCell(grid, 0, first);
+        Clerk::press(Qt::Key_N, Qt::AltModifier);
+        Clerk::press(Qt::Key_Backtab);
+        Clerk::type(QStringLiteral("9"));
+        Clerk::press(Qt::Key_Tab);
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QCOMPARE(errors(), QStringList{QStringLiteral("Encalhe maior que remessa")});
+        QVERIFY(shown(3));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("4/2"));
+        QCOMPARE(m_rc->stored(1), QStringLiteral("1/9"));
+    }
+
     // An unknown barcode: said beside the box (and in the caption), nothing counted, the
     // quantity kept for the next scan.
     void unknownBarcode()
@@ -242,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReturnCallCounting)
+VELTO_SHOP_SCREEN_MAIN(TestReturnCallCounting)
 #include "tst_returncall_counting.moc"
