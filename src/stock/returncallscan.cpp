@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 namespace velto::returncall {
 
 int scannedQuantity(const QString &quantidade)
@@ -80,6 +83,31 @@ protected:
     }
 };
 
+// Shift held while leaving the box (Shift+Tab) is a move, not the acceptance of a partial
+// recall's returns, which the rules read from the keys held: while this lives they read the
+// keys without Shift. Given back as the scan ends, before a refusal is shown.
+class ShiftNotHeld final
+{
+public:
+    ShiftNotHeld() : m_keys(dmA ? dmA->teclasModificadoras : nullptr)
+    {
+        if (dmA)
+            dmA->teclasModificadoras = [keys = m_keys] {
+                return (keys ? keys() : Qt::KeyboardModifiers()) & ~Qt::KeyboardModifiers(Qt::ShiftModifier);
+            };
+    }
+    ~ShiftNotHeld()
+    {
+        if (dmA)
+            dmA->teclasModificadoras = std::move(m_keys);
+    }
+    ShiftNotHeld(const ShiftNotHeld &) = delete;
+    ShiftNotHeld &operator=(const ShiftNotHeld &) = delete;
+
+private:
+    std::function<Qt::KeyboardModifiers()> m_keys;
+};
+
 } // namespace
 
 ReturnCallScanBox::ReturnCallScanBox(DataSet &items, QWidget *parent)
@@ -129,9 +157,11 @@ bool ReturnCallScanBox::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // The Enter character goes nowhere. Where the window's key handling already
-                // moved the focus on it, leaving runs the scan; otherwise it runs now.
-                if (eCodigoBarras->hasFocus())
-                    eCodigoBarrasExit();
+                // moved the focus on it, the scan waiting for the focus is this Enter's.
+                if (m_leaving)
+                    m_leaving = Trigger::Enter;
+                else
+                    run(Trigger::Enter);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -139,8 +169,13 @@ bool ReturnCallScanBox::eventFilter(QObject *watched, QEvent *event)
             // taking the focus (the error box among them) does not. The scan runs once the
             // focus has settled, as it may take the focus back.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                QTimer::singleShot(0, this, [this] { eCodigoBarrasExit(); });
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_leaving) {
+                m_leaving = Trigger::Leaving;
+                QTimer::singleShot(0, this, [this] {
+                    if (const std::optional<Trigger> how = std::exchange(m_leaving, std::nullopt))
+                        run(*how);
+                });
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -148,20 +183,30 @@ bool ReturnCallScanBox::eventFilter(QObject *watched, QEvent *event)
 
 ReturnCallScanBox::Input ReturnCallScanBox::input() const
 {
-    const bool shift = dmA && dmA->teclasModificadoras && (dmA->teclasModificadoras() & Qt::ShiftModifier);
-    return {eQuantidade->text(), eCodigoBarras->text(), shift};
+    return {eQuantidade->text(), eCodigoBarras->text()};
 }
 
 void ReturnCallScanBox::eCodigoBarrasExit()
 {
-    // nothing typed and both texts as the last scan kept them (a refusal): told once is enough
+    run(Trigger::Leaving);
+}
+
+void ReturnCallScanBox::run(Trigger trigger)
+{
+    // Leaving with nothing typed and both texts as the last scan kept them (a refusal): told
+    // once is enough. Enter is the clerk asking again.
     const Input now = input();
-    if (m_running || (!m_typedSinceRun && now == m_lastRun))
+    if (m_running || (trigger == Trigger::Leaving && !m_typedSinceRun && now == m_lastRun))
         return;
     m_running = true;
     m_lastRun = now;
     m_typedSinceRun = false;
-    velto::guard([this] { scan(eCodigoBarras->text()); });
+    velto::guard([this, trigger] {
+        std::optional<ShiftNotHeld> move;
+        if (trigger == Trigger::Leaving)
+            move.emplace();
+        scan(eCodigoBarras->text());
+    });
     m_running = false;
 }
 
@@ -183,6 +228,7 @@ void ReturnCallScanBox::scan(const QString &text)
     switch (findScanned(m_items, text)) {
     case ScanMatch::Barcode:
         say(QStringLiteral("Encalhe: ") + text);
+        emit countingRow();
         // a refusal or a failed save ends here, both texts kept for another try
         addReturned(m_items, scannedQuantity(eQuantidade->text()));
         eQuantidade->clear();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -35,11 +36,12 @@ void addReturned(DataSet &items, int copies);
 } // namespace velto
 
 // The scan box of the return-call items window: the label "E&ncalhe", eQuantidade (copies;
-// the host binds its digits-only key filter) and eCodigoBarras over TdmA's cdsCEItem. Leaving
-// eCodigoBarras (Enter or Tab) runs the scan: a barcode counts returned copies of its row, an
+// the host binds its digits-only key filter) and eCodigoBarras over TdmA's cdsCEItem. Enter in
+// eCodigoBarras, or leaving it, runs the scan: a barcode counts returned copies of its row, an
 // edition code or the start of a product name moves to its row, and the window's caption
-// and the line beside the box say what happened. Leaving it again with nothing typed since
-// does not run the same scan twice, so a refusal is told once.
+// and the line beside the box say what happened. Enter always scans, and Shift held with it
+// accepts returns of a partial recall; leaving the box scans only texts not scanned yet, and
+// never takes Shift as that acceptance, so a refusal is told once and Shift+Tab only moves.
 class ReturnCallScanBox : public QWidget
 {
     Q_OBJECT
@@ -58,22 +60,28 @@ public:
     // The system's information sound; tests count it.
     std::function<void()> beep;
 
-    // The scan, run when eCodigoBarras is left. A failure is shown in the error box.
+    // The scan run when eCodigoBarras is left. A failure is shown in the error box.
     void eCodigoBarrasExit();
+
+signals:
+    // A barcode found its row, now current, whose ENCALHE the scan counts; sent before the
+    // count, so the row can be shown while a refusal is told.
+    void countingRow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What a scan runs on: the two texts and whether Shift is held (a partial recall's return).
+    enum class Trigger { Enter, Leaving };
+    // What a scan runs on.
     struct Input
     {
         QString quantidade;
         QString codigoBarras;
-        bool shift = false;
         bool operator==(const Input &) const = default;
     };
     Input input() const;
+    void run(Trigger trigger);
     void scan(const QString &text);
     void say(const QString &caption);
 
@@ -81,4 +89,7 @@ private:
     bool m_running = false;
     bool m_typedSinceRun = true;   // a text changed since the last scan, other than by the scan
     Input m_lastRun;
+    // The box was left and its scan waits for the focus to settle; an Enter that moved the
+    // focus on makes that scan the Enter's.
+    std::optional<Trigger> m_leaving;
 };

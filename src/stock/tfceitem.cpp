@@ -227,6 +227,9 @@ TfCEItem::TfCEItem(QWidget *parent)
         bottom->setStretch(2, 0);
     }
     bindFormKeyPress(scanBox->eQuantidade);
+    // what a scan counts stays in view, however far right its column stands
+    connect(scanBox, &ReturnCallScanBox::countingRow, dbgCadastro,
+            [this] { dbgCadastro->showCurrentCell(QStringLiteral("ENCALHE")); });
 
     aPintarVenda->setCheckable(true);
     aPintarVenda->setChecked(true);

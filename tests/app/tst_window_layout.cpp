@@ -21,6 +21,7 @@
 #include "stock/tfceitem.h"
 #include "clerk.h"
 #include "scriptedmessages.h"
+#include "shopscreen.h"
 #include "testdatabase.h"
 
 #include <QAbstractSpinBox>
@@ -43,7 +44,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeView>
 #include <QToolButton>
@@ -53,7 +53,7 @@ using namespace velto;
 
 namespace {
 
-const QRect Screen(0, 0, 1366, 768);
+const QRect Screen = test::ShopScreen;
 
 // Qt's own English texts a Portuguese clerk must never read.
 const QStringList QtEnglish{
@@ -466,13 +466,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     // The offscreen screen of the tests is as large as the shop's: 1366x768.
-    QTemporaryFile screen;
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screen.open()) {
-        screen.write(R"({"screens": [{"name": "velto", "x": 0, "y": 0, "width": 1366, "height": 768,
-                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screen.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
-    }
+    test::useShopScreen();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     velto::prepareApplication(app);

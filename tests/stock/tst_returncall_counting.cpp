@@ -1,16 +1,21 @@
 // A return call counted at the counter through the items window's scan box, from the
 // keyboard, a scanner and the mouse only: the clerk lists the return call's items, scans the
-// returned copies (one by one, and several with a quantity typed first), meets an over-count
-// and an unknown barcode, and looks around with the mouse between scans. The items and the
-// editions' returned copies are read back from the database after each step.
+// returned copies (one by one, and several with a quantity typed first), meets an over-count,
+// a partial recall and an unknown barcode, and looks around with the mouse and Shift+Tab
+// between scans. The items and the editions' returned copies are read back from the database
+// after each step; the window stands on a screen as large as the shop's.
 #include "clerk.h"
 #include "returncallfixture.h"
+#include "shopscreen.h"
 #include "framework/grid/tmdbgrid.h"
 #include "stock/returncallscan.h"
 #include "stock/tfceitem.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace velto;
@@ -32,6 +37,7 @@ class TestReturnCallCounting : public QObject
     std::unique_ptr<ReturnCallFixture> m_rc;
     std::unique_ptr<TfCEItem> m_window;
     int m_beeps = 0;
+    Qt::KeyboardModifiers m_keys = Qt::NoModifier;   // what the window reads as held down
 
     ReturnCallScanBox &box() { return *m_window->scanBox; }
     QStringList errors() { return m_rc->fx().errors(); }
@@ -39,9 +45,21 @@ class TestReturnCallCounting : public QObject
     {
         return m_rc->fx().scalar(QStringLiteral("SELECT ENCALHE FROM EDICAO WHERE ID = :ID"), {edicao}).toInt();
     }
+    // A key pressed with Shift held down, as the window reads Shift while the key runs.
+    void pressWithShift(int key)
+    {
+        m_keys = Qt::ShiftModifier;
+        Clerk::press(key, Qt::ShiftModifier);
+        m_keys = Qt::NoModifier;
+    }
 
 private slots:
-    void initTestCase() { m_rc = std::make_unique<ReturnCallFixture>(); }
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), velto::test::ShopScreen);
+        m_rc = std::make_unique<ReturnCallFixture>();
+        m_rc->dm().teclasModificadoras = [this] { return m_keys; };
+    }
     void cleanupTestCase()
     {
         m_window.reset();
@@ -54,6 +72,7 @@ private slots:
         m_rc->fx().resetMessages();
         m_rc->load(kItems);
         m_beeps = 0;
+        m_keys = Qt::NoModifier;
         m_window = std::make_unique<TfCEItem>();
         m_window->scanBox->beep = [this] { ++m_beeps; };   // the sound card
         QVERIFY(Clerk::bringUp(m_window.get()));
@@ -131,6 +150,132 @@ private slots:
         QCOMPARE(box().eCodigoBarras->text(), QString());
     }
 
+    // A refusal is told once: going back to the quantity with Shift+Tab afterwards, Shift
+    // held, runs no scan and leaves the keyboard on the quantity; the Enter that scans is what
+    // takes Shift as accepting a partial recall's returns, also after the box was left with
+    // Shift held on a new barcode.
+    void refusalToldOnce_data()
+    {
+        QTest::addColumn<QString>("quantidade");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<bool>("leftWithShiftTab");   // the barcode not confirmed with Enter
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("messagesAfterShiftEnter");
+        QTest::addColumn<QString>("storedAfterShiftEnter");
+
+        const QString partial = QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar");
+        QTest::newRow("over the copies") << "9" << "abc303" << false << 3 << "Encalhe maior que remessa" << 2 << "2/4";
+        QTest::newRow("partial recall") << "" << "7891000000302" << false << 2 << partial << 1 << "1/4";
+        QTest::newRow("partial recall, box left with Shift+Tab")
+            << "2" << "7891000000302" << true << 2 << partial << 1 << "2/4";
+    }
+    void refusalToldOnce()
+    {
+        QFETCH(QString, quantidade);
+        QFETCH(QString, barcode);
+        QFETCH(bool, leftWithShiftTab);
+        QFETCH(int, item);
+        QFETCH(QString, message);
+        QFETCH(int, messagesAfterShiftEnter);
+        QFETCH(QString, storedAfterShiftEnter);
+        const QString before = m_rc->stored(item);
+        const int edicao = 300 + item;
+
+        if (!quantidade.isEmpty()) {
+            Clerk::press(Qt::Key_Backtab);
+            Clerk::type(quantidade);
+            Clerk::press(Qt::Key_Tab);
+        }
+        Clerk::type(barcode);
+        if (leftWithShiftTab)
+            pressWithShift(Qt::Key_Backtab);
+        else
+            Clerk::press(Qt::Key_Return);
+        QCOMPARE(errors(), QStringList{message});
+        QCOMPARE(Clerk::focused(), box().eCodigoBarras);
+        QCOMPARE(box().eCodigoBarras->text(), barcode);
+        QCOMPARE(m_rc->stored(item), before);
+
+        // the message closed, the clerk goes back to the quantity holding Shift
+        pressWithShift(Qt::Key_Backtab);
+        QCOMPARE(Clerk::focused(), box().eQuantidade);
+        QCOMPARE(errors().size(), 1);
+        QCOMPARE(m_rc->stored(item), before);
+        QCOMPARE(editionReturns(edicao), 0);
+        QCOMPARE(box().eQuantidade->text(), quantidade);
+        QCOMPARE(box().eCodigoBarras->text(), barcode);
+
+        // back in the box, Shift+Enter scans the same texts again, with Shift
+        Clerk::press(Qt::Key_Tab);
+        QCOMPARE(Clerk::focused(), box().eCodigoBarras);
+        pressWithShift(Qt::Key_Return);
+        QCOMPARE(errors().size(), messagesAfterShiftEnter);
+        QCOMPARE(m_rc->stored(item), storedAfterShiftEnter);
+        QCOMPARE(editionReturns(edicao),
+                 storedAfterShiftEnter.section(u'/', 0, 0).toInt() - before.section(u'/', 0, 0).toInt());
+        QCOMPARE(Clerk::focused(), box().eCodigoBarras);
+    }
+
+    // On the shop's screen, as the window opens and maximized: after each scan, refused or
+    // not, also after the clerk looked at the first columns, the counted row's Encalhe cell is
+    // the grid's current cell and wholly in view.
+    void countedEncalheInView_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("as it opens") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void countedEncalheInView()
+    {
+        QFETCH(bool, maximized);
+        if (maximized) {
+            m_window->showMaximized();
+            QTRY_COMPARE(m_window->frameGeometry(), velto::test::ShopScreen);
+        }
+        QVERIFY(velto::test::ShopScreen.contains(m_window->frameGeometry()));
+        TMDBGrid *grid = m_window->dbgCadastro;
+        const int encalhe = m_rc->items().fieldByName(QStringLiteral("ENCALHE")).index();
+        const int first = m_rc->items().fieldByName(QStringLiteral("CE_CODIGO")).index();
+        // the item current, the grid's current cell its Encalhe, and that cell wholly in view
+        const auto shown = [&](int id) {
+            const QModelIndex cell = grid->currentIndex();
+            const QRect rect = grid->visualRect(cell);
+            const bool ok = m_rc->currentId() == id && cell.row() == m_rc->items().recNo()
+                            && cell.column() == encalhe && grid->viewport()->rect().contains(rect);
+            if (!ok)
+                qWarning("item %d, cell %d/%d at %d..%d of a viewport %d wide", m_rc->currentId(), cell.row(),
+                         cell.column(), rect.left(), rect.right(), grid->viewport()->width());
+            return ok;
+        };
+        QCOMPARE(Clerk::focused(), box().eCodigoBarras);
+        QVERIFY(grid->visualRect(grid->model()->index(0, encalhe)).left() > grid->viewport()->width());
+
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QVERIFY(shown(3));
+        QVERIFY(Clerk::scan(QStringLiteral("7891000000301")));
+        QVERIFY(shown(1));
+
+        // the clerk looks at the first columns, then scans on
+        Clerk::clickCell(grid, 2, first);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        Clerk::press(Qt::Key_N, Qt::AltModifier);
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QVERIFY(shown(3));
+
+        // a refusal shows the row it refused
+        Clerk::clickCell(grid, 0, first);
+        Clerk::press(Qt::Key_N, Qt::AltModifier);
+        Clerk::press(Qt::Key_Backtab);
+        Clerk::type(QStringLiteral("9"));
+        Clerk::press(Qt::Key_Tab);
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QCOMPARE(errors(), QStringList{QStringLiteral("Encalhe maior que remessa")});
+        QVERIFY(shown(3));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("4/2"));
+        QCOMPARE(m_rc->stored(1), QStringLiteral("1/9"));
+    }
+
     // An unknown barcode: said beside the box (and in the caption), nothing counted, the
     // quantity kept for the next scan.
     void unknownBarcode()
@@ -161,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReturnCallCounting)
+VELTO_SHOP_SCREEN_MAIN(TestReturnCallCounting)
 #include "tst_returncall_counting.moc"

@@ -30,11 +30,12 @@ class TestReturnCallScan : public QObject
     int m_beeps = 0;
     Qt::KeyboardModifiers m_keys = Qt::NoModifier;
 
+    // The two texts, then the Enter that scans them, with Shift while m_keys holds it.
     void scan(const QString &quantidade, const QString &text)
     {
         m_box->eQuantidade->setText(quantidade);
         m_box->eCodigoBarras->setText(text);
-        m_box->eCodigoBarrasExit();
+        QTest::keyClick(m_box->eCodigoBarras, Qt::Key_Return, m_keys);
     }
     QStringList errors() { return m_rc->fx().errors(); }
 

@@ -560,6 +560,19 @@ void TMDBGrid::commitEditor()
     }
 }
 
+void TMDBGrid::showCurrentCell(const QString &fieldName)
+{
+    const DataSet *ds = dataSet();
+    const Field *field = ds ? ds->findField(fieldName) : nullptr;
+    if (!field || !m_columnFields.contains(field->index()) || horizontalHeader()->isSectionHidden(field->index()))
+        return;
+    const QModelIndex cell = m_model->index(ds->recNo(), field->index());
+    if (!cell.isValid())
+        return;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    scrollTo(cell);   // also when it was current already, but scrolled away
+}
+
 bool TMDBGrid::commitsRow() const
 {
     const DataSet *ds = dataSet();

@@ -60,6 +60,9 @@ public:
 
     // The text still in an open cell editor reaches its field, and the editor closes.
     void commitEditor();
+    // Makes the current row's cell of `fieldName` the current cell and scrolls it into view;
+    // nothing when the field has no column shown.
+    void showCurrentCell(const QString &fieldName);
 
     // "fNota.dbgCadastro": the owning window's name and the grid's.
     QString layoutName() const;
