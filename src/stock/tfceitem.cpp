@@ -227,9 +227,12 @@ TfCEItem::TfCEItem(QWidget *parent)
         bottom->setStretch(2, 0);
     }
     bindFormKeyPress(scanBox->eQuantidade);
-    // what a scan counts stays in view, however far right its column stands
-    connect(scanBox, &ReturnCallScanBox::countingRow, dbgCadastro,
-            [this] { dbgCadastro->showCurrentCell(QStringLiteral("ENCALHE")); });
+    // what a scan counts stays in view, however far right its column stands, with the sale
+    // beside it (shown first, so the scroll brings both in)
+    connect(scanBox, &ReturnCallScanBox::countingRow, dbgCadastro, [this] {
+        dbgCadastro->showCurrentCell(QStringLiteral("VENDA"));
+        dbgCadastro->showCurrentCell(QStringLiteral("ENCALHE"));
+    });
 
     aPintarVenda->setCheckable(true);
     aPintarVenda->setChecked(true);

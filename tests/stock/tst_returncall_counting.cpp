@@ -236,13 +236,17 @@ private slots:
         QVERIFY(velto::test::ShopScreen.contains(m_window->frameGeometry()));
         TMDBGrid *grid = m_window->dbgCadastro;
         const int encalhe = m_rc->items().fieldByName(QStringLiteral("ENCALHE")).index();
+        const int venda = m_rc->items().fieldByName(QStringLiteral("VENDA")).index();
         const int first = m_rc->items().fieldByName(QStringLiteral("CE_CODIGO")).index();
-        // the item current, the grid's current cell its Encalhe, and that cell wholly in view
+        // the item current, the grid's current cell its Encalhe, and that cell and the sale
+        // beside it wholly in view
         const auto shown = [&](int id) {
             const QModelIndex cell = grid->currentIndex();
             const QRect rect = grid->visualRect(cell);
+            const QRect sale = grid->visualRect(cell.siblingAtColumn(venda));
             const bool ok = m_rc->currentId() == id && cell.row() == m_rc->items().recNo()
-                            && cell.column() == encalhe && grid->viewport()->rect().contains(rect);
+                            && cell.column() == encalhe && grid->viewport()->rect().contains(rect)
+                            && grid->viewport()->rect().contains(sale);
             if (!ok)
                 qWarning("item %d, cell %d/%d at %d..%d of a viewport %d wide", m_rc->currentId(), cell.row(),
                          cell.column(), rect.left(), rect.right(), grid->viewport()->width());
