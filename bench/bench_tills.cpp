@@ -1,7 +1,8 @@
 // Tills posting at once: 2 and 8 connections of one ordinary seller, each posting 1,000 credit
-// sales of the same edition to the same customer, one unit of work per sale. Prints the sales
-// per second, the attempts per sale (update conflicts run again), the slowest sale, the
-// failures that reached a till, and whether the edition's and the customer's totals are exact.
+// sales of the same edition to the same customer through the sale's own posting, one unit of
+// work per sale. Prints the sales per second, the record conflicts per sale (a write that found
+// its row changed by a till that committed while it waited), the slowest sale, the failures
+// that reached a till, and whether the edition's and the customer's totals are exact.
 //
 // Usage: bench_tills [sales per till, default 1000]
 #include "data/firebird/connection.h"
@@ -29,7 +30,7 @@ int main(int argc, char **argv)
                 "INSERT INTO PRODUTO (ID, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
                 " VALUES (100, 'P', 100, 1, 1, 1, 1);\n"
                 "INSERT INTO EDICAO (ID, PRODUTO_ID, EDICAO_CAPA) VALUES (100, 100, '1');\n"
-                "INSERT INTO CLIENTE (ID, NOME) VALUES (100, 'C');\nCOMMIT;\n"));
+                "INSERT INTO CLIENTE (ID, NOME, LIMITE) VALUES (100, 'C', 100000);\nCOMMIT;\n"));
             ServerUser seller(db);
             db.isql(QStringLiteral("GRANT INSERT ON MOVIMENTO TO USER %1;\nCOMMIT;\n").arg(seller.name()));
             fb::ConnectionParams login = db.params();
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
                                && totals[1].toLongLong() == -250LL * run.sales;
             std::printf("tills_%d_sales: %d of %d\n", tills, run.sales, expected);
             std::printf("tills_%d_sales_per_second: %.0f\n", tills, run.sales / run.seconds);
-            std::printf("tills_%d_attempts_per_sale: %.2f\n", tills, double(run.attempts) / qMax(1, run.sales));
+            std::printf("tills_%d_conflicts_per_sale: %.2f\n", tills, double(run.conflicts) / qMax(1, run.sales));
             std::printf("tills_%d_slowest_sale_seconds: %.3f\n", tills, run.slowestSaleSeconds);
             std::printf("tills_%d_failures_reaching_the_till: %d\n", tills, int(run.failures.size()));
             if (!run.failures.isEmpty())

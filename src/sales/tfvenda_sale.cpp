@@ -143,10 +143,19 @@ void TfVenda::checkCredit() const
         return;
     if (ClienteID == 1)
         throw Error(QStringLiteral("Venda fiado para consumidor"));
-    if (Limite + Saldo < Conta)
-        throw Error(QStringLiteral("Cliente sem limite"));
-    const bool overdue = !Pagamento.isValid() || QDate::currentDate() > Pagamento.addDays(30);
-    if (Saldo < Money() && overdue
+    // Read again, as the customer stands now (other tills sell to him, payments come in): the
+    // question is asked from it with no lock held, and a sale that cannot pass is refused
+    // before asking. Posting decides the limit again under the lock on the customer's row.
+    const auto found = dmA->Pesquisar(QStringLiteral("SELECT PAGAMENTO, LIMITE, SALDO FROM CLIENTE WHERE ID = :ID"),
+                                      {ClienteID});
+    if (found->isEmpty())
+        throw Error(QStringLiteral("Não encontrou"));
+    found->first();
+    const QDate pagamento = found->fieldByName(QStringLiteral("PAGAMENTO")).asDate();
+    const Money saldo = found->fieldByName(QStringLiteral("SALDO")).asMoney();
+    sales::checkCreditLimit(found->fieldByName(QStringLiteral("LIMITE")).asMoney(), saldo, Conta);
+    const bool overdue = !pagamento.isValid() || QDate::currentDate() > pagamento.addDays(30);
+    if (saldo < Money() && overdue
         && messages().show(Messages::Icon::Question, QStringLiteral("Atraso"),
                            QStringLiteral("Atraso mais de 30 dias.\n\nContinuar?"), Messages::Ok | Messages::Cancel)
                != Messages::Ok)

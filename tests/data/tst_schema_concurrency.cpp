@@ -97,8 +97,8 @@ private slots:
         }
     }
 
-    // Tills posting through the program's units of work as an ordinary seller: conflicts are
-    // run again inside the unit of work, none reaches a till, and the totals are exact. (The
+    // Tills posting through the sale's own posting as an ordinary seller: conflicts are run
+    // again inside the unit of work, none reaches a till, and the totals are exact. (The
     // full thousand sales per till run in bench_tills.)
     void tillsPostingAtOnceThroughTheClient_data()
     {
@@ -115,6 +115,8 @@ private slots:
         try {
             TestDatabase db;
             db.isql(tradeFixture());
+            // room on the customer's credit for every sale
+            db.isql(QStringLiteral("UPDATE CLIENTE SET LIMITE = 100000 WHERE ID = 100;\nCOMMIT;\n"));
             ServerUser seller(db);
             db.isql(QStringLiteral("GRANT INSERT ON MOVIMENTO TO USER %1;\nCOMMIT;\n").arg(seller.name()));
             velto::fb::ConnectionParams login = db.params();

@@ -44,7 +44,7 @@ class TestSchemaStructure : public QObject
         QStringList procedures;
         for (const IsqlRow &r : selectRows(*m_db, "SELECT TRIM(RDB$PROCEDURE_NAME) N FROM RDB$PROCEDURES ORDER BY 1"))
             procedures << r.value("N");
-        QCOMPARE(procedures, (QStringList{"AJUSTAR_EDICAO", "AJUSTAR_SALDO"}));
+        QCOMPARE(procedures, (QStringList{"AJUSTAR_EDICAO", "AJUSTAR_SALDO", "TRAVAR_CLIENTE"}));
         QVERIFY(velto::isGuardObject(QStringLiteral("AJUSTAR_EDICAO")));
         QCOMPARE(tables, (QStringList{"ASSUNTO", "AUTOR", "CE", "CE_ITEM", "CLIENTE", "CONFIGURAR", "EDICAO",
                                       "EDITORA", "ENCOMENDA", "FORNECEDOR", "GRUPO", "HISTORICO", "MOVIMENTO",

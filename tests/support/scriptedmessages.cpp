@@ -12,6 +12,8 @@ ScriptedMessages::~ScriptedMessages()
 Messages::Button ScriptedMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons)
 {
     shown.append(Shown{icon, caption, text, buttons});
+    if (whileShown)
+        whileShown(shown.constLast());
     const bool question = (buttons & (Cancel | No | Yes)) != 0;
     if (!question)
         return Ok;

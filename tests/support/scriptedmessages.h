@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace velto::test {
 
 // The message facade for tests: records every box and input, answers from a script, and
@@ -31,6 +33,10 @@ public:
 
     QList<Shown> shown;
     QStringList prompts;   // "caption|prompt" of each input asked
+
+    // Runs as each box comes up, before it is answered: what another workstation does while
+    // the clerk reads it.
+    std::function<void(const Shown &)> whileShown;
 
     Button show(Icon icon, const QString &caption, const QString &text, Buttons buttons) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) override;

@@ -52,6 +52,19 @@ BEGIN
   UPDATE AJUSTAR_EM_CURSO SET ATIVO = 'N' WHERE TABELA = 'CLIENTE' AND ID = :CLIENTE;
 END^
 
+/* Locks a customer's row until the caller's transaction ends and gives its limit and balance
+   as they stand under that lock. A credit sale takes it before any edition, so tills selling
+   to one customer queue on that row instead of each holding an edition the other needs, and
+   the limit is judged on a balance nobody else can move meanwhile. Taking the lock needs
+   UPDATE on CLIENTE, which a seller must not hold (it would let him raise a limit), so it is
+   taken here; nothing is changed. No such customer: the outputs stay NULL. */
+CREATE PROCEDURE TRAVAR_CLIENTE (CLIENTE INTEGER)
+RETURNS (LIMITE NUMERIC(18,4), SALDO NUMERIC(18,4))
+AS
+BEGIN
+  SELECT LIMITE, SALDO FROM CLIENTE WHERE ID = :CLIENTE WITH LOCK INTO :LIMITE, :SALDO;
+END^
+
 /* Keys, codes and defaults on insert. */
 
 CREATE TRIGGER TR_CONFIGURAR_BI FOR CONFIGURAR BEFORE INSERT AS
