@@ -6,6 +6,7 @@
 #include "data/firebird/unitofwork.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velto::sales {
 
@@ -28,16 +29,19 @@ void postSale(fb::Connection &connection, const SaleHeader &header, const QList<
     for (const SoldLine &line : std::as_const(ordered))
         conta += line.preco * line.quantidade;
     const bool movesBalance = header.historicoId > 7;   // the rule of the balance trigger
-    fb::Statement lock(connection, QStringLiteral("EXECUTE PROCEDURE TRAVAR_CLIENTE(:CLIENTE_ID)"));
+    // a cash sale leaves the balance alone and takes no lock, so the counter is not queued
+    std::optional<fb::Statement> lock;
+    if (movesBalance)
+        lock.emplace(connection, QStringLiteral("EXECUTE PROCEDURE TRAVAR_CLIENTE(:CLIENTE_ID)"));
     fb::Statement insert(connection, QStringLiteral(
         "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
         "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR) "));
     // prepared once, run again whole after a conflict
     fb::runUnitOfWork(connection, [&](fb::Transaction &transaction) {
-        if (movesBalance) {
-            lock.setValues({header.clienteId});
-            lock.execute(transaction);
-            const QVariantList &credit = lock.returned();
+        if (lock) {
+            lock->setValues({header.clienteId});
+            lock->execute(transaction);
+            const QVariantList &credit = lock->returned();
             // no such customer: the insert says so
             if (header.historicoId == CreditSaleKind && !credit.value(0).isNull())
                 checkCreditLimit(credit.value(0).value<Money>(), credit.value(1).value<Money>(), conta);

@@ -81,6 +81,26 @@ private slots:
         }
     }
 
+    // A credit sale locks its customer through a procedure anyone may call: only whoever may
+    // post a movement gets the lock (and the limit and balance with it).
+    void customerLockOnlyForWhoPostsMovements()
+    {
+        try {
+            ServerUser seller(*m_db), reader(*m_db);
+            m_db->isql(QStringLiteral("GRANT INSERT ON MOVIMENTO TO USER %1;\nGRANT SELECT ON CLIENTE TO USER %2;\n"
+                                      "COMMIT;\n").arg(seller.name(), reader.name()));
+            seller.isql("EXECUTE PROCEDURE TRAVAR_CLIENTE(100);\nCOMMIT;\n");
+            try {
+                reader.isql("EXECUTE PROCEDURE TRAVAR_CLIENTE(100);\nCOMMIT;\n");
+                QFAIL("a user who cannot post movements locked the customer");
+            } catch (const std::exception &e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("EX_TRAVAR_CLIENTE")), e.what());
+            }
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
     void onlySysdbaSetsQuantitiesAndBalances_data()
     {
         QTest::addColumn<QString>("script");

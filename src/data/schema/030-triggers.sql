@@ -19,6 +19,7 @@ CREATE EXCEPTION EX_MOVIMENTO_ALTERAR 'Movimento gravado não pode ser alterado.
 CREATE EXCEPTION EX_EXPURGO 'Somente SYSDBA pode ligar ou desligar o expurgo.';
 CREATE EXCEPTION EX_HISTORICO_CREDITO_DEBITO
   'Crédito/débito do histórico não pode ser alterado: há movimentos com este histórico.';
+CREATE EXCEPTION EX_TRAVAR_CLIENTE 'Sem permissão para lançar movimentos do cliente.';
 
 SET TERM ^;
 
@@ -57,11 +58,17 @@ END^
    to one customer queue on that row instead of each holding an edition the other needs, and
    the limit is judged on a balance nobody else can move meanwhile. Taking the lock needs
    UPDATE on CLIENTE, which a seller must not hold (it would let him raise a limit), so it is
-   taken here; nothing is changed. No such customer: the outputs stay NULL. */
+   taken here; nothing is changed. No such customer: the outputs stay NULL. Only whoever may
+   post a movement may hold that lock. */
 CREATE PROCEDURE TRAVAR_CLIENTE (CLIENTE INTEGER)
 RETURNS (LIMITE NUMERIC(18,4), SALDO NUMERIC(18,4))
 AS
 BEGIN
+  IF (CURRENT_USER <> 'SYSDBA' AND NOT EXISTS (
+        SELECT 1 FROM RDB$USER_PRIVILEGES
+        WHERE RDB$RELATION_NAME = 'MOVIMENTO' AND RDB$PRIVILEGE = 'I'
+          AND RDB$USER IN (CURRENT_USER, CURRENT_ROLE, 'PUBLIC'))) THEN
+    EXCEPTION EX_TRAVAR_CLIENTE;
   SELECT LIMITE, SALDO FROM CLIENTE WHERE ID = :CLIENTE WITH LOCK INTO :LIMITE, :SALDO;
 END^
 
