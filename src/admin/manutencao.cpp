@@ -202,6 +202,8 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
                         + e.message());
         throw;
     }
+    linha(QString());
+    linha(QStringLiteral("Backup gravado em ") + pedido.arquivo);
 }
 
 void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)

@@ -390,6 +390,40 @@ private slots:
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
     }
 
+    // Without a backup folder in the settings the backup goes beside the database on the
+    // server (not into the server's working folder), and the monitor names the whole path.
+    void backupSemPastaFicaAoLadoDoBanco_data()
+    {
+        QTest::addColumn<QString>("pasta");   // the settings' value, as SQL
+        QTest::newRow("vazia") << "''";
+        QTest::newRow("nula") << "NULL";
+        QTest::newRow("só brancos") << "'   '";
+    }
+
+    void backupSemPastaFicaAoLadoDoBanco()
+    {
+        QFETCH(QString, pasta);
+        m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = %1 WHERE ID = 1").arg(pasta));
+        const auto voltar = qScopeGuard([this] {
+            m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = :P WHERE ID = 1"),
+                                        {m_pasta.chopped(1)});
+        });
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString proposto = w->eBackupDestino->text();
+        QVERIFY2(proposto.startsWith(m_pasta + m_base + u'.') && proposto.endsWith(QLatin1String(".fbk")),
+                 qPrintable(proposto));
+        QCOMPARE(w->eRestaurarOrigem->text(), proposto);
+
+        naPagina(*w, w->tsBackup);
+        Clerk::click(w->findChild<QPushButton *>(QStringLiteral("bBackup")));
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QVERIFY(QFileInfo(proposto).isFile());
+        QVERIFY2(w->mMonitor->toPlainText().split(u'\n').contains(QStringLiteral("Backup gravado em ") + proposto),
+                 qPrintable(w->mMonitor->toPlainText()));
+        QFile::remove(proposto);
+    }
+
     void backupDeBancoInexistenteDizPorque()
     {
         auto w = abrir();
