@@ -8,9 +8,12 @@
 #include "common/error.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QMutex>
+#include <QThread>
 
 #include <ibase.h>
 
@@ -24,6 +27,30 @@ namespace {
 using fb::Services;
 
 std::atomic_bool g_trocaLocal{true};
+QMutex g_stageHookMutex;
+std::function<void(RestoreStage)> g_stageHook;
+
+void reachStage(RestoreStage stage)
+{
+    std::function<void(RestoreStage)> hook;
+    {
+        QMutexLocker lock(&g_stageHookMutex);
+        hook = g_stageHook;
+    }
+    if (hook)
+        hook(stage);
+}
+
+// The server's link to this program went away (the network, the server, or the attachment
+// ended from outside); the work the server was doing may go on without it.
+bool conexaoPerdida(const fb::Error &e)
+{
+    for (const qint64 code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                              isc_conn_lost, isc_att_shutdown})
+        if (e.hasGdsCode(code))
+            return true;
+    return false;
+}
 
 fb::ConnectionParams noBanco(const fb::ConnectionParams &servidor, const QString &banco)
 {
@@ -32,8 +59,14 @@ fb::ConnectionParams noBanco(const fb::ConnectionParams &servidor, const QString
     return p;
 }
 
-// The file of an existing database on the server; nothing when there is no database there.
-std::optional<QString> arquivoExistente(const fb::ConnectionParams &params)
+struct BancoExistente
+{
+    QString arquivo;   // the file, as the server names it
+    QVariant criado;   // when it was created: a restore over it makes a new one
+};
+
+// An existing database on the server; nothing when there is no database there.
+std::optional<BancoExistente> bancoExistente(const fb::ConnectionParams &params)
 {
     fb::Connection c(params);
     try {
@@ -43,9 +76,57 @@ std::optional<QString> arquivoExistente(const fb::ConnectionParams &params)
             return std::nullopt;
         throw;
     }
-    const QString arquivo = c.query(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")).rows.value(0).value(0).toString().trimmed();
+    const QList<QVariant> linha =
+        c.query(QStringLiteral("SELECT MON$DATABASE_NAME, MON$CREATION_DATE FROM MON$DATABASE")).rows.value(0);
     c.detach();
-    return arquivo;
+    return BancoExistente{linha.value(0).toString().trimmed(), linha.value(1)};
+}
+
+// Returns once the server has the file no longer open. A restore whose connection was lost
+// goes on at the server until it ends, and what it wrote can only be dropped afterwards; it
+// may not even have created the file yet, so after a lost connection the file must stay out
+// of use for a few seconds (`calma`) before the server counts as done with it. A server that
+// cannot be reached for half a minute ends the wait with its error.
+void aguardarServidorLargar(const fb::ConnectionParams &servidor, const QString &arquivo, const Linha &linha,
+                            bool calma = false)
+{
+    bool avisado = false;
+    QElapsedTimer semServidor;
+    QElapsedTimer livre;
+    for (;;) {
+        try {
+            if (!Services(servidor).serverInfo().databases.contains(arquivo, Qt::CaseInsensitive)) {
+                if (!calma || (livre.isValid() && livre.elapsed() >= 3000))
+                    return;
+                if (!livre.isValid())
+                    livre.start();
+            } else {
+                livre.invalidate();
+                if (!avisado)
+                    linha(QStringLiteral("Aguardando o servidor terminar o trabalho em ") + arquivo);
+                avisado = true;
+            }
+            semServidor.invalidate();
+        } catch (const fb::Error &) {
+            if (!semServidor.isValid())
+                semServidor.start();
+            else if (semServidor.elapsed() > 30000)
+                throw;
+        }
+        QThread::msleep(200);
+    }
+}
+
+// Inside a handler: whether the failure being handled is a lost connection to the server.
+bool falhaDeConexao()
+{
+    try {
+        throw;
+    } catch (const fb::Error &e) {
+        return conexaoPerdida(e);
+    } catch (...) {
+        return false;
+    }
 }
 
 // A new file beside the database, in its folder, so the swap stays on one file system.
@@ -59,10 +140,10 @@ QString arquivoAoLado(const QString &arquivo)
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".fdb");
 }
 
-// Drops a restored database that will not be used; one the server already removed is no
-// loss. A restore the server ended with an error leaves what it wrote shut down, which no
-// attachment may enter: it is brought online first.
-void descartar(const fb::ConnectionParams &copia, const Linha &linha)
+// Drops a restored database that will not be used, once the server has let go of it; one the
+// server already removed is no loss. A restore the server ended with an error leaves what it
+// wrote shut down, which no attachment may enter: it is brought online first.
+void descartar(const fb::ConnectionParams &copia, const Linha &linha, bool conexaoCaiu = false)
 {
     const auto largar = [&copia] {
         try {
@@ -73,6 +154,7 @@ void descartar(const fb::ConnectionParams &copia, const Linha &linha)
         }
     };
     try {
+        aguardarServidorLargar(copia, copia.database, linha, conexaoCaiu);
         try {
             largar();
         } catch (const fb::Error &e) {
@@ -101,6 +183,7 @@ void verificar(Services &svc, const fb::ConnectionParams &restaurado, bool valid
     if (validar) {
         linha(QString());
         linha(QStringLiteral("Validar ") + restaurado.database);
+        reachStage(RestoreStage::Validation);
         svc.repair(restaurado.database, Services::RepairOption::ValidateFull, linha);
     }
 }
@@ -140,6 +223,10 @@ void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, co
     } catch (const fb::Error &e) {
         if (e.hasGdsCode(isc_gbak_open_bkup_error))
             throw Error(QStringLiteral("Não foi possível ler o backup %1: o servidor não tem acesso ao arquivo.\n\n")
+                            .arg(arquivo)
+                        + e.message());
+        if (e.hasGdsCode(isc_gbak_missing_bkup_desc))
+            throw Error(QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n")
                             .arg(arquivo)
                         + e.message());
         if (e.hasGdsCode(isc_io_create_err))
@@ -202,14 +289,65 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
                         + e.message());
         throw;
     }
+    linha(QString());
+    linha(QStringLiteral("Backup gravado em ") + pedido.arquivo);
 }
 
-void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)
+namespace {
+
+// A swap that did not finish may have shut the database down without bringing it back (its
+// answer lost with the connection): it is brought online again.
+void religarSeDesligado(const fb::ConnectionParams &banco, const Linha &linha)
+{
+    try {
+        int modo = 0;
+        try {
+            fb::Connection c(banco);
+            c.attach();
+            modo = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
+            c.detach();
+        } catch (const fb::Error &e) {
+            if (!e.hasGdsCode(isc_shutdown))
+                throw;
+            modo = -1;   // shut down for every attachment
+        }
+        if (modo != 0)
+            Services(banco).bringOnline(banco.database);
+    } catch (const fb::Error &e) {
+        linha(QStringLiteral("O banco de dados %1 pode ter ficado desligado; \"Start\" em Ferramentas o religa. (%2)")
+                  .arg(banco.database, e.message()));
+    }
+}
+
+// The database is online and still the one that was there before the restore began.
+bool intacto(const fb::ConnectionParams &banco, const QVariant &criado)
+{
+    try {
+        fb::Connection c(banco);
+        c.attach();
+        const QList<QVariant> estado =
+            c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE, MON$CREATION_DATE FROM MON$DATABASE")).rows.value(0);
+        c.detach();
+        return estado.value(0).toInt() == 0 && estado.value(1) == criado;
+    } catch (const fb::Error &) {
+        return false;
+    }
+}
+
+void restaurarNoServidor(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)
 {
     const fb::ConnectionParams destino = noBanco(pedido.servidor, pedido.banco);
-    std::optional<QString> atual;
-    if (pedido.ajustes.options & Services::RestoreOption::Replace)
-        atual = arquivoExistente(destino);
+    const bool substituir = bool(pedido.ajustes.options & Services::RestoreOption::Replace);
+    // A database that was there before is never dropped by a restore that fails on it.
+    std::optional<BancoExistente> atual;
+    bool existia = true;
+    try {
+        atual = bancoExistente(destino);
+        existia = atual.has_value();
+    } catch (const fb::Error &) {
+        if (substituir)
+            throw;
+    }
 
     // A 3.0 server cannot be stopped in the middle of a restore: a cancelled restore ends on
     // the server, and then what it wrote is dropped and nothing else is done.
@@ -217,55 +355,103 @@ void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_
         if (cancelar && cancelar->load())
             throw Services::Cancelled();
     };
+    const Linha linhaDoServidor = [&linha](const QString &l) {
+        reachStage(RestoreStage::Transfer);
+        linha(l);
+    };
     Services svc(pedido.servidor);
-    if (!atual) {
-        restaurarEm(svc, pedido.arquivo, pedido.banco, pedido.ajustes, linha);
-        // The database is the restore's own from here: an incomplete one is not left behind.
+    if (!substituir || !atual) {
+        // Straight into the destination: what the restore wrote there is its own, and an
+        // incomplete one is not left behind.
         try {
+            reachStage(RestoreStage::Start);
+            restaurarEm(svc, pedido.arquivo, pedido.banco, pedido.ajustes, linhaDoServidor);
             parar();
             verificar(svc, destino, pedido.validar, linha);
         } catch (...) {
-            descartar(destino, linha);
+            if (!existia)
+                descartar(destino, linha, falhaDeConexao());
             throw;
         }
         return;
     }
 
     // Over an existing database: into a new file first, which must be complete and sound.
-    const fb::ConnectionParams copia = noBanco(pedido.servidor, arquivoAoLado(*atual));
+    const fb::ConnectionParams copia = noBanco(pedido.servidor, arquivoAoLado(atual->arquivo));
+    const fb::ConnectionParams vivo = noBanco(pedido.servidor, atual->arquivo);
     fb::Services::RestoreSettings ajustes = pedido.ajustes;
     ajustes.options &= ~fb::Services::RestoreOptions(Services::RestoreOption::Replace);
     linha(QStringLiteral("Restaurar em arquivo novo: ") + copia.database);
     linha(QString());
+    bool trocando = false;
     try {
-        restaurarEm(svc, pedido.arquivo, copia.database, ajustes, linha);
+        reachStage(RestoreStage::Start);
+        restaurarEm(svc, pedido.arquivo, copia.database, ajustes, linhaDoServidor);
         parar();
         verificar(svc, copia, pedido.validar, linha);
         parar();
+        linha(QString());
+        linha(QStringLiteral("Cópia restaurada verificada; substituir ") + atual->arquivo);
+        reachStage(RestoreStage::Swap);
+        trocando = true;
+        if (trocarAqui(svc, vivo, copia.database, linha))
+            return;
     } catch (...) {
+        if (trocando)
+            religarSeDesligado(vivo, linha);
         linha(QString());
         linha(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
-        descartar(copia, linha);
+        descartar(copia, linha, falhaDeConexao());
         throw;
     }
 
-    linha(QString());
-    linha(QStringLiteral("Cópia restaurada verificada; substituir ") + *atual);
-    const fb::ConnectionParams vivo = noBanco(pedido.servidor, *atual);
-    if (trocarAqui(svc, vivo, copia.database, linha))
-        return;
     // The server's files are not reachable from here: the same backup, which has just been
     // restored and checked, replaces the database; the checked copy stays until that is done.
-    fb::Services::RestoreSettings substituir = pedido.ajustes;
-    substituir.options |= Services::RestoreOption::Replace;
+    fb::Services::RestoreSettings substituicao = pedido.ajustes;
+    substituicao.options |= Services::RestoreOption::Replace;
     try {
-        svc.restore(pedido.arquivo, *atual, substituir, linha);
+        svc.restore(pedido.arquivo, atual->arquivo, substituicao, linha);
         verificar(svc, vivo, false, linha);
     } catch (...) {
-        linha(QStringLiteral("A cópia restaurada e verificada continua em ") + copia.database);
+        // With the connection lost the server may still be at work on the database; once it
+        // has let go, a database it never touched means the copy is not needed.
+        const bool conexaoCaiu = falhaDeConexao();
+        try {
+            aguardarServidorLargar(vivo, vivo.database, linha, conexaoCaiu);
+        } catch (const fb::Error &) {
+        }
+        if (intacto(vivo, atual->criado)) {
+            linha(QString());
+            linha(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
+            descartar(copia, linha);
+        } else {
+            linha(QStringLiteral("A cópia restaurada e verificada continua em ") + copia.database);
+        }
         throw;
     }
     descartar(copia, linha);
+}
+
+} // namespace
+
+void setRestoreStageHook(std::function<void(RestoreStage)> hook)
+{
+    QMutexLocker lock(&g_stageHookMutex);
+    g_stageHook = std::move(hook);
+}
+
+void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)
+{
+    try {
+        restaurarNoServidor(pedido, linha, cancelar);
+    } catch (const Services::Cancelled &) {
+        throw;
+    } catch (const fb::Error &e) {
+        if (conexaoPerdida(e))
+            throw Error(QStringLiteral("A restauração não terminou: a conexão com o servidor foi perdida.\n\n")
+                        + e.message());
+        throw;
+    }
 }
 
 } // namespace velto::manutencao

@@ -39,8 +39,17 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
 // A restore that replaces an existing database goes to a new file beside it, is checked, and
 // only then takes the database's place: a failed or cancelled restore leaves the database as
 // it was. Without "replace", or when no database is there yet, the restore writes straight
-// into the destination (the server refuses an existing one).
+// into the destination (the server refuses an existing one). Whatever ends a restore, what it
+// wrote and will not use is dropped once the server has let go of it; a lost connection to
+// the server is said in Portuguese.
 void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+
+// Where a restore stands, for a test to act at that moment (e.g. to cut the connection to
+// the server): before the server is asked to restore, at each line the server writes while
+// it restores, before the restored database's validation, before the checked copy takes the
+// database's place. The hook runs on the restore's thread.
+enum class RestoreStage { Start, Transfer, Validation, Swap };
+void setRestoreStageHook(std::function<void(RestoreStage)> hook);
 
 // Whether the swap of the checked copy is done as a rename on this machine's file system
 // (the server runs here and its files are reachable), else by a second restore from the

@@ -369,6 +369,11 @@ void TfBancoDados::FormShow()
         throw Error(QStringLiteral("Não encontrou Pasta Backup em configurar"));
     }
     PastaBackup = configurar->field(0).asString();
+    // Without a folder in the settings a backup goes beside the database on the server (the
+    // server's working folder is no place to keep it); the server names the database's file.
+    if (PastaBackup.trimmed().isEmpty())
+        PastaBackup = serverFolderOf(
+            dmA->Pesquisar(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"))->field(0).asString().trimmed());
 
     m_quandoProposta = QDateTime::currentDateTime();
     m_proposta = BackupFbk(PastaBackup, dmA->BancoDados, m_quandoProposta,

@@ -10,6 +10,7 @@
 #include "data/tdma/tdma.h"
 #include "clerk.h"
 #include "scriptedmessages.h"
+#include "tcprelay.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,7 +34,9 @@
 using namespace velto;
 using velto::test::Clerk;
 using velto::test::ScriptedMessages;
+using velto::test::TcpRelay;
 using velto::test::TestDatabase;
+using velto::manutencao::RestoreStage;
 
 class TestTfBancoDados : public QObject
 {
@@ -190,6 +194,7 @@ private slots:
 
     void cleanup()
     {
+        manutencao::setRestoreStageHook({});
         m_dm.reset();
         m_caixas.reset();
     }
@@ -293,23 +298,56 @@ private slots:
         QVERIFY(sobras(QStringLiteral(".restaurar.*")).isEmpty());
     }
 
-    // A restore over the database in use that does not finish (the file ends early, is
-    // damaged inside so the server refuses it half-way, is no backup at all, or the operator
-    // cancels) leaves that database as it was and no restored copy beside it.
+    // A restore that does not finish (the file ends early, is damaged inside so the server
+    // refuses it half-way, is no backup at all, the operator cancels, or the connection to the
+    // server is lost at one of its stages) leaves the database in use as it was, online, and
+    // nothing it wrote: no restored copy beside it, no new database.
     void restauracaoQueNaoTerminaMantemOBancoEmUso_data()
     {
         QTest::addColumn<QString>("dano");
-        QTest::addColumn<QString>("erro");   // the start of the message shown; empty: any
-        QTest::newRow("fim perdido") << "fim" << "A restauração não terminou";
-        QTest::newRow("danificado no meio") << "meio" << "";
-        QTest::newRow("não é backup") << "lixo" << "";
-        QTest::newRow("cancelada") << "" << "Operação cancelada pelo usuário.";
+        QTest::addColumn<int>("corteEm");       // the stage the connection is lost at; -1: none
+        QTest::addColumn<bool>("trocaLocal");
+        QTest::addColumn<bool>("validar");
+        QTest::addColumn<bool>("bancoNovo");    // into a new database instead of over the one in use
+        QTest::addColumn<bool>("comArquivo");   // a cut in the transfer waits until the server made the file
+        QTest::addColumn<QString>("erro");      // the start of the message shown; %1: the backup file
+        const QString naoTerminou = QStringLiteral("A restauração não terminou");
+        const QString conexao = QStringLiteral("A restauração não terminou: a conexão com o servidor foi perdida.");
+        const QString naoEBackup = QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n");
+        QTest::newRow("fim perdido") << "fim" << -1 << true << false << false << true << naoTerminou;
+        QTest::newRow("danificado no meio") << "meio" << -1 << true << false << false << true
+                                            << "Não foi possível restaurar o banco de dados.\n\n";
+        QTest::newRow("arquivo vazio") << "vazio" << -1 << true << false << false << true << naoEBackup;
+        QTest::newRow("bytes aleatórios") << "aleatorio" << -1 << true << false << false << true << naoEBackup;
+        QTest::newRow("cancelada") << "" << -1 << true << false << false << true << "Operação cancelada pelo usuário.";
+        QTest::newRow("conexão perdida antes de começar")
+            << "" << int(RestoreStage::Start) << true << false << false << true << conexao;
+        QTest::newRow("conexão perdida na transferência")
+            << "" << int(RestoreStage::Transfer) << true << false << false << true << conexao;
+        // the server has taken the request and not yet made the copy: the copy it makes once
+        // the connection is gone is dropped too
+        QTest::newRow("conexão perdida ao abrir o backup")
+            << "" << int(RestoreStage::Transfer) << true << false << false << false << conexao;
+        QTest::newRow("conexão perdida na validação")
+            << "" << int(RestoreStage::Validation) << true << true << false << true << conexao;
+        QTest::newRow("conexão perdida na troca, renomeando")
+            << "" << int(RestoreStage::Swap) << true << false << false << true << conexao;
+        QTest::newRow("conexão perdida na troca, pelo servidor")
+            << "" << int(RestoreStage::Swap) << false << false << false << true << conexao;
+        QTest::newRow("conexão perdida na transferência para um banco novo")
+            << "" << int(RestoreStage::Transfer) << true << false << true << true << conexao;
     }
 
     void restauracaoQueNaoTerminaMantemOBancoEmUso()
     {
         QFETCH(QString, dano);
+        QFETCH(int, corteEm);
+        QFETCH(bool, trocaLocal);
+        QFETCH(bool, validar);
+        QFETCH(bool, bancoNovo);
+        QFETCH(bool, comArquivo);
         QFETCH(QString, erro);
+        manutencao::setTrocaLocalPermitida(trocaLocal);
         auto w = abrir();
         QVERIFY(Clerk::bringUp(w.get()));
         QString arquivo = backupBom(*w);
@@ -317,12 +355,17 @@ private slots:
             QFile bom(arquivo);
             QVERIFY(bom.open(QIODevice::ReadOnly));
             QByteArray bytes = bom.readAll();
-            if (dano == u"fim")
+            if (dano == u"fim") {
                 bytes.truncate(bytes.size() * 2 / 3);
-            else if (dano == u"meio")
+            } else if (dano == u"meio") {
                 bytes.replace(bytes.size() / 2, 200, QByteArray(200, char(0xA5)));
-            else
-                bytes = QByteArray(bytes.size(), 'x');
+            } else if (dano == u"vazio") {
+                bytes.clear();
+            } else {
+                QRandomGenerator aleatorio(20240131);
+                for (char &b : bytes)
+                    b = char(aleatorio.bounded(256));
+            }
             arquivo = m_pasta + m_base + QStringLiteral("-danificado.fbk");
             QFile ruim(arquivo);
             QVERIFY(ruim.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -330,25 +373,50 @@ private slots:
         }
         m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
         const auto apagar = qScopeGuard([this] { m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+
+        // The window reaches the server through a relay the test cuts, as a network failure
+        // does, when the restore comes to the stage of the row.
+        const auto servidor = velto::test::serverLogin().server;
+        TcpRelay rede(servidor.section(u'/', 0, 0), quint16(servidor.section(u'/', 1, 1).toUInt()));
+        m_dm->Servidor = QStringLiteral("127.0.0.1/%1").arg(rede.port());
+        // During the transfer: once the server has made the database it restores into.
+        const QString destino = bancoNovo ? novoBanco(QStringLiteral("-perdido")) : m_db->path();
+        const auto escrevendo = [&] {
+            return !comArquivo || (bancoNovo ? QFile::exists(destino) : !sobras(QStringLiteral(".restaurar.*")).isEmpty());
+        };
+        std::atomic_bool cortou = false;
+        manutencao::setRestoreStageHook([&](RestoreStage etapa) {
+            if (int(etapa) == corteEm && (etapa != RestoreStage::Transfer || escrevendo()) && !cortou.exchange(true))
+                rede.cut();
+        });
         QTimer vigia;
-        if (dano.isEmpty()) {
+        if (dano.isEmpty() && corteEm < 0) {
             connect(&vigia, &QTimer::timeout, this, [&] {
                 if (w->bCancelar->isEnabled() && w->mMonitor->toPlainText().contains(QStringLiteral("Restaurar em arquivo novo")))
                     Clerk::click(w->bCancelar);
             });
             vigia.start(1);
         }
+        if (validar) {
+            naPagina(*w, w->tsRestaurar);
+            Clerk::click(w->cbValidate);
+            QVERIFY(w->cbValidate->isChecked());
+        }
 
-        restaurarPeloOperador(*w, arquivo, m_db->path(), true);
+        restaurarPeloOperador(*w, arquivo, destino, !bancoNovo);
         vigia.stop();
+        QCOMPARE(cortou.load(), corteEm >= 0);
         QVERIFY2(erros().size() == 1, qPrintable(w->mMonitor->toPlainText()));
-        QVERIFY2(erros().first().startsWith(erro), qPrintable(erros().first()));
-        // the database in use is as it was, and the program is connected to it again
+        QVERIFY2(erros().first().startsWith(erro.contains(u"%1") ? erro.arg(arquivo) : erro), qPrintable(erros().first()));
+        // the database in use is as it was, online, and the program is connected to it again
         QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
+        QCOMPARE(escalar(m_db->path(), QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 902")).rows[0][0].toString(),
                  QStringLiteral("Mantido"));
         QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
+        if (bancoNovo)
+            QVERIFY2(!QFile::exists(destino), qPrintable(w->mMonitor->toPlainText()));
     }
 
     // A place the server cannot reach is said in Portuguese above the server's own text.
@@ -388,6 +456,40 @@ private slots:
         QVERIFY2(linhas.value(2).contains(fechada.path()), qPrintable(erros().first()));
         QVERIFY(QDir(fechada.path()).isEmpty());
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
+    }
+
+    // Without a backup folder in the settings the backup goes beside the database on the
+    // server (not into the server's working folder), and the monitor names the whole path.
+    void backupSemPastaFicaAoLadoDoBanco_data()
+    {
+        QTest::addColumn<QString>("pasta");   // the settings' value, as SQL
+        QTest::newRow("vazia") << "''";
+        QTest::newRow("nula") << "NULL";
+        QTest::newRow("só brancos") << "'   '";
+    }
+
+    void backupSemPastaFicaAoLadoDoBanco()
+    {
+        QFETCH(QString, pasta);
+        m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = %1 WHERE ID = 1").arg(pasta));
+        const auto voltar = qScopeGuard([this] {
+            m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = :P WHERE ID = 1"),
+                                        {m_pasta.chopped(1)});
+        });
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString proposto = w->eBackupDestino->text();
+        QVERIFY2(proposto.startsWith(m_pasta + m_base + u'.') && proposto.endsWith(QLatin1String(".fbk")),
+                 qPrintable(proposto));
+        QCOMPARE(w->eRestaurarOrigem->text(), proposto);
+
+        naPagina(*w, w->tsBackup);
+        Clerk::click(w->findChild<QPushButton *>(QStringLiteral("bBackup")));
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QVERIFY(QFileInfo(proposto).isFile());
+        QVERIFY2(w->mMonitor->toPlainText().split(u'\n').contains(QStringLiteral("Backup gravado em ") + proposto),
+                 qPrintable(w->mMonitor->toPlainText()));
+        QFile::remove(proposto);
     }
 
     void backupDeBancoInexistenteDizPorque()
