@@ -316,21 +316,31 @@ private slots:
         QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "||"}));
     }
 
-    // F4, the amount, and leaving it: the change (or what is missing) and back to the grid.
+    // F4, the amount, and leaving it with Tab or Enter: the change (or what is missing) and
+    // back to the grid.
     void amountPaidAndChange_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("change");
-        QTest::addRow("change") << "30" << "30,00" << "Troco 5,40";
-        QTest::addRow("missing") << "20" << "20,00" << "Falta -4,60";
-        QTest::addRow("thousands") << "1234,5" << "1.234,50" << "Troco 1.209,90";
-        QTest::addRow("letters dropped") << "3x0" << "30,00" << "Troco 5,40";
+        const int none = Qt::NoModifier;
+        QTest::addRow("change, Tab") << "30" << int(Qt::Key_Tab) << none << "30,00" << "Troco 5,40";
+        QTest::addRow("missing, Tab") << "20" << int(Qt::Key_Tab) << none << "20,00" << "Falta -4,60";
+        QTest::addRow("thousands, Tab") << "1234,5" << int(Qt::Key_Tab) << none << "1.234,50" << "Troco 1.209,90";
+        QTest::addRow("letters dropped, Tab") << "3x0" << int(Qt::Key_Tab) << none << "30,00" << "Troco 5,40";
+        QTest::addRow("change, Enter") << "60" << int(Qt::Key_Return) << none << "60,00" << "Troco 35,40";
+        QTest::addRow("missing, Enter") << "20" << int(Qt::Key_Return) << none << "20,00" << "Falta -4,60";
+        QTest::addRow("change, keypad Enter") << "60" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                              << "60,00" << "Troco 35,40";
     }
 
     void amountPaidAndChange()
     {
         QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, amount);
         QFETCH(QString, change);
         QVERIFY(Clerk::scan(QStringLiteral("111")));
@@ -339,12 +349,14 @@ private slots:
         QVERIFY(Clerk::press(Qt::Key_F4));
         QCOMPARE(Clerk::focused(), w().eTotal);
         QVERIFY(Clerk::type(typed));
-        QVERIFY(Clerk::press(Qt::Key_Tab));
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
         QCOMPARE(w().eTotal->text(), amount);
         QCOMPARE(panel(2), change);
         EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::scan(QStringLiteral("555")));
+        QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "1|555|105", "||"}));
         QVERIFY(Clerk::press(Qt::Key_F2));
-        QCOMPARE(written(), (QStringList{"100:1", "104:1"}));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1", "105:1"}));
     }
 
     // Esc and the window's close button with lines ask first; Cancel keeps the sale and the
