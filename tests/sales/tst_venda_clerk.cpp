@@ -359,16 +359,17 @@ private slots:
         QCOMPARE(written(), (QStringList{"100:1", "104:1", "105:1"}));
     }
 
-    // Esc and the window's close button with lines ask first; Cancel keeps the sale and the
-    // window, OK clears or closes it; nothing is written either way.
+    // Esc and the window's close button with lines ask "Cancelar venda?" with "Sim" and "Não";
+    // "Não" keeps the sale and the window, "Sim" clears or closes it; nothing is written either
+    // way.
     void leavingASaleWithLines_data()
     {
         QTest::addColumn<bool>("closing");
         QTest::addColumn<bool>("confirmed");
-        QTest::addRow("Esc, kept") << false << false;
-        QTest::addRow("Esc, cleared") << false << true;
-        QTest::addRow("close, kept") << true << false;
-        QTest::addRow("close, closed") << true << true;
+        QTest::addRow("Esc, Não") << false << false;
+        QTest::addRow("Esc, Sim") << false << true;
+        QTest::addRow("close, Não") << true << false;
+        QTest::addRow("close, Sim") << true << true;
     }
 
     void leavingASaleWithLines()
@@ -377,13 +378,16 @@ private slots:
         QFETCH(bool, confirmed);
         QVERIFY(Clerk::scan(QStringLiteral("111")));
         QVERIFY(Clerk::scan(QStringLiteral("444")));
-        m_fx->messages().answers << (confirmed ? Messages::Ok : Messages::Cancel);
+        m_fx->messages().answers << (confirmed ? Messages::Yes : Messages::No);
         if (closing)
             Clerk::closeWindow(m_w);
         else
             QVERIFY(Clerk::press(Qt::Key_Escape));
         QCOMPARE(m_fx->messages().shown.size(), 1);
-        QCOMPARE(m_fx->messages().shown[0].text, QStringLiteral("Cancelar venda?"));
+        const auto &asked = m_fx->messages().shown[0];
+        QCOMPARE(asked.caption, QStringLiteral("Cancelar"));
+        QCOMPARE(asked.text, QStringLiteral("Cancelar venda?"));
+        QCOMPARE(asked.buttons, Messages::Yes | Messages::No);
         if (closing && confirmed) {
             QVERIFY(!m_w || !m_w->isVisible());
         } else {
@@ -394,6 +398,11 @@ private slots:
         }
         QCOMPARE(movements(), 0);
         QCOMPARE(sold(100), 0);
+        if (!m_w || confirmed)
+            return;
+        // the sale kept is the one posted
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1"}));
     }
 
     // Without lines the window closes without a word.
