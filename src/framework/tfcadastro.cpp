@@ -328,11 +328,17 @@ void TfCadastro::FormShow()
             open(m_definition.SelectPesquisa, {{QStringLiteral("CODIGO"), Codigo}});
         } else if (!m_cds->isActive()) {
             open(m_definition.SelectNenhum, {});
+        } else if (isPick() && pcCadastro->currentWidget() == tsLista && !hasPendingChanges()) {
+            rereadRows();
         }
     }
     // A window shown modally (a pick) is activated before its controls can take the focus:
-    // without this nothing the clerk types would land anywhere.
-    if (!focusWidget())
+    // without this nothing the clerk types would land anywhere. On the list page the keys go
+    // to the list's current row, not to a field of the hidden form.
+    const QWidget *focus = focusWidget();
+    if (pcCadastro->currentWidget() == tsLista && (!focus || !focus->isVisible()))
+        dbgCadastro->setFocus(Qt::OtherFocusReason);
+    else if (!focus)
         if (QWidget *w = control(m_definition.activeControl) ? control(m_definition.activeControl) : firstField())
             w->setFocus(Qt::OtherFocusReason);
     if (falha)

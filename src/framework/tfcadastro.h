@@ -203,6 +203,8 @@ private:
     const ActiveFilter *filterOf(QObject *watched) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);
+    // The rows listed read again with the query that listed them, on the same row (by ID).
+    void rereadRows();
     // A key or double click on the list that chooses the pick's row; true when it closed.
     bool choosesPick(QObject *watched, QEvent *event);
     void focusNewRow();

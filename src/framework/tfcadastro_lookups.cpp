@@ -1,6 +1,8 @@
 #include "framework/tfcadastro.h"
 
 #include "data/dataset/dataset.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/tdma.h"
 #include "framework/fieldbinder.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
@@ -137,6 +139,18 @@ void TfCadastro::aColarExecute()
             control<QLineEdit>(f->edit)->setText(filterText(*r.source, f->column));
             return;
         }
+}
+
+// A pick opened on its list shows the rows as they stand now, not as they were read before
+// (sales and deliveries since move the stock), and stays on the row that was current. The
+// query is the one that listed them, read-only as every search.
+void TfCadastro::rereadRows()
+{
+    const Field *key = m_cds->findField(QStringLiteral("ID"));
+    const QVariant current = key && !m_cds->isEmpty() ? key->value() : QVariant();
+    dmA->Abrir(*m_cds, fb::Transaction::Access::ReadOnly);
+    if (!current.isNull())
+        m_cds->locate(QStringLiteral("ID"), {current});
 }
 
 // A pick ends as its close button ends it, so pending changes are asked about the same way.

@@ -327,8 +327,14 @@ bool TfVenda::eventFilter(QObject *watched, QEvent *event)
                 guard([this] { eTotalExit(); });
         }
     } else if (event->type() == QEvent::KeyPress && watched == eTotal) {
-        // only digits and "," are typed into the amount (the "." of thousands is written back)
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Enter leaves the amount as Tab does: the change shows and the grid takes the keyboard
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            focusNextPrevChild(true);
+            return true;
+        }
+        // only digits and "," are typed into the amount (the "." of thousands is written back)
         const QString text = key->text();
         const bool typing = !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
         if (typing && !(text.at(0).isDigit() || text.at(0) == u','))

@@ -230,7 +230,10 @@ QString TfVenda::paymentCaption() const
 
 bool TfVenda::confirmDropSale() const
 {
-    return !hasLines() || messages().confirm(QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda?"));
+    return !hasLines()
+           || messages().show(Messages::Icon::Question, QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda?"),
+                              Messages::Yes | Messages::No)
+                  == Messages::Yes;
 }
 
 void TfVenda::aCancelarExecute()
@@ -241,7 +244,7 @@ void TfVenda::aCancelarExecute()
 
 void TfVenda::closeEvent(QCloseEvent *event)
 {
-    // the window's close button asks as Esc does; Cancel keeps the window and the sale
+    // the window's close button asks as Esc does; "Não" keeps the window and the sale
     if (!confirmDropSale()) {
         event->ignore();
         return;

@@ -60,6 +60,9 @@ void TestQtMessages::questionAnswersTheButtonClicked_data()
     QTest::newRow("OK/Cancel, Cancel") << (Messages::Ok | Messages::Cancel) << QStringList{"OK", "Cancelar"} << "Cancelar" << int(Messages::Cancel);
     QTest::newRow("Yes/No/Cancel, No") << (Messages::Yes | Messages::No | Messages::Cancel)
                                        << QStringList{"&Sim", "&Não", "Cancelar"} << "&Não" << int(Messages::No);
+    QTest::newRow("Yes/No, Yes") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "&Sim" << int(Messages::Yes);
+    // Esc on a Yes/No question is No: the sale a clerk escapes from twice is kept
+    QTest::newRow("Yes/No, Esc") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "Esc" << int(Messages::No);
     QTest::newRow("message") << int(Messages::Ok) << QStringList{"OK"} << "OK" << int(Messages::Ok);
 }
 
@@ -79,7 +82,10 @@ void TestQtMessages::questionAnswersTheButtonClicked()
         text = box->text();
         for (QAbstractButton *b : box->buttons())
             shown.append(b->text());
-        button(box, click)->click();
+        if (click == u"Esc")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            button(box, click)->click();
     });
     const Messages::Button got = messages.show(Messages::Icon::Question, QStringLiteral("Email"),
                                                QStringLiteral("Enviar email?"), buttons);

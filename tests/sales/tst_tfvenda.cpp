@@ -638,8 +638,8 @@ private slots:
         QTest::addColumn<bool>("lines");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("cleared");
-        QTest::addRow("lines, kept") << true << int(Messages::Cancel) << false;
-        QTest::addRow("lines, cleared") << true << int(Messages::Ok) << true;
+        QTest::addRow("lines, kept") << true << int(Messages::No) << false;
+        QTest::addRow("lines, cleared") << true << int(Messages::Yes) << true;
         QTest::addRow("no line: no question") << false << 0 << true;
     }
 

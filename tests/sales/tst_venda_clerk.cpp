@@ -11,9 +11,12 @@
 
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
+#include "framework/lookuptargets.h"
+#include "registers/tfedicao.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QStatusBar>
 #include <QWindow>
@@ -104,15 +107,79 @@ class TestVendaClerk : public QObject
         QCOMPARE(shown().constLast(), QStringLiteral("||"));
     }
 
+    // What the clerk saw in the edition picker F7 opened.
+    struct Pick
+    {
+        bool up = false;
+        bool onList = false;          // the list page, the keyboard on the grid's current row
+        int currentRow = -1;
+        QStringList codes;            // the CODIGO of each row listed, in the list's order
+        QMap<QString, int> stock;     // the ESTOQUE listed, by CODIGO
+        bool closedByKeys = false;
+    };
+
+    // F7, then `keys` in the picker, each to whichever widget has the focus. A picker the keys
+    // left open is closed here (closedByKeys false), so the test goes on.
+    Pick pickWithKeys(const QList<int> &keys)
+    {
+        Pick seen;
+        Clerk::whenModal([&seen, keys](QWidget *modal) {
+            auto *pick = qobject_cast<TfCadastro *>(modal);
+            if (!pick) {
+                modal->close();
+                return;
+            }
+            seen.up = true;
+            TMDBGrid *list = pick->dbgCadastro;
+            const DataSet &cds = *pick->dsCadastro();
+            seen.currentRow = list->currentIndex().row();
+            seen.onList = pick->pcCadastro->currentWidget() == pick->tsLista && Clerk::focused() == list
+                          && seen.currentRow == cds.recNo();
+            const QAbstractItemModel *model = list->model();
+            const int codigo = cds.fieldByName(QStringLiteral("CODIGO")).index();
+            const int estoque = cds.fieldByName(QStringLiteral("ESTOQUE")).index();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString code = model->index(r, codigo).data().toString();
+                seen.codes << code;
+                seen.stock.insert(code, model->index(r, estoque).data().toInt());
+            }
+            for (int key : keys)
+                Clerk::press(key);
+            seen.closedByKeys = !pick->isVisible();
+            if (!seen.closedByKeys)
+                pick->close();
+        });
+        static_cast<void>(Clerk::press(Qt::Key_F7));
+        return seen;
+    }
+
+    // The stock the database holds.
+    int stock(int edicao)
+    {
+        return m_fx->scalar(QStringLiteral("SELECT REMESSA - ENCALHE - MAXVALUE(VENDA, PAGO) FROM EDICAO WHERE ID = ?"),
+                            {edicao}).toInt();
+    }
+
 private slots:
     void initTestCase()
     {
         m_fx = std::make_unique<RegisterFixture>();
         VELTO_NO_THROW(m_fx->db().isql(velto::test::saleShopScript()));
+        // a second edition in stock of the product sold by its own barcode, so the picker
+        // lists two rows to move between
+        VELTO_NO_THROW(m_fx->db().isql(QStringLiteral(
+            "INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, PRECO, REMESSA)"
+            " VALUES (106, 106, 102, 'GAMA 2', '2', '666', 25, 6);\nCOMMIT;\n")));
         m_fx->dm().VendedorID = 1;
+        // F7 opens the real edition register, as the program's catalog does
+        registerWindows().insert(QStringLiteral("aEdicao"), []() -> TfCadastro * { return new TfEdicao(nullptr); });
     }
 
-    void cleanupTestCase() { m_fx.reset(); }
+    void cleanupTestCase()
+    {
+        registerWindows().clear();
+        m_fx.reset();
+    }
 
     void init()
     {
@@ -125,6 +192,7 @@ private slots:
     void cleanup()
     {
         delete m_w;
+        m_fx->dm().cdsEdicao.close();
     }
 
     // Barcodes typed one after the other, each ended with Enter (as a scanner does) or Tab,
@@ -316,21 +384,77 @@ private slots:
         QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "||"}));
     }
 
-    // F4, the amount, and leaving it: the change (or what is missing) and back to the grid.
+    // A product's own barcode, then F7: the picker lists that product's editions with the
+    // keyboard on the current row; Down and Enter ring up the next one. After that sale is
+    // posted and another till sold too, F7 lists them again with the stock the database holds
+    // now, on the row picked.
+    void editionPickedByKeyboard()
+    {
+        QVERIFY(Clerk::scan(QStringLiteral("7890000000017")));
+        QCOMPARE(panel(3), QStringLiteral("7890000000017 Edição F7"));
+        const Pick first = pickWithKeys({Qt::Key_Down, Qt::Key_Return});
+        QVERIFY(first.up);
+        QVERIFY(first.onList);
+        QCOMPARE(first.currentRow, 0);
+        QCOMPARE(first.codes.size(), 2);
+        QVERIFY(first.codes.contains(QStringLiteral("103")) && first.codes.contains(QStringLiteral("106")));
+        QVERIFY(first.closedByKeys);
+        const QString picked = first.codes.at(1);
+        const QString barcode = picked == u"103" ? QStringLiteral("333") : QStringLiteral("666");
+        QCOMPARE(shown(), (QStringList{"1|" + barcode + u'|' + picked, "||"}));
+        EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), QStringList{picked + ":1"});
+        // meanwhile another till sells two copies of the other edition
+        const QString other = first.codes.at(0);
+        VELTO_NO_THROW(m_fx->db().isql(QStringLiteral(
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+            " VALUES (1, 1, %1, 1, 2, 20);\nCOMMIT;\n").arg(other)));
+
+        const Pick second = pickWithKeys({Qt::Key_Return});
+        QVERIFY(second.onList);
+        QCOMPARE(second.codes, first.codes);
+        QCOMPARE(second.currentRow, 1);
+        QCOMPARE(second.stock.value(picked), first.stock.value(picked) - 1);
+        QCOMPARE(second.stock.value(other), first.stock.value(other) - 2);
+        for (const QString &code : second.codes)
+            QCOMPARE(second.stock.value(code), stock(code.toInt()));
+        QVERIFY(second.closedByKeys);
+        QCOMPARE(shown(), (QStringList{"1|" + barcode + u'|' + picked, "||"}));
+        // the line takes the stock the picker showed
+        QCOMPARE(w().cdsVenda.rowCount(), 2);
+        const int estoque = w().cdsVenda.fieldByName(QStringLiteral("ESTOQUE")).index();
+        QCOMPARE(w().dbgVenda->model()->index(0, estoque).data().toInt(), stock(picked.toInt()));
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{picked + ":1", other + ":2", picked + ":1"}));
+        QCOMPARE(sold(picked.toInt()), 2);
+    }
+
+    // F4, the amount, and leaving it with Tab or Enter: the change (or what is missing) and
+    // back to the grid.
     void amountPaidAndChange_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("change");
-        QTest::addRow("change") << "30" << "30,00" << "Troco 5,40";
-        QTest::addRow("missing") << "20" << "20,00" << "Falta -4,60";
-        QTest::addRow("thousands") << "1234,5" << "1.234,50" << "Troco 1.209,90";
-        QTest::addRow("letters dropped") << "3x0" << "30,00" << "Troco 5,40";
+        const int none = Qt::NoModifier;
+        QTest::addRow("change, Tab") << "30" << int(Qt::Key_Tab) << none << "30,00" << "Troco 5,40";
+        QTest::addRow("missing, Tab") << "20" << int(Qt::Key_Tab) << none << "20,00" << "Falta -4,60";
+        QTest::addRow("thousands, Tab") << "1234,5" << int(Qt::Key_Tab) << none << "1.234,50" << "Troco 1.209,90";
+        QTest::addRow("letters dropped, Tab") << "3x0" << int(Qt::Key_Tab) << none << "30,00" << "Troco 5,40";
+        QTest::addRow("change, Enter") << "60" << int(Qt::Key_Return) << none << "60,00" << "Troco 35,40";
+        QTest::addRow("missing, Enter") << "20" << int(Qt::Key_Return) << none << "20,00" << "Falta -4,60";
+        QTest::addRow("change, keypad Enter") << "60" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                              << "60,00" << "Troco 35,40";
     }
 
     void amountPaidAndChange()
     {
         QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, amount);
         QFETCH(QString, change);
         QVERIFY(Clerk::scan(QStringLiteral("111")));
@@ -339,24 +463,27 @@ private slots:
         QVERIFY(Clerk::press(Qt::Key_F4));
         QCOMPARE(Clerk::focused(), w().eTotal);
         QVERIFY(Clerk::type(typed));
-        QVERIFY(Clerk::press(Qt::Key_Tab));
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
         QCOMPARE(w().eTotal->text(), amount);
         QCOMPARE(panel(2), change);
         EXPECT_FRESH_LINE();
+        QVERIFY(Clerk::scan(QStringLiteral("555")));
+        QCOMPARE(shown(), (QStringList{"1|111|100", "1|444|104", "1|555|105", "||"}));
         QVERIFY(Clerk::press(Qt::Key_F2));
-        QCOMPARE(written(), (QStringList{"100:1", "104:1"}));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1", "105:1"}));
     }
 
-    // Esc and the window's close button with lines ask first; Cancel keeps the sale and the
-    // window, OK clears or closes it; nothing is written either way.
+    // Esc and the window's close button with lines ask "Cancelar venda?" with "Sim" and "Não";
+    // "Não" keeps the sale and the window, "Sim" clears or closes it; nothing is written either
+    // way.
     void leavingASaleWithLines_data()
     {
         QTest::addColumn<bool>("closing");
         QTest::addColumn<bool>("confirmed");
-        QTest::addRow("Esc, kept") << false << false;
-        QTest::addRow("Esc, cleared") << false << true;
-        QTest::addRow("close, kept") << true << false;
-        QTest::addRow("close, closed") << true << true;
+        QTest::addRow("Esc, Não") << false << false;
+        QTest::addRow("Esc, Sim") << false << true;
+        QTest::addRow("close, Não") << true << false;
+        QTest::addRow("close, Sim") << true << true;
     }
 
     void leavingASaleWithLines()
@@ -365,13 +492,16 @@ private slots:
         QFETCH(bool, confirmed);
         QVERIFY(Clerk::scan(QStringLiteral("111")));
         QVERIFY(Clerk::scan(QStringLiteral("444")));
-        m_fx->messages().answers << (confirmed ? Messages::Ok : Messages::Cancel);
+        m_fx->messages().answers << (confirmed ? Messages::Yes : Messages::No);
         if (closing)
             Clerk::closeWindow(m_w);
         else
             QVERIFY(Clerk::press(Qt::Key_Escape));
         QCOMPARE(m_fx->messages().shown.size(), 1);
-        QCOMPARE(m_fx->messages().shown[0].text, QStringLiteral("Cancelar venda?"));
+        const auto &asked = m_fx->messages().shown[0];
+        QCOMPARE(asked.caption, QStringLiteral("Cancelar"));
+        QCOMPARE(asked.text, QStringLiteral("Cancelar venda?"));
+        QCOMPARE(asked.buttons, Messages::Yes | Messages::No);
         if (closing && confirmed) {
             QVERIFY(!m_w || !m_w->isVisible());
         } else {
@@ -382,6 +512,11 @@ private slots:
         }
         QCOMPARE(movements(), 0);
         QCOMPARE(sold(100), 0);
+        if (!m_w || confirmed)
+            return;
+        // the sale kept is the one posted
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QCOMPARE(written(), (QStringList{"100:1", "104:1"}));
     }
 
     // Without lines the window closes without a word.
