@@ -5,6 +5,7 @@
 #include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/fieldbinder.h"
+#include "framework/speedbutton.h"
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
 
@@ -76,17 +77,6 @@ QString parameterOf(const QString &condition)
 QString backgroundStyle(const QColor &color)
 {
     return QStringLiteral("background-color: %1").arg(color.name());
-}
-
-// A flat speed button: clicked, or run by its action's key, but never the keyboard's stop,
-// so Enter and Tab go from edit to edit past it.
-QToolButton *speedButton(QWidget *page, const QString &name)
-{
-    auto *b = new QToolButton(page);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 } // namespace

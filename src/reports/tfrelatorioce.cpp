@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/messages.h"
 #include "data/tdma/tdma.h"
+#include "framework/speedbutton.h"
 #include "framework/cursorespera.h"
 #include "framework/lookuptargets.h"
 #include "reporting/tdmr.h"
@@ -59,9 +60,7 @@ TfRelatorioCE::TfRelatorioCE(QWidget *parent)
         onExecute(aCE, [this] { aCEExecute(); });
     else
         aCE->setEnabled(false);
-    sbtCE = new QToolButton(this);
-    sbtCE->setObjectName(QStringLiteral("sbtCE"));
-    sbtCE->setDefaultAction(aCE);
+    sbtCE = velto::speedButton(this, QStringLiteral("sbtCE"), aCE);
     onExecute(aColar, [this] { aColarExecute(); });
     onUpdate(aOK, [this] { return !eCECodigo->text().isEmpty(); });
 

@@ -6,6 +6,7 @@
 #include "common/routines_text.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
+#include "framework/speedbutton.h"
 #include "framework/cursorespera.h"
 #include "framework/fields/datepicker.h"
 #include "framework/lookuptargets.h"
@@ -58,9 +59,7 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
         onExecute(aCliente, [this] { aClienteExecute(); });
     else
         aCliente->setEnabled(false);
-    sbtCliente = new QToolButton(this);
-    sbtCliente->setObjectName(QStringLiteral("sbtCliente"));
-    sbtCliente->setDefaultAction(aCliente);
+    sbtCliente = velto::speedButton(this, QStringLiteral("sbtCliente"), aCliente);
     onExecute(aColar, [this] { aColarExecute(); });
     onUpdate(aOK, [this] { return !eClienteCodigo->text().isEmpty(); });
 

@@ -5,6 +5,7 @@
 #include "common/formats.h"
 #include "common/routines_text.h"
 #include "data/tdma/tdma.h"
+#include "framework/speedbutton.h"
 #include "framework/cursorespera.h"
 #include "framework/errorguard.h"
 #include "framework/fields/datepicker.h"
@@ -65,9 +66,7 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
         onExecute(aVendedor, [this] { aVendedorExecute(); });
     else
         aVendedor->setEnabled(false);
-    sbtVendedor = new QToolButton(this);
-    sbtVendedor->setObjectName(QStringLiteral("sbtVendedor"));
-    sbtVendedor->setDefaultAction(aVendedor);
+    sbtVendedor = velto::speedButton(this, QStringLiteral("sbtVendedor"), aVendedor);
     onExecute(aColar, [this] { aColarExecute(); });
 
     dtpInicio = new DatePicker(this);

@@ -1,6 +1,7 @@
 #include "sales/tfvenda.h"
 
 #include "data/tdma/tdma.h"
+#include "framework/speedbutton.h"
 #include "framework/editwidth.h"
 #include "framework/errorguard.h"
 #include "framework/fields/radiogroup.h"
@@ -72,8 +73,7 @@ void TfVenda::buildControls()
     eClienteNome->setMaxLength(30);
     eClienteNome->setToolTip(QStringLiteral("Nome do cliente"));
     fitEdit(eClienteNome, {30, false});
-    sbtCliente = new QToolButton(this);
-    sbtCliente->setObjectName(QStringLiteral("sbtCliente"));
+    sbtCliente = velto::speedButton(this, QStringLiteral("sbtCliente"));
     rgHistorico = new RadioGroup(QStringLiteral("&Histórico"),
                                  {QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Visa"),
                                   QStringLiteral("Mastercard"), QStringLiteral("Convênio 1"),
