@@ -428,7 +428,7 @@ void TfConfigurarSistema::aRotaExecute()
 
 void TfConfigurarSistema::aCEPExecute()
 {
-    const auto achado = confirmPostalCode(semMascara(meCEP));
+    const auto achado = confirmPostalCode(semMascara(meCEP), this);
     if (!achado)
         return;
     for (auto [e, valor] : {std::pair{eEndereco, achado->street}, std::pair{eBairro, achado->district},
@@ -446,7 +446,7 @@ void TfConfigurarSistema::aCEPExecute()
 
 void TfConfigurarSistema::aCNPJExecute()
 {
-    const auto achado = confirmCompany(semMascara(meCNPJ).trimmed(), CompanyCuts::Settings);
+    const auto achado = confirmCompany(semMascara(meCNPJ).trimmed(), CompanyCuts::Settings, this);
     if (!achado)
         return;
     for (auto [e, valor] : {std::pair{eEndereco, achado->street}, std::pair{eNumero, achado->number},

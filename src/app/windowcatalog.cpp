@@ -68,9 +68,9 @@ WindowRegistry windowCatalog()
     // The person registers' commands served by other windows.
     PersonRegister::Commands &pessoa = PersonRegister::commands();
     pessoa.aEtiqueta = [](PersonRegister &w) { TfEtiqueta::Executar(*w.dsCadastro()); };
-    pessoa.aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet); };
+    pessoa.aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet, &w); };
     pessoa.aCNPJ = [](PersonRegister &w) {
-        fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()));
+        fillRowFromCompanyRegistry(*w.person().dataSet, personKind(w.person()), &w);
     };
     pessoa.aRota = [](PersonRegister &w) { openRouteToRow(*dmA, *w.person().dataSet); };
     pessoa.aRelatorioExtratoCliente = [](PersonRegister &w) {

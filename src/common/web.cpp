@@ -5,7 +5,6 @@
 #include "common/network_settings.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
@@ -41,8 +40,15 @@ struct FileSink
     }
 };
 
-// Runs the transfer while the application's events, the user's input aside, keep flowing.
-CURLcode performWithEvents(CURL *h)
+// Ends a transfer once the flag it watches is raised.
+int stopWhenCancelled(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool *>(cancel)->load() ? 1 : 0;
+}
+
+// Runs a cancellable transfer in short turns: left to itself libcurl looks at the flag
+// only about once a second while a server keeps silent.
+CURLcode performInTurns(CURL *h)
 {
     struct Multi
     {
@@ -59,11 +65,8 @@ CURLcode performWithEvents(CURL *h)
     while (running) {
         if (curl_multi_perform(multi.handle, &running) != CURLM_OK)
             return CURLE_FAILED_INIT;
-        if (!running)
-            break;
-        if (curl_multi_poll(multi.handle, nullptr, 0, 50, nullptr) != CURLM_OK)
+        if (running && curl_multi_poll(multi.handle, nullptr, 0, 50, nullptr) != CURLM_OK)
             return CURLE_FAILED_INIT;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     int left = 0;
     while (CURLMsg *message = curl_multi_info_read(multi.handle, &left))
@@ -72,15 +75,8 @@ CURLcode performWithEvents(CURL *h)
     return CURLE_FAILED_INIT;
 }
 
-// Ends a transfer once the flag it watches is raised.
-int stopWhenCancelled(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<const std::atomic_bool *>(cancel)->load() ? 1 : 0;
-}
-
 // One GET; the body goes to `write`/`target`.
-Answer get(const QString &address, curl_write_callback write, void *target, bool keepEventsFlowing = false,
-           const std::atomic_bool *cancel = nullptr)
+Answer get(const QString &address, curl_write_callback write, void *target, const std::atomic_bool *cancel = nullptr)
 {
     Answer answer;
     const QUrl url(address, QUrl::TolerantMode);
@@ -106,8 +102,7 @@ Answer get(const QString &address, curl_write_callback write, void *target, bool
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(cancel));
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
-    answer.code = keepEventsFlowing && QCoreApplication::instance() ? performWithEvents(h)
-                                                                    : curl_easy_perform(h);
+    answer.code = cancel ? performInTurns(h) : curl_easy_perform(h);
     if (answer.code != CURLE_OK)
         return answer;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
@@ -216,7 +211,7 @@ QString indentJson(const QString &json, int indent)
     return out;
 }
 
-JsonReply requestJson(const QString &url)
+JsonReply requestJson(const QString &url, const std::atomic_bool *cancel)
 {
     using Outcome = JsonReply::Outcome;
     JsonReply reply;
@@ -226,8 +221,12 @@ JsonReply requestJson(const QString &url)
         return reply;
     }
     QByteArray body;
-    const Answer answer = get(url, &collect, &body, true);
+    const Answer answer = get(url, &collect, &body, cancel);
     reply.status = answer.status;
+    if (cancel && *cancel) {
+        reply.outcome = Outcome::Cancelled;
+        return reply;
+    }
     if (const auto failure = transferFailure<Outcome>(answer.code)) {
         reply.outcome = *failure;
         return reply;
@@ -260,6 +259,8 @@ QString JsonReply::failureText() const
         return QStringLiteral("O serviço respondeu com o código HTTP %1.").arg(status);
     case Outcome::NotJson:
         return QStringLiteral("A resposta do serviço não está no formato JSON.");
+    case Outcome::Cancelled:
+        return QStringLiteral("Consulta cancelada.");
     case Outcome::Failed:
         break;
     }
@@ -277,7 +278,7 @@ FileReply requestFile(const QString &url, const std::atomic_bool *cancel, qint64
     }
     LimitedSink sink;
     sink.maxBytes = maxBytes;
-    const Answer answer = get(url, &LimitedSink::write, &sink, false, cancel);
+    const Answer answer = get(url, &LimitedSink::write, &sink, cancel);
     reply.status = answer.status;
     if (cancel && *cancel) {
         reply.outcome = Outcome::Cancelled;

@@ -22,7 +22,7 @@ namespace velto {
 // What a request for JSON came to.
 struct JsonReply
 {
-    enum class Outcome { Ok, BadAddress, NoConnection, TimedOut, Insecure, HttpError, NotJson, Failed };
+    enum class Outcome { Ok, BadAddress, NoConnection, TimedOut, Insecure, HttpError, NotJson, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
     long status = 0;           // the HTTP status, when an answer came
     QString text;              // the answer as it came, decoded
@@ -32,10 +32,10 @@ struct JsonReply
     QString failureText() const;
 };
 
-// GET of `url` whose answer should be JSON with status 200. While it waits, the
-// application's events other than the user's input keep flowing, so windows keep painting;
-// the network settings' time-outs end the wait.
-JsonReply requestJson(const QString &url);
+// GET of `url` whose answer should be JSON with status 200. Blocks its thread until the
+// answer is complete, the network settings' time-out passes or `cancel` is raised (checked
+// while the transfer runs); a window runs it on a worker thread.
+JsonReply requestJson(const QString &url, const std::atomic_bool *cancel = nullptr);
 
 // What a request for a file came to.
 struct FileReply

@@ -1,5 +1,6 @@
 #include "common/weblookups.h"
 
+#include "common/abort.h"
 #include "common/error.h"
 #include "common/network_settings.h"
 #include "common/routines_text.h"
@@ -23,10 +24,13 @@ QString serviceUrl(QString base, const QString &path, const QString &value)
 }
 
 // The service's answer when it is a JSON object; anything else fails with `notFound` and
-// the reason, an empty object (nothing found) with `notFound` alone.
-JsonReply answerOf(const QString &url, const QString &notFound)
+// the reason, an empty object (nothing found) with `notFound` alone; a cancelled request
+// aborts in silence.
+JsonReply answerOf(const QString &url, const QString &notFound, const std::atomic_bool *cancel)
 {
-    JsonReply reply = requestJson(url);
+    JsonReply reply = requestJson(url, cancel);
+    if (reply.outcome == JsonReply::Outcome::Cancelled)
+        throw Abort();
     if (reply.outcome != JsonReply::Outcome::Ok)
         throw Error(notFound + u'\n' + reply.failureText());
     if (!reply.document.isObject())
@@ -93,14 +97,28 @@ QString CompanyAnswer::confirmationText() const
            + QStringLiteral("\n\nOutras Informações Colar no Bloco de Notas\nAbrir Bloco de Notas e Ctrl V");
 }
 
-PostalCodeAnswer lookUpPostalCode(const QString &postalCode)
+QString postalCodeDigits(const QString &postalCode)
 {
     const QString digits = SomenteNumeros(postalCode);
     if (digits.size() != 8)
         throw Error(QStringLiteral("Informar CEP com 8 dígitos"));
+    return digits;
+}
+
+QString companyNumber(const QString &registryNumber)
+{
+    const QString number = trimControl(registryNumber);
+    if (number.size() != 14)
+        throw Error(QStringLiteral("Informar CNPJ com 14 dígitos"));
+    return number;
+}
+
+PostalCodeAnswer lookUpPostalCode(const QString &postalCode, const std::atomic_bool *cancel)
+{
+    const QString digits = postalCodeDigits(postalCode);
     const QString notFound = QStringLiteral("Não encontrou CEP: ") + digits;
-    const JsonReply reply
-        = answerOf(serviceUrl(networkSettings().postalCodeUrl, QStringLiteral("/ws/%1/json"), digits), notFound);
+    const JsonReply reply = answerOf(serviceUrl(networkSettings().postalCodeUrl, QStringLiteral("/ws/%1/json"), digits),
+                                     notFound, cancel);
     const QJsonObject answer = reply.document.object();
     // The service marks an unknown code with an "erro" member; a value merely containing
     // the word (a city called "Cerro Corá") is an answer like any other.
@@ -118,14 +136,12 @@ PostalCodeAnswer lookUpPostalCode(const QString &postalCode)
     return a;
 }
 
-CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts)
+CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts, const std::atomic_bool *cancel)
 {
-    const QString number = trimControl(registryNumber);
-    if (number.size() != 14)
-        throw Error(QStringLiteral("Informar CNPJ com 14 dígitos"));
+    const QString number = companyNumber(registryNumber);
     const QString notFound = QStringLiteral("Não encontrou CNPJ: ") + number;
-    const JsonReply reply
-        = answerOf(serviceUrl(networkSettings().companyRegistryUrl, QStringLiteral("/v1/cnpj/%1"), number), notFound);
+    const JsonReply reply = answerOf(
+        serviceUrl(networkSettings().companyRegistryUrl, QStringLiteral("/v1/cnpj/%1"), number), notFound, cancel);
     const QJsonObject answer = reply.document.object();
     if (member(answer, QStringLiteral("status")).compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0) {
         const QString reason = trimControl(member(answer, QStringLiteral("message")));

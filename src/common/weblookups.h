@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // The postal-code (CEP) and company-registry (CNPJ) lookups shared by the person registers
 // and the settings dialog: the check of the number, the request to the service of the
 // network settings, the judgement of the answer, the values freed of line breaks and control
@@ -44,17 +46,24 @@ struct CompanyAnswer
     QString confirmationText() const;
 };
 
-// Looks up the digits of `postalCode`. Throws velto::Error: "Informar CEP com 8 dígitos"
-// before any request when there are not exactly 8 digits; "Não encontrou CEP: " and the
-// digits when the service says so (its "erro" member, or an empty answer) or fails (a time-out
-// included), the failure's reason on a second line. A member missing from the answer counts
-// as empty.
-PostalCodeAnswer lookUpPostalCode(const QString &postalCode);
+// The digits of `postalCode`; throws velto::Error "Informar CEP com 8 dígitos" when there are
+// not exactly 8.
+QString postalCodeDigits(const QString &postalCode);
+// The trimmed `registryNumber`; throws velto::Error "Informar CNPJ com 14 dígitos" when it is
+// not 14 characters long (a CPF of 11 digits included).
+QString companyNumber(const QString &registryNumber);
 
-// Looks up the trimmed `registryNumber`. Throws velto::Error: "Informar CNPJ com 14 dígitos"
-// when it is not 14 characters long; "Não encontrou CNPJ: " and the number when the service
-// says so (its "status" "ERROR", with its own message on a second line, or an empty answer)
-// or fails.
-CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts);
+// Looks up the digits of `postalCode`, checked as above before any request. Throws
+// velto::Error "Não encontrou CEP: " and the digits when the service says so (its "erro"
+// member, or an empty answer) or fails (a time-out included), the failure's reason on a second
+// line; velto::Abort once `cancel` is raised. A member missing from the answer counts as empty.
+// Blocks its thread while the service is asked.
+PostalCodeAnswer lookUpPostalCode(const QString &postalCode, const std::atomic_bool *cancel = nullptr);
+
+// Looks up the trimmed `registryNumber`, checked as above before any request. Throws
+// velto::Error "Não encontrou CNPJ: " and the number when the service says so (its "status"
+// "ERROR", with its own message on a second line, or an empty answer) or fails; velto::Abort
+// once `cancel` is raised.
+CompanyAnswer lookUpCompany(const QString &registryNumber, CompanyCuts cuts, const std::atomic_bool *cancel = nullptr);
 
 } // namespace velto

@@ -1,27 +1,24 @@
 #include "framework/weblookupflow.h"
 
 #include "common/messages.h"
-#include "framework/cursorespera.h"
+#include "framework/workwithprogress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QScopeGuard>
 
 namespace velto {
 
 namespace {
 
 template <typename Answer, typename LookUp>
-std::optional<Answer> confirmed(LookUp lookUp)
+std::optional<Answer> confirmed(QWidget *parent, const QString &caption, const QString &asking, LookUp lookUp)
 {
-    Answer answer;
-    {
-        cursorEspera(true);
-        const auto restore = qScopeGuard([] { cursorEspera(false); });
-        answer = lookUp();
-    }
-    QGuiApplication::clipboard()->setText(answer.clipboardText);
-    if (messages().show(Messages::Icon::Question, QStringLiteral("Alterar"), answer.confirmationText(),
+    std::optional<Answer> answer;
+    const ProgressWindow window{QStringLiteral("webLookupProgress"), caption, asking, 0};
+    if (!runWithProgress(parent, window, [&](WorkProgress &progress) { answer = lookUp(&progress.cancelFlag()); }))
+        return std::nullopt;
+    QGuiApplication::clipboard()->setText(answer->clipboardText);
+    if (messages().show(Messages::Icon::Question, QStringLiteral("Alterar"), answer->confirmationText(),
                         Messages::Ok | Messages::Cancel)
         != Messages::Ok)
         return std::nullopt;
@@ -30,14 +27,20 @@ std::optional<Answer> confirmed(LookUp lookUp)
 
 } // namespace
 
-std::optional<PostalCodeAnswer> confirmPostalCode(const QString &postalCode)
+std::optional<PostalCodeAnswer> confirmPostalCode(const QString &postalCode, QWidget *parent)
 {
-    return confirmed<PostalCodeAnswer>([&] { return lookUpPostalCode(postalCode); });
+    const QString digits = postalCodeDigits(postalCode);   // refused before any window comes up
+    return confirmed<PostalCodeAnswer>(parent, QStringLiteral("Pesquisa CEP"),
+                                       QStringLiteral("Consultando o CEP %1...").arg(digits),
+                                       [&](const std::atomic_bool *cancel) { return lookUpPostalCode(digits, cancel); });
 }
 
-std::optional<CompanyAnswer> confirmCompany(const QString &registryNumber, CompanyCuts cuts)
+std::optional<CompanyAnswer> confirmCompany(const QString &registryNumber, CompanyCuts cuts, QWidget *parent)
 {
-    return confirmed<CompanyAnswer>([&] { return lookUpCompany(registryNumber, cuts); });
+    const QString number = companyNumber(registryNumber);
+    return confirmed<CompanyAnswer>(parent, QStringLiteral("Pesquisar CNPJ"),
+                                    QStringLiteral("Consultando o CNPJ %1...").arg(number),
+                                    [&](const std::atomic_bool *cancel) { return lookUpCompany(number, cuts, cancel); });
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #include "registers/personlookups.h"
 
+#include "common/error.h"
 #include "common/system.h"
 #include "data/tdma/tdma.h"
 #include "framework/weblookupflow.h"
@@ -21,9 +22,60 @@ QString rowText(const DataSet &cds, const QString &column)
     return cds.fieldByName(column).asString();
 }
 
-// Writes the values that are not empty, in the order given.
-void writeRow(DataSet &cds, std::initializer_list<std::pair<const char *, QString>> values)
+// The ID of the row at `pos`.
+QVariant rowId(const DataSet &cds, int pos)
 {
+    const Field *id = cds.findField(QLatin1StringView("ID"));
+    return id ? cds.valueAt(pos, id->index()) : QVariant();
+}
+
+// The row a lookup was asked for, found again when its answer comes: the same stored row
+// (its place among the rows and its ID), or the same new row still being typed.
+class AskedRow
+{
+public:
+    explicit AskedRow(const DataSet &cds)
+        : m_bookmark(cds.bookmark()), m_position(cds.recNo()),
+          m_inserting(cds.state() == DataSetState::Insert),
+          m_id(m_bookmark == NoBookmark ? QVariant() : rowId(cds, m_position))
+    {
+    }
+
+    // Puts the dataset back on that row when it moved and nothing is being typed elsewhere;
+    // refuses when the row is gone or cannot be reached, so the answer never lands elsewhere.
+    void reach(DataSet &cds) const
+    {
+        if (isCurrent(cds))
+            return;
+        const int pos = m_inserting || !cds.isActive() || cds.isEditing() ? -1 : cds.positionOf(m_bookmark);
+        if (pos >= 0 && rowId(cds, pos) == m_id) {
+            cds.setRecNo(pos);
+            if (isCurrent(cds))
+                return;
+        }
+        throw Error(QStringLiteral("O registro consultado não está mais disponível: nada foi alterado."));
+    }
+
+private:
+    bool isCurrent(const DataSet &cds) const
+    {
+        if (!cds.isActive() || cds.recNo() < 0)
+            return false;
+        if (m_inserting)
+            return cds.state() == DataSetState::Insert && cds.recNo() == m_position;
+        return cds.bookmark() == m_bookmark && rowId(cds, cds.recNo()) == m_id;
+    }
+
+    Bookmark m_bookmark;
+    int m_position;
+    bool m_inserting;
+    QVariant m_id;
+};
+
+// Writes the values that are not empty, in the order given, into the row asked for.
+void writeRow(DataSet &cds, const AskedRow &asked, std::initializer_list<std::pair<const char *, QString>> values)
+{
+    asked.reach(cds);
     if (!cds.isEditing())
         cds.edit();
     for (const auto &[column, value] : values)
@@ -41,25 +93,29 @@ QStringList address(const DataSet &cds)
 
 } // namespace
 
-void fillRowFromPostalCode(DataSet &cds)
+void fillRowFromPostalCode(DataSet &cds, QWidget *window)
 {
-    const auto found = confirmPostalCode(rowText(cds, QStringLiteral("CEP")));
+    cds.updateRecord();   // the CEP as typed, and nothing typed left to overwrite the answer
+    const AskedRow asked(cds);
+    const auto found = confirmPostalCode(rowText(cds, QStringLiteral("CEP")), window);
     if (!found)
         return;
-    writeRow(cds, {{"ENDERECO", found->street}, {"BAIRRO", found->district}, {"CIDADE", found->city},
-                   {"UF", found->state}});
+    writeRow(cds, asked,
+             {{"ENDERECO", found->street}, {"BAIRRO", found->district}, {"CIDADE", found->city}, {"UF", found->state}});
 }
 
-void fillRowFromCompanyRegistry(DataSet &cds, PersonKind kind)
+void fillRowFromCompanyRegistry(DataSet &cds, PersonKind kind, QWidget *window)
 {
+    cds.updateRecord();
+    const AskedRow asked(cds);
     const bool seller = kind == PersonKind::Seller;
     const auto found = confirmCompany(rowText(cds, QStringLiteral("CNPJ")),
-                                      seller ? CompanyCuts::Seller : CompanyCuts::Register);
+                                      seller ? CompanyCuts::Seller : CompanyCuts::Register, window);
     if (!found)
         return;
-    writeRow(cds, {{"NOME", seller ? QString() : found->name}, {"ENDERECO", found->street},
-                   {"NUMERO", found->number}, {"BAIRRO", found->district}, {"CIDADE", found->city},
-                   {"UF", found->state}, {"CEP", found->postalCode}});
+    writeRow(cds, asked,
+             {{"NOME", seller ? QString() : found->name}, {"ENDERECO", found->street}, {"NUMERO", found->number},
+              {"BAIRRO", found->district}, {"CIDADE", found->city}, {"UF", found->state}, {"CEP", found->postalCode}});
 }
 
 void openRouteToRow(TdmA &dm, const DataSet &cds)

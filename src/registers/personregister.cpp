@@ -183,6 +183,8 @@ PersonRegister::Command PersonRegister::keepingName(const Command &lookup) const
     // whatever the lookup fills, the row's NOME comes out as it went in
     return [lookup](PersonRegister &w) {
         DataSet *cds = w.dsCadastro();
+        if (cds)
+            cds->updateRecord();   // a name being typed is the one kept
         const bool row = cds && cds->isActive() && (cds->isEditing() || !cds->isEmpty());
         const QVariant nome = row ? cds->fieldByName(QStringLiteral("NOME")).value() : QVariant();
         const auto restore = qScopeGuard([cds, row, nome] {

@@ -1,8 +1,10 @@
 // The settings dialog on a fresh database: what it loads (the database over the saved control
 // states, a missing row reported), what OK writes (only the changed columns, values verbatim,
 // the password encrypted) and copies into TdmA only after the write succeeded, the purge
-// question, the folders, the document checks and the two web lookups against a local fake.
+// question, the folders, the document checks and the two web lookups against a local fake
+// (one of them cancelled while the service is slow).
 #include "admin/tfconfigurarsistema.h"
+#include "clerk.h"
 #include "common/error.h"
 #include "common/network_settings.h"
 #include "common/secret.h"
@@ -12,12 +14,16 @@
 #include "framework/dicas.h"
 #include "registerfixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::FakeHttpServer;
 using velto::test::RegisterFixture;
 
@@ -46,6 +52,16 @@ class TestTfConfigurarSistema : public QObject
     {
         w.updateActions();
         w.aOK->trigger();
+    }
+
+    // Both web lookups ask `server`, waiting at most `timeoutSeconds`.
+    static void askLookupsAt(const FakeHttpServer &server, int timeoutSeconds)
+    {
+        NetworkSettings net;
+        net.postalCodeUrl = server.url();
+        net.companyRegistryUrl = server.url();
+        net.timeoutSeconds = timeoutSeconds;
+        setNetworkSettings(net);
     }
 
     QList<velto::test::ScriptedMessages::Shown> boxes(Messages::Icon icon)
@@ -403,11 +419,7 @@ private slots:
     void lookupsFillAndOkWritesThem()
     {
         FakeHttpServer server;
-        NetworkSettings net;
-        net.postalCodeUrl = server.url();
-        net.companyRegistryUrl = server.url();
-        net.timeoutSeconds = 5;
-        setNetworkSettings(net);
+        askLookupsAt(server, 5);
         FakeHttpServer::Response cep;
         cep.body = "{\"cep\": \"59935-000\", \"logradouro\": \"Rua Cerro Corá\", \"bairro\": \"Centro\", "
                    "\"localidade\": \"Cerro Corá\", \"uf\": \"RN\"}";
@@ -442,6 +454,43 @@ private slots:
         QCOMPARE(stored(QStringLiteral("UF")), QStringLiteral("SP"));
         QCOMPARE(stored(QStringLiteral("CEP")), QStringLiteral("13015001"));
         QCOMPARE(stored(QStringLiteral("NOME_BANCA")), QStringLiteral("Banca Antiga"));
+    }
+
+    // A late answer, cancelled with "Cancelar" on the progress window: the edits stay as
+    // they were and unmarked, so OK stores none of it.
+    void slowLookupCancelled()
+    {
+        FakeHttpServer server;
+        askLookupsAt(server, 30);
+        FakeHttpServer::Response late;
+        late.body = R"({"logradouro": "Rua Tardia", "bairro": "Centro", "localidade": "Natal", "uf": "RN"})";
+        late.delayMs = 8000;
+        server.setResponse("/ws/20000000/json", late);
+
+        TfConfigurarSistema w;
+        QVERIFY(Clerk::bringUp(&w));
+        QString progressName;
+        Clerk::whenModal([&](QWidget *progress) {
+            progressName = progress->objectName();
+            QVERIFY(QTest::qWaitFor([&server] { return !server.requests().isEmpty(); }, 5000));
+            Clerk::click(progress->findChild<QPushButton *>(QStringLiteral("bCancelar")));
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Clerk::click(w.findChild<QAbstractButton *>(QStringLiteral("sbtCEP")));
+        const qint64 took = clock.elapsed();
+
+        QCOMPARE(progressName, QStringLiteral("webLookupProgress"));
+        QVERIFY2(took < 4000, qPrintable(QString::number(took)));   // the service answers after 8 s
+        QVERIFY(m_fx->messages().shown.isEmpty());
+        QCOMPARE(w.eEndereco->text(), QStringLiteral("Rua A"));
+        QVERIFY(!w.eEndereco->isModified());
+        QCOMPARE(w.cbUF->currentText(), QStringLiteral("RJ"));
+        ok(w);
+        setNetworkSettings({});
+        QCOMPARE(m_fx->errors(), QStringList());
+        QCOMPARE(stored(QStringLiteral("ENDERECO")), QStringLiteral("Rua A"));
+        QCOMPARE(stored(QStringLiteral("UF")), QStringLiteral("RJ"));
     }
 
     void routeOpensTheMap()

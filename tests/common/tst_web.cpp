@@ -6,8 +6,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using velto::test::FakeHttpServer;
 using Encoding = FakeHttpServer::Response::Encoding;
@@ -42,7 +45,7 @@ private slots:
     void consultarJsonDecodesTheNamedCharset();
     void requestJsonNamesEachFailure_data();
     void requestJsonNamesEachFailure();
-    void requestJsonKeepsEventsFlowingWhileWaiting();
+    void requestJsonEndsAtOnceWhenCancelled();
     void indentKeepsStringsAsWritten();
     void baixarArquivo();
     void baixarArquivoFailureKeepsTheOldFile_data();
@@ -164,20 +167,31 @@ void TestWeb::requestJsonNamesEachFailure()
     QCOMPARE(reply.document.isObject(), reply.outcome == velto::JsonReply::Outcome::Ok);
 }
 
-void TestWeb::requestJsonKeepsEventsFlowingWhileWaiting()
+// A cancel raised while the service keeps silent ends the request at once (libcurl left to
+// itself would notice it only a second later), long before the answer or the time-out.
+void TestWeb::requestJsonEndsAtOnceWhenCancelled()
 {
     FakeHttpServer server;
     FakeHttpServer::Response slow;
     slow.body = PostalCode;
-    slow.delayMs = 600;
+    slow.delayMs = 8000;
     server.setResponse("/slow", slow);
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(50);
+    std::atomic_bool cancel{false};
+    std::thread clerk([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
 
-    QCOMPARE(int(velto::requestJson(server.url(QStringLiteral("/slow"))).outcome), int(velto::JsonReply::Outcome::Ok));
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    const velto::JsonReply reply = velto::requestJson(server.url(QStringLiteral("/slow")), &cancel);
+
+    const qint64 took = clock.elapsed();
+    clerk.join();
+    QCOMPARE(int(reply.outcome), int(velto::JsonReply::Outcome::Cancelled));
+    QVERIFY(reply.document.isNull());
+    QVERIFY2(took < 900, qPrintable(QString::number(took)));
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestWeb::indentKeepsStringsAsWritten()

@@ -1,8 +1,11 @@
 // The web commands of the person registers over TdmA's datasets on a fresh database, asking a
 // local fake HTTP server: the postal-code and company-registry lookups (what they send, the
 // box, the clipboard, the row they fill and what the apply stores), every kind of failure
-// leaving the row as it was, the seller's NOME, the settings dialog's calls of the same
+// leaving the row as it was, the seller's NOME, the answer bound to the row it was asked for,
+// the registers' windows driven by the clerk (a lookup typed, confirmed and applied; a slow
+// service cancelled while the window keeps turning), the settings dialog's calls of the same
 // lookups, and the route's address, caught before it reaches a browser.
+#include "clerk.h"
 #include "common/error.h"
 #include "common/network_settings.h"
 #include "common/system.h"
@@ -10,15 +13,22 @@
 #include "framework/weblookupflow.h"
 #include "registerfixture.h"
 #include "registers/personlookups.h"
+#include "registers/tfcliente.h"
+#include "registers/tffornecedor.h"
+#include "registers/tfvendedor.h"
 
 #include <QClipboard>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::FakeHttpServer;
 using velto::test::RegisterFixture;
 
@@ -57,6 +67,22 @@ FakeHttpServer::Response json(const QByteArray &body, int status = 200)
     return r;
 }
 
+PersonRegister *personWindow(const QString &table)
+{
+    if (table == u"FORNECEDOR")
+        return new TfFornecedor;
+    if (table == u"CLIENTE")
+        return new TfCliente;
+    return new TfVendedor;
+}
+
+PersonKind kindOf(const QString &table)
+{
+    if (table == u"VENDEDOR")
+        return PersonKind::Seller;
+    return table == u"CLIENTE" ? PersonKind::Customer : PersonKind::Supplier;
+}
+
 // The message a call throws; empty when it throws nothing.
 QString failureOf(const std::function<void()> &call)
 {
@@ -87,6 +113,7 @@ class TestPersonLookups : public QObject
                        : table == u"CLIENTE"  ? dm().cdsCliente
                                               : dm().cdsVendedor;
         cds.close();
+        dm().provedor(cds).clearParams();   // a window's search leaves its own
         dm().provedor(cds).setSql(QStringLiteral("SELECT * FROM %1 WHERE CODIGO = 1").arg(table));
         dm().Abrir(cds);
         return cds;
@@ -122,6 +149,18 @@ class TestPersonLookups : public QObject
 
     const velto::test::ScriptedMessages::Shown &lastBox() { return m_fx->messages().shown.constLast(); }
 
+    // The register's window on the row of code 1, its form page shown, as the clerk gets there.
+    static void openOnForm(PersonRegister &w)
+    {
+        QVERIFY(Clerk::bringUp(&w));
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));   // "&Pesquisa"
+        Clerk::click(w.eCodigoDe);
+        QVERIFY(Clerk::type(QStringLiteral("1")));
+        QVERIFY(Clerk::press(Qt::Key_S, Qt::AltModifier));   // "Pe&squisar"
+        QVERIFY(Clerk::press(Qt::Key_F, Qt::AltModifier));   // "&Formulário"
+        QCOMPARE(w.dsCadastro()->fieldByName(QStringLiteral("CODIGO")).asInteger(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -129,6 +168,13 @@ private slots:
         m_fx->dm().Usuario = QStringLiteral("SYSDBA");
         m_fx->exec(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CADASTRO, PAGAMENTO) "
                                   "VALUES (1, 'Pessoa Antiga', CURRENT_DATE, CURRENT_DATE)"));
+        m_fx->exec(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, ENDERECO, CEP, CADASTRO, PAGAMENTO) "
+                                  "VALUES (2, 'Vizinha', 'Rua Dois', '02002000', CURRENT_DATE, CURRENT_DATE)"));
+        // the registers' commands as the program gives them
+        PersonRegister::commands().aCEP = [](PersonRegister &w) { fillRowFromPostalCode(*w.person().dataSet, &w); };
+        PersonRegister::commands().aCNPJ = [](PersonRegister &w) {
+            fillRowFromCompanyRegistry(*w.person().dataSet, kindOf(w.person().table), &w);
+        };
         // customer 1 and the administrator's seller are in the new database; init() fills them
         m_previousOpener = setDesktopOpener([this](const QString &url) {
             m_opened << url;
@@ -138,6 +184,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        PersonRegister::commands() = {};
         setDesktopOpener(m_previousOpener);
         setNetworkSettings({});
         m_server.reset();
@@ -156,7 +203,7 @@ private slots:
             "CEP = '01001000', CNPJ = '11222333000181'");
         for (const char *table : {"FORNECEDOR", "CLIENTE"})
             m_fx->exec(QStringLiteral("UPDATE %1 SET NOME = 'Pessoa Antiga', %2 WHERE CODIGO = 1").arg(table, address));
-        m_fx->exec(QStringLiteral("UPDATE VENDEDOR SET %1 WHERE CODIGO = 1").arg(address));
+        m_fx->exec(QStringLiteral("UPDATE VENDEDOR SET NOME = 'SYSDBA', %1 WHERE CODIGO = 1").arg(address));
         m_opened.clear();
     }
 
@@ -455,6 +502,198 @@ private slots:
 
         QCOMPARE(m_server->requests().first().target, QByteArray("/v1/cnpj/AB%2FCD%3FEF%2312%2034"));
         QCOMPARE(cds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Codificada"));
+    }
+
+    // ---- the answer and its row ----
+
+    // The answer goes to the row it was asked for and nowhere else: a dataset moved meanwhile
+    // is put back on that row; one that no longer holds it, or is typing another row, takes
+    // nothing and the clerk is told. (The progress window is modal, so here the dataset is
+    // moved by a timer.)
+    void answerGoesToTheRowAskedFor_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        const QString gone = QStringLiteral("O registro consultado não está mais disponível: nada foi alterado.");
+        QTest::newRow("moved to another row") << "next" << QString();
+        QTest::newRow("typing another row") << "edit" << gone;
+        QTest::newRow("register closed") << "close" << gone;
+    }
+
+    void answerGoesToTheRowAskedFor()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        FakeHttpServer::Response late = json(PostalCodeHit);
+        late.delayMs = 700;
+        m_server->setResponse("/ws/01001000/json", late);
+        DataSet &cds = dm().cdsFornecedor;
+        cds.close();
+        dm().provedor(cds).clearParams();
+        dm().provedor(cds).setSql(QStringLiteral("SELECT * FROM FORNECEDOR WHERE CODIGO IN (1, 2) ORDER BY CODIGO"));
+        dm().Abrir(cds);
+        QCOMPARE(cds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 1);
+        QTimer::singleShot(150, [&cds, meanwhile] {
+            if (meanwhile == u"close") {
+                cds.close();
+                return;
+            }
+            cds.next();
+            if (meanwhile == u"edit") {
+                cds.edit();
+                cds.fieldByName(QStringLiteral("OBSERVACAO")).setValue(QStringLiteral("digitando"));
+            }
+        });
+        m_fx->messages().answers << Messages::Ok;
+
+        QCOMPARE(failureOf([&] { fillRowFromPostalCode(cds); }), message);
+
+        const QString street = QString::fromLatin1(LongStreet.left(40));
+        if (message.isEmpty()) {
+            QCOMPARE(cds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 1);
+            QCOMPARE(cds.fieldByName(QStringLiteral("ENDERECO")).asString(), street);
+            dm().Aplicar(cds);
+        } else if (cds.isActive()) {
+            QCOMPARE(cds.fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);
+            QCOMPARE(cds.fieldByName(QStringLiteral("ENDERECO")).asString(), QStringLiteral("Rua Dois"));
+            cds.cancel();
+        }
+        const auto address = [this](int code) {
+            return m_fx->scalar(QStringLiteral("SELECT ENDERECO FROM FORNECEDOR WHERE CODIGO = %1").arg(code)).toString();
+        };
+        QCOMPARE(address(1), message.isEmpty() ? street : QStringLiteral("Rua Velha"));
+        QCOMPARE(address(2), QStringLiteral("Rua Dois"));
+    }
+
+    // ---- the registers' windows ----
+
+    // The clerk types the number into the form and, without leaving the edit, clicks the
+    // button beside it, confirms the box and applies with Alt+A: the lookup asked for what was
+    // typed, and the database holds the answer. A seller's name being typed is the one kept.
+    void lookupThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");   // typed into dbeNome last, when not empty
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QStringList>("expected");   // AddressColumns
+        QTest::newRow("postal code, supplier")
+            << "FORNECEDOR" << "dbeCEP" << "59935000" << QString() << QByteArray("/ws/59935000/json")
+            << QStringList{"Pessoa Antiga", QString::fromLatin1(LongStreet.left(40)), "10", "Centro", "Cerro Corá",
+                           "RN", "59935000", "11222333000181"};
+        QTest::newRow("company, customer")
+            << "CLIENTE" << "dbeCNPJ" << "11444777000161" << QString() << QByteArray("/v1/cnpj/11444777000161")
+            << QStringList{"CINE TERROR E FILMES DISTRIBUI", "R. Barão de Jaguara", "12345", "Centro", "Campinas",
+                           "SP", "13015001", "11444777000161"};
+        QTest::newRow("company, seller typing its name")
+            << "VENDEDOR" << "dbeCNPJ" << "11444777000161" << "VENDEDOR NOVO" << QByteArray("/v1/cnpj/11444777000161")
+            << QStringList{"VENDEDOR NOVO", "R. Barão de Jaguara", "12345", "Centro", "Campinas", "SP", "13015001",
+                           "11444777000161"};
+    }
+
+    void lookupThroughTheWindow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, target);
+        QFETCH(QStringList, expected);
+        m_server->setResponse("/ws/59935000/json", json(PostalCodeHit));
+        m_server->setResponse("/v1/cnpj/11444777000161", json(CompanyHit));
+        std::unique_ptr<PersonRegister> w(personWindow(table));
+        openOnForm(*w);
+        m_fx->messages().answers << Messages::Ok;
+
+        Clerk::click(w->control<QLineEdit>(edit));
+        QVERIFY(Clerk::retype(typed));
+        if (!name.isEmpty()) {
+            Clerk::click(w->dbeNome);
+            QVERIFY(Clerk::retype(name));
+        }
+        Clerk::click(w->findChild<QAbstractButton *>(edit == u"dbeCEP" ? QStringLiteral("sbtCEP") : QStringLiteral("sbtCNPJ")));
+
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().target, target);
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+        QCOMPARE(lastBox().caption, QStringLiteral("Alterar"));
+        QCOMPARE(w->control<QLineEdit>(QStringLiteral("dbeCidade"))->text(), expected[4]);   // the form shows it
+        QVERIFY(Clerk::press(Qt::Key_A, Qt::AltModifier));   // "&Aplicar"
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(w->dsCadastro()->state(), DataSetState::Browse);
+        QCOMPARE(stored(table), expected);
+    }
+
+    // A service that answers late: behind the progress window the window's event loop keeps
+    // turning (a timer ticks) under the wait cursor, and "Cancelar", clicked or Esc, ends the
+    // lookup at once, with nothing shown, copied or changed.
+    void slowLookupCancelled_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("postal code, Cancelar clicked") << "FORNECEDOR" << "sbtCEP" << false;
+        QTest::newRow("postal code, Esc") << "VENDEDOR" << "sbtCEP" << true;
+        QTest::newRow("company, Cancelar clicked") << "CLIENTE" << "sbtCNPJ" << false;
+    }
+
+    void slowLookupCancelled()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, button);
+        QFETCH(bool, escape);
+        setHosts(m_server->url(), m_server->url(), 30);
+        FakeHttpServer::Response late = json(PostalCodeHit);
+        late.delayMs = 8000;
+        m_server->setResponse("/ws/01001000/json", late);
+        late.body = CompanyHit;
+        m_server->setResponse("/v1/cnpj/11222333000181", late);
+        std::unique_ptr<PersonRegister> w(personWindow(table));
+        openOnForm(*w);
+        const QStringList before = row(*w->dsCadastro());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(20);
+
+        QString progressName;
+        QString cancelText;
+        std::optional<Qt::CursorShape> cursor;
+        int ticksWhileWaiting = 0;
+        Clerk::whenModal([&](QWidget *progress) {
+            progressName = progress->objectName();
+            QVERIFY(QTest::qWaitFor([this] { return !m_server->requests().isEmpty(); }, 5000));
+            const int atStart = ticks;
+            QTest::qWait(300);
+            ticksWhileWaiting = ticks - atStart;
+            if (const QCursor *c = QGuiApplication::overrideCursor())
+                cursor = c->shape();
+            auto *cancel = progress->findChild<QPushButton *>(QStringLiteral("bCancelar"));
+            QVERIFY(cancel);
+            cancelText = cancel->text();
+            if (escape)
+                Clerk::press(Qt::Key_Escape);
+            else
+                Clerk::click(cancel);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Clerk::click(w->findChild<QAbstractButton *>(button));
+        const qint64 took = clock.elapsed();
+
+        QCOMPARE(progressName, QStringLiteral("webLookupProgress"));
+        QCOMPARE(cancelText, QStringLiteral("Cancelar"));
+        QVERIFY(cursor && *cursor == Qt::WaitCursor);
+        QVERIFY2(ticksWhileWaiting >= 5, qPrintable(QString::number(ticksWhileWaiting)));
+        QVERIFY2(took < 4000, qPrintable(QString::number(took)));   // the service answers after 8 s
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(m_fx->messages().shown.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), Previous);
+        QCOMPARE(w->dsCadastro()->state(), DataSetState::Browse);
+        QCOMPARE(row(*w->dsCadastro()), before);
+        QCOMPARE(stored(table), before);
     }
 
     // ---- the settings dialog's calls ----

@@ -3,23 +3,15 @@
 #include "common/network_settings.h"
 #include "common/web.h"
 #include "data/dataset/dataset.h"
+#include "framework/workwithprogress.h"
 #include "registers/covers/covercommands.h"
 #include "registers/covers/coverstore.h"
 
-#include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTemporaryFile>
-#include <QThread>
-#include <QVBoxLayout>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 namespace velto {
@@ -90,52 +82,6 @@ Outcome fetch(const QString &folder, const NetworkSettings &hosts, const QString
     return {Outcome::Failed, failures.join(QStringLiteral("; "))};
 }
 
-// The modal progress window: which cover is being fetched, how far the list is, and
-// "Cancelar". Closing it cancels too; it goes away when the work has stopped.
-class ProgressWindow : public QDialog
-{
-public:
-    ProgressWindow(QWidget *parent, int total, std::atomic_bool &cancel) : QDialog(parent), m_cancel(cancel)
-    {
-        setObjectName(QStringLiteral("fDownloadCapa"));
-        setWindowTitle(QStringLiteral("Download Capa"));
-        setWindowModality(Qt::ApplicationModal);
-        auto *layout = new QVBoxLayout(this);
-        m_label = new QLabel(this);
-        m_label->setObjectName(QStringLiteral("lCapa"));
-        m_label->setMinimumWidth(320);
-        layout->addWidget(m_label);
-        m_bar = new QProgressBar(this);
-        m_bar->setRange(0, total);
-        m_bar->setValue(0);
-        layout->addWidget(m_bar);
-        m_button = new QPushButton(QStringLiteral("Cancelar"), this);
-        m_button->setObjectName(QStringLiteral("bCancelar"));
-        layout->addWidget(m_button, 0, Qt::AlignHCenter);
-        connect(m_button, &QPushButton::clicked, this, &ProgressWindow::reject);
-    }
-
-    void step(int done, const QString &text)
-    {
-        m_bar->setValue(done);
-        if (!m_cancel)
-            m_label->setText(text);
-    }
-
-    void reject() override
-    {
-        m_cancel = true;
-        m_button->setEnabled(false);
-        m_label->setText(QStringLiteral("Cancelando..."));
-    }
-
-private:
-    std::atomic_bool &m_cancel;
-    QLabel *m_label;
-    QProgressBar *m_bar;
-    QPushButton *m_button;
-};
-
 QString report(const std::vector<Edition> &editions, const std::vector<Outcome> &outcomes, bool cancelled,
                int &notFound)
 {
@@ -184,37 +130,26 @@ void downloadCovers(QWidget *parent, DataSet &editions)
     for (int pos = 0; pos < editions.rowCount(); ++pos)
         list.push_back({editions.valueAt(pos, capa).toString(), editions.valueAt(pos, nome).toString()});
 
-    std::atomic_bool cancel{false};
     std::vector<Outcome> outcomes;
     outcomes.reserve(list.size());
-    ProgressWindow window(parent, int(list.size()), cancel);
-    QObject receiver;   // lives on this thread: the worker's progress is posted to it
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (std::size_t i = 0; i < list.size() && !cancel; ++i) {
-            const QString text = covers::fileName(list[i].capa) + QStringLiteral(".jpg ") + list[i].name;
-            QMetaObject::invokeMethod(&receiver, [&window, &editions, i, text] {
-                window.step(int(i), text);
-                // the list follows, as the user watches it
+    const ProgressWindow window{QStringLiteral("fDownloadCapa"), QStringLiteral("Download Capa"), {}, int(list.size())};
+    const bool ranToEnd = runWithProgress(parent, window, [&](WorkProgress &progress) {
+        for (std::size_t i = 0; i < list.size() && !progress.cancelled(); ++i) {
+            progress.report(int(i), covers::fileName(list[i].capa) + QStringLiteral(".jpg ") + list[i].name);
+            // the list follows, as the user watches it
+            progress.post([&editions, i] {
                 if (int(i) < editions.rowCount())
                     editions.setRecNo(int(i));
-            }, Qt::QueuedConnection);
-            const Outcome o = fetch(folder, hosts, list[i].capa, cancel);
+            });
+            const Outcome o = fetch(folder, hosts, list[i].capa, progress.cancelFlag());
             if (o.kind == Outcome::Cancelled)
                 break;
             outcomes.push_back(o);
         }
-    }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    window.show();
-    loop.exec();
-    worker->wait();
-    QCoreApplication::sendPostedEvents(&receiver);
-    window.hide();
+    });
 
     int notFound = 0;
-    const QString text = report(list, outcomes, cancel, notFound);
+    const QString text = report(list, outcomes, !ranToEnd, notFound);
     messages().information(notFound > 0 ? QStringLiteral("Capa não encontrada: %1").arg(notFound)
                                         : QStringLiteral("Download Capa"),
                            text);
