@@ -5,6 +5,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/tdma/tdma.h"
 
 #include <QProgressDialog>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,50 +32,144 @@ bool totalRecall(DataSet &cds)
     return field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("T");
 }
 
-// ENCALHE and VENDA of every listed row as stored when a command starts. The rows a command
-// writes in its transaction are merged into the list before the commit, so a failure puts
-// these back by hand.
-class StoredFigures
+// The places of the item's own figures a command works from and writes: REMESSA, ENCALHE, VENDA.
+std::vector<int> itemFigures(const DataSet &cds)
+{
+    std::vector<int> fields;
+    for (const char *name : {"REMESSA", "ENCALHE", "VENDA"})
+        fields.push_back(cds.fieldByName(QLatin1String(name)).index());
+    return fields;
+}
+
+using RowValues = std::vector<std::pair<int, QVariant>>;
+
+// The item's figures of every listed row as the list shows them when a command starts, put
+// back when an attempt is rolled back: its rows were edited, and merged when its write went
+// through before the commit failed, so nothing of it stays in memory.
+class ListedFigures
 {
 public:
-    explicit StoredFigures(DataSet &cds)
-        : m_cds(cds), m_encalhe(field(cds, "ENCALHE").index()), m_venda(field(cds, "VENDA").index())
+    explicit ListedFigures(DataSet &cds) : m_cds(cds)
     {
-        const int n = cds.recordCount();
-        m_rows.reserve(std::size_t(n));
+        const std::vector<int> fields = itemFigures(cds);
+        m_rows.reserve(std::size_t(cds.recordCount()));
         for (int pos = 0; pos < cds.rowCount(); ++pos) {
             const RowId row = cds.rowAt(pos);
-            if (row != NoBookmark)
-                m_rows.emplace_back(row, cds.rowValue(row, m_encalhe), cds.rowValue(row, m_venda));
+            if (row == NoBookmark)
+                continue;
+            RowValues values;
+            for (const int f : fields)
+                values.emplace_back(f, cds.rowValue(row, f));
+            m_rows.emplace_back(row, std::move(values));
         }
     }
 
     void putBack()
     {
         m_cds.disableControls();
-        const auto liberar = qScopeGuard([this] { m_cds.enableControls(); });
-        for (const auto &[row, encalhe, venda] : m_rows)
-            m_cds.refreshRow(row, {{m_encalhe, encalhe}, {m_venda, venda}});
+        const auto enable = qScopeGuard([this] { m_cds.enableControls(); });
+        m_cds.cancelUpdates();
+        for (const auto &[row, values] : m_rows)
+            m_cds.refreshRow(row, values);
     }
 
 private:
     DataSet &m_cds;
-    const int m_encalhe;
-    const int m_venda;
-    std::vector<std::tuple<RowId, QVariant, QVariant>> m_rows;
+    std::vector<std::pair<RowId, RowValues>> m_rows;
 };
 
-// One run of a command: the rows are posted in the list and written by the items' provider
-// once, after every pass, inside the one transaction of the run, committed at the end or
-// rolled back with it. A row posted twice is written once, with its last values.
-class Run
+// What an attempt works from, read in its transaction before anything is written: each listed
+// item's figures as stored, put into the list (another workstation may have changed them
+// since it was read) without counting as changes; and what the item's edition has sold and
+// not settled once every listed row is zeroed: its VENDA - PAGO with the copies the listed
+// items hold settled given back (the edition's figures follow the stored rows). Each row
+// settled takes its copies off its edition's figure, so the next row of that edition sees
+// what is left.
+class StoredItems
 {
 public:
-    explicit Run(TdmA &dm) : m_dm(dm), m_cds(dm.cdsCEItem), m_escrita(dm.sqlcPrincipal) {}
+    StoredItems(fb::Connection &connection, fb::Transaction &transaction, DataSet &cds)
+    {
+        const int id = field(cds, "ID").index();
+        const std::vector<int> fields = itemFigures(cds);
+        QVariantList ids;
+        QHash<qint64, RowId> rowOf;
+        for (int pos = 0; pos < cds.rowCount(); ++pos) {
+            const RowId row = cds.rowAt(pos);
+            if (row == NoBookmark)
+                continue;
+            ids << cds.rowValue(row, id);
+            rowOf.insert(ids.constLast().toLongLong(), row);
+        }
+        if (ids.isEmpty())
+            return;
+        constexpr int kBatch = 200;
+        const fb::StatementLease st = connection.prepared(
+            QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.REMESSA, I.ENCALHE, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
+                           "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
+                .arg(fb::keyMarks(kBatch)));
+        cds.disableControls();
+        const auto enable = qScopeGuard([&cds] { cds.enableControls(); });
+        fb::forEachKeyBatch(ids, kBatch, {}, [&](const QVariantList &keys, qsizetype) {
+            st->setValues(keys);
+            fb::QueryResult r;
+            st->fetch(transaction, r);
+            for (const QVariantList &l : std::as_const(r.rows)) {
+                const qint64 item = l.at(0).toLongLong();
+                const qint64 edition = l.at(1).toLongLong();
+                if (m_editionOf.contains(item))
+                    continue;   // the last batch repeats its last key
+                m_editionOf.insert(item, edition);
+                if (!m_unsettled.contains(edition))
+                    m_unsettled.insert(edition, l.at(5).toLongLong());
+                m_unsettled[edition] += l.at(4).toLongLong();
 
-    fb::Transaction &transaction() { return m_escrita; }
+                const RowId row = rowOf.value(item);
+                RowValues stored;
+                for (std::size_t f = 0; f < fields.size(); ++f)
+                    if (cds.rowValue(row, fields[f]).toLongLong() != l.at(qsizetype(f) + 2).toLongLong())
+                        stored.emplace_back(fields[f], l.at(qsizetype(f) + 2));
+                if (!stored.empty())
+                    cds.refreshRow(row, stored);
+            }
+        });
+    }
 
-    // The row is edited, changed by `assign` and posted; it is written at the commit.
+    // The unsettled sales the item's edition has left; none when the item or its edition is gone.
+    std::optional<qint64> unsettled(qint64 item) const
+    {
+        const auto e = m_editionOf.constFind(item);
+        if (e == m_editionOf.constEnd())
+            return std::nullopt;
+        return m_unsettled.value(*e);
+    }
+
+    void settle(qint64 item, qint64 sold)
+    {
+        const auto e = m_editionOf.constFind(item);
+        if (e != m_editionOf.constEnd())
+            m_unsettled[*e] -= sold;
+    }
+
+private:
+    QHash<qint64, qint64> m_editionOf;   // item -> its edition, as stored
+    QHash<qint64, qint64> m_unsettled;   // edition -> sold and not settled
+};
+
+// One attempt of a command, in the transaction of its unit of work: the rows are posted in the
+// list and written by the items' provider once, after every pass; the unit commits them, or
+// rolls them back and runs a new attempt or gives up.
+class Attempt
+{
+public:
+    Attempt(TdmA &dm, fb::Transaction &transaction)
+        : m_dm(dm), m_cds(dm.cdsCEItem), m_transaction(transaction), m_stored(dm.sqlcPrincipal, transaction, dm.cdsCEItem)
+    {
+    }
+
+    StoredItems &stored() { return m_stored; }
+
+    // The row is edited, changed by `assign` and posted; it is written by write().
     void change(const std::function<void(DataSet &)> &assign)
     {
         m_cds.edit();
@@ -83,92 +177,31 @@ public:
         m_cds.post();
     }
 
-    void commit()
-    {
-        m_dm.provedor(m_cds).apply(m_cds, m_escrita);
-        m_escrita.commit();
-    }
+    void write() { m_dm.provedor(m_cds).apply(m_cds, m_transaction); }
 
 private:
     TdmA &m_dm;
     DataSet &m_cds;
-    fb::Transaction m_escrita;   // rolled back when the run fails
+    fb::Transaction &m_transaction;
+    StoredItems m_stored;
 };
 
-// What the edition of each listed row has sold and not settled once every listed row is
-// zeroed: its VENDA - PAGO with the copies the listed rows hold settled given back, as stored
-// (the edition's figures follow the stored rows), read in the command's transaction before
-// anything is written. Each row settled takes its copies off its edition's figure, so the
-// next row of that edition sees what is left.
-class UnsettledSales
-{
-public:
-    UnsettledSales(fb::Connection &conexao, fb::Transaction &transacao, DataSet &cds)
-    {
-        QVariantList ids;
-        const int id = field(cds, "ID").index();
-        for (int pos = 0; pos < cds.rowCount(); ++pos)
-            if (const RowId row = cds.rowAt(pos); row != NoBookmark)
-                ids << cds.rowValue(row, id);
-        if (ids.isEmpty())
-            return;
-        constexpr int kLote = 200;
-        const fb::StatementLease st = conexao.prepared(
-            QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
-                           "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
-                .arg(fb::keyMarks(kLote)));
-        fb::forEachKeyBatch(ids, kLote, {}, [&](const QVariantList &valores, qsizetype) {
-            st->setValues(valores);
-            fb::QueryResult r;
-            st->fetch(transacao, r);
-            for (const QVariantList &l : std::as_const(r.rows)) {
-                const qint64 item = l.at(0).toLongLong();
-                const qint64 edicao = l.at(1).toLongLong();
-                if (m_edicaoDe.contains(item))
-                    continue;
-                m_edicaoDe.insert(item, edicao);
-                if (!m_sobra.contains(edicao))
-                    m_sobra.insert(edicao, l.at(3).toLongLong());
-                m_sobra[edicao] += l.at(2).toLongLong();
-            }
-        });
-    }
-
-    // The unsettled sales the item's edition has left; none when the item or its edition is gone.
-    std::optional<qint64> of(qint64 item) const
-    {
-        const auto e = m_edicaoDe.constFind(item);
-        if (e == m_edicaoDe.constEnd())
-            return std::nullopt;
-        return m_sobra.value(*e);
-    }
-
-    void settle(qint64 item, qint64 vendido)
-    {
-        const auto e = m_edicaoDe.constFind(item);
-        if (e != m_edicaoDe.constEnd())
-            m_sobra[*e] -= vendido;
-    }
-
-private:
-    QHash<qint64, qint64> m_edicaoDe;   // item -> its edition, as stored
-    QHash<qint64, qint64> m_sobra;      // edition -> sold and not settled
-};
-
-using Pass = std::function<void(Run &, DataSet &)>;
+using Pass = std::function<void(Attempt &, DataSet &)>;
 
 // One row of "Zerar Encalhe Venda": both to 0, in this order, through the validators.
-void zeroBoth(Run &run, DataSet &)
+void zeroBoth(Attempt &tentativa, DataSet &)
 {
-    run.change([](DataSet &cds) {
+    tentativa.change([](DataSet &cds) {
         field(cds, "ENCALHE").setValue(0);
         field(cds, "VENDA").setValue(0);
     });
 }
 
-// Runs `passes` over every row, each over the list as the pass before left it, and writes
-// the rows in one transaction. Any failure leaves every row as it was, in the list and
-// stored, and goes on to the caller.
+// Runs `passes` over every row, each over the list as the pass before left it, and writes the
+// rows, all in one unit of work: a conflict with another workstation rolls the attempt back
+// and runs it again from the list as it was and the figures as stored then, within the unit's
+// time. Any failure that ends it leaves every row as it was, in the list and stored, and goes
+// on to the caller (a conflict past that time in the unit's own Portuguese words).
 void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
 {
     TdmA &dm = *dmA;
@@ -184,8 +217,8 @@ void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
         dm.Aplicar(cds);
 
     const QVariant idAtual = field(cds, "ID").value();
-    StoredFigures antes(cds);
-    // each row is written by the run, not by the save after each post
+    ListedFigures antes(cds);
+    // each row is written by the attempt, not by the save after each post
     DataSet::Hook salvar = std::exchange(cds.afterPost, nullptr);
     const auto religar = qScopeGuard([&] { cds.afterPost = salvar; });
 
@@ -193,25 +226,30 @@ void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
     progresso.setWindowTitle(caption);
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(500);
-    int feitos = 0;
 
+    int tentativas = 0;
     try {
-        Run run(dm);
-        for (const Pass &passo : passes) {
-            dm.ForEach(cds, [&] {
-                passo(run, cds);
-                if (++feitos % 50 == 0)
-                    progresso.setValue(feitos);
-            });
-        }
-        progresso.setValue(feitos);
-        run.commit();
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &transacao) {
+            if (tentativas++ > 0)
+                antes.putBack();
+            int feitos = 0;
+            progresso.setValue(0);
+            Attempt tentativa(dm, transacao);
+            for (const Pass &passo : passes) {
+                dm.ForEach(cds, [&] {
+                    passo(tentativa, cds);
+                    if (++feitos % 50 == 0)
+                        progresso.setValue(feitos);
+                });
+            }
+            progresso.setValue(feitos);
+            tentativa.write();
+        });
     } catch (...) {
-        // the run's transaction is rolled back by now; the list follows it
+        // the unit's transaction is rolled back by now; the list follows it
         try {
             if (cds.isEditing())
                 cds.cancel();
-            cds.cancelUpdates();
             antes.putBack();
             if (!idAtual.isNull())
                 cds.locate(QStringLiteral("ID"), {idAtual});
@@ -227,8 +265,8 @@ void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
 
 void zeroReturns(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Encalhe"), {[](Run &run, DataSet &) {
-               run.change([](DataSet &cds) {
+    settle(parent, QStringLiteral("Zerar Encalhe"), {[](Attempt &tentativa, DataSet &) {
+               tentativa.change([](DataSet &cds) {
                    if (!totalRecall(cds))
                        return;
                    field(cds, "ENCALHE").setValue(0);
@@ -239,8 +277,8 @@ void zeroReturns(QWidget *parent)
 
 void zeroSales(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Venda"), {[](Run &run, DataSet &) {
-               run.change([](DataSet &cds) {
+    settle(parent, QStringLiteral("Zerar Venda"), {[](Attempt &tentativa, DataSet &) {
+               tentativa.change([](DataSet &cds) {
                    if (!totalRecall(cds))
                        return;
                    field(cds, "ENCALHE").setValue(field(cds, "REMESSA").value());
@@ -257,26 +295,22 @@ void zeroReturnsAndSales(QWidget *parent)
 void updateReturnsAndSales(QWidget *parent)
 {
     // Nothing is written before every row is settled: each edition's unsettled sales are read
-    // once, before the first write, and settled in memory row by row, as the database would
-    // see them with every row zeroed and the rows before this one settled.
-    TdmA &dm = *dmA;
-    std::optional<UnsettledSales> vendas;
-    const Pass atualizar = [&](Run &run, DataSet &cds) {
-        if (!vendas)
-            vendas.emplace(dm.sqlcPrincipal, run.transaction(), cds);
+    // once per attempt, before its first write, and settled in memory row by row, as the
+    // database would see them with every row zeroed and the rows before this one settled.
+    const Pass atualizar = [](Attempt &tentativa, DataSet &cds) {
         const qint64 item = field(cds, "ID").asInteger();
-        const std::optional<qint64> v = vendas->of(item);
+        const std::optional<qint64> v = tentativa.stored().unsettled(item);
         if (!v)
             return;   // the edition is gone: the row stays as the first pass left it
         qint64 vendido = 0;
-        run.change([&](DataSet &cds) {
+        tentativa.change([&](DataSet &cds) {
             const qint64 remessa = field(cds, "REMESSA").asInteger();
             field(cds, "VENDA").setValue(remessa < *v ? remessa : *v);
             if (field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
                 field(cds, "ENCALHE").setValue(0);
             vendido = field(cds, "VENDA").asInteger();
         });
-        vendas->settle(item, vendido);
+        tentativa.stored().settle(item, vendido);
     };
     settle(parent, QStringLiteral("Atualizar Encalhe Venda"), {zeroBoth, atualizar});
 }

@@ -4,10 +4,13 @@ class QWidget;
 
 // The four commands that settle every listed return-call item at once, over TdmA's
 // cdsCEItem. Each asks first under its caption, shows its progress, goes through the rows by
-// TdmA::ForEach and the ENCALHE and VENDA validators, and writes every row in one
-// transaction, or none: a refused value or a failed write leaves every row as it was (in
-// the list and in the database) and raises its message. The row being typed and changes
-// still pending are saved before the command starts. Nothing happens on an empty list.
+// TdmA::ForEach and the ENCALHE and VENDA validators, and writes every row in one unit of
+// work, or none: a conflict with another workstation (a till selling the same edition, a row
+// being changed) runs it again from the figures as stored then, within the unit's time, and
+// past that time the unit's conflict message is raised; a refused value or a failed write
+// leaves every row as it was (in the list and in the database) and raises its message. The
+// row being typed and changes still pending are saved before the command starts. Nothing
+// happens on an empty list.
 namespace velto::returncall {
 
 // "Zerar Encalhe": a total-recall row ends with ENCALHE 0 and VENDA = REMESSA.

@@ -7,11 +7,14 @@
 #include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/cadastro/exportacao.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
 #include <QtTest>
+
+#include <thread>
 
 using namespace velto;
 using velto::test::TestDatabase;
@@ -510,6 +513,64 @@ private slots:
         QCOMPARE(ds.changeCount(), 2);
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE OBS = 'mudou'")).toInt(), 0);
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM HOOK_LOG")).toInt(), 0);
+    }
+
+    // Another workstation's change of the same row commits while the apply waits for it: in
+    // the transaction of a unit of work the conflict is the unit's, which runs the apply
+    // again and writes; in a transaction of the caller's own it is the row's refusal, told
+    // to the reconcile hook with the change kept pending.
+    void conflictInAUnitOfWorkRunsItAgain_data()
+    {
+        QTest::addColumn<bool>("unitOfWork");
+        QTest::newRow("unit of work") << true;
+        QTest::newRow("caller's own transaction") << false;
+    }
+
+    void conflictInAUnitOfWorkRunsItAgain()
+    {
+        QFETCH(bool, unitOfWork);
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova"));
+        ds.post();
+
+        fb::Transaction other(*m_other);
+        fb::Statement(*m_other, QStringLiteral("UPDATE PRODUTO SET OBS = 'da outra' WHERE ID = 1")).execute(other);
+        std::thread commitLater([&other] {
+            QThread::msleep(500);   // the apply waits for the row by then
+            other.commit();
+        });
+        int attempts = 0, failed = -1;
+        if (unitOfWork) {
+            fb::runUnitOfWork(*m_conn, [&](fb::Transaction &tr) {
+                ++attempts;
+                failed = provider->apply(ds, tr);
+            });
+        } else {
+            fb::Transaction tr(*m_conn);
+            ++attempts;
+            failed = provider->apply(ds, tr);
+        }
+        commitLater.join();
+
+        if (unitOfWork) {
+            QCOMPARE(attempts, 2);
+            QCOMPARE(failed, 0);
+            QCOMPARE(rec.calls, 0);
+            QCOMPARE(ds.changeCount(), 0);
+            QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 1")).toString(), QStringLiteral("Nova"));
+        } else {
+            QCOMPARE(failed, 1);
+            QCOMPARE(rec.calls, 1);
+            QVERIFY2(rec.message.contains(QStringLiteral("update conflicts with concurrent update")), qPrintable(rec.message));
+            QCOMPARE(ds.changeCount(), 1);
+            QCOMPARE(scalar(*m_other, QStringLiteral("SELECT NOME FROM PRODUTO WHERE ID = 1")).toString(), QStringLiteral("Veja"));
+        }
+        QCOMPARE(scalar(*m_other, QStringLiteral("SELECT OBS FROM PRODUTO WHERE ID = 1")).toString(), QStringLiteral("da outra"));
     }
 
     void rowGoneFromTheDatabaseIsReported()

@@ -1,25 +1,41 @@
 // The edition register's return-call commands over a real database, driven on TdmA's
 // cdsEdicao opened on fixture editions: the items they write and save, their enable rule, a
-// closed return call, a run that stops at a refused edition and a run cancelled between rows.
+// closed return call, a run that stops at a refused edition and a run cancelled between rows;
+// and both run from the register's menu beside tills selling the same editions.
+#include "clerk.h"
 #include "common/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/tdma/tdma.h"
+#include "framework/grid/tmdbgrid.h"
+#include "registers/tfedicao.h"
+#include "scriptedmessages.h"
 #include "stock/editionreturncall.h"
 #include "testdatabase.h"
+#include "tills.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
+using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
+using velto::test::TillsSelling;
 
 namespace {
 
 // One product with its five registers; editions 300-302 complete (total recall, partial
 // recall, figures that make the prefill negative) and 304, 303 without a cover number (its
-// item cannot be posted); an open return call 40 and return call 41, which the tests close.
+// item cannot be posted); 305 and 306 (total and partial recall) with more copies settled
+// than the tills will sell, so their prefill stays the same while they sell; an open return
+// call 40 and return call 41, which the tests close.
 QString fixture()
 {
     return QStringLiteral(
@@ -44,6 +60,10 @@ QString fixture()
         " VALUES (303, 303, 3030, 200, '', 4.9, 4);\n"
         "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, REMESSA)"
         " VALUES (304, 304, 3040, 200, '14', 4.9, 6);\n"
+        "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, TIPO_RECOLHIMENTO)"
+        " VALUES (305, 305, 3050, 200, '15', 4.9, 'T');\n"
+        "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, TIPO_RECOLHIMENTO)"
+        " VALUES (306, 306, 3060, 200, '16', 4.9, 'P');\n"
         "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (400, 40, 4000);\n"
         "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (401, 41, 4100);\n"
         "COMMIT;\n");
@@ -61,6 +81,7 @@ QString resetFigures()
         "UPDATE EDICAO SET REMESSA = 2, ENCALHE = 3, VENDA = 0, PAGO = 0 WHERE ID = 302;\n"
         "UPDATE EDICAO SET REMESSA = 4, ENCALHE = 0, VENDA = 0, PAGO = 0 WHERE ID = 303;\n"
         "UPDATE EDICAO SET REMESSA = 6, ENCALHE = 0, VENDA = 0, PAGO = 0 WHERE ID = 304;\n"
+        "UPDATE EDICAO SET REMESSA = 100100, ENCALHE = 0, VENDA = 0, PAGO = 100000 WHERE ID IN (305, 306);\n"
         "COMMIT;\n");
 }
 
@@ -80,8 +101,10 @@ class TestEditionReturnCall : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_config;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TdmA> m_dm;
+    std::unique_ptr<ScriptedMessages> m_boxes;
 
     DataSet &edicoes() { return m_dm->cdsEdicao; }
     DataSet &itens() { return m_dm->cdsCEItem; }
@@ -136,22 +159,90 @@ class TestEditionReturnCall : public QObject
 private slots:
     void initTestCase()
     {
+        // the register window keeps its control states here
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.filePath(QStringLiteral("config")));
+        TfEdicao::commands() = {[](TfEdicao &) { inserirEdicaoCE(dmA->cdsEdicao); },
+                                [](TfEdicao &) { inserirEdicaoCETodos(dmA->cdsEdicao); },
+                                {}};
         m_db = std::make_unique<TestDatabase>();
         m_db->isql(fixture());
     }
 
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanupTestCase()
+    {
+        TfEdicao::commands() = {};
+        m_db.reset();
+    }
 
     // A new data module each time: no item posted yet in this run.
     void init()
     {
         m_db->isql(resetFigures());
+        m_boxes = std::make_unique<ScriptedMessages>();
         m_dm = std::make_unique<TdmA>();
         m_db->fillLogin(*m_dm);
         m_dm->Conectar();
     }
 
-    void cleanup() { m_dm.reset(); }
+    void cleanup()
+    {
+        m_dm.reset();
+        m_boxes.reset();
+    }
+
+    // The clerk runs each command from the edition register's menu, round after round, while
+    // three tills sell the same editions: every run goes through, and the items and the
+    // editions hold exactly what the command and the sales imply.
+    void commandsBesideTills_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("written");   // the items one run writes
+
+        QTest::newRow("current edition") << "Inserir Edição na Chamada Encalhe" << QStringList{"305 100/100/0"};
+        QTest::newRow("every edition")
+            << "Inserir Edição na Chamada Encalhe Todos" << QStringList{"305 100/100/0", "306 100/100/0"};
+    }
+    void commandsBesideTills()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, written);
+        TfEdicao w;
+        QVERIFY(Clerk::bringUp(&w));
+        listar(QStringLiteral("305, 306"));
+        QVERIFY(Clerk::clickTab(w.pcCadastro, w.tsLista));
+
+        TillsSelling tills(m_db->params(), 3, {305, 306});
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        for (int round = 1; round <= 20; ++round) {
+            // the items of the round before go, in one unit of work beside the tills
+            fb::runUnitOfWork(m_dm->sqlcPrincipal, [this](fb::Transaction &tr) {
+                fb::Statement(m_dm->sqlcPrincipal, QStringLiteral("DELETE FROM CE_ITEM WHERE EDICAO_ID IN (305, 306)"))
+                    .execute(tr);
+            });
+            abrirItens();
+            Clerk::clickCell(w.dbgCadastro, 0, 1);
+            Clerk::rightClick(w.dbgCadastro->viewport());
+            QVERIFY2(Clerk::chooseInMenu(name), qPrintable(QStringLiteral("round %1").arg(round)));
+            QStringList erros;
+            for (const auto &shown : m_boxes->shown)
+                erros << shown.text;
+            QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + erros.join(u'\n')));
+            QStringList escritos;   // without the item's number and return call
+            for (const QString &item : salvos())
+                escritos << item.section(u' ', 2);
+            QCOMPARE(escritos, written);
+            QCOMPARE(velto::test::editionsOutOfStep(m_dm->sqlcPrincipal, {305, 306}, 100000), QStringList());
+            QCOMPARE(itens().changeCount(), 0);
+        }
+        tills.stop();
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY(tills.sales() > 30);
+        for (const int e : {305, 306})
+            QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :ID"), {e})
+                         .rows.first().first().toInt(),
+                     tills.salesOf(e));
+        QCOMPARE(velto::test::editionsOutOfStep(m_dm->sqlcPrincipal, {305, 306}, 100000), QStringList());
+    }
 
     // The first items of the run go to a new return call, one above the largest code, with
     // consecutive numbers and the quantities prefilled from each edition (negative ones give

@@ -1,10 +1,19 @@
 // The return-call bulk commands and the close question over a real database: each command
 // on total- and partial-recall rows, in the list and stored; a refused or failed row leaving
-// every row as it was; the confirmation; and closing the current return call only.
+// every row as it was; the commands run from the window's menu beside tills selling the same
+// editions, and against a row another workstation holds; the confirmation; and closing the
+// current return call only.
+#include "clerk.h"
 #include "returncallfixture.h"
+#include "tills.h"
 #include "stock/headerclose.h"
 #include "stock/returncallbulk.h"
+#include "stock/tfceitem.h"
+#include "framework/grid/tmdbgrid.h"
 #include "common/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 
 #include <QCloseEvent>
 #include <QScopeGuard>
@@ -13,9 +22,12 @@
 #include <utility>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::FixtureItem;
+using velto::test::OpenTransaction;
 using velto::test::RegisterFixture;
 using velto::test::ReturnCallFixture;
+using velto::test::TillsSelling;
 
 namespace {
 
@@ -33,6 +45,19 @@ Command command(const QString &name)
     if (name == QLatin1String("Zerar Encalhe Venda"))
         return returncall::zeroReturnsAndSales;
     return returncall::updateReturnsAndSales;
+}
+
+// Items of the runs beside the tills: 1 and 4 of edition 301 and 3 of 303 are total recalls,
+// 2 of 302 a partial one; each is written by every command but "Zerar Encalhe" and "Zerar
+// Venda" on the partial one.
+const QList<FixtureItem> kSold{{1, 301, 4, 1, 3}, {2, 302, 4, 0, 2}, {3, 303, 4, 2, 2}, {4, 301, 4, 3, 1}};
+
+// The unit of work's conflict message, as the clerk reads it when another workstation keeps
+// a row past the time a command may retry (the server's text follows it).
+bool conflictMessage(const QString &text)
+{
+    return text.startsWith(QStringLiteral("Outra estação "))
+        && text.contains(QStringLiteral(" Nada foi gravado: tente de novo em instantes.\n\n"));
 }
 
 // The message a command raised; empty when it ran through.
@@ -111,6 +136,31 @@ class TestReturnCallBulk : public QObject
                 out << s.caption + QLatin1Char('|') + s.text;
         return out;
     }
+    // The items back to `rows`' figures, in one unit of work (tills may be writing the same
+    // editions), and the list read again as the window's search reads it.
+    void putItemsBack(const QList<FixtureItem> &rows)
+    {
+        fb::Connection &c = m_rc->dm().sqlcPrincipal;
+        fb::runUnitOfWork(c, [&](fb::Transaction &tr) {
+            fb::Statement st(c, QStringLiteral("UPDATE CE_ITEM SET ENCALHE = :E, VENDA = :V WHERE ID = :ID"));
+            for (const FixtureItem &r : rows) {
+                st.setValues({r.encalhe, r.venda, r.id});
+                st.execute(tr);
+            }
+        });
+        m_rc->dm().Abrir(m_rc->items());
+    }
+    // The clerk goes to the list page, right-clicks the list and picks the command; its
+    // question is answered OK.
+    static bool runFromMenu(TfCEItem &w, const QString &name, RegisterFixture &fx)
+    {
+        if (!Clerk::clickTab(w.pcCadastro, w.tsLista))
+            return false;
+        fx.messages().answers = {Messages::Ok};
+        Clerk::rightClick(w.dbgCadastro->viewport());
+        return Clerk::chooseInMenu(name);
+    }
+
     void figures(const QStringList &expected)
     {
         for (int i = 0; i < expected.size(); ++i) {
@@ -306,6 +356,124 @@ private slots:
         QCOMPARE(m_rc->inList(3), QStringLiteral("2/4"));
         QCOMPARE(m_rc->items().changeCount(), 0);
         QCOMPARE(m_rc->currentId(), 2);
+    }
+
+    // The clerk runs a command from the window's menu again and again while three tills sell
+    // the same editions: every run goes through (a conflict with a till is read, worked out and
+    // written again), and the items and the editions hold exactly what the command and the
+    // sales imply. The editions have sold more than every listed copy, so each row's figures
+    // are known whenever the tills sold.
+    void commandsBesideTills_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("after");   // ENCALHE/VENDA of items 1 to 4
+
+        QTest::newRow("zero returns") << "Zerar Encalhe" << QStringList{"0/4", "0/2", "0/4", "0/4"};
+        QTest::newRow("zero sales") << "Zerar Venda" << QStringList{"4/0", "0/2", "4/0", "4/0"};
+        QTest::newRow("zero both") << "Zerar Encalhe Venda" << QStringList{"4/0", "0/0", "4/0", "4/0"};
+        QTest::newRow("update from sales") << "Atualizar Encalhe Venda" << QStringList{"0/4", "0/4", "0/4", "0/4"};
+    }
+    void commandsBesideTills()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, after);
+        TfCEItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        m_rc->load(kSold);
+        // REMESSA, ENCALHE, VENDA, PAGO: what the items settled, and 50 sold besides
+        const QHash<int, QList<int>> start{{301, {8, 4, 54, 4}}, {302, {4, 0, 52, 2}}, {303, {4, 2, 52, 2}}};
+        for (auto e = start.cbegin(); e != start.cend(); ++e)
+            setFigures(e.key(), e.value());
+
+        TillsSelling tills(fx().db().params(), 3, {301, 302, 303});
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        for (int round = 1; round <= 20; ++round) {
+            putItemsBack(kSold);
+            QVERIFY2(runFromMenu(w, name, fx()), qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY2(fx().errors().isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + fx().errors().join(u'\n')));
+            for (int i = 0; i < after.size(); ++i) {
+                QCOMPARE(m_rc->stored(i + 1), after.at(i));
+                QCOMPARE(m_rc->inList(i + 1), after.at(i));
+            }
+            QCOMPARE(velto::test::editionsOutOfStep(m_rc->dm().sqlcPrincipal, {301, 302, 303}), QStringList());
+            QCOMPARE(m_rc->items().changeCount(), 0);
+        }
+        tills.stop();
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY(tills.sales() > 30);
+        for (const int e : {301, 302, 303})
+            QCOMPARE(editionFigures(e).value(2), start.value(e).value(2) + tills.salesOf(e));
+        QCOMPARE(velto::test::editionsOutOfStep(m_rc->dm().sqlcPrincipal, {301, 302, 303}), QStringList());
+    }
+
+    // A till's sale of the edition is still open when the command writes (it is committed a
+    // second later): the command waits, meets the committed sale, and works the row out again
+    // from the figures with that sale.
+    void conflictWorkedOutAgain()
+    {
+        TfCEItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        m_rc->load({{1, 301, 10, 10, 0}});
+        setFigures(301, {10, 10, 3, 0});
+
+        OpenTransaction sale(fx().db().params(),
+                             QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                                            " VALUES (1, 301, 1, 1, 2.5)"),
+                             std::chrono::milliseconds(1000), true);
+        QVERIFY2(sale.holding(), qPrintable(sale.failure()));
+        QVERIFY(runFromMenu(w, QStringLiteral("Atualizar Encalhe Venda"), fx()));
+        sale.end();
+
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join(u'\n')));
+        figures({"6/4"});
+        QCOMPARE(editionFigures(301), (QList<int>{10, 6, 4, 4}));
+    }
+
+    // Another workstation keeps a row changed and uncommitted past the time a command may
+    // retry: the clerk reads the conflict message, nothing is written, the list shows what it
+    // showed and the window goes on; once the row is free the same command goes through.
+    void rowHeldByAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("zero sales") << "Zerar Venda" << QStringList{"10/0", "2/4", "6/0"};
+        QTest::newRow("update from sales") << "Atualizar Encalhe Venda" << QStringList{"0/10", "0/2", "2/4"};
+    }
+    void rowHeldByAnotherWorkstation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, after);
+        TfCEItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        m_rc->load(kItems);
+        QVERIFY(m_rc->items().locate(QStringLiteral("ID"), {2}));
+        setSales(301, 15, 3 + 7);
+        setSales(302, 5, 3 + 4);
+        setSales(303, 7, 3 + 4);
+        const QList<int> e301 = editionFigures(301), e302 = editionFigures(302), e303 = editionFigures(303);
+
+        OpenTransaction scan(fx().db().params(), QStringLiteral("UPDATE CE_ITEM SET ENCALHE = 4, VENDA = 6 WHERE ID = 1"),
+                             std::chrono::seconds(30), false);
+        QVERIFY2(scan.holding(), qPrintable(scan.failure()));
+        QVERIFY(runFromMenu(w, name, fx()));
+        scan.end();
+
+        QCOMPARE(fx().errors().size(), 1);
+        QVERIFY2(conflictMessage(fx().errors().first()), qPrintable(fx().errors().first()));
+        figures({"3/7", "2/4", "2/4"});
+        QCOMPARE(editionFigures(301), e301);
+        QCOMPARE(editionFigures(302), e302);
+        QCOMPARE(editionFigures(303), e303);
+        QCOMPARE(m_rc->items().changeCount(), 0);
+        QCOMPARE(m_rc->items().state(), DataSetState::Browse);
+        QCOMPARE(m_rc->currentId(), 2);
+        QVERIFY(!m_rc->items().controlsDisabled());
+        QVERIFY(w.isVisible());
+
+        fx().resetMessages();
+        QVERIFY(runFromMenu(w, name, fx()));
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join(u'\n')));
+        figures(after);
     }
 
     // A row changed and not yet saved is saved before the command, so the command's failure

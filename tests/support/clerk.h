@@ -12,7 +12,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -98,6 +102,59 @@ public:
         const QRect face = QRect(QPoint(), button->sizeHint()).intersected(button->rect());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, face.center());
         settle();
+    }
+
+    // A click on the tab of `page`, as the clerk turns to it.
+    static bool clickTab(QTabWidget *tabs, QWidget *page)
+    {
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tabs->indexOf(page)).center());
+        settle();
+        return tabs->currentWidget() == page;
+    }
+
+    // A right click as the window system gives it: the press, the request for a context menu
+    // (the widget's own, else the first of its parents that has one opens it) and the release.
+    static void rightClick(QWidget *widget, QPoint at = QPoint())
+    {
+        if (at.isNull())
+            at = widget->rect().center();
+        QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at), Qt::NoModifier);
+        QApplication::sendEvent(widget, &request);
+        QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, at);
+        settle();
+    }
+
+    // Clicks the item `text` (its "&" left out) of the pop-up menu open now, as the mouse
+    // does; what it runs has run when this returns. False (with a warning) when no menu is
+    // open, or it has no such item, or the item is disabled.
+    static bool chooseInMenu(const QString &text)
+    {
+        settle();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            qWarning("Clerk: no menu is open to choose \"%s\"", qPrintable(text));
+            return false;
+        }
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || QString(a->text()).remove(QLatin1Char('&')) != text)
+                continue;
+            if (!a->isEnabled() || !a->isVisible()) {
+                qWarning("Clerk: \"%s\" is disabled in the menu", qPrintable(text));
+                menu->close();
+                return false;
+            }
+            const QPoint at = menu->actionGeometry(a).center();
+            // the pointer comes over the item before it clicks, as a hand moves it
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            settle();
+            return true;
+        }
+        qWarning("Clerk: the menu has no \"%s\"", qPrintable(text));
+        menu->close();
+        return false;
     }
 
     // The window's close button (X): the close the window system asks for, which the window

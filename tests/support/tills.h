@@ -3,8 +3,20 @@
 #include "data/firebird/connectionparams.h"
 #include "sales/saleposting.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velto::fb {
+class Connection;
+}
 
 namespace velto::test {
 
@@ -35,5 +47,74 @@ TillsRun postSalesFromTills(const fb::ConnectionParams &login, const QList<TillS
 // `tills` tills each posting `salesEach` credit sales of one copy of edition 100 at 2,50 to
 // customer 100.
 TillsRun postSalesFromTills(const fb::ConnectionParams &login, int tills, int salesEach);
+
+// Tills at the counter while the test works on the same editions: each a connection of its
+// own on a thread of its own, selling one copy of each of `editions` in turn, in cash
+// (movement kind 1, seller 1, no customer) at 2,50, one sale per unit of work, from the
+// moment it is made until stop(). The sales committed are counted per edition.
+class TillsSelling
+{
+public:
+    TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions);
+    ~TillsSelling();
+    TillsSelling(const TillsSelling &) = delete;
+    TillsSelling &operator=(const TillsSelling &) = delete;
+
+    // Waits until `count` more sales than now were committed (at most 10 s): the tills are
+    // selling when it returns true.
+    bool waitForSales(int count);
+    // Stops every till after the sale it is posting and waits for them.
+    void stop();
+
+    int sales() const { return m_sales; }
+    // Sales committed of one edition (after stop(), all of them).
+    int salesOf(int edition) const;
+    QStringList failures() const;
+
+private:
+    void sell(int till);
+
+    const fb::ConnectionParams m_login;
+    const QList<int> m_editions;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sales{0};
+    mutable std::mutex m_guard;
+    QHash<int, int> m_salesOf;
+    QStringList m_failures;
+    std::vector<std::thread> m_threads;
+};
+
+// Each of `editions` whose ENCALHE and PAGO are not what its return-call items hold (PAGO
+// above `settledBefore` copies no item holds), for checking what tills and a command left:
+// "ID: ENCALHE/PAGO of the edition = of its items", one line each.
+QStringList editionsOutOfStep(fb::Connection &connection, const QList<int> &editions, int settledBefore = 0);
+
+// Another workstation in the middle of its work: on a connection and a thread of its own it
+// runs `sql` in a transaction and keeps it open, the rows it wrote locked, for `hold` or
+// until end(); then it commits or rolls back as `commit` says.
+class OpenTransaction
+{
+public:
+    OpenTransaction(const fb::ConnectionParams &login, const QString &sql, std::chrono::milliseconds hold,
+                    bool commit);
+    ~OpenTransaction();   // ends it
+    OpenTransaction(const OpenTransaction &) = delete;
+    OpenTransaction &operator=(const OpenTransaction &) = delete;
+
+    // Waits until the statement ran (at most 10 s); false when it failed.
+    bool holding();
+    // Commits or rolls back now and waits until it is done.
+    void end();
+    QString failure() const;
+
+private:
+    mutable std::mutex m_guard;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_ending = false;
+    bool m_done = false;
+    QString m_failure;
+    std::thread m_thread;
+};
 
 } // namespace velto::test

@@ -581,6 +581,9 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     } catch (const Abort &) {
         throw;
     } catch (const fb::Error &e) {
+        // the unit of work whose transaction this is runs everything again, this apply included
+        if (outer && e.isTransient() && fb::isUnitOfWork(*outer))
+            throw;
         message = e.message();
     } catch (const Error &e) {
         message = e.message();

@@ -121,6 +121,8 @@ public:
     // The same inside the caller's transaction, which stays open and is not retried: on a
     // failure the statements already run stay in it, for the caller to roll back (to a
     // savepoint, or all of it); on success the change log is merged before the caller commits.
+    // In the transaction of a unit of work (fb::runUnitOfWork) an update conflict or a lock
+    // time-out is thrown as it came, without the reconcile hook, for the unit to run again.
     int apply(DataSet &dataSet, fb::Transaction &transaction);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);

@@ -7,7 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace velto::fb {
 
@@ -22,7 +26,15 @@ Error gaveUp(const Error &e)
                  e.sqlCode(), e.gdsCodes());
 }
 
+// The transactions of the units of work running on this thread, the innermost last.
+thread_local std::vector<const Transaction *> unitsOfWorkRunning;
+
 } // namespace
+
+bool isUnitOfWork(const Transaction &transaction)
+{
+    return std::find(unitsOfWorkRunning.cbegin(), unitsOfWorkRunning.cend(), &transaction) != unitsOfWorkRunning.cend();
+}
 
 void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, const RetryPolicy &policy)
 {
@@ -32,7 +44,11 @@ void runUnitOfWork(Connection &connection, const std::function<void(Transaction 
     for (;;) {
         Transaction transaction(connection);
         try {
-            work(transaction);
+            {
+                unitsOfWorkRunning.push_back(&transaction);
+                const auto done = qScopeGuard([] { unitsOfWorkRunning.pop_back(); });
+                work(transaction);
+            }
             transaction.commit();
             return;
         } catch (const Error &e) {

@@ -20,9 +20,14 @@ struct RetryPolicy
 // server answers with an update conflict or a lock time-out the whole work is rolled back and
 // run again after a short random pause, for as long as the policy's budget lasts; then the
 // failure goes to the caller as an Error that says in Portuguese what happened, the server's
-// text after it. The work must therefore be safe to run again (it starts from what the
-// database holds).
+// text after it. The work must therefore be safe to run again: it reads what it works from
+// inside the transaction it is given, and leaves nothing of an attempt in memory for the next
+// one (nor for the caller, when the last one fails).
 void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work,
                    const RetryPolicy &policy = {});
+
+// Whether `transaction` is the one a unit of work is running its work in, on this thread: a
+// conflict met in it is the unit's to run again whole, not a step's to report.
+bool isUnitOfWork(const Transaction &transaction);
 
 } // namespace velto::fb
