@@ -33,7 +33,8 @@ private slots:
         m_c->execute(QStringLiteral(
             "CREATE TABLE V (MONEY NUMERIC(18,4), PRICE NUMERIC(9,2), SMALL SMALLINT, INT_ INTEGER, BIG BIGINT, "
             "DBL DOUBLE PRECISION, FIXED CHAR(6), VAR_ VARCHAR(40), D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, "
-            "MEMO BLOB SUB_TYPE TEXT, RAW BLOB SUB_TYPE BINARY)"));
+            "MEMO BLOB SUB_TYPE TEXT, RAW BLOB SUB_TYPE BINARY, VAR_UTF8 VARCHAR(40) CHARACTER SET UTF8, "
+            "MEMO_UTF8 BLOB SUB_TYPE TEXT CHARACTER SET UTF8)"));
     }
 
     void cleanupTestCase()
@@ -73,6 +74,11 @@ private slots:
         const QString longText = QString(u"Convênio € "_qs).repeated(9000);   // beyond one segment
         QTest::newRow("text blob") << "MEMO" << QVariant(longText) << QVariant(longText);
         QTest::newRow("binary blob") << "RAW" << QVariant(QByteArray("\x00\x01\xff", 3)) << QVariant(QByteArray("\x00\x01\xff", 3));
+        // U+FEFF first is a character of the text, not a byte-order mark to drop
+        const QString marked = QChar(0xFEFF) + QStringLiteral("Convênio");
+        QTest::newRow("leading U+FEFF in text") << "VAR_UTF8" << QVariant(marked) << QVariant(marked);
+        QTest::newRow("two leading U+FEFF") << "VAR_UTF8" << QVariant(QChar(0xFEFF) + marked) << QVariant(QChar(0xFEFF) + marked);
+        QTest::newRow("leading U+FEFF in text blob") << "MEMO_UTF8" << QVariant(marked) << QVariant(marked);
         QTest::newRow("null money") << "MONEY" << QVariant() << QVariant();
         QTest::newRow("null text blob") << "MEMO" << QVariant() << QVariant();
     }
