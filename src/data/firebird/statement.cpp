@@ -442,7 +442,7 @@ void Statement::rethrow(const Error &e)
         m_connection.markLost();
         throw e.inTransaction();
     }
-    throw e;
+    throw e.explained(m_valuesCleared ? QVariantList() : m_values);
 }
 
 } // namespace velto::fb
