@@ -1,6 +1,7 @@
 #include "common/utf8.h"
 
 #include <QChar>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace velto::utf8 {
@@ -35,6 +36,16 @@ char *encode(QStringView text, char *out)
         return out;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     return encoder.appendToBuffer(out, QStringView(c, end));
+}
+
+QString decode(QByteArrayView bytes)
+{
+    // only a text that starts with the mark's bytes needs the slower decoder that keeps it
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace velto::utf8

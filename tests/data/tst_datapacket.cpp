@@ -124,6 +124,44 @@ private slots:
         QCOMPARE(loaded.fieldByName(QStringLiteral("MOMENTO")).asDateTime(), QDateTime(QDate(1999, 12, 31), QTime(12, 0)));
     }
 
+    // A text whose first character is U+FEFF keeps it, in the dataset and through either
+    // form of file (in XML also where control characters send the text as Base64).
+    void leadingUFeffIsKept_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::newRow("xml") << Form::Xml;
+        QTest::newRow("binary") << Form::Binary;
+    }
+
+    void leadingUFeffIsKept()
+    {
+        QFETCH(Form, form);
+        const QString mark(QChar(0xFEFF));
+        const QStringList texts{mark + QStringLiteral("Convênio"), mark + mark + QStringLiteral("dois"),
+                                mark + QStringLiteral("\x01controle")};
+        DataSet source;
+        source.addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
+        source.addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 30));
+        source.addField(FieldDef(QStringLiteral("OBS"), FieldType::Memo));
+        source.createDataSet();
+        for (int i = 0; i < texts.size(); ++i) {
+            source.append();
+            source.fieldByName(QStringLiteral("ID")).setValue(i);
+            source.fieldByName(QStringLiteral("NOME")).setValue(texts[i]);
+            source.fieldByName(QStringLiteral("OBS")).setValue(texts[i]);
+            source.post();
+            QCOMPARE(source.fieldByName(QStringLiteral("NOME")).asString(), texts[i]);
+        }
+        save(source, form, path(QStringLiteral("bom.dat")));
+        DataSet loaded;
+        loadDataPacket(loaded, path(QStringLiteral("bom.dat")));
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY(loaded.locate(QStringLiteral("ID"), {i}));
+            QCOMPARE(loaded.fieldByName(QStringLiteral("NOME")).asString(), texts[i]);
+            QCOMPARE(loaded.fieldByName(QStringLiteral("OBS")).asString(), texts[i]);
+        }
+    }
+
     void loadsIntoExistingFieldsByName()
     {
         auto source = makeMixed();

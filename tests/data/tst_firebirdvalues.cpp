@@ -33,7 +33,8 @@ private slots:
         m_c->execute(QStringLiteral(
             "CREATE TABLE V (MONEY NUMERIC(18,4), PRICE NUMERIC(9,2), SMALL SMALLINT, INT_ INTEGER, BIG BIGINT, "
             "DBL DOUBLE PRECISION, FIXED CHAR(6), VAR_ VARCHAR(40), D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, "
-            "MEMO BLOB SUB_TYPE TEXT, RAW BLOB SUB_TYPE BINARY)"));
+            "MEMO BLOB SUB_TYPE TEXT, RAW BLOB SUB_TYPE BINARY, VAR_UTF8 VARCHAR(40) CHARACTER SET UTF8, "
+            "MEMO_UTF8 BLOB SUB_TYPE TEXT CHARACTER SET UTF8, POSITIVO INTEGER CONSTRAINT CK_V_POSITIVO CHECK (POSITIVO > 0))"));
     }
 
     void cleanupTestCase()
@@ -73,6 +74,11 @@ private slots:
         const QString longText = QString(u"Convênio € "_qs).repeated(9000);   // beyond one segment
         QTest::newRow("text blob") << "MEMO" << QVariant(longText) << QVariant(longText);
         QTest::newRow("binary blob") << "RAW" << QVariant(QByteArray("\x00\x01\xff", 3)) << QVariant(QByteArray("\x00\x01\xff", 3));
+        // U+FEFF first is a character of the text, not a byte-order mark to drop
+        const QString marked = QChar(0xFEFF) + QStringLiteral("Convênio");
+        QTest::newRow("leading U+FEFF in text") << "VAR_UTF8" << QVariant(marked) << QVariant(marked);
+        QTest::newRow("two leading U+FEFF") << "VAR_UTF8" << QVariant(QChar(0xFEFF) + marked) << QVariant(QChar(0xFEFF) + marked);
+        QTest::newRow("leading U+FEFF in text blob") << "MEMO_UTF8" << QVariant(marked) << QVariant(marked);
         QTest::newRow("null money") << "MONEY" << QVariant() << QVariant();
         QTest::newRow("null text blob") << "MEMO" << QVariant() << QVariant();
     }
@@ -111,13 +117,40 @@ private slots:
         QTEST(v.value<Money>().raw(), "raw");
     }
 
-    void characterOutsideWin1252GivesTheServersError()
+    // What the server refuses of the values sent says so in Portuguese first, the server's own
+    // text below: a character outside WIN1252 (stored or searched for, the text named) and a
+    // value against a CHECK rule.
+    void refusedValuesSayWhyInPortuguese_data()
     {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("serverSays");
+
+        QTest::newRow("text stored") << "INSERT INTO V (VAR_) VALUES (:X)" << QVariant(QStringLiteral("Preço 日本 日"))
+                                     << "O texto \"Preço 日本 日\" tem caracteres que o banco de dados não aceita: 日本"
+                                     << "transliterat";
+        QTest::newRow("search filter") << "SELECT COUNT(*) FROM V WHERE VAR_ LIKE :X" << QVariant(QStringLiteral("%Ação ✓%"))
+                                       << "O texto \"%Ação ✓%\" tem caracteres que o banco de dados não aceita: ✓"
+                                       << "transliterat";
+        QTest::newRow("CHECK rule") << "INSERT INTO V (POSITIVO) VALUES (:X)" << QVariant(-1)
+                                    << "O banco de dados recusou um valor: ele não atende a uma regra da tabela."
+                                    << "CK_V_POSITIVO";
+    }
+
+    void refusedValuesSayWhyInPortuguese()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, serverSays);
+        roundTrip(QStringLiteral("VAR_"), QStringLiteral("Ação"));   // a row for the search to compare
         try {
-            roundTrip(QStringLiteral("VAR_"), QStringLiteral("日本"));
-            QFAIL("a character outside WIN1252 was stored");
+            m_c->query(sql, {value});
+            QFAIL("the server took the value");
         } catch (const fb::Error &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("transliterat"), Qt::CaseInsensitive), e.what());
+            QVERIFY2(e.message().startsWith(firstLine + QStringLiteral("\n\n")), e.what());
+            QVERIFY2(e.message().section(QStringLiteral("\n\n"), 1).contains(serverSays, Qt::CaseInsensitive), e.what());
             QVERIFY(e.sqlCode() != 0);
             QVERIFY(e.gdsCode() != 0);
         }

@@ -2,6 +2,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
+#include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
 #include "data/firebird/services.h"
 #include "data/firebird/statement.h"
@@ -152,6 +153,69 @@ private slots:
             services.bringOnline(m_db->path());
         QVERIFY2(message.startsWith(said), qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("\n\n")));   // the server's own text below
+    }
+
+    // A read still going on when the attachment is lost (a list loading in slices, a reader
+    // between two statements) has nothing the loss could take: the next operation attaches
+    // again and runs, and the reader is told of the loss when it reads on, without taking the
+    // new attachment down with it.
+    void readerDoesNotHoldALostAttachment_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("list loading") << true;
+        QTest::newRow("reader between statements") << false;
+    }
+
+    void readerDoesNotHoldALostAttachment()
+    {
+        QFETCH(bool, list);
+        resetRows();
+        fb::Connection c(m_db->params());
+        const QString sql = QStringLiteral("SELECT R.RDB$RELATION_ID FROM RDB$RELATIONS R, RDB$RELATIONS S");
+        fb::QueryResult rows;
+        std::optional<fb::Cursor> cursor;
+        std::optional<fb::Transaction> reader;
+        fb::Statement statement(c, sql);
+        if (list) {
+            cursor.emplace(c.prepared(sql), rows);
+            QCOMPARE(cursor->fetch(rows, 10), 10);
+        } else {
+            reader.emplace(c, fb::Transaction::Access::ReadOnly);
+            statement.fetch(*reader, rows);
+        }
+        kill(c.attachmentId());
+
+        // another operation: attached again, it runs
+        int count = -1;
+        QString failure;
+        QVERIFY(returnsWithin(std::chrono::seconds(20), [&] {
+            try {
+                count = c.query(QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).rows[0][0].toInt();
+            } catch (const fb::Error &e) {
+                failure = e.message();
+            }
+        }));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(count, 2);
+        const qint64 attached = c.attachmentId();
+
+        // the reader hears of the loss
+        QString said;
+        try {
+            if (list)
+                cursor->fetch(rows, 1000000);
+            else
+                statement.fetch(*reader, rows);
+        } catch (const fb::Error &e) {
+            QVERIFY(e.isConnectionLost());
+            said = e.message();
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("A conexão com o servidor caiu")), qPrintable(said));
+        cursor.reset();
+        reader.reset();
+        // and the new attachment goes on
+        QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).rows[0][0].toInt(), 2);
+        QCOMPARE(c.attachmentId(), attached);
     }
 
     // Killed before a given row is written (the hook runs in the apply's transaction).

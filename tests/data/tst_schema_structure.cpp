@@ -207,6 +207,24 @@ private slots:
                " VALUES (NULL, NULL, 100, 100, 1, NULL);"
             << "SELECT CODIGO || ' ' || IIF(CADASTRO = CURRENT_DATE, 'hoje', 'erro') || ' ' || PEDIDO || ESTOQUE || ENTREGA || EMAIL T"
                " FROM ENCOMENDA" << "1 hoje NNNS";
+        // a product or edition without its supplier's own number takes its code there
+        const QString same = QStringLiteral("IIF(CODIGOF = CODIGO, 'S', 'N')");
+        QTest::newRow("product without own number")
+            << "INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+               " VALUES (NULL, NULL, NULL, 'Sem numero', 100, 1, 1, 1, 1);"
+            << "SELECT " + same + " T FROM PRODUTO WHERE NOME = 'Sem numero'" << "S";
+        QTest::newRow("product's own number kept")
+            << "INSERT INTO PRODUTO (CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+               " VALUES (555, 'Com numero', 100, 1, 1, 1, 1);"
+            << "SELECT CODIGOF T FROM PRODUTO WHERE NOME = 'Com numero'" << "555";
+        QTest::newRow("edition without own number")
+            << "INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA) VALUES (NULL, NULL, NULL, 100, 'sem');"
+            << "SELECT " + same + " T FROM EDICAO WHERE EDICAO_CAPA = 'sem'" << "S";
+        QTest::newRow("own numbers emptied later")
+            << "UPDATE PRODUTO SET CODIGOF = NULL WHERE NOME = 'Com numero'; UPDATE EDICAO SET CODIGOF = NULL WHERE ID = 100;"
+            << "SELECT (SELECT " + same + " FROM PRODUTO WHERE NOME = 'Com numero') || ' ' || (SELECT " + same
+                   + " FROM EDICAO WHERE ID = 100) T FROM RDB$DATABASE"
+            << "S S";
     }
 
     void insertFillsKeysCodesAndDefaults()

@@ -15,8 +15,8 @@ namespace {
 
 // Registers to look up: an active and an inactive supplier, a supplier whose flag is blank,
 // publishers, a subject with a 30-character name, and three products (a periodical with an
-// EAN-13 "977" barcode, a book without own number, one without barcode); editions whose figures
-// the calculated columns read, and products and editions nothing points to.
+// EAN-13 "977" barcode, a book stored without own number, one without barcode); editions
+// whose figures the calculated columns read, and products and editions nothing points to.
 QString fixture()
 {
     return QStringLiteral(
@@ -184,8 +184,9 @@ private slots:
         QTest::newRow("product own number miss") << "cdsEdicao" << "PRODUTO_CODIGOF" << "50" << semProduto;
         QTest::newRow("product name miss") << "cdsEdicao" << "PRODUTO_NOME" << "Jornal" << semProduto;
         QTest::newRow("product empty") << "cdsEdicao" << "PRODUTO_NOME" << "" << semProduto;
-        QTest::newRow("product without own number") << "cdsEdicao" << "PRODUTO_CODIGO" << "51"
-            << QStringList{"PRODUTO_ID=201", "PRODUTO_CODIGOF=null", "ISBN=null", "PRECO=0,9900"};
+        // stored without own number, it has its code there
+        QTest::newRow("product stored without own number") << "cdsEdicao" << "PRODUTO_CODIGO" << "51"
+            << QStringList{"PRODUTO_ID=201", "PRODUTO_CODIGOF=51", "ISBN=null", "PRECO=0,9900"};
     }
 
     // Typing into a reference column, as an edit or a grid cell writes it.
@@ -262,7 +263,8 @@ private slots:
     }
 
     // The product of a stored edition is never changed by typing, nor by the handlers called
-    // directly; a new edition whose product has no own number cannot be posted.
+    // directly; a new edition of the product stored without own number posts with the
+    // product's code as its own number.
     void anExistingEditionKeepsItsProduct()
     {
         DataSet &ds = m_dm->cdsEdicao;
@@ -284,8 +286,10 @@ private slots:
         m_dm->cdsEdicaoPRODUTO_CODIGOSetText(ds.fieldByName(QStringLiteral("PRODUTO_CODIGO")), QStringLiteral("51"));
         QCOMPARE(ds.fieldByName(QStringLiteral("PRODUTO_ID")).asInteger(), 201);
         ds.fieldByName(QStringLiteral("EDICAO_CAPA")).setEditText(QStringLiteral("1"));
-        QCOMPARE(erroDe([&] { ds.post(); }), QStringLiteral("O campo 'Produto Códigof' deve ter um valor"));
-        QCOMPARE(ds.state(), DataSetState::Insert);
+        QCOMPARE(ds.fieldByName(QStringLiteral("PRODUTO_CODIGOF")).asInteger(), 51);
+        QCOMPARE(erroDe([&] { ds.post(); }), QStringLiteral("(no error)"));
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        ds.cancelUpdates();
     }
 
     void editionFigures_data()

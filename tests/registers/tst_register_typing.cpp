@@ -129,6 +129,23 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(20)) FROM PRODUTO WHERE NOME = 'Revista Nova'")), QStringLiteral("12.5000"));
     }
 
+    // A name searched for with a character the database cannot hold: the error says so in
+    // Portuguese, naming the text, above the server's own words.
+    void searchForACharacterTheDatabaseCannotHold()
+    {
+        TfAssunto w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+        Clerk::click(w.control(QStringLiteral("eNome")));
+        Clerk::type(QStringLiteral("Ação ✓"));
+        Clerk::press(Qt::Key_S, Qt::AltModifier);   // "Pe&squisar"
+        QCOMPARE(m_fx->errors().size(), 1);
+        const QString said = m_fx->errors().first();
+        QVERIFY2(said.startsWith(QStringLiteral("O texto \"%Ação ✓%\" tem caracteres que o banco de dados não aceita: ✓\n\n")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("transliterate")), qPrintable(said));
+    }
+
     // Closing with a name changed and not applied: Yes stores it, No drops it, Cancel keeps
     // the window open with the change.
     void closingWithAChangePending_data()

@@ -162,7 +162,7 @@ private slots:
             "Total;1;15;8;7;70,00"};
         QTest::newRow("no return call yet") << 201 << QStringList{
             "Produto;100;777;Revista Semanal",
-            "Edição;201;13;9,00",
+            "Edição;201;201;13;9,00",
             "Emissão;Nota Código;Nota Códigof;Usuário;Remessa;Preço;Total",
             "02/11/2026;11;5001;SYSDBA;4;9,00;36,00",
             "Total;1;4;36,00",
@@ -171,7 +171,7 @@ private slots:
             "Total;1;1;9,00"};
         QTest::newRow("nothing yet") << 202 << QStringList{
             "Produto;100;777;Revista Semanal",
-            "Edição;202;14;9,00"};
+            "Edição;202;202;14;9,00"};
     }
 
     void everyListWithItsCountAndTotals()

@@ -7,6 +7,7 @@
 
 #include "registerfixture.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace velto::test {
@@ -90,6 +91,22 @@ public:
     }
 
     int currentId() { return int(items().fieldByName(QStringLiteral("ID")).asInteger()); }
+
+    // The items of edition `edicao` cannot be saved while the returned guard lives: the
+    // edition moves to a product of a supplier without own number, which an item requires.
+    [[nodiscard]] auto unsavable(int edicao)
+    {
+        const int produto = m_fx.scalar(QStringLiteral("SELECT PRODUTO_ID FROM EDICAO WHERE ID = :ID"), {edicao}).toInt();
+        m_fx.exec(QStringLiteral("INSERT INTO FORNECEDOR (ID, CODIGO, NOME) VALUES (299, 99, 'Sem Numero')"));
+        m_fx.exec(QStringLiteral("INSERT INTO PRODUTO (ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID,"
+                                 " ASSUNTO_ID, GRUPO_ID) VALUES (299, 99, 9900, 'Avulso', 299, 200, 200, 200, 200)"));
+        m_fx.exec(QStringLiteral("UPDATE EDICAO SET PRODUTO_ID = 299 WHERE ID = :ID"), {edicao});
+        return qScopeGuard([this, edicao, produto] {
+            m_fx.exec(QStringLiteral("UPDATE EDICAO SET PRODUTO_ID = :P WHERE ID = :ID"), {produto, edicao});
+            m_fx.exec(QStringLiteral("DELETE FROM PRODUTO WHERE ID = 299"));
+            m_fx.exec(QStringLiteral("DELETE FROM FORNECEDOR WHERE ID = 299"));
+        });
+    }
 
 private:
     RegisterFixture m_fx;

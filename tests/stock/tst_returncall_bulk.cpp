@@ -315,21 +315,20 @@ private slots:
         QVERIFY(!m_rc->items().controlsDisabled());
     }
 
-    // A row that cannot be saved (its edition lost its own number, which the item requires):
-    // the command says why, every row stays as it was and the program goes on.
+    // A row that cannot be saved (its product's supplier has no own number, which the item
+    // requires): the command says why, every row stays as it was and the program goes on.
     void unsavableRow_data() { cancelled_data(); }
     void unsavableRow()
     {
         QFETCH(QString, name);
-        fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = NULL WHERE ID = 302"));
-        const auto devolver = qScopeGuard([this] { fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = 3020 WHERE ID = 302")); });
+        const auto devolver = m_rc->unsavable(302);
         m_rc->load(kItems);
         m_rc->items().setIndexFieldNames(QStringLiteral("ENCALHE"));
         QVERIFY(m_rc->items().locate(QStringLiteral("ID"), {3}));
         fx().messages().answers = {Messages::Ok};
 
         const QString erro = failure([&] { command(name)(nullptr); });
-        QCOMPARE(erro, QStringLiteral("O campo 'Edição Códigof' deve ter um valor"));
+        QCOMPARE(erro, QStringLiteral("O campo 'Fornecedor Códigof' deve ter um valor"));
         figures({"3/7", "2/4", "2/4"});
         QCOMPARE(m_rc->items().changeCount(), 0);
         QCOMPARE(m_rc->items().state(), DataSetState::Browse);

@@ -403,7 +403,8 @@ private slots:
         QCOMPARE(a.size(), 1);
         // in file order, each with the rules' or the server's own words
         QVERIFY2(a.first().startsWith(QStringLiteral("Itens não gravados:\nItem 1, edição 502: ")
-                                      + QStringLiteral("Operation violates CHECK constraint CK_TESTE_LOTE")),
+                                      + QStringLiteral("O banco de dados recusou um valor: ele não atende a uma regra "
+                                                       "da tabela.\n\nOperation violates CHECK constraint CK_TESTE_LOTE")),
                  qPrintable(a.first()));
         QVERIFY2(a.first().endsWith(QStringLiteral("\nItem 2, edição 504: O campo 'Grupo Código' deve ter um valor")),
                  qPrintable(a.first()));

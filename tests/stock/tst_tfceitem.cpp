@@ -205,14 +205,13 @@ private slots:
     // and every row stay as they were.
     void settlingCommandWithAnUnsavableRow()
     {
-        fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = NULL WHERE ID = 303"));
-        const auto devolver = qScopeGuard([this] { fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGOF = 3030 WHERE ID = 303")); });
+        const auto devolver = m_rc->unsavable(303);
         TfCEItem w;
         QVERIFY(RegisterFixture::show(w));
         m_rc->load(kItems);
         fx().messages().answers = {Messages::Ok};
         RegisterFixture::trigger(w, w.aZerarVenda);
-        QCOMPARE(fx().errors(), QStringList{QStringLiteral("O campo 'Edição Códigof' deve ter um valor")});
+        QCOMPARE(fx().errors(), QStringList{QStringLiteral("O campo 'Fornecedor Códigof' deve ter um valor")});
         QVERIFY(w.isVisible());
         for (int id : {1, 2, 3})
             QCOMPARE(m_rc->stored(id), m_rc->inList(id));

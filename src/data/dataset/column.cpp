@@ -238,7 +238,7 @@ QVariant Column::value(RowId row) const
     case FieldType::FixedChar:
     case FieldType::Memo: {
         const QByteArrayView t = textAt(row);
-        return QString::fromUtf8(t.data(), t.size());
+        return utf8::decode(t);
     }
     case FieldType::Integer: return QVariant(int(m_i32[row]));
     case FieldType::LargeInt: return QVariant(qlonglong(m_i64[row]));

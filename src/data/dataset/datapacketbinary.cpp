@@ -1,6 +1,7 @@
 #include "data/dataset/datapacketformat.h"
 
 #include "common/money.h"
+#include "common/utf8.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -78,7 +79,7 @@ public:
     {
         const quint32 n = u32();
         const char *p = take(qsizetype(n));
-        return QString::fromUtf8(p, qsizetype(n));
+        return utf8::decode(QByteArrayView(p, qsizetype(n)));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "data/dataset/datapacketformat.h"
 
 #include "common/money.h"
+#include "common/utf8.h"
 #include "data/dataset/dataerror.h"
 
 #include <QDate>
@@ -231,7 +232,7 @@ PacketContent readXmlPacket(const QByteArray &bytes)
                         continue;
                     }
                     if (base64)
-                        text = QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+                        text = utf8::decode(QByteArray::fromBase64(text.toLatin1()));
                     row << parseValue(text, content.fields[row.size()].type);
                 }
                 if (row.size() != content.fields.size())

@@ -13,8 +13,9 @@ namespace velto::fb {
 // One attachment to the database. Single statements run in their own short transaction
 // (autocommit); several statements that belong together run in a Transaction or through
 // runUnitOfWork(). When the attachment turns out to be lost as a transaction starts and no
-// other transaction of this connection is open, it is attached again once and the work goes
-// on; a loss inside a transaction is an error that says so. A lost attachment is abandoned
+// other transaction of this connection that may write is open (a read going on has nothing to
+// lose), it is attached again once and the work goes on; a loss inside a transaction is an
+// error that says so. A lost attachment is abandoned
 // without a word to the server (which may never answer): its transactions and statements are
 // let go at once, and the next transaction attaches again.
 class Connection
@@ -55,6 +56,7 @@ public:
     // For the layer's own classes.
     Firebird::IAttachment *handle() const { return m_attachment; }
     quint64 generation() const { return m_generation; }
+    // Transactions that may write: a loss takes their work, so it is not attached again under them.
     int openTransactions() const { return m_openTransactions; }
     void transactionOpened() { ++m_openTransactions; }
     void transactionClosed() { --m_openTransactions; }

@@ -19,6 +19,7 @@ Cursor::Cursor(StatementLease statement, RowSink &sink, std::unique_ptr<Transact
 {
     if (!m_transaction)
         m_transaction = std::make_unique<Transaction>(m_statement->m_connection, Transaction::Access::ReadOnly);
+    m_transaction->ensureAttached();
     try {
         m_statement->ensurePrepared(*m_transaction);
         if (!m_statement->returnsRows())
@@ -39,6 +40,14 @@ int Cursor::fetch(RowSink &sink, int maxRows, QDeadlineTimer deadline)
 {
     if (!m_resultSet)
         return 0;
+    // the attachment was lost, and maybe attached again for other work: the result set is
+    // of the old one, and is only let go
+    try {
+        m_transaction->ensureAttached();
+    } catch (const Error &) {
+        finish(false);
+        throw;
+    }
     try {
         const int n = m_statement->readRows(m_resultSet, *m_transaction, sink, maxRows, deadline, m_atEnd);
         if (m_atEnd)

@@ -1,5 +1,6 @@
 #include "data/firebird/error.h"
 
+#include "common/cp1252.h"
 #include "data/firebird/client.h"
 
 #include <array>
@@ -14,6 +15,38 @@ bool anyOf(const Error &e, std::initializer_list<qint64> codes)
         if (e.hasGdsCode(c))
             return true;
     return false;
+}
+
+// The characters of `text` that the database's code page has no place for, each once.
+QString unstorableCharacters(QStringView text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView c = text.sliced(i, n);
+        if (!cp1252::canEncode(c) && !out.contains(c))
+            out += c;
+        i += n;
+    }
+    return out;
+}
+
+// The first line for a text the server could not turn into the database's characters.
+QString unstorableText(const QVariantList &values)
+{
+    constexpr qsizetype kShown = 60;
+    for (const QVariant &v : values) {
+        if (v.metaType().id() != QMetaType::QString)
+            continue;
+        const QString text = v.toString();
+        const QString characters = unstorableCharacters(text);
+        if (characters.isEmpty())
+            continue;
+        const QString shown = text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
+        return QStringLiteral("O texto \"%1\" tem caracteres que o banco de dados não aceita: %2")
+            .arg(shown, characters);
+    }
+    return QStringLiteral("Um texto tem caracteres que o banco de dados não aceita.");
 }
 
 } // namespace
@@ -72,6 +105,23 @@ Error Error::inTransaction() const
                 + message(),
             m_sqlCode, m_gdsCodes);
     e.m_lostInTransaction = true;
+    return e;
+}
+
+Error Error::explained(const QVariantList &values) const
+{
+    if (m_explained)
+        return *this;
+    QString first;
+    if (hasGdsCode(isc_check_constraint))
+        first = QStringLiteral("O banco de dados recusou um valor: ele não atende a uma regra da tabela.");
+    else if (hasGdsCode(isc_transliteration_failed))
+        first = unstorableText(values);
+    if (first.isEmpty())
+        return *this;
+    Error e(first + QStringLiteral("\n\n") + message(), m_sqlCode, m_gdsCodes);
+    e.m_lostInTransaction = m_lostInTransaction;
+    e.m_explained = true;
     return e;
 }
 

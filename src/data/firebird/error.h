@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace velto::fb {
 
@@ -34,10 +35,17 @@ public:
     Error inTransaction() const;
     bool isLostInTransaction() const { return m_lostInTransaction; }
 
+    // The same failure with a Portuguese first line above the server's text where the server
+    // refused what the statement sent: a value against a CHECK rule of the table, or a text
+    // with characters the database cannot store (named from `values`, the statement's). Any
+    // other failure as it is.
+    Error explained(const QVariantList &values) const;
+
 private:
     int m_sqlCode;
     QList<qint64> m_gdsCodes;
     bool m_lostInTransaction = false;
+    bool m_explained = false;
 };
 
 } // namespace velto::fb

@@ -76,7 +76,7 @@ QVariant text(const char *data, unsigned length, unsigned charSet, bool fixed, u
 {
     if (charSet == CharsetOctets)
         return QByteArray(data, length);
-    QString s = QString::fromUtf8(data, length);
+    QString s = utf8::decode(QByteArrayView(data, qsizetype(length)));
     // A CHAR arrives padded to its byte length; it is as many characters wide as declared.
     if (fixed) {
         const int width = int(declaredLength) / bytesPerChar(charSet);
@@ -188,9 +188,9 @@ QList<Column> columns(IMessageMetadata *meta)
     for (unsigned i = 0; i < fields.size(); ++i) {
         const Field &f = fields[i];
         Column c;
-        c.name = QString::fromUtf8(meta->getField(&st, i));
-        c.alias = QString::fromUtf8(meta->getAlias(&st, i));
-        c.relation = QString::fromUtf8(meta->getRelation(&st, i));
+        c.name = utf8::decode(meta->getField(&st, i));
+        c.alias = utf8::decode(meta->getAlias(&st, i));
+        c.relation = utf8::decode(meta->getRelation(&st, i));
         c.nullable = meta->isNullable(&st, i);
         st.check();
         c.size = int(f.length);
@@ -260,7 +260,7 @@ QVariant read(const Field &f, const unsigned char *buffer, const BlobContext &bl
     case SQL_BLOB: {
         const QByteArray data = readBlob(load<ISC_QUAD>(p), blobs);
         if (f.subType == 1 && f.charSet != CharsetOctets)
-            return QString::fromUtf8(data);
+            return utf8::decode(data);
         return data;
     }
     case SQL_NULL:

@@ -148,6 +148,7 @@ void Statement::prepare()
 
 void Statement::prepare(Transaction &transaction)
 {
+    transaction.ensureAttached();
     try {
         m_prepared.reset();
         auto p = std::make_unique<Prepared>();
@@ -296,6 +297,7 @@ void Statement::bindInput(Transaction &transaction)
 
 void Statement::execute(Transaction &transaction)
 {
+    transaction.ensureAttached();
     try {
         ensurePrepared(transaction);
         if (m_prepared->cursor) {
@@ -396,6 +398,7 @@ int Statement::readRows(IResultSet *cursor, Transaction &transaction, RowSink &s
 
 void Statement::fetch(Transaction &transaction, RowSink &sink)
 {
+    transaction.ensureAttached();
     try {
         ensurePrepared(transaction);
         Prepared &p = *m_prepared;
@@ -439,7 +442,7 @@ void Statement::rethrow(const Error &e)
         m_connection.markLost();
         throw e.inTransaction();
     }
-    throw e;
+    throw e.explained(m_valuesCleared ? QVariantList() : m_values);
 }
 
 } // namespace velto::fb

@@ -19,7 +19,8 @@ Transaction::Transaction(Connection &connection, Access access)
     : m_connection(connection)
     , m_access(access)
 {
-    // A lost attachment is attached again only when no other transaction still counts on it.
+    // A lost attachment is attached again only when no transaction that may have written
+    // still counts on it.
     if (m_connection.isLost() && m_connection.openTransactions() > 0)
         throw lostError();
     try {
@@ -41,7 +42,8 @@ Transaction::Transaction(Connection &connection, Access access)
         }
         start();
     }
-    m_connection.transactionOpened();
+    if (writes())
+        m_connection.transactionOpened();
 }
 
 Transaction::~Transaction()
@@ -64,7 +66,7 @@ Transaction::~Transaction()
         m_handle->release();
     }
     m_handle = nullptr;
-    m_connection.transactionClosed();
+    closed();
 }
 
 void Transaction::start()
@@ -95,12 +97,25 @@ bool Transaction::attachmentGone() const
 void Transaction::abandon()
 {
     // The client's end of the attachment is closed (or replaced): releasing the handle sends
-    // nothing the server would have to answer.
-    m_connection.markLost();
+    // nothing the server would have to answer. A replacement is the live attachment, not lost.
+    if (m_generation == m_connection.generation())
+        m_connection.markLost();
     m_handle->release();
     m_handle = nullptr;
     m_state = State::Lost;
-    m_connection.transactionClosed();
+    closed();
+}
+
+void Transaction::closed()
+{
+    if (writes())
+        m_connection.transactionClosed();
+}
+
+void Transaction::ensureAttached() const
+{
+    if (m_handle && attachmentGone())
+        throw lostError();
 }
 
 void Transaction::commit()
@@ -141,7 +156,7 @@ void Transaction::finish(bool commit)
     if (!st.failed()) {               // success released the interface
         m_handle = nullptr;
         m_state = commit ? State::Committed : State::RolledBack;
-        m_connection.transactionClosed();
+        closed();
         return;
     }
     try {

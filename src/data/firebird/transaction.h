@@ -11,6 +11,9 @@ class Connection;
 // READ COMMITTED, record version, waiting at most the connection's lock time-out for a locked
 // row; or, for searches, read only, so that a statement can read and nothing else. Rolled back
 // when it dies uncommitted. On a lost attachment it is let go without a word to the server.
+// Only a transaction that may write holds a lost attachment: one that only reads has nothing
+// the loss could take, so the next transaction attaches again, and the reader learns of the
+// loss when it next runs a statement.
 class Transaction
 {
 public:
@@ -27,6 +30,9 @@ public:
     void commit();
     void rollback();
     bool isActive() const { return m_handle != nullptr; }
+    // Throws the loss when the attachment it started on is lost or was replaced since: nothing
+    // more can run in it. Checked before a statement touches its handle.
+    void ensureAttached() const;
 
     Connection &connection() const { return m_connection; }
     Firebird::ITransaction *handle() const { return m_handle; }
@@ -38,6 +44,8 @@ private:
     void finish(bool commit);
     bool attachmentGone() const;
     void abandon();
+    void closed();
+    bool writes() const { return m_access == Access::ReadWrite; }
 
     Connection &m_connection;
     const Access m_access;
