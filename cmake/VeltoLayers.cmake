@@ -9,6 +9,8 @@ endfunction()
 # interface library carrying only its dependencies. Its files are compiled eight to a unit,
 # so the Qt headers nearly every file includes are parsed once per unit instead of once per
 # file (a name private to one file must therefore not be repeated in another of its layer).
+# -DCMAKE_UNITY_BUILD=OFF builds them file by file, which shows a file that compiles only
+# thanks to what another file of its unit included.
 function(velto_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_INCLUDES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -19,7 +21,9 @@ function(velto_layer name)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
     add_library(${name} SHARED ${sources})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     velto_moc(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
