@@ -11,6 +11,10 @@
 #include "data/dataset/sqlquerytext.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+#include "data/sessao/indexstatistics.h"
 #include "data/tdma/tdma.h"
 
 #include <QAction>
@@ -31,6 +35,9 @@ namespace {
 
 const QString kTracos62 = QString(62, u'-');
 const QString kIguais = QString(28, u'=');
+// An index being rebuilt or measured elsewhere holds its statement for as long as that takes.
+const fb::RetryPolicy kAlterarIndice{std::chrono::seconds(30), std::chrono::milliseconds(20),
+                                     std::chrono::milliseconds(500)};
 
 // The number typed in a settings edit; the usual value when it is no integer.
 int numeroOu(const QString &texto, int padrao)
@@ -281,14 +288,19 @@ void TfBancoDados::aAtivarIndiceExecute()
         for (const QString &nome : proprios) {
             const QString sql = QStringLiteral("ALTER INDEX ") + quoteIdentifier(nome) + QStringLiteral(" ACTIVE");
             Progress(sql);
-            c.execute(sql);
+            // a refresh of the statistics or another station's command on the same index
+            // makes the server answer with a deadlock: the statement is run again
+            fb::runUnitOfWork(c, [&](fb::Transaction &t) { fb::Statement(c, sql).execute(t); }, kAlterarIndice);
         }
         Progress(QString());
-        for (const QString &nome : nomes(c.query(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES")))) {
-            const QString sql = QStringLiteral("SET STATISTICS INDEX ") + quoteIdentifier(nome);
-            Progress(sql);
-            c.execute(sql);
-        }
+        // The session's one refresh, the catalogue's indexes included, waited for off the
+        // window's thread: its statements reach the log as they run.
+        const auto pedido = dmA->indexStatistics().request(c.params(), {}, IndexStatisticsRefresher::Scope::WithCatalogue);
+        const auto fim = qScopeGuard([this] { updateActions(); });
+        m_trabalho.run([pedido](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
+            if (!pedido->wait(linha, cancelar))
+                throw Services::Cancelled();
+        }, [this](const QString &l) { Progress(l); }, [this] { updateActions(); });
         Progress(QString());
         for (const QString &nome : nomes(c.query(QStringLiteral(
                  "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)")))) {
