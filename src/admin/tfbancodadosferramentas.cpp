@@ -154,6 +154,8 @@ void TfBancoDados::aRepararExecute()
     for (const auto &[cb, opcao] : caixas)
         if (cb->isChecked())
             opcoes |= opcao;
+    // the validation wants the database alone: this session's refresh waits meanwhile
+    const auto pausa = dmA->indexStatistics().pause();
     dmA->sqlcPrincipal.detach();
     const QString banco = dmA->BancoDados;
     comandoNoServidor(QStringLiteral("Reparar"), true, {}, [banco, opcoes](Services &svc, const ServerWork::Line &linha) {
@@ -190,6 +192,8 @@ void TfBancoDados::aGCExecute()
 
 void TfBancoDados::aShutdownExecute()
 {
+    // this session's refresh is no other user: it waits meanwhile
+    const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
     if (conectados > 1)
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"
@@ -483,6 +487,8 @@ void TfBancoDados::aCompactarExecute()
         if (codes::isDenied(passo))
             throw Error(QStringLiteral("Compactação não iniciada: o comando \"%1\" não é permitido a este usuário.")
                             .arg(passo->text().remove(u'&')));
+    // this session's refresh is no other user: it waits until the restored database is back
+    const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
     if (conectados > 1)
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"

@@ -114,14 +114,27 @@ class TestTfBancoDadosFerramentas : public QObject
         QCOMPARE(w.pcBancoDados->currentWidget(), w.tsMonitor);
     }
 
-    // "&Ativar Índice" as the administrator reaches it: the tools page, then its button.
-    static void clicarAtivarIndice(TfBancoDados &w)
+    // The page of `controle` brought up by a click on its tab.
+    static void abrirPagina(TfBancoDados &w, QWidget *controle)
     {
+        QWidget *pagina = controle;
+        while (pagina && w.pcBancoDados->indexOf(pagina) < 0)
+            pagina = pagina->parentWidget();
+        QVERIFY(pagina);
         QTabBar *abas = w.pcBancoDados->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(w.pcBancoDados->indexOf(w.tsFerramentas)).center());
-        QCOMPARE(w.pcBancoDados->currentWidget(), w.tsFerramentas);
-        Clerk::click(w.findChild<QPushButton *>(QStringLiteral("bAtivarIndice")));
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(w.pcBancoDados->indexOf(pagina)).center());
+        QCOMPARE(w.pcBancoDados->currentWidget(), pagina);
     }
+
+    // A command's button as the administrator reaches it: its page, then the button.
+    static void clicar(TfBancoDados &w, const char *botao)
+    {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(botao));
+        QVERIFY(b);
+        abrirPagina(w, b);
+        Clerk::click(b);
+    }
+    static void clicarAtivarIndice(TfBancoDados &w) { clicar(w, "bAtivarIndice"); }
 
     int m_grupos = 0;   // the rows of GRUPO once the suite's are in
     int grupos() const { return escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).toInt(); }
@@ -446,6 +459,64 @@ private slots:
         QVERIFY(vendas > 0);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), movimentos + vendas);
         QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_MOVIMENTO_DATA'")).toInt(), 0);
+    }
+
+    // A command that needs the database to itself, clicked while this session's refresh works
+    // through a long queue: the refresh is no other user and waits, the command succeeds, and
+    // afterwards the refresh ends every table it was asked for.
+    void comandoExclusivoAoLadoDaAtualizacao_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("primeiraLinha");
+        QTest::newRow("shutdown") << "bShutdown" << "Shutdown";
+        QTest::newRow("reparar") << "bReparar" << "Reparar";
+        QTest::newRow("compactar") << "bCompactar" << "Buffer Write";
+    }
+
+    void comandoExclusivoAoLadoDaAtualizacao()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, primeiraLinha);
+        const auto fim = qScopeGuard([this] {
+            m_dm.reset();   // its refresh stopped
+            try {
+                executar(QStringLiteral("DROP TABLE GRANDE"));
+            } catch (const std::exception &) {
+            }
+        });
+        executar(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)"));
+        executar(QStringLiteral("CREATE INDEX IX_GRANDE_A ON GRANDE (A)"));
+        executar(QStringLiteral("CREATE INDEX IX_GRANDE_B ON GRANDE (B)"));
+        executar(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                                "INSERT INTO GRANDE (ID, A, B) VALUES (:I, :I, MOD(:I, 7)); I = I + 1; END END"));
+        const int vezes = 300;
+        const auto pedido = m_dm->refreshIndexStatisticsInBackground(QStringList(vezes, QStringLiteral("GRANDE")));
+        QVERIFY(pedido);
+        QTRY_VERIFY(!pedido->refreshed().isEmpty());
+
+        auto w = abrir();
+        if (botao == QLatin1String("bCompactar"))
+            m_caixas->answers << Messages::Ok;
+        if (botao == QLatin1String("bReparar")) {
+            // a validation alone, as the repair test runs it
+            abrirPagina(*w, w->cbMendRecords);
+            Clerk::click(w->cbMendRecords);
+            Clerk::click(w->cbKillShadows);
+            QVERIFY(!w->cbMendRecords->isChecked() && !w->cbKillShadows->isChecked());
+        }
+        clicar(*w, qPrintable(botao));
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QCOMPARE(log(*w).value(0), primeiraLinha);
+        QVERIFY2(log(*w).last().endsWith(QLatin1String(" Tempo")), qPrintable(log(*w).join(u'\n')));
+        if (botao == QLatin1String("bShutdown")) {
+            QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 1);
+            clicar(*w, "bStart");
+            QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        }
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(pedido->wait());
+        QCOMPARE(pedido->refreshed().size(), 3 * vezes);
+        QCOMPARE(grupos(), m_grupos);
     }
 
     void generatorVoltaAoMaiorIdDaTabela()

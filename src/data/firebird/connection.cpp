@@ -74,6 +74,15 @@ void Connection::abandonFromAnotherThread()
     m_attachment->cancelOperation(&st, fb_cancel_abort);
 }
 
+void Connection::interruptFromAnotherThread()
+{
+    const std::lock_guard guard(m_handleGuard);
+    if (!m_attachment || m_lost)
+        return;
+    client::Status st;   // nothing under way is no failure
+    m_attachment->cancelOperation(&st, fb_cancel_raise);
+}
+
 void Connection::reconnect()
 {
     detach();

@@ -157,6 +157,36 @@ void IndexStatisticsRefresher::waitUntilIdle()
     m_changed.wait(lock, [this] { return m_stopping || (m_queue.empty() && !m_busy); });
 }
 
+IndexStatisticsPause IndexStatisticsRefresher::pause()
+{
+    std::unique_lock lock(m_mutex);
+    ++m_pauses;
+    m_changed.notify_all();
+    if (m_threadRunning && !m_parked) {
+        lock.unlock();
+        m_connection.interruptFromAnotherThread();
+        lock.lock();
+        const bool letGo = m_changed.wait_for(lock, kStopGrace, [this] { return m_parked || !m_threadRunning; });
+        lock.unlock();
+        if (!letGo)
+            m_connection.abandonFromAnotherThread();
+    }
+    return IndexStatisticsPause(this);
+}
+
+void IndexStatisticsRefresher::resume()
+{
+    const std::lock_guard lock(m_mutex);
+    --m_pauses;
+    m_changed.notify_all();
+}
+
+IndexStatisticsPause::~IndexStatisticsPause()
+{
+    if (m_refresher)
+        m_refresher->resume();
+}
+
 void IndexStatisticsRefresher::stop()
 {
     std::deque<Entry> left;
@@ -193,6 +223,13 @@ void IndexStatisticsRefresher::run()
             else
                 refreshTable(entry);
         } catch (...) {
+            if (!stopping() && paused()) {
+                // interrupted before any index of it: all of it again once the pause ends
+                const std::lock_guard lock(m_mutex);
+                m_queue.push_front(std::move(entry));
+                entry = {};
+                continue;
+            }
             entry.request->failed(stopping() ? refreshStopped() : std::current_exception());
         }
         entry.request->tablesAdded(-1);
@@ -207,15 +244,18 @@ void IndexStatisticsRefresher::run()
 bool IndexStatisticsRefresher::takeEntry(Entry &entry)
 {
     std::unique_lock lock(m_mutex);
-    if (m_queue.empty() && !m_stopping) {
+    const auto workToDo = [this] { return m_stopping || (!m_queue.empty() && m_pauses == 0); };
+    if (!workToDo()) {
         // not counted among the database's users while there is nothing to do
         lock.unlock();
         m_connection.detach();
         lock.lock();
     }
     m_busy = false;
+    m_parked = true;
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    m_changed.wait(lock, workToDo);
+    m_parked = false;
     if (m_stopping)
         return false;
     entry = std::move(m_queue.front());
@@ -275,10 +315,15 @@ void IndexStatisticsRefresher::refreshTable(const Entry &entry)
             fb::indexStatisticsChanged();
     });
     while (!tasks.empty()) {
+        parkWhilePaused();
         IndexTask task = std::move(tasks.front());
         tasks.pop_front();
-        if (!pauseUntil(task.notBefore))
-            std::rethrow_exception(refreshStopped());
+        if (!pauseUntil(task.notBefore)) {
+            if (stopping())
+                std::rethrow_exception(refreshStopped());
+            tasks.push_front(std::move(task));
+            continue;
+        }
         switch (refreshIndex(entry, task)) {
         case Outcome::Done:
             any = true;
@@ -304,9 +349,13 @@ IndexStatisticsRefresher::Outcome IndexStatisticsRefresher::refreshIndex(const E
     } catch (const fb::Error &e) {
         if (stopping())
             std::rethrow_exception(refreshStopped());
+        if (paused()) {
+            task.notBefore = {};
+            return Outcome::Again;   // interrupted for a pause: not counted as a try
+        }
         if (e.hasGdsCode(isc_dyn_index_not_found))
             return Outcome::Left;   // dropped meanwhile: nothing left to do
-        if (!e.isTransient() && !e.isConnectionLost()) {
+        if (!e.isTransient() && !e.isConnectionLost() && !e.hasGdsCode(isc_cancelled)) {
             entry.request->failed(std::make_exception_ptr(e));
             return Outcome::Left;
         }
@@ -328,11 +377,29 @@ bool IndexStatisticsRefresher::stopping()
     return m_stopping;
 }
 
+bool IndexStatisticsRefresher::paused()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pauses > 0;
+}
+
+void IndexStatisticsRefresher::parkWhilePaused()
+{
+    if (!paused())
+        return;
+    m_connection.detach();
+    std::unique_lock lock(m_mutex);
+    m_parked = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_stopping || m_pauses == 0; });
+    m_parked = false;
+}
+
 bool IndexStatisticsRefresher::pauseUntil(RefreshClock::time_point when)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, when, [this] { return m_stopping; });
-    return !m_stopping;
+    m_changed.wait_until(lock, when, [this] { return m_stopping || m_pauses > 0; });
+    return !m_stopping && m_pauses == 0;
 }
 
 int refreshIndexStatistics(const fb::ConnectionParams &login, const QStringList &tables)

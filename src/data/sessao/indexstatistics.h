@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace velto {
 
@@ -57,12 +58,30 @@ private:
     std::exception_ptr m_failure;
 };
 
+class IndexStatisticsRefresher;
+
+// While it lives, its refresher runs nothing and holds no attachment (see pause()).
+class [[nodiscard]] IndexStatisticsPause
+{
+public:
+    IndexStatisticsPause(IndexStatisticsPause &&other) noexcept : m_refresher(std::exchange(other.m_refresher, nullptr)) {}
+    IndexStatisticsPause &operator=(IndexStatisticsPause &&) = delete;
+    ~IndexStatisticsPause();
+
+private:
+    friend class IndexStatisticsRefresher;
+    explicit IndexStatisticsPause(IndexStatisticsRefresher *refresher) : m_refresher(refresher) {}
+    IndexStatisticsRefresher *m_refresher;
+};
+
 // The one refresher of a session: a queue of tables, worked through on a connection and a
 // thread of its own, so nobody waits for it. A new request adds its tables to the queue and
 // returns at once; nothing asked for is dropped for a later request. Its connection is
 // attached only while there is work, so it counts among the database's users only then.
 class IndexStatisticsRefresher
 {
+    friend class IndexStatisticsPause;
+
 public:
     enum class Scope {
         OwnTables,       // every table of the database's own
@@ -80,6 +99,11 @@ public:
                                                     Scope scope = Scope::OwnTables);
     // Until the queue is empty (benchmarks and tests).
     void waitUntilIdle();
+    // For the commands that need the database to themselves (shutdown, restore, repair): the
+    // statement under way is interrupted and tried again later, the connection is let go, and
+    // the queue waits until the last pause goes. Returns once the connection is let go (a few
+    // seconds at most).
+    IndexStatisticsPause pause();
     // What is left of the queue is let go, its requests ending with a failure that says so;
     // the thread ends after the statement under way (its lock waits are short), and a server
     // that no longer answers is left without a word. Returns when the thread has ended.
@@ -102,8 +126,12 @@ private:
     void expand(const Entry &all);
     void refreshTable(const Entry &entry);
     Outcome refreshIndex(const Entry &entry, IndexTask &task);
-    bool pauseUntil(std::chrono::steady_clock::time_point when);   // false when stopped meanwhile
+    // false when stopped or paused meanwhile
+    bool pauseUntil(std::chrono::steady_clock::time_point when);
     bool stopping();
+    bool paused();
+    void parkWhilePaused();   // the connection let go meanwhile
+    void resume();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -111,6 +139,8 @@ private:
     bool m_busy = false;           // an entry is being worked on
     bool m_stopping = false;
     bool m_threadRunning = false;
+    int m_pauses = 0;
+    bool m_parked = false;         // the thread waits with its connection let go
     std::thread m_thread;
     fb::Connection m_connection;   // the thread's own
 };
