@@ -213,11 +213,7 @@ int main(int argc, char **argv)
             }, [](const QVariantMap &values) { return values; });
         };
         searches("stale");
-        {
-            fb::Connection admin(db.params());
-            admin.attach();
-            refreshIndexStatistics(admin, {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
-        }
+        refreshIndexStatistics(db.params(), {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
         // on another attachment, as the program's own refresh: the window's kept statements are
         // planned again by the new figures
         searches("current");

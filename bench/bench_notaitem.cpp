@@ -177,12 +177,8 @@ int main(int argc, char **argv)
             }
         };
         searches("stale");
-        {
-            fb::Connection admin(db.params());
-            admin.attach();
-            refreshIndexStatistics(admin, {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
-                                           QStringLiteral("PRODUTO")});
-        }
+        refreshIndexStatistics(db.params(), {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
+                                             QStringLiteral("PRODUTO")});
         // on another attachment, as the program's own refresh: the window's kept statements are
         // planned again by the new figures, on the same attachment
         searches("current");

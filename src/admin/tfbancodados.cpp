@@ -493,6 +493,8 @@ void TfBancoDados::aRestaurarExecute()
                                            "restaurar vai sobrescrever e perder o banco de dados atual.\n\n"
                                            "Solicitar aos usuários sairem do Velto.\n\nContinuar?")))
         return;
+    // this session's refresh is no other user: it waits meanwhile
+    const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
     if (conectados > 1)
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"

@@ -11,6 +11,10 @@
 #include "data/dataset/sqlquerytext.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+#include "data/sessao/indexstatistics.h"
 #include "data/tdma/tdma.h"
 
 #include <QAction>
@@ -31,6 +35,9 @@ namespace {
 
 const QString kTracos62 = QString(62, u'-');
 const QString kIguais = QString(28, u'=');
+// An index being rebuilt or measured elsewhere holds its statement for as long as that takes.
+const fb::RetryPolicy kAlterarIndice{std::chrono::seconds(30), std::chrono::milliseconds(20),
+                                     std::chrono::milliseconds(500)};
 
 // The number typed in a settings edit; the usual value when it is no integer.
 int numeroOu(const QString &texto, int padrao)
@@ -147,6 +154,8 @@ void TfBancoDados::aRepararExecute()
     for (const auto &[cb, opcao] : caixas)
         if (cb->isChecked())
             opcoes |= opcao;
+    // the validation wants the database alone: this session's refresh waits meanwhile
+    const auto pausa = dmA->indexStatistics().pause();
     dmA->sqlcPrincipal.detach();
     const QString banco = dmA->BancoDados;
     comandoNoServidor(QStringLiteral("Reparar"), true, {}, [banco, opcoes](Services &svc, const ServerWork::Line &linha) {
@@ -183,6 +192,8 @@ void TfBancoDados::aGCExecute()
 
 void TfBancoDados::aShutdownExecute()
 {
+    // this session's refresh is no other user: it waits meanwhile
+    const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
     if (conectados > 1)
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"
@@ -281,14 +292,19 @@ void TfBancoDados::aAtivarIndiceExecute()
         for (const QString &nome : proprios) {
             const QString sql = QStringLiteral("ALTER INDEX ") + quoteIdentifier(nome) + QStringLiteral(" ACTIVE");
             Progress(sql);
-            c.execute(sql);
+            // a refresh of the statistics or another station's command on the same index
+            // makes the server answer with a deadlock: the statement is run again
+            fb::runUnitOfWork(c, [&](fb::Transaction &t) { fb::Statement(c, sql).execute(t); }, kAlterarIndice);
         }
         Progress(QString());
-        for (const QString &nome : nomes(c.query(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES")))) {
-            const QString sql = QStringLiteral("SET STATISTICS INDEX ") + quoteIdentifier(nome);
-            Progress(sql);
-            c.execute(sql);
-        }
+        // The session's one refresh, the catalogue's indexes included, waited for off the
+        // window's thread: its statements reach the log as they run.
+        const auto pedido = dmA->indexStatistics().request(c.params(), {}, IndexStatisticsRefresher::Scope::WithCatalogue);
+        const auto fim = qScopeGuard([this] { updateActions(); });
+        m_trabalho.run([pedido](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
+            if (!pedido->wait(linha, cancelar))
+                throw Services::Cancelled();
+        }, [this](const QString &l) { Progress(l); }, [this] { updateActions(); });
         Progress(QString());
         for (const QString &nome : nomes(c.query(QStringLiteral(
                  "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)")))) {
@@ -471,6 +487,8 @@ void TfBancoDados::aCompactarExecute()
         if (codes::isDenied(passo))
             throw Error(QStringLiteral("Compactação não iniciada: o comando \"%1\" não é permitido a este usuário.")
                             .arg(passo->text().remove(u'&')));
+    // this session's refresh is no other user: it waits until the restored database is back
+    const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
     if (conectados > 1)
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"

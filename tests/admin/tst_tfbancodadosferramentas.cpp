@@ -1,18 +1,25 @@
 // The repair and tools pages of the database window against a real server: each command's
 // effect read back from the database (its header through the statistics service, the
-// catalogue, the rows), the disconnection's question, and the compaction end to end and when
-// its restore fails.
+// catalogue, the rows), the disconnection's question, the compaction end to end and when
+// its restore fails, and the index re-activation beside other workstations' work.
 #include "admin/manutencao.h"
 #include "admin/tfbancodados.h"
+#include "clerk.h"
 #include "common/messages.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
 #include "data/firebird/services.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/unitofwork.h"
+#include "data/sessao/indexstatistics.h"
 #include "data/tdma/tdma.h"
 #include "common/actioncodes.h"
 #include "framework/sessaojanelas.h"
+#include "heldindex.h"
+#include "schemafixture.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "tills.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,10 +28,18 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using namespace velto;
+using velto::test::Clerk;
+using velto::test::HeldIndex;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 using Services = velto::fb::Services;
@@ -99,6 +114,28 @@ class TestTfBancoDadosFerramentas : public QObject
         QCOMPARE(w.pcBancoDados->currentWidget(), w.tsMonitor);
     }
 
+    // The page of `controle` brought up by a click on its tab.
+    static void abrirPagina(TfBancoDados &w, QWidget *controle)
+    {
+        QWidget *pagina = controle;
+        while (pagina && w.pcBancoDados->indexOf(pagina) < 0)
+            pagina = pagina->parentWidget();
+        QVERIFY(pagina);
+        QTabBar *abas = w.pcBancoDados->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(w.pcBancoDados->indexOf(pagina)).center());
+        QCOMPARE(w.pcBancoDados->currentWidget(), pagina);
+    }
+
+    // A command's button as the administrator reaches it: its page, then the button.
+    static void clicar(TfBancoDados &w, const char *botao)
+    {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(botao));
+        QVERIFY(b);
+        abrirPagina(w, b);
+        Clerk::click(b);
+    }
+    static void clicarAtivarIndice(TfBancoDados &w) { clicar(w, "bAtivarIndice"); }
+
     int m_grupos = 0;   // the rows of GRUPO once the suite's are in
     int grupos() const { return escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).toInt(); }
 
@@ -115,6 +152,7 @@ private slots:
                                   "INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Álbuns');\n"
                                   "COMMIT;\n")
                        .arg(m_pasta));
+        m_db->isql(tradeFixture());   // what the tills sell
         m_grupos = grupos();
     }
 
@@ -288,6 +326,197 @@ private slots:
         const QString inativo = QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
         QCOMPARE(escalar(inativo, {QStringLiteral("TR_Grupo_Teste")}).toInt(), 0);
         QCOMPARE(escalar(inativo, {QStringLiteral("TR_AUDIT_GRUPO_TESTE")}).toInt(), 1);
+    }
+
+    // The refresh of "Ativar Índice" meets an index another workstation is refreshing: the
+    // window keeps answering and shows the statements as they run, the index is tried again
+    // once the other is done, and the command ends without an error.
+    void ativarIndiceNaoPrendeAJanela()
+    {
+        HeldIndex outraEstacao(m_db->params(), QStringLiteral("PK_GRUPO"));
+        auto w = abrir();
+        const QString linha = QStringLiteral("SET STATISTICS INDEX \"PK_GRUPO\"");
+        bool respondia = false;
+        connect(w->mMonitor, &QPlainTextEdit::textChanged, this, [&] {
+            const qsizetype vezes = log(*w).count(linha);
+            if (vezes >= 1 && outraEstacao.isHeld())
+                respondia = respondia || (w->executando() && w->bCancelar->isEnabled());
+            if (vezes >= 2)
+                outraEstacao.release();
+        });
+        clicarAtivarIndice(*w);
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QVERIFY(respondia);
+        QVERIFY(log(*w).count(linha) >= 2);
+        confereQuadro(*w, QStringLiteral("Ativar Índice"));
+        QVERIFY(log(*w).filter(QStringLiteral("Erro: índice desativado")).isEmpty());
+        QVERIFY(!w->executando());
+        QVERIFY(!w->bCancelar->isEnabled());
+    }
+
+    // The refresh of "Ativar Índice" covers the catalogue's indexes and the tables', leaves the
+    // temporary tables out, and a statement another connection of the program keeps is
+    // planned again by the new figures.
+    void ativarIndiceAtualizaEstatisticasEReplaneja()
+    {
+        const auto fim = qScopeGuard([this] {
+            executar(QStringLiteral("DROP TABLE TEMPORARIA"));
+            executar(QStringLiteral("DROP TABLE PLANO"));
+        });
+        executar(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE TEMPORARIA (A INTEGER) ON COMMIT DELETE ROWS"));
+        executar(QStringLiteral("CREATE INDEX IX_TEMPORARIA ON TEMPORARIA (A)"));
+        // indexes made over an empty table: by their figures both look as good
+        executar(QStringLiteral("CREATE TABLE PLANO (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)"));
+        executar(QStringLiteral("CREATE INDEX IX_PLANO_A ON PLANO (A)"));
+        executar(QStringLiteral("CREATE INDEX IX_PLANO_B ON PLANO (B)"));
+        executar(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+                                "INSERT INTO PLANO (ID, A, B) VALUES (:I, :I, MOD(:I, 2)); I = I + 1; END END"));
+        const QString busca = QStringLiteral("SELECT ID FROM PLANO WHERE A = :A AND B = :B");
+        {
+            fb::Connection outra(m_db->params());
+            const auto planoGuardado = [&outra, &busca] {
+                fb::StatementLease s = outra.prepared(busca);
+                s->setValues({10, 0});
+                fb::QueryResult linhas;
+                s->fetch(linhas);
+                return s->plan();
+            };
+            const QString antigo = planoGuardado();
+
+            auto w = abrir();
+            clicarAtivarIndice(*w);
+            QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+            confereQuadro(*w, QStringLiteral("Ativar Índice"));
+            const QStringList l = log(*w);
+            QVERIFY(l.contains(QStringLiteral("SET STATISTICS INDEX \"IX_PLANO_A\"")));
+            QVERIFY(!l.filter(QStringLiteral("SET STATISTICS INDEX \"RDB$")).isEmpty());
+            QVERIFY(!l.contains(QStringLiteral("SET STATISTICS INDEX \"IX_TEMPORARIA\"")));
+
+            fb::Connection nova(m_db->params());
+            const QString atual = fb::Statement(nova, busca).plan();
+            QVERIFY2(atual != antigo, qPrintable(atual));
+            QCOMPARE(planoGuardado(), atual);
+        }
+    }
+
+    // "Ativar Índice" fifteen times, each after another workstation's command left an index of
+    // the movements inactive, while this session's refresh and another workstation's run all the
+    // time and tills sell: every run, every till and every refresh succeeds.
+    void ativarIndiceAoLadoDeAtualizacoesECaixas()
+    {
+        const int movimentos = escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt();
+        std::atomic_bool parar{false};
+        std::mutex guarda;
+        QStringList falhas;
+        const auto anotar = [&](const QString &quem, const std::exception &e) {
+            const std::lock_guard lock(guarda);
+            falhas << quem + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        };
+        IndexStatisticsRefresher outraEstacao;
+        std::thread atualizando([&] {
+            while (!parar) {
+                try {
+                    outraEstacao.request(m_db->params())->wait();
+                } catch (const std::exception &e) {
+                    anotar(QStringLiteral("atualização da outra estação"), e);
+                }
+            }
+        });
+        std::atomic_int vendas{0};
+        std::thread caixas([&] {
+            while (!parar) {
+                const velto::test::TillsRun r = velto::test::postSalesFromTills(m_db->params(), 2, 10);
+                vendas += r.sales;
+                for (const QString &f : r.failures)
+                    anotar(QStringLiteral("caixa"), Error(f));
+            }
+        });
+        const auto encerrar = [&] {
+            parar = true;
+            for (std::thread *t : {&atualizando, &caixas})
+                if (t->joinable())
+                    t->join();
+        };
+        const auto juntar = qScopeGuard(encerrar);
+
+        auto w = abrir();
+        fb::Connection comandos(m_db->params());
+        for (int i = 0; i < 15; ++i) {
+            fb::runUnitOfWork(comandos, [&comandos](fb::Transaction &t) {
+                fb::Statement(comandos, QStringLiteral("ALTER INDEX IN_MOVIMENTO_DATA INACTIVE")).execute(t);
+            }, fb::RetryPolicy{std::chrono::seconds(30)});
+            QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_MOVIMENTO_DATA'")).toInt(), 1);
+            m_dm->refreshIndexStatisticsInBackground();
+            clicarAtivarIndice(*w);
+            QVERIFY2(erros().isEmpty(), qPrintable(QStringLiteral("run %1: ").arg(i + 1) + erros().join(u'\n')));
+            confereQuadro(*w, QStringLiteral("Ativar Índice"));
+            const QStringList l = log(*w);
+            QVERIFY(l.contains(QStringLiteral("Índice ativado IN_MOVIMENTO_DATA")));
+            QVERIFY(l.filter(QStringLiteral("Erro: índice desativado")).isEmpty());
+        }
+        encerrar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QVERIFY(vendas > 0);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), movimentos + vendas);
+        QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_MOVIMENTO_DATA'")).toInt(), 0);
+    }
+
+    // A command that needs the database to itself, clicked while this session's refresh works
+    // through a long queue: the refresh is no other user and waits, the command succeeds, and
+    // afterwards the refresh ends every table it was asked for.
+    void comandoExclusivoAoLadoDaAtualizacao_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("primeiraLinha");
+        QTest::newRow("shutdown") << "bShutdown" << "Shutdown";
+        QTest::newRow("reparar") << "bReparar" << "Reparar";
+        QTest::newRow("compactar") << "bCompactar" << "Buffer Write";
+    }
+
+    void comandoExclusivoAoLadoDaAtualizacao()
+    {
+        QFETCH(QString, botao);
+        QFETCH(QString, primeiraLinha);
+        const auto fim = qScopeGuard([this] {
+            m_dm.reset();   // its refresh stopped
+            try {
+                executar(QStringLiteral("DROP TABLE GRANDE"));
+            } catch (const std::exception &) {
+            }
+        });
+        executar(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)"));
+        executar(QStringLiteral("CREATE INDEX IX_GRANDE_A ON GRANDE (A)"));
+        executar(QStringLiteral("CREATE INDEX IX_GRANDE_B ON GRANDE (B)"));
+        executar(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                                "INSERT INTO GRANDE (ID, A, B) VALUES (:I, :I, MOD(:I, 7)); I = I + 1; END END"));
+        const int vezes = 300;
+        const auto pedido = m_dm->refreshIndexStatisticsInBackground(QStringList(vezes, QStringLiteral("GRANDE")));
+        QVERIFY(pedido);
+        QTRY_VERIFY(!pedido->refreshed().isEmpty());
+
+        auto w = abrir();
+        if (botao == QLatin1String("bCompactar"))
+            m_caixas->answers << Messages::Ok;
+        if (botao == QLatin1String("bReparar")) {
+            // a validation alone, as the repair test runs it
+            abrirPagina(*w, w->cbMendRecords);
+            Clerk::click(w->cbMendRecords);
+            Clerk::click(w->cbKillShadows);
+            QVERIFY(!w->cbMendRecords->isChecked() && !w->cbKillShadows->isChecked());
+        }
+        clicar(*w, qPrintable(botao));
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QCOMPARE(log(*w).value(0), primeiraLinha);
+        QVERIFY2(log(*w).last().endsWith(QLatin1String(" Tempo")), qPrintable(log(*w).join(u'\n')));
+        if (botao == QLatin1String("bShutdown")) {
+            QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 1);
+            clicar(*w, "bStart");
+            QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        }
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(pedido->wait());
+        QCOMPARE(pedido->refreshed().size(), 3 * vezes);
+        QCOMPARE(grupos(), m_grupos);
     }
 
     void generatorVoltaAoMaiorIdDaTabela()

@@ -29,6 +29,7 @@ void Connection::attach()
     Firebird::IAttachment *att = client::provider()->attachDatabase(
         &st, m_params.connectString().toUtf8().constData(), dpb.length(), dpb.buffer());
     st.check();
+    const std::lock_guard guard(m_handleGuard);
     m_attachment = att;
     ++m_generation;
 }
@@ -38,6 +39,7 @@ void Connection::detach()
     if (!m_attachment)
         return;
     m_statements.clear();   // freed while their attachment is still there
+    const std::lock_guard guard(m_handleGuard);
     if (m_lost) {
         m_attachment->release();   // the socket is closed: nothing goes to the server
     } else {
@@ -54,12 +56,31 @@ void Connection::markLost()
 {
     if (!m_attachment || m_lost)
         return;
+    const std::lock_guard guard(m_handleGuard);
     m_lost = true;
     // Closes the client's end of the connection without a round trip. From here on every
     // call on the attachment, its transactions and its statements fails at once instead of
     // waiting for a server that dropped the attachment.
     client::Status st;
     m_attachment->cancelOperation(&st, fb_cancel_abort);
+}
+
+void Connection::abandonFromAnotherThread()
+{
+    const std::lock_guard guard(m_handleGuard);
+    if (!m_attachment || m_lost)
+        return;
+    client::Status st;
+    m_attachment->cancelOperation(&st, fb_cancel_abort);
+}
+
+void Connection::interruptFromAnotherThread()
+{
+    const std::lock_guard guard(m_handleGuard);
+    if (!m_attachment || m_lost)
+        return;
+    client::Status st;   // nothing under way is no failure
+    m_attachment->cancelOperation(&st, fb_cancel_raise);
 }
 
 void Connection::reconnect()

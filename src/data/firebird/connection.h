@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+#include <mutex>
+
 namespace Firebird { class IAttachment; }
 
 namespace velto::fb {
@@ -36,6 +38,13 @@ public:
     // The attachment is gone: close our end of it now, so nothing waits on it any more.
     void markLost();
     bool isLost() const { return m_lost; }
+    // From any thread: closes this end of the attachment at once, without a word to the
+    // server (which may not be answering). Whatever runs on it, or runs next, fails as a lost
+    // connection; the owner lets the attachment go as for any loss.
+    void abandonFromAnotherThread();
+    // From any thread: the call under way on the attachment, if any, fails as cancelled; the
+    // attachment stays usable.
+    void interruptFromAnotherThread();
 
     // Autocommit: the statement in a transaction of its own, committed at once.
     qint64 execute(const QString &sql, const QVariantList &values = {});
@@ -67,6 +76,7 @@ private:
     quint64 m_generation = 0;
     int m_openTransactions = 0;
     bool m_lost = false;
+    std::mutex m_handleGuard;   // the ...FromAnotherThread() calls come from another thread
     PreparedStatements m_statements{*this};
 };
 

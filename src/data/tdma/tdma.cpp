@@ -151,19 +151,16 @@ void TdmA::esperar(bool ativo) const
 
 // ---- connection ----
 
-void TdmA::refreshIndexStatisticsInBackground(const QStringList &tables)
+std::shared_ptr<IndexStatisticsRequest> TdmA::refreshIndexStatisticsInBackground(const QStringList &tables)
 {
     if (Usuario != QLatin1String("SYSDBA"))
-        return;
-    // one refresh at a time: the one before is stopped between two indexes
-    m_indexStatistics.reset();
-    m_indexStatistics = std::make_unique<velto::BackgroundIndexStatistics>(sqlcPrincipal.params(), tables);
+        return nullptr;
+    return m_indexStatistics.request(sqlcPrincipal.params(), tables);
 }
 
 void TdmA::waitForIndexStatistics()
 {
-    if (m_indexStatistics)
-        m_indexStatistics->wait();
+    m_indexStatistics.waitUntilIdle();
 }
 
 fb::ConnectionParams TdmA::parametrosConexao() const

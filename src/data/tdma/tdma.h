@@ -84,12 +84,14 @@ public:
     // Server ("name" or "name/port"), database, user and password of the login.
     velto::fb::ConnectionParams parametrosConexao() const;
     void Conectar();   // attaches sqlcPrincipal with the login values
-    // New index statistics for `tables` (every table when empty) of the database sqlcPrincipal
-    // is on, worked out on a connection and thread of their own while the program goes on, when
-    // the user is SYSDBA (the server refuses anybody else). Stopped, between two indexes, when
-    // the module goes.
-    void refreshIndexStatisticsInBackground(const QStringList &tables = {});
-    void waitForIndexStatistics();   // until the refresh under way has ended
+    // New index statistics for `tables` (every table of the database's own when empty) of the
+    // database sqlcPrincipal is on, added to the session's refresh, when the user is SYSDBA (the
+    // server refuses anybody else; null otherwise); returns at once. The refresh stops when the
+    // module goes.
+    std::shared_ptr<velto::IndexStatisticsRequest> refreshIndexStatisticsInBackground(const QStringList &tables = {});
+    void waitForIndexStatistics();   // until the refresh has nothing left (benchmarks, tests)
+    // The session's one refresh of index statistics, for the commands that wait for theirs.
+    velto::IndexStatisticsRefresher &indexStatistics() { return m_indexStatistics; }
 
     // ---- query operations ----
     // Every row of one statement in a temporary dataset of the caller's; the values fill the
@@ -459,7 +461,7 @@ private:
     QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
     velto::fb::Transaction *m_leituraGuardada = nullptr;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
-    std::unique_ptr<velto::BackgroundIndexStatistics> m_indexStatistics;
+    velto::IndexStatisticsRefresher m_indexStatistics;
 
     struct Consulta
     {
