@@ -2,11 +2,13 @@
 // what changed, and the screen afterwards is what a repaint of everything would show.
 #include "data/dataset/dataset.h"
 #include "framework/grid/bandedscrollbar.h"
+#include "framework/grid/gridheaders.h"
 #include "framework/grid/tmdbgrid.h"
 #include "screenpixels.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -44,6 +46,26 @@ protected:
 private:
     QHash<QWidget *, QRegion> m_regions;
     QHash<QWidget *, int> m_counts;
+};
+
+// Three columns whose titles count how often a header measured one of them.
+class MeasuredTitles : public QStandardItemModel
+{
+public:
+    MeasuredTitles() : QStandardItemModel(2, 3)
+    {
+        setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Preço")});
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        // a header asks for the size hint first when it measures a title
+        if (orientation == Qt::Horizontal && role == Qt::SizeHintRole && section == 0)
+            ++measured;
+        return QStandardItemModel::headerData(section, orientation, role);
+    }
+
+    mutable int measured = 0;
 };
 
 struct Window
@@ -88,6 +110,13 @@ struct Window
         return QRect(0, grid->rowViewportPosition(row), grid->viewport()->width(), grid->rowHeight(row));
     }
 
+    // the row's number, on the row numbers' own viewport
+    QRect numberBand(int row) const
+    {
+        const QHeaderView *numbers = grid->verticalHeader();
+        return QRect(0, numbers->sectionViewportPosition(row), numbers->viewport()->width(), numbers->sectionSize(row));
+    }
+
     DataSet ds;
     QWidget window;
     TMDBGrid *grid = nullptr;
@@ -100,8 +129,9 @@ class TestTMDBGridRepaint : public QObject
     Q_OBJECT
 
 private slots:
-    // A row added at the end repaints that row only; one added above others repaints them all
-    // from there down, as they moved. Either way the screen shows what a full repaint shows.
+    // A row added at the end repaints that row only, its number included; one added above
+    // others repaints them all from there down, as they moved, numbers too. Either way the
+    // screen shows what a full repaint shows.
     void addedRowsRepaintWhatMoved_data()
     {
         QTest::addColumn<int>("rows");
@@ -121,6 +151,8 @@ private slots:
         Window::settle();
         PaintLog log;
         log.watch(w.grid->viewport());
+        QWidget *numbers = w.grid->verticalHeader()->viewport();
+        log.watch(numbers);
         if (at < 0)
             w.ds.append();
         else
@@ -131,14 +163,19 @@ private slots:
 
         const int added = w.ds.recNo();
         const QRegion painted = log.painted(w.grid->viewport());
+        const QRegion numbered = log.painted(numbers);
         QVERIFY(painted.contains(w.rowBand(added)));
+        QVERIFY(numbered.contains(w.numberBand(added)));
         if (at < 0) {
             // the rows above stayed where they were (the one before was the current row)
             QVERIFY2(!painted.intersects(w.rowBand(added - 2).adjusted(0, 1, 0, -1)),
                      "an appended row repainted the rows above it");
+            QVERIFY2(!numbered.intersects(w.numberBand(added - 2).adjusted(0, 1, 0, -1)),
+                     "an appended row repainted the numbers above it");
         } else {
             QVERIFY(painted.contains(w.rowBand(added + 1)));
             QVERIFY(painted.contains(w.rowBand(w.ds.rowCount() - 1)));
+            QVERIFY(numbered.contains(w.numberBand(w.ds.rowCount() - 1)));
         }
 
         const QImage shown = shownPixels(w.window);
@@ -196,6 +233,30 @@ private slots:
         QCOMPARE(numbers->sizeHint(), stock.sizeHint());
         Window::settle();
         QCOMPARE(numbers->width(), stock.sizeHint().width());
+    }
+
+    // A changed cell measures no title again: the titles show none of the cells. A changed
+    // title is measured, and the titles stay as wide as the stock header's.
+    void changedCellsMeasureNoTitle()
+    {
+        MeasuredTitles model;
+        grid::Titles titles;
+        titles.setModel(&model);
+        QHeaderView stock(Qt::Horizontal);
+        stock.setModel(&model);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+
+        model.measured = 0;
+        model.setData(model.index(1, 2), QStringLiteral("UM TEXTO BEM MAIS LONGO QUE O TÍTULO"));
+        model.setData(model.index(0, 0), 12345);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+        QCOMPARE(model.measured, 1);   // the stock header's, once
+
+        QFont larger = titles.font();
+        larger.setPointSize(larger.pointSize() * 3);
+        model.setHeaderData(1, Qt::Horizontal, larger, Qt::FontRole);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+        QVERIFY(titles.sizeHint().height() > QHeaderView(Qt::Horizontal).sizeHint().height());
     }
 
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.
