@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -257,6 +258,44 @@ private slots:
         model.setHeaderData(1, Qt::Horizontal, larger, Qt::FontRole);
         QCOMPARE(titles.sizeHint(), stock.sizeHint());
         QVERIFY(titles.sizeHint().height() > QHeaderView(Qt::Horizontal).sizeHint().height());
+    }
+
+    // The lines between cells fall on the pixels of Qt's own lines, in every arrangement of
+    // the grid: scrolled either way, a column hidden, titles or row numbers hidden, right to
+    // left; the current cell and the row's colours drawn alike.
+    void linesDrawAsTheStockLines_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        for (const char *arrangement : {"plain", "scrolled", "column hidden", "titles hidden", "numbers hidden",
+                                         "both hidden", "right to left"})
+            QTest::addRow("%s", arrangement) << QString::fromLatin1(arrangement);
+    }
+
+    void linesDrawAsTheStockLines()
+    {
+        QFETCH(QString, arrangement);
+        Window w(40);
+        w.window.resize(260, 200);
+        if (arrangement == QLatin1String("column hidden"))
+            w.grid->setColumnHidden(0, true);
+        if (arrangement.startsWith(QLatin1String("titles")) || arrangement.startsWith(QLatin1String("both")))
+            w.grid->horizontalHeader()->hide();
+        if (arrangement.startsWith(QLatin1String("numbers")) || arrangement.startsWith(QLatin1String("both")))
+            w.grid->verticalHeader()->hide();
+        if (arrangement == QLatin1String("right to left"))
+            w.window.setLayoutDirection(Qt::RightToLeft);
+        w.ds.setRecNo(6);
+        Window::settle();
+        if (arrangement == QLatin1String("scrolled")) {
+            w.grid->verticalScrollBar()->setValue(5);
+            w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        }
+        Window::settle();
+        const QImage filled = w.grid->viewport()->grab().toImage();
+        w.grid->setGridStyle(Qt::SolidLine);   // Qt's own lines
+        Window::settle();
+        const QImage stroked = w.grid->viewport()->grab().toImage();
+        QCOMPARE(filled, stroked);
     }
 
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.
