@@ -88,6 +88,12 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
     connect(titles, &QHeaderView::sectionClicked, this, &TMDBGrid::titleClicked);
     connect(titles, &QHeaderView::customContextMenuRequested, this, &TMDBGrid::titleMenu);
 
+    // The cells' texts are Latin (the database's character set has nothing else), which needs
+    // no shaping: without it a cell's text is laid out for a fraction of the cost, at the price
+    // of kerning. Only the font's strategy is set; family and size stay the window's.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
     // the lines between cells are filled by paintEvent: Qt's pen draws none
     setGridStyle(Qt::NoPen);
     setHorizontalScrollBar(new grid::BandedScrollBar(Qt::Horizontal, this));
