@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -296,6 +297,63 @@ private slots:
         Window::settle();
         const QImage stroked = w.grid->viewport()->grab().toImage();
         QCOMPARE(filled, stroked);
+    }
+
+    // The cells draw the pixels the style's own item drawing draws: texts aligned either way,
+    // cut short, coloured, bold, on a coloured column, the current and a selected cell, right
+    // to left, scrolled, and in a grid that is disabled.
+    void cellsDrawAsTheStockCells_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        for (const char *arrangement : {"plain", "scrolled", "narrow", "styled", "coloured column", "selected",
+                                         "disabled", "right to left"})
+            QTest::addRow("%s", arrangement) << QString::fromLatin1(arrangement);
+    }
+
+    void cellsDrawAsTheStockCells()
+    {
+        QFETCH(QString, arrangement);
+        Window w(40);
+        w.window.resize(360, 220);
+        w.ds.first();
+        w.ds.edit();
+        w.ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("AÇÃO, UMA LINHA LONGA QUE NÃO CABE"));
+        w.ds.post();
+        if (arrangement == QLatin1String("narrow"))
+            w.grid->setColumnWidth(1, 40);
+        if (arrangement == QLatin1String("styled"))
+            w.grid->setCellStyle([](const DataSet &ds, const Field &field, DataSetModel::CellStyle &style) {
+                if (ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 3 == 0)
+                    style.foreground = QColor(0, 100, 0);
+                if (field.name() == QLatin1String("CODIGO") && ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 2)
+                    style.background = QColor(255, 255, 200);
+                if (ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 5 == 0) {
+                    QFont bold;
+                    bold.setBold(true);
+                    style.font = bold;
+                }
+            });
+        if (arrangement == QLatin1String("coloured column"))
+            w.grid->setColumns({GridColumn{QStringLiteral("CODIGO"), QString(), 0, true, QColor(255, 240, 200)},
+                                GridColumn{QStringLiteral("NOME"), QString(), 0, false, QColor()}});
+        if (arrangement == QLatin1String("selected"))
+            w.grid->selectionModel()->select(w.grid->model()->index(4, 1), QItemSelectionModel::Select);
+        if (arrangement == QLatin1String("disabled"))
+            w.grid->setEnabled(false);
+        if (arrangement == QLatin1String("right to left"))
+            w.window.setLayoutDirection(Qt::RightToLeft);
+        w.ds.setRecNo(2);
+        Window::settle();
+        if (arrangement == QLatin1String("scrolled")) {
+            w.grid->verticalScrollBar()->setValue(5);
+            w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        }
+        Window::settle();
+        const QImage drawn = w.grid->viewport()->grab().toImage();
+        w.grid->setItemDelegate(new QStyledItemDelegate(w.grid));   // the style's own drawing of every cell
+        Window::settle();
+        const QImage stock = w.grid->viewport()->grab().toImage();
+        QCOMPARE(drawn, stock);
     }
 
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.
