@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -68,6 +70,21 @@ public:
     }
 
     mutable int measured = 0;
+};
+
+// The areas the style was asked to draw a scroll bar in.
+class DrawnBars : public QProxyStyle
+{
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control == CC_ScrollBar)
+            drawn += painter->clipBoundingRect().toAlignedRect();
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+    mutable QRegion drawn;
 };
 
 struct Window
@@ -354,6 +371,71 @@ private slots:
         Window::settle();
         const QImage stock = w.grid->viewport()->grab().toImage();
         QCOMPARE(drawn, stock);
+    }
+
+    // The view lays its bars out again at every row added, which repaints them whole: a bar
+    // draws anew only where its slider was and is, nothing at all when it did not change, and
+    // shows the stock bar's pixels all the same, arrows at either end included.
+    void barDrawsAnewWhereTheSliderMoved_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("pageStep");
+        QTest::addColumn<QString>("drawn");   // what is drawn anew: nothing, part or all of the bar
+        // each from 0 to 30, a page of 10, at the end
+        QTest::addRow("unchanged") << int(Qt::Vertical) << 30 << 30 << 10 << QStringLiteral("nothing");
+        QTest::addRow("a row more, kept at the end") << int(Qt::Vertical) << 31 << 31 << 10 << QStringLiteral("part");
+        QTest::addRow("a row more, no longer at the end") << int(Qt::Vertical) << 31 << 30 << 10 << QStringLiteral("part");
+        QTest::addRow("a step back") << int(Qt::Vertical) << 30 << 29 << 10 << QStringLiteral("part");
+        QTest::addRow("a longer page") << int(Qt::Vertical) << 30 << 30 << 20 << QStringLiteral("part");
+        QTest::addRow("back to the start") << int(Qt::Vertical) << 30 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("nothing left to scroll") << int(Qt::Vertical) << 0 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("wide, a column more") << int(Qt::Horizontal) << 31 << 31 << 10 << QStringLiteral("part");
+    }
+
+    void barDrawsAnewWhereTheSliderMoved()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(int, pageStep);
+        QFETCH(QString, drawn);
+        DrawnBars style;
+        QWidget window;
+        auto *bar = new BandedScrollBar(Qt::Orientation(orientation), &window);
+        bar->setStyle(&style);
+        bar->setGeometry(QRect(QPoint(5, 5), orientation == Qt::Vertical ? QSize(14, 310) : QSize(310, 14)));
+        window.resize(330, 330);
+        QScrollBar stock{Qt::Orientation(orientation)};
+        stock.resize(bar->size());
+        for (QScrollBar *b : {static_cast<QScrollBar *>(bar), &stock}) {
+            b->setRange(0, 30);
+            b->setPageStep(10);
+            b->setValue(30);
+        }
+        window.move(QCursor::pos() + QPoint(40, 40));   // away from the mouse: the bar is drawn at rest
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Window::settle();
+        QVERIFY(!bar->underMouse());
+        style.drawn = QRegion();
+        for (QScrollBar *b : {static_cast<QScrollBar *>(bar), &stock}) {
+            b->setRange(0, maximum);
+            b->setPageStep(pageStep);
+            b->setValue(value);
+        }
+        bar->update();   // as the view's layout does
+        Window::settle();
+        const QRegion anew = style.drawn;
+        if (drawn == QLatin1String("nothing"))
+            QVERIFY2(anew.isEmpty(), "an unchanged bar was drawn again");
+        if (drawn == QLatin1String("part")) {
+            QVERIFY(!anew.isEmpty());
+            QVERIFY2(!QRegion(bar->rect()).subtracted(anew).isEmpty(), "the whole bar was drawn again");
+        }
+        const QImage shown = shownPixels(window).copy(bar->geometry());
+        QCOMPARE(shown, stock.grab().toImage());
     }
 
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.
