@@ -317,13 +317,13 @@ private slots:
     }
 
     // The cells draw the pixels the style's own item drawing draws: texts aligned either way,
-    // cut short, coloured, bold, on a coloured column, the current and a selected cell, right
-    // to left, scrolled, and in a grid that is disabled.
+    // cut short, coloured, bold, on a coloured column, the current and a selected cell, rows
+    // in alternating colours, right to left, scrolled, and in a grid that is disabled.
     void cellsDrawAsTheStockCells_data()
     {
         QTest::addColumn<QString>("arrangement");
         for (const char *arrangement : {"plain", "scrolled", "narrow", "styled", "coloured column", "selected",
-                                         "disabled", "right to left"})
+                                         "alternating rows", "disabled", "right to left"})
             QTest::addRow("%s", arrangement) << QString::fromLatin1(arrangement);
     }
 
@@ -355,6 +355,8 @@ private slots:
                                 GridColumn{QStringLiteral("NOME"), QString(), 0, false, QColor()}});
         if (arrangement == QLatin1String("selected"))
             w.grid->selectionModel()->select(w.grid->model()->index(4, 1), QItemSelectionModel::Select);
+        if (arrangement == QLatin1String("alternating rows"))
+            w.grid->setAlternatingRowColors(true);
         if (arrangement == QLatin1String("disabled"))
             w.grid->setEnabled(false);
         if (arrangement == QLatin1String("right to left"))
