@@ -53,6 +53,15 @@ void scan(TfVenda &w, int edition)
     QCoreApplication::processEvents();
 }
 
+// Esc on the sale, answered "Sim": the window is empty again.
+void dropSale(TfVenda &w, ScriptedMessages &boxes)
+{
+    boxes.answers << Messages::Yes;
+    w.aCancelarExecute();
+    if (w.cdsVenda.recordCount() != 0)
+        throw std::runtime_error("the sale on the screen was not dropped");
+}
+
 // The lines of the next sale are scanned (not timed), then the posting is; each sale is
 // followed by the same kind of sale posted without the window, so a busy moment of the
 // machine falls on both alike.
@@ -128,6 +137,7 @@ int main(int argc, char **argv)
             bare, sales::editionLookupSql(sales::LookupColumn::Barcode, true).replace(QStringLiteral(":CODIGO_BARRAS"), QStringLiteral("?")).toUtf8().constData());
         long scanPackets = 0, barePackets = 0;
         double scanCpu = 0, bareCpu = 0;   // seconds of this process: the client's own work
+        double scanUser = 0, bareUser = 0;   // its user part, without the kernel's
         {
             dm.sqlcPrincipal.setParams(db.params());
             dm.sqlcPrincipal.attach();
@@ -138,42 +148,44 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             for (int i = 0; i < 50; ++i)   // warm up: statements prepared, caches filled
                 scan(w, 1 + QRandomGenerator::global()->bounded(editions));
-            boxes.answers << Messages::Ok;
-            w.aCancelarExecute();
+            dropSale(w, boxes);
             for (int i = 0; i < scans; ++i) {
+                const int lines = w.cdsVenda.recordCount();
                 const int edition = 1 + QRandomGenerator::global()->bounded(editions);
                 const bench::Wire before = bench::wire();
                 double cpu = bench::cpuSeconds();
+                double user = bench::userSeconds();
                 QElapsedTimer t;
                 t.start();
                 scan(w, edition);
                 scanMs.push_back(double(t.nsecsElapsed()) / 1e6);
                 scanCpu += bench::cpuSeconds() - cpu;
+                scanUser += bench::userSeconds() - user;
+                if (w.cdsVenda.recordCount() != lines + 1)
+                    throw std::runtime_error("a scan rang up no line");
                 const bench::Wire between = bench::wire();
                 scanPackets += between.out - before.out;
                 // the floor, for another edition
                 const QByteArray code = barcodeOf(1 + QRandomGenerator::global()->bounded(editions)).toUtf8();
                 cpu = bench::cpuSeconds();
+                user = bench::userSeconds();
                 t.restart();
                 if (bareLookup.run({code}) != 1)
                     throw std::runtime_error("the bare lookup found nothing");
                 bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
                 bareCpu += bench::cpuSeconds() - cpu;
+                bareUser += bench::userSeconds() - user;
                 barePackets += bench::wire().out - between.out;
                 // the lookup alone, for another edition
                 t.restart();
                 sales::findEdition(dm, sales::LookupColumn::Barcode,
                                    barcodeOf(1 + QRandomGenerator::global()->bounded(editions)), true);
                 lookupMs.push_back(double(t.nsecsElapsed()) / 1e6);
-                if (w.cdsVenda.recordCount() == 20) {   // a sale is 20 lines long, then cleared
-                    boxes.answers << Messages::Ok;
-                    w.aCancelarExecute();
-                }
+                if (w.cdsVenda.recordCount() == 20)   // a sale is 20 lines long, then cleared
+                    dropSale(w, boxes);
             }
-            if (w.cdsVenda.recordCount() != 0) {
-                boxes.answers << Messages::Ok;
-                w.aCancelarExecute();
-            }
+            if (w.cdsVenda.recordCount() != 0)
+                dropSale(w, boxes);
             postSales(w, sales, editions, adminPostMs, adminDirectMs);
             w.close();
             dm.sqlcPrincipal.detach();
@@ -218,6 +230,7 @@ int main(int argc, char **argv)
         std::printf("lookup_to_floor: median %.2f\n", lookup.median / floor.median);
         std::printf("packets_sent_per_scan: %.2f floor %.2f\n", double(scanPackets) / scans, double(barePackets) / scans);
         std::printf("client_cpu_per_scan_ms: %.3f floor %.3f\n", scanCpu * 1000 / scans, bareCpu * 1000 / scans);
+        std::printf("client_user_cpu_per_scan_ms: %.3f floor %.3f\n", scanUser * 1000 / scans, bareUser * 1000 / scans);
         std::printf("scan_p99_to_target_20ms: %.2f\n", scan.p99 / 20);
         std::printf("post_20_lines_sysdba_ms: median %.2f p99 %.2f slowest %.2f (%d sales)\n", admin.median, admin.p99,
                     admin.highest, int(adminPostMs.size()));

@@ -145,6 +145,23 @@ private:
     QString paymentCaption() const;
     bool onCredit() const;
 
+    // The lines' fields, found by name once when the lines are built: a scan reads and writes
+    // a dozen of them.
+    struct LineFields
+    {
+        velto::Field *QUANTIDADE = nullptr;
+        velto::Field *CODIGO_BARRAS = nullptr;
+        velto::Field *EDICAO_ID = nullptr;
+        velto::Field *EDICAO_CODIGO = nullptr;
+        velto::Field *PRODUTO_NOME = nullptr;
+        velto::Field *TITULO_CAPA = nullptr;
+        velto::Field *EDICAO_CAPA = nullptr;
+        velto::Field *PRECO = nullptr;
+        velto::Field *CAPA = nullptr;
+        velto::Field *ESTOQUE = nullptr;
+        velto::Field *MINIMO = nullptr;
+    };
+    LineFields m_line;
     QLabel *m_panels[4] = {};
     bool m_coverShown = false;
     bool m_deleting = false;

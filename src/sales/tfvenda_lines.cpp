@@ -41,20 +41,21 @@ const QColor BelowMinimum(0, 100, 0);
 
 void TfVenda::buildLines()
 {
-    const auto add = [this](const QString &name, FieldType type, int size, const QString &label) -> Field & {
-        return cdsVenda.addField(FieldDef(name, type, size, label));
+    const auto add = [this](const QString &name, FieldType type, int size, const QString &label) {
+        return &cdsVenda.addField(FieldDef(name, type, size, label));
     };
-    add(f::QUANTIDADE, FieldType::Integer, 0, QStringLiteral("Quantidade"));
-    add(f::CODIGO_BARRAS, FieldType::String, 18, QStringLiteral("Código Barras"));
-    cdsVenda.addField(FieldDef(f::EDICAO_ID, FieldType::Integer).asHidden());
-    add(f::EDICAO_CODIGO, FieldType::Integer, 0, QStringLiteral("Edição Código"));
-    add(f::PRODUTO_NOME, FieldType::String, 30, QStringLiteral("Produto Nome"));
-    add(f::TITULO_CAPA, FieldType::String, 30, QStringLiteral("Título Capa"));
-    add(f::EDICAO_CAPA, FieldType::String, 6, QStringLiteral("Edição Capa"));
-    cdsVenda.addField(FieldDef(f::PRECO, FieldType::Money, 0, QStringLiteral("Preço")).withDisplayFormat(QStringLiteral(",#0.00")));
-    add(f::CAPA, FieldType::String, 20, QStringLiteral("Capa"));
-    add(f::ESTOQUE, FieldType::Integer, 0, QStringLiteral("Estoque"));
-    add(f::MINIMO, FieldType::Integer, 0, QStringLiteral("Mínimo"));
+    m_line.QUANTIDADE = add(f::QUANTIDADE, FieldType::Integer, 0, QStringLiteral("Quantidade"));
+    m_line.CODIGO_BARRAS = add(f::CODIGO_BARRAS, FieldType::String, 18, QStringLiteral("Código Barras"));
+    m_line.EDICAO_ID = &cdsVenda.addField(FieldDef(f::EDICAO_ID, FieldType::Integer).asHidden());
+    m_line.EDICAO_CODIGO = add(f::EDICAO_CODIGO, FieldType::Integer, 0, QStringLiteral("Edição Código"));
+    m_line.PRODUTO_NOME = add(f::PRODUTO_NOME, FieldType::String, 30, QStringLiteral("Produto Nome"));
+    m_line.TITULO_CAPA = add(f::TITULO_CAPA, FieldType::String, 30, QStringLiteral("Título Capa"));
+    m_line.EDICAO_CAPA = add(f::EDICAO_CAPA, FieldType::String, 6, QStringLiteral("Edição Capa"));
+    m_line.PRECO = &cdsVenda.addField(
+        FieldDef(f::PRECO, FieldType::Money, 0, QStringLiteral("Preço")).withDisplayFormat(QStringLiteral(",#0.00")));
+    m_line.CAPA = add(f::CAPA, FieldType::String, 20, QStringLiteral("Capa"));
+    m_line.ESTOQUE = add(f::ESTOQUE, FieldType::Integer, 0, QStringLiteral("Estoque"));
+    m_line.MINIMO = add(f::MINIMO, FieldType::Integer, 0, QStringLiteral("Mínimo"));
     cdsVenda.setIndexName(QString());
     cdsVenda.createDataSet();
 
@@ -62,13 +63,13 @@ void TfVenda::buildLines()
     const auto lookup = [this](LookupColumn column) {
         return [this, column](Field &sender, const QString &text) { lookUpEdition(sender, column, text); };
     };
-    cdsVenda.fieldByName(f::CODIGO_BARRAS).setText = lookup(LookupColumn::Barcode);
-    cdsVenda.fieldByName(f::EDICAO_CODIGO).setText = lookup(LookupColumn::EditionCode);
-    cdsVenda.fieldByName(f::PRODUTO_NOME).setText = lookup(LookupColumn::ProductName);
-    cdsVenda.fieldByName(f::TITULO_CAPA).setText = lookup(LookupColumn::CoverTitle);
+    m_line.CODIGO_BARRAS->setText = lookup(LookupColumn::Barcode);
+    m_line.EDICAO_CODIGO->setText = lookup(LookupColumn::EditionCode);
+    m_line.PRODUTO_NOME->setText = lookup(LookupColumn::ProductName);
+    m_line.TITULO_CAPA->setText = lookup(LookupColumn::CoverTitle);
     // a line whose edition was not found stays open, without a word
-    cdsVenda.beforePost = [](DataSet &ds) {
-        if (ds.fieldByName(f::EDICAO_CODIGO).asInteger() <= 0)
+    cdsVenda.beforePost = [this](DataSet &) {
+        if (m_line.EDICAO_CODIGO->asInteger() <= 0)
             throw Abort();
     };
     cdsVenda.afterPost = [this](DataSet &) {
@@ -116,15 +117,15 @@ void TfVenda::currentLineChanged()
 {
     if (!aCapa || !aCapa->isChecked() || cdsVenda.recNo() < 0)
         return;
-    if (cdsVenda.fieldByName(f::EDICAO_CODIGO).asInteger() > 0)
-        Capa = cdsVenda.fieldByName(f::CAPA).asString();
+    if (m_line.EDICAO_CODIGO->asInteger() > 0)
+        Capa = m_line.CAPA->asString();
     loadCover();
 }
 
 qint64 TfVenda::TOTAL_QUANTIDADE() const
 {
     qint64 total = 0;
-    const int q = cdsVenda.fieldByName(f::QUANTIDADE).index();
+    const int q = m_line.QUANTIDADE->index();
     for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
         if (cdsVenda.rowAt(pos) != NoBookmark)
             total += cdsVenda.valueAt(pos, q).toLongLong();
@@ -134,8 +135,8 @@ qint64 TfVenda::TOTAL_QUANTIDADE() const
 Money TfVenda::TOTAL_VENDA() const
 {
     Money total;
-    const int q = cdsVenda.fieldByName(f::QUANTIDADE).index();
-    const int p = cdsVenda.fieldByName(f::PRECO).index();
+    const int q = m_line.QUANTIDADE->index();
+    const int p = m_line.PRECO->index();
     for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
         if (cdsVenda.rowAt(pos) != NoBookmark)
             total += cdsVenda.valueAt(pos, p).value<Money>() * cdsVenda.valueAt(pos, q).toLongLong();
@@ -151,7 +152,7 @@ void TfVenda::linesChanged()
     setPanel(3, QString());
     CalcularTroco();
     if (cdsVenda.recNo() >= 0 && !cdsVenda.isEmpty())
-        Capa = cdsVenda.fieldByName(f::CAPA).asString();
+        Capa = m_line.CAPA->asString();
     loadCover();
     requestActionUpdate();
 }
@@ -176,7 +177,7 @@ void TfVenda::focusBarcode()
     if (!dbgVenda || cdsVenda.recNo() < 0)
         return;
     // the model's columns are the fields
-    dbgVenda->setCurrentIndex(dbgVenda->model()->index(cdsVenda.recNo(), cdsVenda.fieldByName(f::CODIGO_BARRAS).index()));
+    dbgVenda->setCurrentIndex(dbgVenda->model()->index(cdsVenda.recNo(), m_line.CODIGO_BARRAS->index()));
     if (isVisible())
         dbgVenda->setFocus(Qt::OtherFocusReason);
 }
@@ -206,26 +207,23 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
         lineMissed(text, fallback);
         return;
     }
-    DataSet &line = *sender.dataSet();
     sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
-    Field &quantidade = line.fieldByName(f::QUANTIDADE);
+    Field &quantidade = *m_line.QUANTIDADE;
     if (quantidade.isNull() || quantidade.asInteger() == 0)
         quantidade.setValue(1);
-    const auto copy = [&](const QString &to, const QString &from) {
-        line.fieldByName(to).setValue(found->fieldByName(from).value());
-    };
-    copy(f::EDICAO_ID, QStringLiteral("ID"));
-    copy(f::PRODUTO_NOME, QStringLiteral("NOME"));
-    copy(f::TITULO_CAPA, f::TITULO_CAPA);
-    copy(f::EDICAO_CAPA, f::EDICAO_CAPA);
-    copy(f::PRECO, f::PRECO);
-    copy(f::CAPA, f::CAPA);
-    copy(f::MINIMO, f::MINIMO);
-    copy(f::ESTOQUE, f::ESTOQUE);
+    const auto copy = [&found](Field *to, QLatin1StringView from) { to->setValue(found->fieldByName(from).value()); };
+    copy(m_line.EDICAO_ID, QLatin1StringView("ID"));
+    copy(m_line.PRODUTO_NOME, QLatin1StringView("NOME"));
+    copy(m_line.TITULO_CAPA, QLatin1StringView("TITULO_CAPA"));
+    copy(m_line.EDICAO_CAPA, QLatin1StringView("EDICAO_CAPA"));
+    copy(m_line.PRECO, QLatin1StringView("PRECO"));
+    copy(m_line.CAPA, QLatin1StringView("CAPA"));
+    copy(m_line.MINIMO, QLatin1StringView("MINIMO"));
+    copy(m_line.ESTOQUE, QLatin1StringView("ESTOQUE"));
     if (column != LookupColumn::EditionCode)
-        copy(f::EDICAO_CODIGO, QStringLiteral("CODIGO"));
+        copy(m_line.EDICAO_CODIGO, QLatin1StringView("CODIGO"));
     if (column != LookupColumn::Barcode)
-        copy(f::CODIGO_BARRAS, f::CODIGO_BARRAS);
+        copy(m_line.CODIGO_BARRAS, QLatin1StringView("CODIGO_BARRAS"));
 }
 
 void TfVenda::lineMissed(const QString &text, bool productFallback)

@@ -2,11 +2,17 @@
 // what changed, and the screen afterwards is what a repaint of everything would show.
 #include "data/dataset/dataset.h"
 #include "framework/grid/bandedscrollbar.h"
+#include "framework/grid/gridheaders.h"
 #include "framework/grid/tmdbgrid.h"
 #include "screenpixels.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -44,6 +50,41 @@ protected:
 private:
     QHash<QWidget *, QRegion> m_regions;
     QHash<QWidget *, int> m_counts;
+};
+
+// Three columns whose titles count how often a header measured one of them.
+class MeasuredTitles : public QStandardItemModel
+{
+public:
+    MeasuredTitles() : QStandardItemModel(2, 3)
+    {
+        setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Preço")});
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        // a header asks for the size hint first when it measures a title
+        if (orientation == Qt::Horizontal && role == Qt::SizeHintRole && section == 0)
+            ++measured;
+        return QStandardItemModel::headerData(section, orientation, role);
+    }
+
+    mutable int measured = 0;
+};
+
+// The areas the style was asked to draw a scroll bar in.
+class DrawnBars : public QProxyStyle
+{
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control == CC_ScrollBar)
+            drawn += painter->clipBoundingRect().toAlignedRect();
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+    mutable QRegion drawn;
 };
 
 struct Window
@@ -88,6 +129,13 @@ struct Window
         return QRect(0, grid->rowViewportPosition(row), grid->viewport()->width(), grid->rowHeight(row));
     }
 
+    // the row's number, on the row numbers' own viewport
+    QRect numberBand(int row) const
+    {
+        const QHeaderView *numbers = grid->verticalHeader();
+        return QRect(0, numbers->sectionViewportPosition(row), numbers->viewport()->width(), numbers->sectionSize(row));
+    }
+
     DataSet ds;
     QWidget window;
     TMDBGrid *grid = nullptr;
@@ -100,8 +148,9 @@ class TestTMDBGridRepaint : public QObject
     Q_OBJECT
 
 private slots:
-    // A row added at the end repaints that row only; one added above others repaints them all
-    // from there down, as they moved. Either way the screen shows what a full repaint shows.
+    // A row added at the end repaints that row only, its number included; one added above
+    // others repaints them all from there down, as they moved, numbers too. Either way the
+    // screen shows what a full repaint shows.
     void addedRowsRepaintWhatMoved_data()
     {
         QTest::addColumn<int>("rows");
@@ -121,6 +170,8 @@ private slots:
         Window::settle();
         PaintLog log;
         log.watch(w.grid->viewport());
+        QWidget *numbers = w.grid->verticalHeader()->viewport();
+        log.watch(numbers);
         if (at < 0)
             w.ds.append();
         else
@@ -131,14 +182,19 @@ private slots:
 
         const int added = w.ds.recNo();
         const QRegion painted = log.painted(w.grid->viewport());
+        const QRegion numbered = log.painted(numbers);
         QVERIFY(painted.contains(w.rowBand(added)));
+        QVERIFY(numbered.contains(w.numberBand(added)));
         if (at < 0) {
             // the rows above stayed where they were (the one before was the current row)
             QVERIFY2(!painted.intersects(w.rowBand(added - 2).adjusted(0, 1, 0, -1)),
                      "an appended row repainted the rows above it");
+            QVERIFY2(!numbered.intersects(w.numberBand(added - 2).adjusted(0, 1, 0, -1)),
+                     "an appended row repainted the numbers above it");
         } else {
             QVERIFY(painted.contains(w.rowBand(added + 1)));
             QVERIFY(painted.contains(w.rowBand(w.ds.rowCount() - 1)));
+            QVERIFY(numbered.contains(w.numberBand(w.ds.rowCount() - 1)));
         }
 
         const QImage shown = shownPixels(w.window);
@@ -196,6 +252,192 @@ private slots:
         QCOMPARE(numbers->sizeHint(), stock.sizeHint());
         Window::settle();
         QCOMPARE(numbers->width(), stock.sizeHint().width());
+    }
+
+    // A changed cell measures no title again: the titles show none of the cells. A changed
+    // title is measured, and the titles stay as wide as the stock header's.
+    void changedCellsMeasureNoTitle()
+    {
+        MeasuredTitles model;
+        grid::Titles titles;
+        titles.setModel(&model);
+        QHeaderView stock(Qt::Horizontal);
+        stock.setModel(&model);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+
+        model.measured = 0;
+        model.setData(model.index(1, 2), QStringLiteral("UM TEXTO BEM MAIS LONGO QUE O TÍTULO"));
+        model.setData(model.index(0, 0), 12345);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+        QCOMPARE(model.measured, 1);   // the stock header's, once
+
+        QFont larger = titles.font();
+        larger.setPointSize(larger.pointSize() * 3);
+        model.setHeaderData(1, Qt::Horizontal, larger, Qt::FontRole);
+        QCOMPARE(titles.sizeHint(), stock.sizeHint());
+        QVERIFY(titles.sizeHint().height() > QHeaderView(Qt::Horizontal).sizeHint().height());
+    }
+
+    // The lines between cells fall on the pixels of Qt's own lines, in every arrangement of
+    // the grid: scrolled either way, a column hidden, titles or row numbers hidden, right to
+    // left; the current cell and the row's colours drawn alike.
+    void linesDrawAsTheStockLines_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        for (const char *arrangement : {"plain", "scrolled", "column hidden", "titles hidden", "numbers hidden",
+                                         "both hidden", "right to left"})
+            QTest::addRow("%s", arrangement) << QString::fromLatin1(arrangement);
+    }
+
+    void linesDrawAsTheStockLines()
+    {
+        QFETCH(QString, arrangement);
+        Window w(40);
+        w.window.resize(260, 200);
+        if (arrangement == QLatin1String("column hidden"))
+            w.grid->setColumnHidden(0, true);
+        if (arrangement.startsWith(QLatin1String("titles")) || arrangement.startsWith(QLatin1String("both")))
+            w.grid->horizontalHeader()->hide();
+        if (arrangement.startsWith(QLatin1String("numbers")) || arrangement.startsWith(QLatin1String("both")))
+            w.grid->verticalHeader()->hide();
+        if (arrangement == QLatin1String("right to left"))
+            w.window.setLayoutDirection(Qt::RightToLeft);
+        w.ds.setRecNo(6);
+        Window::settle();
+        if (arrangement == QLatin1String("scrolled")) {
+            w.grid->verticalScrollBar()->setValue(5);
+            w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        }
+        Window::settle();
+        const QImage filled = w.grid->viewport()->grab().toImage();
+        w.grid->setGridStyle(Qt::SolidLine);   // Qt's own lines
+        Window::settle();
+        const QImage stroked = w.grid->viewport()->grab().toImage();
+        QCOMPARE(filled, stroked);
+    }
+
+    // The cells draw the pixels the style's own item drawing draws: texts aligned either way,
+    // cut short, coloured, bold, on a coloured column, the current and a selected cell, rows
+    // in alternating colours, right to left, scrolled, and in a grid that is disabled.
+    void cellsDrawAsTheStockCells_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        for (const char *arrangement : {"plain", "scrolled", "narrow", "styled", "coloured column", "selected",
+                                         "alternating rows", "disabled", "right to left"})
+            QTest::addRow("%s", arrangement) << QString::fromLatin1(arrangement);
+    }
+
+    void cellsDrawAsTheStockCells()
+    {
+        QFETCH(QString, arrangement);
+        Window w(40);
+        w.window.resize(360, 220);
+        w.ds.first();
+        w.ds.edit();
+        w.ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("AÇÃO, UMA LINHA LONGA QUE NÃO CABE"));
+        w.ds.post();
+        if (arrangement == QLatin1String("narrow"))
+            w.grid->setColumnWidth(1, 40);
+        if (arrangement == QLatin1String("styled"))
+            w.grid->setCellStyle([](const DataSet &ds, const Field &field, DataSetModel::CellStyle &style) {
+                if (ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 3 == 0)
+                    style.foreground = QColor(0, 100, 0);
+                if (field.name() == QLatin1String("CODIGO") && ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 2)
+                    style.background = QColor(255, 255, 200);
+                if (ds.fieldByName(QStringLiteral("CODIGO")).asInteger() % 5 == 0) {
+                    QFont bold;
+                    bold.setBold(true);
+                    style.font = bold;
+                }
+            });
+        if (arrangement == QLatin1String("coloured column"))
+            w.grid->setColumns({GridColumn{QStringLiteral("CODIGO"), QString(), 0, true, QColor(255, 240, 200)},
+                                GridColumn{QStringLiteral("NOME"), QString(), 0, false, QColor()}});
+        if (arrangement == QLatin1String("selected"))
+            w.grid->selectionModel()->select(w.grid->model()->index(4, 1), QItemSelectionModel::Select);
+        if (arrangement == QLatin1String("alternating rows"))
+            w.grid->setAlternatingRowColors(true);
+        if (arrangement == QLatin1String("disabled"))
+            w.grid->setEnabled(false);
+        if (arrangement == QLatin1String("right to left"))
+            w.window.setLayoutDirection(Qt::RightToLeft);
+        w.ds.setRecNo(2);
+        Window::settle();
+        if (arrangement == QLatin1String("scrolled")) {
+            w.grid->verticalScrollBar()->setValue(5);
+            w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+        }
+        Window::settle();
+        const QImage drawn = w.grid->viewport()->grab().toImage();
+        w.grid->setItemDelegate(new QStyledItemDelegate(w.grid));   // the style's own drawing of every cell
+        Window::settle();
+        const QImage stock = w.grid->viewport()->grab().toImage();
+        QCOMPARE(drawn, stock);
+    }
+
+    // The view lays its bars out again at every row added, which repaints them whole: a bar
+    // draws anew only where its slider was and is, nothing at all when it did not change, and
+    // shows the stock bar's pixels all the same, arrows at either end included.
+    void barDrawsAnewWhereTheSliderMoved_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("pageStep");
+        QTest::addColumn<QString>("drawn");   // what is drawn anew: nothing, part or all of the bar
+        // each from 0 to 30, a page of 10, at the end
+        QTest::addRow("unchanged") << int(Qt::Vertical) << 30 << 30 << 10 << QStringLiteral("nothing");
+        QTest::addRow("a row more, kept at the end") << int(Qt::Vertical) << 31 << 31 << 10 << QStringLiteral("part");
+        QTest::addRow("a row more, no longer at the end") << int(Qt::Vertical) << 31 << 30 << 10 << QStringLiteral("part");
+        QTest::addRow("a step back") << int(Qt::Vertical) << 30 << 29 << 10 << QStringLiteral("part");
+        QTest::addRow("a longer page") << int(Qt::Vertical) << 30 << 30 << 20 << QStringLiteral("part");
+        QTest::addRow("back to the start") << int(Qt::Vertical) << 30 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("nothing left to scroll") << int(Qt::Vertical) << 0 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("wide, a column more") << int(Qt::Horizontal) << 31 << 31 << 10 << QStringLiteral("part");
+    }
+
+    void barDrawsAnewWhereTheSliderMoved()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(int, pageStep);
+        QFETCH(QString, drawn);
+        DrawnBars style;
+        QWidget window;
+        auto *bar = new BandedScrollBar(Qt::Orientation(orientation), &window);
+        bar->setStyle(&style);
+        bar->setGeometry(QRect(QPoint(5, 5), orientation == Qt::Vertical ? QSize(14, 310) : QSize(310, 14)));
+        window.resize(330, 330);
+        QScrollBar stock{Qt::Orientation(orientation)};
+        stock.resize(bar->size());
+        for (QScrollBar *b : {static_cast<QScrollBar *>(bar), &stock}) {
+            b->setRange(0, 30);
+            b->setPageStep(10);
+            b->setValue(30);
+        }
+        window.move(QCursor::pos() + QPoint(40, 40));   // away from the mouse: the bar is drawn at rest
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Window::settle();
+        QVERIFY(!bar->underMouse());
+        style.drawn = QRegion();
+        for (QScrollBar *b : {static_cast<QScrollBar *>(bar), &stock}) {
+            b->setRange(0, maximum);
+            b->setPageStep(pageStep);
+            b->setValue(value);
+        }
+        bar->update();   // as the view's layout does
+        Window::settle();
+        const QRegion anew = style.drawn;
+        if (drawn == QLatin1String("nothing"))
+            QVERIFY2(anew.isEmpty(), "an unchanged bar was drawn again");
+        if (drawn == QLatin1String("part")) {
+            QVERIFY(!anew.isEmpty());
+            QVERIFY2(!QRegion(bar->rect()).subtracted(anew).isEmpty(), "the whole bar was drawn again");
+        }
+        const QImage shown = shownPixels(window).copy(bar->geometry());
+        QCOMPARE(shown, stock.grab().toImage());
     }
 
     // The bars draw the stock bar's pixels, in either direction and anywhere along it.

@@ -1,5 +1,6 @@
 #include "data/dataset/sqlquerytext.h"
 
+#include <QHash>
 #include <QList>
 
 namespace velto {
@@ -101,7 +102,8 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-SqlQueryText SqlQueryText::parse(const QString &sql)
+namespace {
+SqlQueryText parseQueryText(const QString &sql)
 {
     SqlQueryText out;
     const QList<Token> tokens = tokenize(sql);
@@ -169,6 +171,19 @@ SqlQueryText SqlQueryText::parse(const QString &sql)
         if (t.parameter && t.start < cut)
             out.hasParameters = true;
     return out;
+}
+} // namespace
+
+SqlQueryText SqlQueryText::parse(const QString &sql)
+{
+    // A lookup runs the same text every time (each scan at the point of sale, each code
+    // typed): each text is parsed once. Per thread, so a worker never shares it.
+    thread_local QHash<QString, SqlQueryText> parsed;
+    if (const auto found = parsed.constFind(sql); found != parsed.cend())
+        return *found;
+    if (parsed.size() >= 256)
+        parsed.clear();
+    return *parsed.insert(sql, parseQueryText(sql));
 }
 
 } // namespace velto

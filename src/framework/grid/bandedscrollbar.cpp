@@ -3,11 +3,27 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 
 namespace velto::grid {
+
+namespace {
+
+// What the bar looks like apart from its slider and arrows.
+bool sameLook(const QStyleOptionSlider &a, const QStyleOptionSlider &b)
+{
+    return a.rect == b.rect && a.state == b.state && a.direction == b.direction && a.orientation == b.orientation
+           && a.upsideDown == b.upsideDown && a.palette == b.palette;
+}
+
+bool sameSlider(const QStyleOptionSlider &a, const QStyleOptionSlider &b)
+{
+    return a.minimum == b.minimum && a.maximum == b.maximum && a.sliderPosition == b.sliderPosition
+           && a.sliderValue == b.sliderValue && a.pageStep == b.pageStep && a.singleStep == b.singleStep;
+}
+
+} // namespace
 
 BandedScrollBar::BandedScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
 {
@@ -16,33 +32,91 @@ BandedScrollBar::BandedScrollBar(Qt::Orientation orientation, QWidget *parent) :
     setAutoFillBackground(true);
 }
 
-void BandedScrollBar::paintEvent(QPaintEvent *event)
+QStyleOptionSlider BandedScrollBar::restingOption() const
 {
-    if (underMouse() || isSliderDown()) {
-        QScrollBar::paintEvent(event);
-        return;
-    }
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
+    return option;
+}
+
+// Where the kept bar no longer shows what the bar would draw now: all of it, or from where
+// the slider was to where it is (a few pixels more for its outline, across the whole
+// thickness of the bar) and the arrows when the value reached or left either end.
+QRegion BandedScrollBar::staleRegion(const QStyleOptionSlider &option) const
+{
+    if (m_drawn.image.isNull() || m_drawn.image.size() != size() * devicePixelRatioF() || m_drawn.style != style()
+        || !sameLook(m_drawn.option, option))
+        return rect();
+    if (sameSlider(m_drawn.option, option))
+        return {};
+    const QStyle::ComplexControl bar = QStyle::CC_ScrollBar;
+    const QRect was = style()->subControlRect(bar, &m_drawn.option, QStyle::SC_ScrollBarSlider, this);
+    const QRect is = style()->subControlRect(bar, &option, QStyle::SC_ScrollBarSlider, this);
+    if (!was.isValid() || !is.isValid())
+        return rect();
+    constexpr int Outline = 2;
+    const QRect span = was | is;
+    QRegion stale = orientation() == Qt::Vertical ? QRect(0, span.top() - Outline, width(), span.height() + 2 * Outline)
+                                                  : QRect(span.left() - Outline, 0, span.width() + 2 * Outline, height());
+    const auto atStart = [](const QStyleOptionSlider &o) { return o.sliderValue <= o.minimum; };
+    const auto atEnd = [](const QStyleOptionSlider &o) { return o.sliderValue >= o.maximum; };
+    if (atStart(m_drawn.option) != atStart(option) || atEnd(m_drawn.option) != atEnd(option))
+        for (const auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+            stale += style()->subControlRect(bar, &option, arrow, this);
+    return stale & rect();
+}
+
+// The area drawn into the kept bar, a band of rows at a time.
+void BandedScrollBar::drawBands(const QRect &area, const QStyleOptionSlider &option)
+{
     const qreal ratio = devicePixelRatioF();
     QImage band(QSize(width(), BandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
-    QPainter onBar(this);
-    const QRect dirty = event->rect();
-    for (int top = dirty.top(); top <= dirty.bottom(); top += BandRows) {
-        const int rows = std::min(BandRows, dirty.bottom() + 1 - top);
+    QPainter onKept(&m_drawn.image);
+    onKept.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int top = area.top(); top <= area.bottom(); top += BandRows) {
+        const int rows = std::min(BandRows, area.bottom() + 1 - top);
         band.fill(palette().color(backgroundRole()));
         {
             QPainter painter(&band);
             painter.translate(0, -top);
             // an unclipped painter takes the engine's threaded path even for a short band
-            painter.setClipRect(QRect(0, top, width(), rows));
+            painter.setClipRect(QRect(area.left(), top, area.width(), rows));
             style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
         }
-        onBar.drawImage(QRectF(0, top, width(), rows), band, QRectF(0, 0, width() * ratio, rows * ratio));
+        onKept.drawImage(QRectF(area.left(), top, area.width(), rows), band,
+                         QRectF(area.left() * ratio, 0, area.width() * ratio, rows * ratio));
     }
+}
+
+void BandedScrollBar::paintEvent(QPaintEvent *event)
+{
+    if (underMouse() || isSliderDown()) {
+        m_drawn = {};
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    const QStyleOptionSlider option = restingOption();
+    const QRegion stale = staleRegion(option);
+    if (stale == QRegion(rect())) {
+        m_drawn.image = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        m_drawn.image.setDevicePixelRatio(devicePixelRatioF());
+    }
+    for (const QRect &area : stale)
+        drawBands(area, option);
+    m_drawn.option = option;
+    m_drawn.style = style();
+    // copied a band at a time too, for the same reason
+    const qreal ratio = devicePixelRatioF();
+    QPainter onBar(this);
+    for (const QRect &dirty : event->region())
+        for (int top = dirty.top(); top <= dirty.bottom(); top += BandRows) {
+            const QRect part(dirty.left(), top, dirty.width(), std::min(BandRows, dirty.bottom() + 1 - top));
+            onBar.drawImage(QRectF(part), m_drawn.image,
+                            QRectF(part.left() * ratio, part.top() * ratio, part.width() * ratio, part.height() * ratio));
+        }
 }
 
 } // namespace velto::grid

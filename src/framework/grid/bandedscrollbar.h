@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace velto::grid {
 
@@ -11,6 +13,9 @@ namespace velto::grid {
 // its own height (the style sets clips of its own, so a clip on the bar alone would not hold
 // it) and copied onto the bar: the same pixels. Under the mouse it draws as the stock bar
 // does, so hover and pressed states stay as the style shows them.
+// The bar as last drawn is kept: the view lays its bars out again at every row added, which
+// repaints them whole, and a repaint draws anew only where the slider was and is (and the
+// arrows, when the value reaches or leaves either end); the rest is copied from the kept bar.
 class BandedScrollBar final : public QScrollBar
 {
 public:
@@ -20,6 +25,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStyleOptionSlider restingOption() const;
+    QRegion staleRegion(const QStyleOptionSlider &option) const;
+    void drawBands(const QRect &area, const QStyleOptionSlider &option);
+
+    struct Drawn
+    {
+        QImage image;   // the whole bar; null: nothing kept
+        QStyleOptionSlider option;
+        const QStyle *style = nullptr;
+    };
+    Drawn m_drawn;
 };
 
 } // namespace velto::grid

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 namespace velto::grid {
 
 Titles::Titles(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
@@ -15,6 +17,17 @@ void Titles::currentChanged(const QModelIndex &current, const QModelIndex &previ
 {
     if (highlightSections())
         QHeaderView::currentChanged(current, previous);
+}
+
+void Titles::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // only a column sized to its cells hears of them
+    for (int logical = topLeft.column(); logical <= bottomRight.column(); ++logical) {
+        if (logical >= 0 && logical < count() && sectionResizeMode(logical) == ResizeToContents) {
+            QHeaderView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+    }
 }
 
 RowNumbers::RowNumbers(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
@@ -51,12 +64,32 @@ void RowNumbers::setModel(QAbstractItemModel *model)
     forget();
     if (!model)
         return;
+    // Qt's own handling of rows added, unhooked by its slot name: should a later Qt name it
+    // otherwise, the numbers are simply all repainted again
+    if (disconnect(model, SIGNAL(rowsInserted(QModelIndex,int,int)), this, SLOT(sectionsInserted(QModelIndex,int,int))))
+        connect(model, &QAbstractItemModel::rowsInserted, this, &RowNumbers::rowsAdded);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { forget(); });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { forget(); });
     connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
         if (orientation == Qt::Vertical)
             forget();
     });
+}
+
+void RowNumbers::rowsAdded(const QModelIndex &parent, int first, int last)
+{
+    // the stock handling, without its repaint of every number shown
+    QWidget *numbers = viewport();
+    const bool held = numbers->testAttribute(Qt::WA_UpdatesDisabled);
+    numbers->setAttribute(Qt::WA_UpdatesDisabled);
+    sectionsInserted(parent, first, last);
+    numbers->setAttribute(Qt::WA_UpdatesDisabled, held);
+    if (parent.isValid())
+        return;
+    // the rows below the first added moved down a number
+    const int top = std::max(0, sectionViewportPosition(first));
+    if (top < numbers->height())
+        numbers->update(0, top, numbers->width(), numbers->height() - top);
 }
 
 void RowNumbers::changeEvent(QEvent *event)

@@ -8,6 +8,7 @@
 #include "framework/grid/gridfill.h"
 #include "framework/grid/gridheaders.h"
 #include "framework/grid/gridlayout.h"
+#include "framework/grid/gridlines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -86,6 +88,14 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
     connect(titles, &QHeaderView::sectionClicked, this, &TMDBGrid::titleClicked);
     connect(titles, &QHeaderView::customContextMenuRequested, this, &TMDBGrid::titleMenu);
 
+    // The cells' texts are Latin (the database's character set has nothing else), which needs
+    // no shaping: without it a cell's text is laid out for a fraction of the cost, at the price
+    // of kerning. Only the font's strategy is set; family and size stay the window's.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
+    // the lines between cells are filled by paintEvent: Qt's pen draws none
+    setGridStyle(Qt::NoPen);
     setHorizontalScrollBar(new grid::BandedScrollBar(Qt::Horizontal, this));
     setVerticalScrollBar(new grid::BandedScrollBar(Qt::Vertical, this));
 
@@ -330,6 +340,19 @@ bool TMDBGrid::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         m_clickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
     return QTableView::eventFilter(watched, event);
+}
+
+void TMDBGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // a line style of the grid's own is Qt's to draw
+    if (gridStyle() != Qt::NoPen)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter painter(viewport());
+    grid::fillGridLines(*this, painter, event->region(), colour);
 }
 
 void TMDBGrid::keyPressEvent(QKeyEvent *event)
