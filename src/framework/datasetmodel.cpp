@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 namespace velto {
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -105,44 +107,76 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
+    QModelRoleData one(role);
+    multiData(index, QModelRoleDataSpan(one));
+    return std::move(one.data());
+}
+
+void DataSetModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    for (QModelRoleData &r : roleDataSpan)
+        r.clearData();
     Field *field = fieldAt(index.column());
     if (!field || index.row() >= m_dataSet->rowCount() || m_resetting)
-        return {};
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return int(field->alignment());
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-    case ValueRole:
-    case Qt::ForegroundRole:
-    case Qt::BackgroundRole:
-    case Qt::FontRole:
-        break;
-    default:
-        return {};
-    }
-    DataSet::RowReader reader(*m_dataSet, index.row());
-    try {
-        switch (role) {
-        case Qt::DisplayRole: return field->displayText();
-        case Qt::EditRole: return field->editText();
-        case ValueRole: return field->value();
-        default: break;
+        return;
+    bool readsRow = false;
+    for (QModelRoleData &r : roleDataSpan) {
+        switch (r.role()) {
+        case Qt::TextAlignmentRole:
+            r.setData(int(field->alignment()));
+            break;
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case ValueRole:
+        case Qt::ForegroundRole:
+        case Qt::BackgroundRole:
+        case Qt::FontRole:
+            readsRow = true;
+            break;
+        default:
+            break;
         }
-        if (!m_style)
-            return {};
-        CellStyle style;
-        m_style(*m_dataSet, *field, style);
-        if (role == Qt::ForegroundRole && style.foreground)
-            return *style.foreground;
-        if (role == Qt::BackgroundRole && style.background)
-            return *style.background;
-        if (role == Qt::FontRole && style.font)
-            return *style.font;
-    } catch (const Error &) {
-        // a hook that cannot show a value shows nothing
     }
-    return {};
+    if (!readsRow)
+        return;
+    DataSet::RowReader reader(*m_dataSet, index.row());
+    std::optional<CellStyle> style;
+    for (QModelRoleData &r : roleDataSpan) {
+        const int role = r.role();
+        if (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole) {
+            if (!style) {
+                style.emplace();
+                try {
+                    styleCell(index, *field, *style);
+                } catch (const Error &) {
+                    *style = {};   // a hook that cannot show a value shows nothing
+                }
+            }
+            if (role == Qt::ForegroundRole && style->foreground)
+                r.setData(*style->foreground);
+            else if (role == Qt::BackgroundRole && style->background)
+                r.setData(*style->background);
+            else if (role == Qt::FontRole && style->font)
+                r.setData(*style->font);
+            continue;
+        }
+        try {
+            switch (role) {
+            case Qt::DisplayRole: r.setData(field->displayText()); break;
+            case Qt::EditRole: r.setData(field->editText()); break;
+            case ValueRole: r.setData(field->value()); break;
+            default: break;
+            }
+        } catch (const Error &) {
+            // a hook that cannot show a value shows nothing
+        }
+    }
+}
+
+void DataSetModel::styleCell(const QModelIndex &, const Field &field, CellStyle &style) const
+{
+    if (m_style)
+        m_style(*m_dataSet, field, style);
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -46,12 +46,19 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Every role a view asks of one cell at once (a delegate asks text, alignment and colours
+    // together): the row is read once and the cell's style worked out once.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
     void errorOccurred(const QString &message);
+
+protected:
+    // The style of a cell, the dataset read on its row: the hook's, when there is one.
+    virtual void styleCell(const QModelIndex &index, const Field &field, CellStyle &style) const;
 
 private:
     void beginReset();
