@@ -20,6 +20,7 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     m_dataSet = dataSet;
     m_rows = dataSet ? dataSet->rowCount() : 0;
     m_columns = dataSet ? dataSet->fieldCount() : 0;
+    m_fields = dataSet ? dataSet->fieldsGeneration() : 0;
     endResetModel();
     if (!dataSet)
         return;
@@ -61,25 +62,49 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
 }
 
+// A dataset's reset (a new search, a sort, changes undone) comes to the views as its rows
+// removed and the new rows inserted, so that a grid keeps its columns and titles as they are;
+// only fields defined anew reset the model.
 void DataSetModel::beginReset()
 {
-    if (!m_resetting) {
-        beginResetModel();
-        m_resetting = true;
-    }
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    removeAllRows();
 }
 
 void DataSetModel::endReset()
 {
     // a reset may come without its announcement (controls enabled in between)
-    if (!m_resetting)
-        beginResetModel();
-    m_rows = m_dataSet ? m_dataSet->rowCount() : 0;
-    m_columns = m_dataSet ? m_dataSet->fieldCount() : 0;
+    removeAllRows();
     m_resetting = false;
-    endResetModel();
+    const int rows = m_dataSet ? m_dataSet->rowCount() : 0;
+    const int columns = m_dataSet ? m_dataSet->fieldCount() : 0;
+    const quint64 fields = m_dataSet ? m_dataSet->fieldsGeneration() : 0;
+    if (columns != m_columns || fields != m_fields) {
+        beginResetModel();
+        m_rows = rows;
+        m_columns = columns;
+        m_fields = fields;
+        endResetModel();
+    } else if (rows > 0) {
+        QScopedValueRollback changing(m_changingRows, true);
+        beginInsertRows(QModelIndex(), 0, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
     if (m_dataSet)
         followCursor(m_dataSet->recNo());
+}
+
+void DataSetModel::removeAllRows()
+{
+    if (m_rows == 0)
+        return;
+    QScopedValueRollback changing(m_changingRows, true);
+    beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+    m_rows = 0;
+    endRemoveRows();
 }
 
 void DataSetModel::rowDataChanged(int pos)

@@ -63,6 +63,7 @@ protected:
 private:
     void beginReset();
     void endReset();
+    void removeAllRows();
     void rowDataChanged(int pos);
     void followCursor(int pos);
 
@@ -71,6 +72,7 @@ private:
     StyleHook m_style;
     int m_rows = 0;
     int m_columns = 0;
+    quint64 m_fields = 0;   // the dataset's fields the columns stand for (DataSet::fieldsGeneration)
     bool m_resetting = false;
     bool m_syncing = false;
     bool m_changingRows = false;
