@@ -103,6 +103,13 @@ public:
                                             isc_tpb_wait};
         return m_attachment->startTransaction(&m_status, sizeof tpb, tpb);
     }
+    // READ COMMITTED, read only, not waiting: the program's reads of a search.
+    Firebird::ITransaction *beginReadOnly()
+    {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                            isc_tpb_nowait};
+        return m_attachment->startTransaction(&m_status, sizeof tpb, tpb);
+    }
     Firebird::IMaster *master() { return m_master; }
 
     // Every row of `sql` handed to `row(buffer, metadata)` as the client leaves it.

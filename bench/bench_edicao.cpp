@@ -4,15 +4,18 @@
 // the time until the list is open and the longest stretch the event loop went without turning
 // (a 5 ms timer's largest gap), against the 200 ms target, and the time until its last row was
 // read (the list shows its first rows at once and reads the rest in slices). Prints the median
-// and the slowest of several runs. The three searches run twice: first with the index
-// statistics the fill leaves (those of the empty tables the indexes were made over, as after
-// an import), then with statistics worked out again; each beside its floor, the same
-// statement with its values written in, through the bare client.
+// and the slowest of several runs; a search is timed until its list is open and until it is
+// painted. The three
+// searches run twice: first with the index statistics the fill leaves (those of the empty
+// tables the indexes were made over, as after an import), then with statistics worked out
+// again; each beside its floor through the bare client: the same statement kept prepared and
+// run again with its values bound, as the window runs it (and the old floor, the statement
+// with its values written in, prepared at every run).
 //
 // The editions are made on the server by PSQL blocks with the database's writes asynchronous:
 // 25 editions a product, a barcode each, one in ten with an invoice.
 //
-// Usage: bench_edicao [editions, default 500000]
+// Usage: bench_edicao [editions, default 500000] [runs of each search, default 31]
 #include "data/firebird/connection.h"
 #include "data/firebird/services.h"
 #include "data/tdma/tdma.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace velto;
@@ -39,7 +43,7 @@ using velto::test::TestDatabase;
 
 namespace {
 
-constexpr int Runs = 31;
+int Runs = 31;   // each search, beside its floors
 constexpr int Products = 20000;
 constexpr double SearchTargetMs = 50;
 constexpr double StallTargetMs = 200;
@@ -118,6 +122,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     try {
         const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
+        if (argc > 2)
+            Runs = QString::fromLocal8Bit(argv[2]).toInt();
         TestDatabase db;
         fb::Services(db.params()).setWriteMode(db.path(), fb::Services::WriteMode::Asynchronous);
         QElapsedTimer fill;
@@ -137,45 +143,34 @@ int main(int argc, char **argv)
         w.show();
         DataSet &cds = dm.cdsEdicao;
 
-        const auto filter = [&](const char *from, const char *to, int a, int b) {
-            w.rbTodos->setChecked(true);   // switching modes empties every filter
-            w.rbFiltro->setChecked(true);
-            w.control<QLineEdit>(QLatin1String(from))->setText(QString::number(a));
-            w.control<QLineEdit>(QLatin1String(to))->setText(QString::number(b));
+        // the filters typed (not timed), then the search run and the list painted
+        const auto filter = [&](const char *from, const char *to, const std::function<std::pair<int, int>()> &range) {
+            return [&w, from, to, range] {
+                const auto [a, b] = range();
+                w.rbTodos->setChecked(true);   // switching modes empties every filter
+                w.rbFiltro->setChecked(true);
+                w.control<QLineEdit>(QLatin1String(from))->setText(QString::number(a));
+                w.control<QLineEdit>(QLatin1String(to))->setText(QString::number(b));
+            };
+        };
+        const auto search = [&] {
             w.aPesquisarExecute();
             return cds.rowCount();
         };
-        // Each search beside the same statement bare, with other values (so it finds no page
-        // the window read): `next` gives the window's values and the floor's, in turn.
+        const auto show = [] { QCoreApplication::processEvents(); };
+        // Each search beside its floors (bench::compareWithFloors), which run the window's
+        // statement with other values, so they find no page the window read: `other` gives
+        // them from the window's.
         const auto searches = [&](const char *statistics) {
             bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
-            const auto measureWithFloor = [&](const char *name, const std::function<int()> &run,
-                                              const std::function<QVariantMap(const QVariantMap &)> &other) {
-                std::vector<double> ms, floor, cpu, floorCpu;
-                int rows = 0, bareRows = 0;
-                long packets = 0, barePackets = 0;   // sent to the server, over every run
-                for (int i = 0; i < Runs; ++i) {
-                    const bench::Wire before = bench::wire();
-                    const double c0 = bench::cpuSeconds();
-                    ms.push_back(bench::elapsedMs([&] { rows = run(); }));
-                    const double c1 = bench::cpuSeconds();
-                    const bench::Wire between = bench::wire();
+            const auto measureWithFloor = [&](const char *name, const std::function<void()> &prepare,
+                                              const std::function<QVariantMap(const QVariantMap &)> &other,
+                                              std::optional<bench::FirstRead> first = std::nullopt) {
+                const QByteArray label = QByteArray(name) + '_' + statistics + "_statistics";
+                bench::compareWithFloors(bare, label.constData(), Runs, SearchTargetMs, {prepare, search, show}, [&] {
                     const Provider &dsp = dm.provedor(cds);
-                    const QString sql = bench::withLiterals(dsp.sql(), other(dsp.params()));
-                    const double c2 = bench::cpuSeconds();
-                    floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
-                    floorCpu.push_back((bench::cpuSeconds() - c2) * 1000);
-                    cpu.push_back((c1 - c0) * 1000);
-                    packets += between.out - before.out;
-                    barePackets += bench::wire().out - between.out;
-                }
-                const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
-                const double c = bench::spread(cpu).median, fc = bench::spread(floorCpu).median;
-                std::printf("%s_%s_statistics_ms: median %.2f slowest %.1f rows %d ratio_to_target %.2f"
-                            " floor_median %.2f floor_rows %d ratio_to_floor %.2f messages %.1f floor_messages %.1f"
-                            " cpu %.2f floor_cpu %.2f\n",
-                            name, statistics, f.median, f.highest, rows, f.median / SearchTargetMs, b.median,
-                            bareRows, f.median / b.median, double(packets) / Runs, double(barePackets) / Runs, c, fc);
+                    return bench::FloorSearch{dsp.sql(), other(dsp.params())};
+                }, first);
             };
             int code = 1000;
             const auto shifted = [&](int step, int modulo) {
@@ -188,29 +183,28 @@ int main(int argc, char **argv)
                     return out;
                 };
             };
-            measureWithFloor("edition_code", [&] {
+            measureWithFloor("edition_code", filter("eEdicaoCodigoDe", "eEdicaoCodigoAte", [&] {
                 code += 45631;
-                return filter("eEdicaoCodigoDe", "eEdicaoCodigoAte", code % count + 1, code % count + 1);
-            }, [&](const QVariantMap &values) {
+                return std::pair{code % count + 1, code % count + 1};
+            }), [&](const QVariantMap &values) {
                 QVariantMap out = values;
                 code += 45631;
                 for (QVariant &v : out)
                     v = code % count + 1;
                 return out;
             });
-            measureWithFloor("product_code_range_2", [&] {
+            measureWithFloor("product_code_range_2", filter("eProdutoCodigoDe", "eProdutoCodigoAte", [&] {
                 code += 3571;
                 const int p = code % (Products - 2) + 1;
-                return filter("eProdutoCodigoDe", "eProdutoCodigoAte", p, p + 1);
-            }, shifted(3571, Products - 2));
+                return std::pair{p, p + 1};
+            }), shifted(3571, Products - 2));
             measureWithFloor("barcode_saved_search", [&] {
                 w.rbPersonalizada->setChecked(true);
                 w.cbPersonalizada->clear();
                 w.cbPersonalizada->addItem(QStringLiteral("BARRAS"), 1);
                 w.cbPersonalizada->setCurrentIndex(0);
-                w.aPesquisarExecute();
-                return cds.rowCount();
-            }, [](const QVariantMap &values) { return values; });
+            }, [](const QVariantMap &values) { return values; },
+               bench::FirstRead{QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"), {{QStringLiteral("ID"), 1}}});
         };
         searches("stale");
         refreshIndexStatistics(db.params(), {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});

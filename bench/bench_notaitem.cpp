@@ -5,8 +5,9 @@
 // product, edition and item at once). Prints the median and the slowest run of each against
 // the targets of 50 ms a search and 30 ms a line. The searches run twice: first with the
 // index statistics the fill leaves (those of the empty tables the indexes were made over, as
-// after an import), then with statistics worked out again; each beside its floor, the same
-// statement with its values written in, through the bare client.
+// after an import), then with statistics worked out again; each beside its floors through the
+// bare client: the same statement kept prepared and run again with its values bound, as the
+// window runs it (and the old floor, its values written in, prepared at every run).
 //
 // The items are made on the server by PSQL blocks, each a new edition batch of one of 2,000
 // products, 100 to an invoice, with the database's writes asynchronous.
@@ -139,41 +140,40 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         DataSet &cds = dm.cdsNotaItem;
 
-        // one code in a range's two edits, searched as the window's search button runs it
-        const auto search = [&](const char *range, int code) {
+        // one code in a range's two edits (typed, not timed), then the search as the window's
+        // search button runs it, and the list painted
+        const auto fill = [&](const char *range, int code) {
             w.rbTodos->setChecked(true);
             w.rbFiltro->setChecked(true);   // the other filters emptied
             for (const char *end : {"De", "Ate"})
                 w.control<QLineEdit>(QStringLiteral("e%1%2").arg(QLatin1String(range), QLatin1String(end)))
                     ->setText(QString::number(code));
             w.updateActions();
+        };
+        const auto search = [&] {
             w.aPesquisar->trigger();
-            QCoreApplication::processEvents();
             return cds.rowCount();
         };
+        const auto show = [] { QCoreApplication::processEvents(); };
+        // each beside its floors (bench::compareWithFloors): the window's statement for another
+        // code, so they find no page the window read
         const auto searches = [&](const char *statistics) {
             bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
             for (const auto &[name, range, spread] : {std::tuple{"search_invoice_code", "NotaCodigo", invoices},
                                                        std::tuple{"search_edition_code", "EdicaoCodigo", count}}) {
-                std::vector<double> ms, floor;
-                int rows = 0, bareRows = 0;
-                for (int i = 0; i < 15; ++i) {
+                int i = 0;
+                const QByteArray label = QByteArray(name) + '_' + statistics + "_statistics";
+                bench::compareWithFloors(bare, label.constData(), 15, 50, {[&] {
                     // a different code each run, so no run finds its pages cached by the one before
-                    const int code = 1 + int((qint64(i) * 7919 + 13) % spread);
-                    ms.push_back(bench::elapsedMs([&] { rows = search(range, code); }));
-                    // the same statement for another code, so it finds no page the window read
+                    fill(range, 1 + int((qint64(i) * 7919 + 13) % spread));
+                }, search, show}, [&] {
                     const Provider &dsp = dm.provedor(cds);
                     QVariantMap values = dsp.params();
                     for (QVariant &v : values)
                         v = 1 + int((qint64(i) * 7919 + 7) % spread);
-                    const QString sql = bench::withLiterals(dsp.sql(), values);
-                    floor.push_back(bench::elapsedMs([&] { bareRows = bench::bareRows(bare, sql); }));
-                }
-                const bench::Spread f = bench::spread(ms), b = bench::spread(floor);
-                std::printf("%s_%s_statistics_ms: median %.1f slowest %.1f rows %d ratio_to_target %.2f"
-                            " floor_median %.1f floor_rows %d ratio_to_floor %.2f\n",
-                            name, statistics, f.median, f.highest, rows, f.median / 50, b.median, bareRows,
-                            f.median / b.median);
+                    ++i;
+                    return bench::FloorSearch{dsp.sql(), values};
+                });
             }
         };
         searches("stale");

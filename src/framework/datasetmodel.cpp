@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 namespace velto {
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -18,6 +20,7 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     m_dataSet = dataSet;
     m_rows = dataSet ? dataSet->rowCount() : 0;
     m_columns = dataSet ? dataSet->fieldCount() : 0;
+    m_fields = dataSet ? dataSet->fieldsGeneration() : 0;
     endResetModel();
     if (!dataSet)
         return;
@@ -59,25 +62,49 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
 }
 
+// A dataset's reset (a new search, a sort, changes undone) comes to the views as its rows
+// removed and the new rows inserted, so that a grid keeps its columns and titles as they are;
+// only fields defined anew reset the model.
 void DataSetModel::beginReset()
 {
-    if (!m_resetting) {
-        beginResetModel();
-        m_resetting = true;
-    }
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    removeAllRows();
 }
 
 void DataSetModel::endReset()
 {
     // a reset may come without its announcement (controls enabled in between)
-    if (!m_resetting)
-        beginResetModel();
-    m_rows = m_dataSet ? m_dataSet->rowCount() : 0;
-    m_columns = m_dataSet ? m_dataSet->fieldCount() : 0;
+    removeAllRows();
     m_resetting = false;
-    endResetModel();
+    const int rows = m_dataSet ? m_dataSet->rowCount() : 0;
+    const int columns = m_dataSet ? m_dataSet->fieldCount() : 0;
+    const quint64 fields = m_dataSet ? m_dataSet->fieldsGeneration() : 0;
+    if (columns != m_columns || fields != m_fields) {
+        beginResetModel();
+        m_rows = rows;
+        m_columns = columns;
+        m_fields = fields;
+        endResetModel();
+    } else if (rows > 0) {
+        QScopedValueRollback changing(m_changingRows, true);
+        beginInsertRows(QModelIndex(), 0, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
     if (m_dataSet)
         followCursor(m_dataSet->recNo());
+}
+
+void DataSetModel::removeAllRows()
+{
+    if (m_rows == 0)
+        return;
+    QScopedValueRollback changing(m_changingRows, true);
+    beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+    m_rows = 0;
+    endRemoveRows();
 }
 
 void DataSetModel::rowDataChanged(int pos)
@@ -105,44 +132,76 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
+    QModelRoleData one(role);
+    multiData(index, QModelRoleDataSpan(one));
+    return std::move(one.data());
+}
+
+void DataSetModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    for (QModelRoleData &r : roleDataSpan)
+        r.clearData();
     Field *field = fieldAt(index.column());
     if (!field || index.row() >= m_dataSet->rowCount() || m_resetting)
-        return {};
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return int(field->alignment());
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-    case ValueRole:
-    case Qt::ForegroundRole:
-    case Qt::BackgroundRole:
-    case Qt::FontRole:
-        break;
-    default:
-        return {};
-    }
-    DataSet::RowReader reader(*m_dataSet, index.row());
-    try {
-        switch (role) {
-        case Qt::DisplayRole: return field->displayText();
-        case Qt::EditRole: return field->editText();
-        case ValueRole: return field->value();
-        default: break;
+        return;
+    bool readsRow = false;
+    for (QModelRoleData &r : roleDataSpan) {
+        switch (r.role()) {
+        case Qt::TextAlignmentRole:
+            r.setData(int(field->alignment()));
+            break;
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case ValueRole:
+        case Qt::ForegroundRole:
+        case Qt::BackgroundRole:
+        case Qt::FontRole:
+            readsRow = true;
+            break;
+        default:
+            break;
         }
-        if (!m_style)
-            return {};
-        CellStyle style;
-        m_style(*m_dataSet, *field, style);
-        if (role == Qt::ForegroundRole && style.foreground)
-            return *style.foreground;
-        if (role == Qt::BackgroundRole && style.background)
-            return *style.background;
-        if (role == Qt::FontRole && style.font)
-            return *style.font;
-    } catch (const Error &) {
-        // a hook that cannot show a value shows nothing
     }
-    return {};
+    if (!readsRow)
+        return;
+    DataSet::RowReader reader(*m_dataSet, index.row());
+    std::optional<CellStyle> style;
+    for (QModelRoleData &r : roleDataSpan) {
+        const int role = r.role();
+        if (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole) {
+            if (!style) {
+                style.emplace();
+                try {
+                    styleCell(index, *field, *style);
+                } catch (const Error &) {
+                    *style = {};   // a hook that cannot show a value shows nothing
+                }
+            }
+            if (role == Qt::ForegroundRole && style->foreground)
+                r.setData(*style->foreground);
+            else if (role == Qt::BackgroundRole && style->background)
+                r.setData(*style->background);
+            else if (role == Qt::FontRole && style->font)
+                r.setData(*style->font);
+            continue;
+        }
+        try {
+            switch (role) {
+            case Qt::DisplayRole: r.setData(field->displayText()); break;
+            case Qt::EditRole: r.setData(field->editText()); break;
+            case ValueRole: r.setData(field->value()); break;
+            default: break;
+            }
+        } catch (const Error &) {
+            // a hook that cannot show a value shows nothing
+        }
+    }
+}
+
+void DataSetModel::styleCell(const QModelIndex &, const Field &field, CellStyle &style) const
+{
+    if (m_style)
+        m_style(*m_dataSet, field, style);
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)

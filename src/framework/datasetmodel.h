@@ -46,6 +46,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Every role a view asks of one cell at once (a delegate asks text, alignment and colours
+    // together): the row is read once and the cell's style worked out once.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -53,9 +56,14 @@ public:
 signals:
     void errorOccurred(const QString &message);
 
+protected:
+    // The style of a cell, the dataset read on its row: the hook's, when there is one.
+    virtual void styleCell(const QModelIndex &index, const Field &field, CellStyle &style) const;
+
 private:
     void beginReset();
     void endReset();
+    void removeAllRows();
     void rowDataChanged(int pos);
     void followCursor(int pos);
 
@@ -64,6 +72,7 @@ private:
     StyleHook m_style;
     int m_rows = 0;
     int m_columns = 0;
+    quint64 m_fields = 0;   // the dataset's fields the columns stand for (DataSet::fieldsGeneration)
     bool m_resetting = false;
     bool m_syncing = false;
     bool m_changingRows = false;

@@ -41,14 +41,13 @@ QString withoutLiterals(const QString &text, const QString &editMask)
 FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent) : QObject(parent), m_dataSet(dataSet)
 {
     m_updater = dataSet->addRecordUpdater([this] { writeAll(); });
-    const auto refreshAll = [this] { refresh(); };
-    connect(dataSet, &DataSet::currentChanged, this, refreshAll);
+    connect(dataSet, &DataSet::currentChanged, this, &FieldBinder::refreshIfMoved);
     // a dataset whose fields were defined anew (imports) gets its controls linked again
     connect(dataSet, &DataSet::reset, this, [this] {
         resolveFields();
         refresh();
     });
-    connect(dataSet, &DataSet::stateChanged, this, refreshAll);
+    connect(dataSet, &DataSet::stateChanged, this, &FieldBinder::refreshIfMoved);
     connect(dataSet, &DataSet::rowChanged, this, [this](int pos) {
         if (m_dataSet && pos == m_dataSet->recNo())
             refresh();
@@ -201,9 +200,24 @@ FieldBinder::Link *FieldBinder::linkOf(const QObject *widget)
 
 void FieldBinder::refresh()
 {
+    m_shown = shownNow();
     for (Link &l : m_links)
         if (!l.dirty)
             show(l);
+}
+
+FieldBinder::Shown FieldBinder::shownNow() const
+{
+    if (!m_dataSet)
+        return {};
+    return {m_dataSet->isActive() && m_dataSet->rowCount() > 0, m_dataSet->recNo(), m_dataSet->bookmark(),
+            m_dataSet->state()};
+}
+
+void FieldBinder::refreshIfMoved()
+{
+    if (!m_shown || *m_shown != shownNow())
+        refresh();
 }
 
 void FieldBinder::show(Link &link)

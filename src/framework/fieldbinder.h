@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -77,11 +78,25 @@ private:
     void startEditing(Link &link);
     void writeAll();
     void resolveFields();
+    // The row and state the controls show. A move or a change of state that leaves them as
+    // they were shows nothing again: an open announces its first row as reset, new state
+    // and new current row, and the controls show it once.
+    struct Shown
+    {
+        bool rows = false;
+        int pos = -1;
+        Bookmark row = NoBookmark;
+        DataSetState state = DataSetState::Inactive;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shownNow() const;
+    void refreshIfMoved();
 
     QPointer<DataSet> m_dataSet;
     std::vector<Link> m_links;
     int m_updater = 0;
     bool m_showing = false;
+    std::optional<Shown> m_shown;   // none until every control was shown
 };
 
 } // namespace velto

@@ -492,24 +492,36 @@ void TfCadastro::aPesquisarExecute()
 {
     if (!m_cds)
         return;
-    // The common start: unsorted rows, and the user settles pending changes first.
-    m_cds->setIndexName(QString());
-    m_cds->setIndexFieldNames(QString());
+    // The common start: unsorted rows, and the user settles pending changes first. The row
+    // being edited is settled as by any move. Rows the search goes on to read anew lose their
+    // sort as the dataset closes; only a search stopped here sorts them back.
+    m_cds->checkBrowseMode();
+    const bool ordenado = !m_cds->isNaturalOrder() || !m_cds->indexName().isEmpty();
     dbgCadastro->clearSortMarks();
-    if (!askToApply())
+    if (!askToApply()) {
+        if (ordenado)
+            m_cds->setIndexName(QString());
         return;
+    }
 
     const auto espera = waitCursor();
-    m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
-    QVariantMap parametros;
-    // a saved search's text and its rows are read in one read-only transaction
-    std::unique_ptr<fb::Transaction> leitura;
-    if (rbPersonalizada->isChecked())
-        leitura = std::make_unique<fb::Transaction>(dmA->sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-    m_searchTransaction = leitura.get();
-    const auto esquecer = qScopeGuard([this] { m_searchTransaction = nullptr; });
-    const QString sql = buildCommand(parametros);
-    open(sql, parametros, Reading::InSlices, std::move(leitura));
+    {
+        // the grid and the form hear of the search once, when its first rows are there (or
+        // the search failed and the dataset stays closed)
+        m_cds->disableControls();
+        const auto ouvir = qScopeGuard([this] { m_cds->enableControls(); });
+        m_cds->close();   // a filter that fails to convert leaves no rows of the previous search
+        m_cds->setIndexName(QString());
+        QVariantMap parametros;
+        // a saved search's text and its rows are read in one read-only transaction
+        std::unique_ptr<fb::Transaction> leitura;
+        if (rbPersonalizada->isChecked())
+            leitura = std::make_unique<fb::Transaction>(dmA->sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        m_searchTransaction = leitura.get();
+        const auto esquecer = qScopeGuard([this] { m_searchTransaction = nullptr; });
+        const QString sql = buildCommand(parametros);
+        open(sql, parametros, Reading::InSlices, std::move(leitura));
+    }
     pcCadastro->setCurrentWidget(tsLista);
 }
 

@@ -1,6 +1,7 @@
 #include "sales/tfvenda.h"
 
 #include "common/abort.h"
+#include "data/dataset/fieldhandle.h"
 #include "data/tdma/tdma.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
@@ -242,17 +243,20 @@ void TfVenda::applyColouring()
         dbgVenda->setCellStyle({});
         return;
     }
-    dbgVenda->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
-        const Field &estoque = ds.fieldByName(f::ESTOQUE);
+    dbgVenda->setCellStyle([estoqueCampo = FieldHandle(QLatin1StringView("ESTOQUE")),
+                            quantidade = FieldHandle(QLatin1StringView("QUANTIDADE")),
+                            minimo = FieldHandle(QLatin1StringView("MINIMO"))](const DataSet &ds, const Field &,
+                                                                                DataSetModel::CellStyle &style) {
+        const Field &estoque = estoqueCampo.get(ds);
         if (estoque.isNull())
             return;
         const qint64 stock = estoque.asInteger();
-        const qint64 sold = ds.fieldByName(f::QUANTIDADE).asInteger();
+        const qint64 sold = quantidade.get(ds).asInteger();
         if (stock < sold)
             style.foreground = Oversold;
         else if (stock == sold)
             style.foreground = LastCopies;
-        else if (stock - sold < ds.fieldByName(f::MINIMO).asInteger())
+        else if (stock - sold < minimo.get(ds).asInteger())
             style.foreground = BelowMinimum;
     });
 }

@@ -1,5 +1,6 @@
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldhandle.h"
 #include "data/dataset/fieldvalue.h"
 
 #include <QSignalSpy>
@@ -63,8 +64,12 @@ private slots:
         ds.addField(QStringLiteral("A"), FieldType::Integer);
         ds.addField(QStringLiteral("B"), FieldType::String, 10);
         const char *nome = "B";
+        // a handle, kept across the changes as a grid's colour hook keeps it
+        const FieldHandle b{QLatin1StringView("B")}, c{QLatin1StringView("C")};
         QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
         QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
+        QCOMPARE(&b.get(ds), &ds.field(1));
+        QVERIFY(!c.find(ds));
         ds.clearFields();
         ds.addField(QStringLiteral("B"), FieldType::String, 10);
         ds.addField(QStringLiteral("A"), FieldType::Integer);
@@ -72,6 +77,10 @@ private slots:
         QCOMPARE(ds.fieldByName(QLatin1String("a")).index(), 1);
         QVERIFY(!ds.findField(QLatin1String("C")));
         QVERIFY_THROWS_EXCEPTION(DataError, ds.fieldByName(QLatin1String("C")));
+        QCOMPARE(&b.get(ds), &ds.field(0));
+        QVERIFY_THROWS_EXCEPTION(DataError, c.get(ds));
+        ds.addField(QStringLiteral("C"), FieldType::Integer);
+        QCOMPARE(c.find(ds), &ds.field(2));
 
         // a cursor that takes another dataset's fields
         DataSet source;
@@ -83,6 +92,14 @@ private slots:
         ds.cloneCursor(source);
         QCOMPARE(ds.fieldByName(QLatin1String(nome)).index(), 1);
         QCOMPARE(ds.fieldByName(QLatin1String("C")).index(), 0);
+        QCOMPARE(&b.get(ds), &ds.field(1));
+        QCOMPARE(c.find(ds), &ds.field(0));
+        // one handle over two datasets in turn
+        QCOMPARE(&b.get(source), &source.field(1));
+        DataSet other;
+        other.addField(QStringLiteral("B"), FieldType::String, 10);
+        QCOMPARE(&b.get(other), &other.field(0));
+        QVERIFY(!c.find(other));
     }
 
     // Whatever form the code gives a value in, the row keeps the field's own, posted and

@@ -1,7 +1,9 @@
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
 #include "framework/tfgenerico.h"
+#include "framework/grid/tmdbgrid.h"
 #include "framework/tfpesquisa.h"
+#include "clerk.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 
@@ -9,11 +11,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
@@ -134,6 +140,60 @@ private slots:
         janela.close();
         QCOMPARE(m_dm->NomePesquisa, QStringLiteral("Zeta"));
         QVERIFY(!cds.isActive());
+    }
+
+    // A search typed on the search page shows each form field once, with the row it found:
+    // not the rows before again, nor an empty form in between. A move to the next row shows
+    // it once too. The memo says each time it is shown, whatever it shows.
+    void searchShowsTheFormOnce()
+    {
+        ScriptedMessages caixas;
+        const QMap<QString, QString> sql{{QStringLiteral("1"), QStringLiteral("WHERE CODIGO = 1")},
+                                         {QStringLiteral("2"), QStringLiteral("WHERE CODIGO = 2")},
+                                         {QStringLiteral("3"), QStringLiteral("WHERE CODIGO = 3")}};
+        for (auto it = sql.cbegin(); it != sql.cend(); ++it)
+            m_dm->sqlcPrincipal.execute(
+                QStringLiteral("INSERT INTO PESQUISA (CODIGO, NOME, JANELA, SQL) VALUES (?, ?, 'Assunto', ?)"),
+                {it.key().toInt(), QStringLiteral("Busca ") + it.key(), it.value()});
+        TfPesquisa janela;
+        QVERIFY(Clerk::bringUp(&janela));
+        int vezes = 0;
+        connect(janela.dbmSQL, &QPlainTextEdit::textChanged, this, [&vezes] { ++vezes; });
+        const auto buscar = [&](const QString &de, const QString &ate) {
+            Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+            Clerk::click(janela.eCodigoDe);
+            Clerk::retype(de);
+            Clerk::click(janela.eCodigoAte);
+            Clerk::retype(ate);
+            vezes = 0;
+            Clerk::press(Qt::Key_S, Qt::AltModifier);   // "Pe&squisar"
+        };
+
+        buscar(QStringLiteral("3"), QStringLiteral("3"));
+        QCOMPARE(vezes, 1);
+        QCOMPARE(janela.dbeCodigo->text(), QStringLiteral("3"));
+        QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(QStringLiteral("3")));
+
+        // from a row shown, with the list sorted by a click on a title
+        QHeaderView *titulos = janela.dbgCadastro->horizontalHeader();
+        const int codigo = m_dm->cdsPesquisa.fieldByName(QStringLiteral("CODIGO")).index();
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(titulos->sectionViewportPosition(codigo) + titulos->sectionSize(codigo) / 2,
+                                 titulos->height() / 2));
+        Clerk::settle();
+        QCOMPARE(janela.dbgCadastro->sortMark(QStringLiteral("CODIGO")), grid::SortMark::Ascending);
+        buscar(QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(vezes, 1);
+        const QString primeiro = janela.dbeCodigo->text();
+        QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(primeiro));
+
+        Clerk::clickCell(janela.dbgCadastro, 0);
+        vezes = 0;
+        Clerk::press(Qt::Key_Down);
+        QCOMPARE(vezes, 1);
+        QVERIFY(janela.dbeCodigo->text() != primeiro);
+        QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(janela.dbeCodigo->text()));
+        QVERIFY2(caixas.shown.isEmpty(), qPrintable(mostrado(caixas)));
     }
 
     void windowFilterAndPresetCode()

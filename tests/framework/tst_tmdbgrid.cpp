@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
@@ -472,6 +474,27 @@ private slots:
                 s.background = QColor(Qt::green);
         });
         QCOMPARE(m->index(1, codigo).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+    }
+
+    // A paint asks each cell's style once, foreground, background and font together, and
+    // draws what it gave.
+    void paintAsksEachCellsStyleOnce()
+    {
+        Window w;
+        QHash<QPair<qint64, QString>, int> asked;
+        w.grid->setCellStyle([&asked](const DataSet &d, const Field &f, DataSetModel::CellStyle &s) {
+            const qint64 id = d.fieldByName(QStringLiteral("ID")).asInteger();
+            ++asked[{id, f.name()}];
+            if (id == 4 && f.name() == QLatin1String("NOME"))
+                s.background = QColor(Qt::green);
+        });
+        const QImage painted = w.grid->viewport()->grab().toImage();
+        // five rows of five shown columns (the ID is hidden)
+        QCOMPARE(asked.size(), 25);
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 %2: %3").arg(it.key().first).arg(it.key().second).arg(it.value())));
+        const QRect cell = w.grid->visualRect(w.grid->model()->index(3, w.ds->fieldByName(QStringLiteral("NOME")).index()));
+        QCOMPARE(painted.pixelColor(cell.right() - 2, cell.center().y()), QColor(Qt::green));
     }
 
     void titleMenuGivesTheSameCommands()

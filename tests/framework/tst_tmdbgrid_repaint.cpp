@@ -223,6 +223,43 @@ private slots:
         QVERIFY(log.paints(titles) > 0);
     }
 
+    // A search gives the grid new rows: the titles stay as they were, so none is repainted,
+    // unless the search cleared a sort mark. The screen shows what a full repaint shows.
+    void newRowsRepaintNoTitle()
+    {
+        Window w(8);
+        PaintLog log;
+        QWidget *titles = w.grid->horizontalHeader()->viewport();
+        log.watch(titles);
+        const auto search = [&w](int rows) {
+            w.grid->clearSortMarks();
+            w.ds.close();
+            w.ds.createDataSet();
+            for (int i = 1; i <= rows; ++i) {
+                w.ds.append();
+                w.add(i * 10);
+            }
+            w.ds.first();
+            Window::settle();
+        };
+        // as many rows as leave the bars and the row numbers' width as they were
+        for (int rows : {3, 7, 1, 5})
+            search(rows);
+        QCOMPARE(w.ds.rowCount(), 5);
+        QCOMPARE(log.paints(titles), 0);
+        QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+
+        w.grid->sortByTitle(1, false);
+        Window::settle();
+        log.clear();
+        search(4);
+        QVERIFY(log.paints(titles) > 0);
+        QCOMPARE(w.grid->sortMark(QStringLiteral("NOME")), grid::SortMark::None);
+        shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
     // The row numbers' width, kept between rows added, is always the stock header's for the
     // same rows: rows added one at a time past 9 and 99, rows removed, another font.
     void rowNumbersAsWideAsTheStockHeader()

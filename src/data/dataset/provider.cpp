@@ -131,6 +131,9 @@ Provider::Provider(fb::Connection &connection, const QString &sql) : m_connectio
 
 void Provider::setSql(const QString &sql)
 {
+    // a search run again with other values keeps its text, and what was read of it
+    if (!sql.isEmpty() && sql == m_sql)
+        return;
     m_sql = sql;
     m_text = SqlQueryText::parse(sql);
 }

@@ -27,42 +27,35 @@ void GridModel::titlesChanged()
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-GridModel::GridModel(QObject *parent) : DataSetModel(parent)
-{
-    // the grid's colours first, the window's own last, so it can paint over them
-    setStyleHook([this](const DataSet &ds, const Field &field, CellStyle &style) {
-        const QColor colour = m_columns.value(field.index()).color;
-        if (colour.isValid())
-            style.background = colour;
-        if (m_drawingCurrentRow)
-            style.background = CurrentRowColor;
-        if (const Field *erro = ds.findField(QStringLiteral("ERRO")); erro && !erro->asString().trimmed().isEmpty())
-            style.foreground = ErrorColor;
-        if (m_windowStyle)
-            m_windowStyle(ds, field, style);
-    });
-}
+GridModel::GridModel(QObject *parent) : DataSetModel(parent) {}
 
-QVariant GridModel::data(const QModelIndex &index, int role) const
+// The grid's colours first, the window's own last, so it can paint over them.
+void GridModel::styleCell(const QModelIndex &index, const Field &field, CellStyle &style) const
 {
+    if (const auto column = m_columns.constFind(field.index()); column != m_columns.cend() && column->color.isValid())
+        style.background = column->color;
     // the current row is light blue, except its selected cell
-    m_drawingCurrentRow = index.row() == m_currentRow && index.column() != m_currentColumn;
-    return DataSetModel::data(index, role);
+    if (index.row() == m_currentRow && index.column() != m_currentColumn)
+        style.background = CurrentRowColor;
+    const DataSet &ds = *dataSet();
+    if (const Field *erro = m_erro.find(ds); erro && !erro->isNull() && !erro->asString().trimmed().isEmpty())
+        style.foreground = ErrorColor;
+    if (m_windowStyle)
+        m_windowStyle(ds, field, style);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
         const Field *field = fieldAt(section);
-        if (field && role == Qt::DisplayRole) {
-            const QString title = m_columns.value(section).title;
-            return title.isEmpty() ? field->displayLabel() : title;
-        }
+        const auto column = m_columns.constFind(section);
+        const bool hasColumn = column != m_columns.cend();
+        if (field && role == Qt::DisplayRole)
+            return hasColumn && !column->title.isEmpty() ? column->title : field->displayLabel();
         // code, number and money titles stand over their right-aligned values; a column may
         // ask for a right-aligned title of its own
         if (field && role == Qt::TextAlignmentRole)
-            return m_columns.value(section).titleRight ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                                       : int(field->alignment());
+            return hasColumn && column->titleRight ? int(Qt::AlignRight | Qt::AlignVCenter) : int(field->alignment());
         if (field && role == Qt::ForegroundRole && m_marks) {
             switch (m_marks->value(field->name())) {
             case SortMark::Ascending: return AscendingColor;
@@ -77,7 +70,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = DataSetModel::flags(index);
-    if (m_columns.value(index.column()).readOnly)
+    if (const auto column = m_columns.constFind(index.column()); column != m_columns.cend() && column->readOnly)
         f &= ~Qt::ItemIsEditable;
     return f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/dataset/fieldhandle.h"
 #include "framework/datasetmodel.h"
 #include "framework/grid/gridsort.h"
 
@@ -48,9 +49,11 @@ public:
     void setCurrentCell(int row, int column);
     void titlesChanged();
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+protected:
+    void styleCell(const QModelIndex &index, const Field &field, CellStyle &style) const override;
 
 private:
     void updateRow(int row);
@@ -60,7 +63,7 @@ private:
     StyleHook m_windowStyle;
     int m_currentRow = -1;
     int m_currentColumn = -1;
-    mutable bool m_drawingCurrentRow = false;
+    FieldHandle m_erro{QLatin1StringView("ERRO")};
 };
 
 } // namespace grid

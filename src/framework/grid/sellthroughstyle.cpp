@@ -2,6 +2,7 @@
 
 #include "common/sellthrough.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldhandle.h"
 #include "framework/grid/tmdbgrid.h"
 
 #include <QColor>
@@ -14,9 +15,9 @@ void paintSellThrough(TMDBGrid &grid, bool on)
         grid.setCellStyle({});
         return;
     }
-    grid.setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
-        style.foreground = QColor::fromRgb(sellThroughColour(ds.fieldByName(QStringLiteral("REMESSA")).asInteger(),
-                                                             ds.fieldByName(QStringLiteral("VENDA")).asInteger()));
+    grid.setCellStyle([remessa = FieldHandle(QLatin1StringView("REMESSA")), venda = FieldHandle(QLatin1StringView("VENDA"))](
+                          const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
+        style.foreground = QColor::fromRgb(sellThroughColour(remessa.get(ds).asInteger(), venda.get(ds).asInteger()));
     });
 }
 

@@ -317,6 +317,9 @@ Field *TMDBGrid::selectedField() const
 
 void TMDBGrid::clearSortMarks()
 {
+    // every search clears them: titles that had none are not painted again for it
+    if (m_marks.isEmpty())
+        return;
     m_marks.clear();
     m_model->titlesChanged();
 }
