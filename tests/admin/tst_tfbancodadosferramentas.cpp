@@ -153,6 +153,8 @@ private slots:
                                   "COMMIT;\n")
                        .arg(m_pasta));
         m_db->isql(tradeFixture());   // what the tills sell
+        // they sell on credit for as long as a test runs: the customer's limit must not end it
+        m_db->isql(QStringLiteral("UPDATE CLIENTE SET LIMITE = 100000000 WHERE ID = 100;\nCOMMIT;\n"));
         m_grupos = grupos();
     }
 
