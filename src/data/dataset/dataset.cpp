@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace velto {
 
@@ -18,9 +19,15 @@ const QString kNotEditing = QStringLiteral("Conjunto de dados não está em modo
 const QString kClosed = QStringLiteral("Operação não permitida em um conjunto de dados fechado");
 const QString kEmpty = QStringLiteral("Operação não permitida em um conjunto de dados vazio");
 const QString kReadOnly = QStringLiteral("Não é possível modificar um conjunto de dados somente leitura");
+
+quint64 newFieldsGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 } // namespace
 
-DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent)
+DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent), m_fieldsGeneration(newFieldsGeneration())
 {
     setObjectName(name);
     attachStore(std::make_shared<RowStore>());
@@ -47,6 +54,7 @@ Field &DataSet::addField(const FieldDef &def)
 
 void DataSet::indexField(const Field &field)
 {
+    m_fieldsGeneration = newFieldsGeneration();
     m_fieldByName.insert(field.name().toUpper(), field.index());
     m_latin1Names.push_back(field.name().toUpper().toLatin1());
     m_fieldByLatin1.insert(m_latin1Names.back(), field.index());
@@ -54,6 +62,7 @@ void DataSet::indexField(const Field &field)
 
 void DataSet::forgetFields()
 {
+    m_fieldsGeneration = newFieldsGeneration();
     m_fields.clear();
     m_fieldByName.clear();
     m_fieldByLatin1.clear();

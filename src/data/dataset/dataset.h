@@ -60,6 +60,9 @@ public:
     Field *findField(QLatin1StringView name) const;
     Field &fieldByName(QLatin1StringView name) const;
     QList<FieldDef> fieldDefs() const;
+    // Changes whenever fields are added or cleared, to a value no dataset had before: a
+    // field found once stays right while this stays the same (FieldHandle).
+    quint64 fieldsGeneration() const { return m_fieldsGeneration; }
 
     // opening and closing
     void createDataSet();    // open with no rows (fields given in code)
@@ -291,6 +294,7 @@ private:
     void forgetFields();
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    quint64 m_fieldsGeneration;
     QHash<QString, int> m_fieldByName;   // upper-case name -> index: hooks look fields up per row
     QHash<QByteArray, int> m_fieldByLatin1;   // the same names in Latin-1
     std::vector<QByteArray> m_latin1Names;    // by field
