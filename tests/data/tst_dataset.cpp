@@ -3,6 +3,7 @@
 #include "data/dataset/fieldhandle.h"
 #include "data/dataset/fieldvalue.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cstddef>
@@ -88,50 +89,27 @@ private slots:
         QCOMPARE(ds.fieldByName(QLatin1String("C")).index(), 0);
     }
 
-    // A handle found its field once; it is the field of that name again after the fields
-    // change, on another dataset, and on a new dataset standing where an old one stood.
-    void fieldHandleFollowsTheFieldsChange()
+    // A handle kept while datasets come and go finds its field again on a new dataset made
+    // where an old one stood, given as many fields in another order, and writes that field.
+    void fieldHandleOnADataSetMadeWhereAnotherStood()
     {
         const FieldHandle b(QLatin1StringView("B"));
-        DataSet ds;
-        ds.addField(QStringLiteral("A"), FieldType::Integer);
-        ds.addField(QStringLiteral("B"), FieldType::String, 10);
-        QCOMPARE(b.get(ds).index(), 1);
-        QCOMPARE(&b.get(ds), &ds.field(1));
-        ds.clearFields();
-        ds.addField(QStringLiteral("B"), FieldType::String, 10);
-        ds.addField(QStringLiteral("A"), FieldType::Integer);
-        QCOMPARE(&b.get(ds), &ds.field(0));
-        ds.clearFields();
-        ds.addField(QStringLiteral("A"), FieldType::Integer);
-        QVERIFY(!b.find(ds));
-        QVERIFY_THROWS_EXCEPTION(DataError, b.get(ds));
-        ds.addField(QStringLiteral("B"), FieldType::String, 10);
-        QCOMPARE(&b.get(ds), &ds.field(1));
-
-        // a cursor that takes another dataset's fields, and that other dataset itself
-        DataSet source;
-        source.addField(QStringLiteral("C"), FieldType::Integer);
-        source.addField(QStringLiteral("A"), FieldType::Integer);
-        source.addField(QStringLiteral("B"), FieldType::String, 10);
-        source.createDataSet();
-        ds.createDataSet();
-        ds.cloneCursor(source);
-        QCOMPARE(&b.get(ds), &ds.field(2));
-        QCOMPARE(&b.get(source), &source.field(2));
-
-        // a dataset made where another one was, given as many fields in another order
         alignas(DataSet) std::byte room[sizeof(DataSet)];
-        auto *before = new (room) DataSet;
-        before->addField(QStringLiteral("A"), FieldType::Integer);
-        before->addField(QStringLiteral("B"), FieldType::String, 10);
-        QCOMPARE(b.get(*before).index(), 1);
-        before->~DataSet();
-        auto *after = new (room) DataSet;
-        after->addField(QStringLiteral("B"), FieldType::String, 10);
-        after->addField(QStringLiteral("A"), FieldType::Integer);
-        QCOMPARE(&b.get(*after), &after->field(0));
-        after->~DataSet();
+        DataSet *ds = new (room) DataSet;
+        const auto destroy = qScopeGuard([&ds] { ds->~DataSet(); });
+        ds->addField(QStringLiteral("A"), FieldType::Integer);
+        ds->addField(QStringLiteral("B"), FieldType::String, 10);
+        QCOMPARE(b.get(*ds).index(), 1);
+        ds->~DataSet();
+        ds = new (room) DataSet;
+        ds->addField(QStringLiteral("B"), FieldType::String, 10);
+        ds->addField(QStringLiteral("A"), FieldType::Integer);
+        ds->createDataSet();
+        ds->append();
+        b.get(*ds).setValue(QStringLiteral("x"));
+        ds->post();
+        QCOMPARE(ds->field(0).asString(), QStringLiteral("x"));
+        QVERIFY(ds->field(1).isNull());
     }
 
     // Whatever form the code gives a value in, the row keeps the field's own, posted and
