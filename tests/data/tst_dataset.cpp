@@ -3,8 +3,11 @@
 #include "data/dataset/fieldhandle.h"
 #include "data/dataset/fieldvalue.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <cstddef>
+#include <new>
 #include <numeric>
 #include <vector>
 #include <QtTest>
@@ -100,6 +103,29 @@ private slots:
         other.addField(QStringLiteral("B"), FieldType::String, 10);
         QCOMPARE(&b.get(other), &other.field(0));
         QVERIFY(!c.find(other));
+    }
+
+    // A handle kept while datasets come and go finds its field again on a new dataset made
+    // where an old one stood, given as many fields in another order, and writes that field.
+    void fieldHandleOnADataSetMadeWhereAnotherStood()
+    {
+        const FieldHandle b(QLatin1StringView("B"));
+        alignas(DataSet) std::byte room[sizeof(DataSet)];
+        DataSet *ds = new (room) DataSet;
+        const auto destroy = qScopeGuard([&ds] { ds->~DataSet(); });
+        ds->addField(QStringLiteral("A"), FieldType::Integer);
+        ds->addField(QStringLiteral("B"), FieldType::String, 10);
+        QCOMPARE(b.get(*ds).index(), 1);
+        ds->~DataSet();
+        ds = new (room) DataSet;
+        ds->addField(QStringLiteral("B"), FieldType::String, 10);
+        ds->addField(QStringLiteral("A"), FieldType::Integer);
+        ds->createDataSet();
+        ds->append();
+        b.get(*ds).setValue(QStringLiteral("x"));
+        ds->post();
+        QCOMPARE(ds->field(0).asString(), QStringLiteral("x"));
+        QVERIFY(ds->field(1).isNull());
     }
 
     // Whatever form the code gives a value in, the row keeps the field's own, posted and

@@ -78,10 +78,10 @@ void TdmA::montarRegras()
             cds.beforePost = [this](DataSet &ds) { cdsFornecedorBeforePost(ds); };
     }
 
-    cdsEdicao.onCalcFields = &TdmA::cdsEdicaoCalcFields;
-    cdsNotaItem.onCalcFields = &TdmA::cdsNotaItemCalcFields;
-    cdsCEItem.onCalcFields = &TdmA::cdsCEItemCalcFields;
-    cdsMovimento.onCalcFields = &TdmA::cdsMovimentoCalcFields;
+    cdsEdicao.onCalcFields = [this](DataSet &ds) { cdsEdicaoCalcFields(ds); };
+    cdsNotaItem.onCalcFields = [this](DataSet &ds) { cdsNotaItemCalcFields(ds); };
+    cdsCEItem.onCalcFields = [this](DataSet &ds) { cdsCEItemCalcFields(ds); };
+    cdsMovimento.onCalcFields = [this](DataSet &ds) { cdsMovimentoCalcFields(ds); };
 
     // a stored movement is never changed: it is inserted or deleted
     dspMovimento.setModificationsAllowed(false);

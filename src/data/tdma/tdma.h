@@ -5,6 +5,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/sessao/indexstatistics.h"
+#include "data/tdma/calculos.h"
 #include "data/tdma/consulta.h"
 #include "data/tdma/tabelas.h"
 
@@ -210,10 +211,10 @@ public:
     void cdsEdicaoPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
 
     // calculated fields
-    static void cdsEdicaoCalcFields(velto::DataSet &DataSet);
-    static void cdsNotaItemCalcFields(velto::DataSet &DataSet);
-    static void cdsCEItemCalcFields(velto::DataSet &DataSet);
-    static void cdsMovimentoCalcFields(velto::DataSet &DataSet);
+    void cdsEdicaoCalcFields(velto::DataSet &DataSet);
+    void cdsNotaItemCalcFields(velto::DataSet &DataSet);
+    void cdsCEItemCalcFields(velto::DataSet &DataSet);
+    void cdsMovimentoCalcFields(velto::DataSet &DataSet);
 
     // The invoice-item and return-call-item rules (new row from the last item, keys and codes
     // before the post, the immediate apply after it, the provider's write of the joined invoice,
@@ -462,6 +463,11 @@ private:
     velto::fb::Transaction *m_leituraGuardada = nullptr;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
     velto::IndexStatisticsRefresher m_indexStatistics;
+    // the fields of each calculated-field hook, found once
+    velto::dm::CalculatedFields m_calcEdicao;
+    velto::dm::CalculatedFields m_calcNotaItem;
+    velto::dm::CalculatedFields m_calcCEItem;
+    velto::dm::CalculatedFields m_calcMovimento;
 
     struct Consulta
     {
