@@ -696,6 +696,37 @@ private slots:
         }
     }
 
+    // However many rows an apply writes, they are read back through statements made for a few
+    // batch sizes, each batch filled up to its size: the connection keeps a handful of texts,
+    // not one for every number of rows, and every row holds what the server stored.
+    void rowsReadBackThroughFewStatements()
+    {
+        addManyProducts(*m_conn);
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        Field &grupo = ds.fieldByName(QStringLiteral("GRUPO_ID"));
+        const qsizetype kept = m_conn->preparedStatementCount();
+        for (const int rows : {1, 2, 3, 5, 17, 64, 65, 201, 250}) {
+            ds.first();
+            for (int i = 0; i < rows; ++i, ds.next()) {
+                ds.edit();
+                grupo.setValue(3 - grupo.asInteger());
+                ds.post();
+            }
+            QCOMPARE(provider->apply(ds), 0);
+            ds.first();
+            for (int i = 0; i < rows; ++i, ds.next())
+                QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(),
+                         grupo.asInteger() == 1 ? QStringLiteral("Revistas") : QStringLiteral("Jornais"));
+        }
+        QCOMPARE(rec.calls, 0);
+        // one update, and the read-back's batches of 1, 4, 16, 64 and 200 keys
+        QVERIFY2(m_conn->preparedStatementCount() - kept <= 6,
+                 qPrintable(QString::number(m_conn->preparedStatementCount() - kept)));
+    }
+
     // ---- reading in slices ----
 
     // The transactions the provider's connection holds open (a read going on holds one).

@@ -6,6 +6,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
@@ -298,40 +299,43 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
     const QString own = quoteIdentifier(writtenName(*key));
     const QString before = m_text.selectBase.left(m_text.tableStart);
     const QString after = m_text.selectBase.mid(m_text.tableEnd);
-    // rows in batches, keys as parameters of one prepared statement per batch size
+    // rows in batches, keys as parameters of prepared statements of a few batch sizes
     constexpr int kBatch = 200;
-    for (qsizetype start = 0; start < keys.size(); start += kBatch) {
-        const qsizetype n = std::min<qsizetype>(kBatch, keys.size() - start);
-        QStringList marks;
-        for (qsizetype i = 0; i < n; ++i)
-            marks << QStringLiteral(":K%1").arg(i);
-        fb::StatementLease st = m_connection.prepared(
-            before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
-                         .arg(QString::number(n), m_text.tableAsWritten, own, marks.join(QLatin1Char(',')),
-                              m_text.aliasAsWritten)
-            + after);
-        for (qsizetype i = 0; i < n; ++i)
-            st->setValue(int(i), keys[start + i]);
-        fb::QueryResult result;
-        st->fetch(transaction, result);
-        QList<int> target;
-        int keyColumn = -1;
-        for (const fb::Column &c : result.columns) {
-            const Field *f = dataSet.findField(c.alias);
-            target << (f && !f->isCalculated() ? f->index() : -1);
-            if (f == key)
-                keyColumn = int(target.size() - 1);
-        }
-        if (keyColumn < 0)
-            return {};
-        for (const QVariantList &row : std::as_const(result.rows)) {
-            RowValues values;
-            for (int c = 0; c < target.size(); ++c)
-                if (target[c] >= 0)
-                    values.emplace_back(target[c], row[c]);
-            out.emplace_back(row[keyColumn], std::move(values));
-        }
-    }
+    bool keyRead = true;
+    fb::forEachKeyBatch(
+        m_connection, keys, kBatch, {},
+        [&](const QString &marks, int size) {
+            return before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
+                                .arg(QString::number(size), m_text.tableAsWritten, own, marks, m_text.aliasAsWritten)
+                + after;
+        },
+        [&](fb::Statement &st, qsizetype) {
+            if (!keyRead)
+                return;
+            fb::QueryResult result;
+            st.fetch(transaction, result);
+            QList<int> target;
+            int keyColumn = -1;
+            for (const fb::Column &c : result.columns) {
+                const Field *f = dataSet.findField(c.alias);
+                target << (f && !f->isCalculated() ? f->index() : -1);
+                if (f == key)
+                    keyColumn = int(target.size() - 1);
+            }
+            if (keyColumn < 0) {
+                keyRead = false;
+                return;
+            }
+            for (const QVariantList &row : std::as_const(result.rows)) {
+                RowValues values;
+                for (int c = 0; c < target.size(); ++c)
+                    if (target[c] >= 0)
+                        values.emplace_back(target[c], row[c]);
+                out.emplace_back(row[keyColumn], std::move(values));
+            }
+        });
+    if (!keyRead)
+        return {};
     return out;
 }
 
