@@ -40,8 +40,23 @@ FetchSink::FetchSink(DataSet &dataSet, const QString &updateTable)
 {
 }
 
+FetchSink::FetchSink(DataSet &dataSet, std::vector<RowId> rows, std::vector<int> fields)
+    : m_dataSet(dataSet), m_target(std::move(fields)), m_rows(std::move(rows))
+{
+    m_refresher.emplace(dataSet);
+}
+
 void FetchSink::begin(const QList<fb::Column> &columns)
 {
+    if (m_refresher) {
+        m_target.resize(std::size_t(columns.size()), -1);
+        m_columnTypes.clear();
+        for (const fb::Column &c : columns)
+            m_columnTypes.push_back(c.type);
+        m_copies.clear();
+        m_next = 0;
+        return;
+    }
     if (m_dataSet.fieldCount() == 0) {
         for (const fb::Column &c : columns)
             m_dataSet.addField(fieldDefFromColumn(c, m_updateTable));
@@ -140,12 +155,32 @@ void FetchSink::chooseCopies(const fb::RawRow &row)
     }
 }
 
+void FetchSink::copyValue(Copy copy, Column &column, RowId row, const fb::RawRow &raw, int c)
+{
+    switch (copy) {
+    case Copy::Skip: break;
+    case Copy::Generic: column.setValue(row, raw.value(c)); break;
+    case Copy::Integer: column.setInt(row, raw.integer(c)); break;
+    case Copy::Money: column.setInt(row, raw.moneyRaw(c)); break;
+    case Copy::Real: column.setFloat(row, raw.real(c)); break;
+    case Copy::Boolean: column.setInt(row, raw.boolean(c) ? 1 : 0); break;
+    case Copy::Text: column.setText(row, raw.text(c)); break;
+    case Copy::Date: column.setInt(row, raw.julianDay(c)); break;
+    case Copy::Time: column.setInt(row, raw.msecsOfDay(c)); break;
+    case Copy::Timestamp: column.setInt(row, raw.timestampMsecs(c)); break;
+    }
+}
+
 // The fetched bytes go straight into the columns: text stays UTF-8, dates and timestamps stay
 // day and millisecond counts, with no QString or local time on the way.
 void FetchSink::addRawRow(const fb::RawRow &raw)
 {
     if (m_copies.empty())
         chooseCopies(raw);
+    if (m_refresher) {
+        refreshRow(raw);
+        return;
+    }
     m_writer->beginRow();
     const RowId row = m_writer->row();
     for (std::size_t i = 0; i < m_target.size(); ++i) {
@@ -153,22 +188,36 @@ void FetchSink::addRawRow(const fb::RawRow &raw)
         if (copy == Copy::Skip)
             continue;
         const int c = int(i);
-        Column &column = m_writer->column(m_target[i]);
         if (raw.isNull(c))
             continue;   // rows start null
-        switch (copy) {
-        case Copy::Skip: break;
-        case Copy::Generic: column.setValue(row, raw.value(c)); break;
-        case Copy::Integer: column.setInt(row, raw.integer(c)); break;
-        case Copy::Money: column.setInt(row, raw.moneyRaw(c)); break;
-        case Copy::Real: column.setFloat(row, raw.real(c)); break;
-        case Copy::Boolean: column.setInt(row, raw.boolean(c) ? 1 : 0); break;
-        case Copy::Text: column.setText(row, raw.text(c)); break;
-        case Copy::Date: column.setInt(row, raw.julianDay(c)); break;
-        case Copy::Time: column.setInt(row, raw.msecsOfDay(c)); break;
-        case Copy::Timestamp: column.setInt(row, raw.timestampMsecs(c)); break;
-        }
+        copyValue(copy, m_writer->column(m_target[i]), row, raw, c);
     }
+}
+
+void FetchSink::refreshRow(const fb::RawRow &raw)
+{
+    if (m_next >= m_rows.size())
+        return;
+    const RowId row = m_rows[m_next++];
+    if (row == NoBookmark)
+        return;
+    m_refresher->toRow(row);
+    for (std::size_t i = 0; i < m_target.size(); ++i) {
+        const Copy copy = m_copies[i];
+        if (copy == Copy::Skip)
+            continue;
+        const int c = int(i);
+        Column &column = m_refresher->column(m_target[i]);
+        if (raw.isNull(c)) {
+            column.setNull(row);
+            continue;
+        }
+        // the same text again would only take room in the blocks
+        if (copy == Copy::Text && !column.isNull(row) && column.textAt(row) == raw.text(c))
+            continue;
+        copyValue(copy, column, row, raw, c);
+    }
+    m_dataSet.rowRefreshed(row);
 }
 
 void FetchSink::end()

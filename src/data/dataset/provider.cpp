@@ -50,15 +50,20 @@ public:
     // The row the last statement returned has a key: an update or delete found its row.
     bool keyReturned() const { return m_found; }
     RowId last() const { return RowId(m_count - 1); }
-    const DataSet &rows() const { return m_rows; }
-    // Every row is in rows() once this is called, while the statements are still kept.
-    void finish()
+    // Writes the k-th row returned over the row rows[k] of `target` (none for NoBookmark), its
+    // columns into `fields`; while the statements are still kept. Rows kept raw go there
+    // straight.
+    void finish(DataSet &target, std::vector<RowId> rows, const std::vector<int> &fields)
     {
         if (m_keep) {
-            m_sink.emplace(m_rows, QString());
-            m_kept.handTo(*m_sink);
+            FetchSink sink(target, std::move(rows), fields);
+            m_kept.handTo(sink);
+            return;
         }
         m_sink.reset();
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            if (rows[k] != NoBookmark)
+                target.refreshRow(rows[k], m_rows, RowId(k), fields);
     }
 
     void begin(const QList<fb::Column> &columns) override
@@ -426,11 +431,11 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     };
     std::unordered_map<std::string, Shape> shapes;
     std::string signature;
+    std::vector<bool> changed;
     const auto shapeOf = [&](const PendingChange &change) -> Shape & {
         signature.assign(1, char(change.kind));
-        std::vector<bool> changed;
         if (change.kind == ChangeKind::Modify) {
-            changed = dataSet.rowChangedFields(change.row);
+            dataSet.rowChangedFields(change.row, changed);
             for (const Field *f : own)
                 signature += changed[std::size_t(f->index())] ? '1' : '0';
         }
@@ -607,12 +612,13 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
 
     dataSet.mergeChangeLog();
     if (!returnedRow.empty()) {
-        returned->finish();
         std::vector<int> fields;
         for (const Field *f : own)
             fields.push_back(f->index());
+        std::vector<RowId> rows(std::size_t(returned->last()) + 1, NoBookmark);
         for (const auto &[row, stored] : returnedRow)
-            dataSet.refreshRow(row, returned->rows(), stored, fields);
+            rows[stored] = row;
+        returned->finish(dataSet, std::move(rows), fields);
     }
     if (!refreshed.empty()) {
         QHash<QString, RowId> rowOfKey;
