@@ -278,6 +278,63 @@ private slots:
         QCOMPARE(ds.valueAt(0, ds.fieldByName(QStringLiteral("N6")).index()).value<Money>(), Money::fromRaw(12346));
     }
 
+    // Fields declared in code are filled by name, whatever their order and the query's: each
+    // value in its own field, a column of another type converted, a column no field names left
+    // out, a calculated field calculated. A value that does not convert fails the read, and the
+    // dataset is left closed.
+    void declaredFieldsAreFilledByNameInTheirOwnOrder()
+    {
+        const QString sql = QStringLiteral(
+            "SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, OBS, ALTERADO FROM FICHA ORDER BY ID");
+        DataSet ds;
+        const auto declare = [&ds](FieldType nome) {
+            ds.close();
+            ds.clearFields();
+            ds.addField(FieldDef(QStringLiteral("HORA"), FieldType::DateTime));
+            ds.addField(FieldDef(QStringLiteral("SEGUINTE"), FieldType::Integer).asCalculated());
+            ds.addField(FieldDef(QStringLiteral("NOME"), nome, 30));
+            ds.addField(FieldDef(QStringLiteral("CODIGO"), FieldType::String, 10));   // an integer read as text
+            ds.addField(FieldDef(QStringLiteral("VALOR"), FieldType::Money));
+            ds.addField(FieldDef(QStringLiteral("ALTERADO"), FieldType::LargeInt));
+            ds.addField(FieldDef(QStringLiteral("SIGLA"), FieldType::FixedChar, 3));
+            ds.addField(FieldDef(QStringLiteral("DIA"), FieldType::Date));
+            ds.addField(FieldDef(QStringLiteral("TAXA"), FieldType::Float));
+            ds.addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
+        };
+        declare(FieldType::String);
+        ds.onCalcFields = [](DataSet &d) {
+            d.fieldByName(QStringLiteral("SEGUINTE")).setValue(d.fieldByName(QStringLiteral("ID")).asInteger() + 1);
+        };
+        Provider provider(*m_conn, sql);
+        provider.open(ds);
+        const fb::QueryResult expected = m_conn->query(sql);
+        QCOMPARE(ds.recordCount(), int(expected.rows.size()));
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            for (int col = 0; col < expected.columns.size(); ++col) {
+                const Field *f = ds.findField(expected.columns[col].alias);
+                if (!f)
+                    continue;
+                const QVariant want = expected.rows[row][col];
+                const QVariant got = ds.valueAt(row, f->index());
+                QVERIFY2(got.isNull() == want.isNull() && (got.isNull() || got.toString() == want.toString()),
+                         qPrintable(QStringLiteral("row %1, %2: %3 against %4")
+                                        .arg(row).arg(f->name(), got.toString(), want.toString())));
+            }
+            QCOMPARE(ds.valueAt(row, ds.fieldByName(QStringLiteral("SEGUINTE")).index()).toInt(),
+                     expected.rows[row][0].toInt() + 1);
+        }
+        QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).type(), FieldType::String);
+
+        // a name that does not convert, between the row's other values
+        declare(FieldType::Integer);
+        try {
+            provider.open(ds);
+            QFAIL("a name was read as a number");
+        } catch (const DataError &) {
+        }
+        QVERIFY(!ds.isActive());
+    }
+
     void onlyChangedColumnsAreWritten()
     {
         Reconcile rec;

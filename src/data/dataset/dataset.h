@@ -379,6 +379,10 @@ public:
     RowWriter &operator=(const RowWriter &) = delete;
 
     void beginRow() { m_row = m_dataSet.m_store->appendRow(); }
+    // A row appended column by column instead: each of the dataset's columns gets exactly one
+    // value or null appended (Column::append…), then endAppendedRow() adds the row.
+    RowId appendingRow() const { return RowId(m_dataSet.m_store->slotCount()); }
+    void endAppendedRow() { m_row = m_dataSet.m_store->appendAppendedRow(); }
     Column &column(int field) { return m_dataSet.m_store->columns[std::size_t(field)]; }
     RowId row() const { return m_row; }
     void setValue(int field, const QVariant &value) { column(field).setValue(m_row, value); }

@@ -79,6 +79,10 @@ void FetchSink::begin(const QList<fb::Column> &columns)
     for (int i = 0; i < m_dataSet.fieldCount(); ++i)
         if (!found[std::size_t(i)] && !m_dataSet.field(i).isCalculated())
             throw DataError(QStringLiteral("Campo '%1' não encontrado").arg(m_dataSet.field(i).name()));
+    m_sourceOf.assign(std::size_t(m_dataSet.fieldCount()), -1);
+    for (std::size_t i = 0; i < m_target.size(); ++i)
+        if (m_target[i] >= 0)
+            m_sourceOf[std::size_t(m_target[i])] = int(i);
     m_buffer.assign(std::size_t(columns.size()), QVariant());
     m_loader.emplace(m_dataSet);
     m_writer = &*m_loader;
@@ -181,17 +185,42 @@ void FetchSink::addRawRow(const fb::RawRow &raw)
         refreshRow(raw);
         return;
     }
-    m_writer->beginRow();
-    const RowId row = m_writer->row();
-    for (std::size_t i = 0; i < m_target.size(); ++i) {
-        const Copy copy = m_copies[i];
-        if (copy == Copy::Skip)
-            continue;
-        const int c = int(i);
-        if (raw.isNull(c))
-            continue;   // rows start null
-        copyValue(copy, m_writer->column(m_target[i]), row, raw, c);
+    // each of the dataset's columns gets its cell as the row is appended, written once
+    const RowId row = m_writer->appendingRow();
+    std::size_t f = 0;
+    try {
+        for (; f < m_sourceOf.size(); ++f) {
+            Column &column = m_writer->column(int(f));
+            const int c = m_sourceOf[f];
+            if (c < 0 || raw.isNull(c)) {
+                column.appendNull();
+                continue;
+            }
+            switch (m_copies[std::size_t(c)]) {
+            case Copy::Skip: column.appendNull(); break;
+            case Copy::Integer: column.appendInt(raw.integer(c)); break;
+            case Copy::Money: column.appendInt(raw.moneyRaw(c)); break;
+            case Copy::Real: column.appendFloat(raw.real(c)); break;
+            case Copy::Boolean: column.appendInt(raw.boolean(c) ? 1 : 0); break;
+            case Copy::Text: column.appendText(raw.text(c)); break;
+            case Copy::Date: column.appendInt(raw.julianDay(c)); break;
+            case Copy::Time: column.appendInt(raw.msecsOfDay(c)); break;
+            case Copy::Timestamp: column.appendInt(raw.timestampMsecs(c)); break;
+            case Copy::Generic:
+                column.appendNull();
+                copyValue(Copy::Generic, column, row, raw, c);
+                break;
+            }
+        }
+    } catch (...) {
+        // the row is made whole (a null for each cell not written) before the failure goes on
+        for (; f < m_sourceOf.size(); ++f)
+            if (Column &column = m_writer->column(int(f)); column.size() == row)
+                column.appendNull();
+        m_writer->endAppendedRow();
+        throw;
     }
+    m_writer->endAppendedRow();
 }
 
 void FetchSink::refreshRow(const fb::RawRow &raw)

@@ -45,6 +45,7 @@ private:
     std::optional<DataSet::Refresher> m_refresher;   // writing over rows already there
     DataSet::RowWriter *m_writer = nullptr;
     std::vector<int> m_target;       // field of each column, -1 when none
+    std::vector<int> m_sourceOf;     // column of each field, -1 when none
     std::vector<fb::ColumnType> m_columnTypes;
     std::vector<Copy> m_copies;      // chosen at the first row
     std::vector<QVariant> m_buffer;
