@@ -4,8 +4,9 @@
 // fetched, formatted and written as the export writes them; the same updates as one prepared
 // statement. Measured and floor runs alternate, so a drift of a shared machine hits both.
 // CPU figures are this process's own (the server is another process); wall figures follow.
+// The floors are never inlined, so a profiler can count their instructions by name.
 //
-// Usage: bench_dataset [largest rows, default 1000000] [apply: the apply alone]
+// Usage: bench_dataset [largest rows, default 1000000] [apply: the apply alone] [runs of the apply]
 
 #include "bareclient.h"
 
@@ -98,7 +99,7 @@ void printPair(const char *name, int rows, const Series &a, const Series &floor)
 
 // The load's floor: every value read out of the client's buffer (null flag, length, bytes
 // summed), nothing kept: the client loop itself.
-std::size_t bareLoad(bench::BareClient &bare, const QString &sql)
+[[gnu::noinline]] std::size_t bareLoad(bench::BareClient &bare, const QString &sql)
 {
     std::size_t sum = 0;
     std::optional<bench::Layout> layout;
@@ -288,7 +289,7 @@ void bareExport(bench::BareClient &bare, const QString &sql, const QString &path
 }
 
 // The apply's floor: the same updates through one prepared statement, in one transaction.
-void bareUpdate(bench::BareClient &bare, const std::vector<std::array<qint64, 3>> &rows)
+[[gnu::noinline]] void bareUpdate(bench::BareClient &bare, const std::vector<std::array<qint64, 3>> &rows)
 {
     auto &st = bare.status();
     Firebird::ITransaction *tr = bare.begin();
@@ -322,6 +323,8 @@ int main(int argc, char **argv)
     const int largest = argc > 1 ? std::atoi(argv[1]) : Sizes[2];
     // "apply" as the second argument measures the apply alone
     const bool applyOnly = argc > 2 && std::strcmp(argv[2], "apply") == 0;
+    // fewer runs of the apply, as under a profiler
+    const int applyRuns = argc > 3 ? std::max(1, std::atoi(argv[3])) : ApplyRuns;
     test::TestDatabase db(test::TestDatabase::Schema::Empty);
     fb::Connection c(db.params());
     c.execute(QString::fromLatin1(Table));
@@ -388,7 +391,7 @@ int main(int argc, char **argv)
         // 10,000 rows edited in two columns, then applied; the same updates bare
         Series apply, applyFloor;
         bench::Wire packets, floorPackets;   // of the last run
-        for (int run = 0; run < ApplyRuns; ++run) {
+        for (int run = 0; run < applyRuns; ++run) {
             Provider provider(c, sql);
             ds.close();
             ds.clearFields();

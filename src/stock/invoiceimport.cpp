@@ -45,7 +45,7 @@ const QString kDuplicadas = QStringLiteral(
     "LEFT JOIN EDICAO E ON E.PRODUTO_ID = P.ID "
     "LEFT JOIN NOTA_ITEM I ON I.EDICAO_ID = E.ID "
     "LEFT JOIN NOTA N ON N.ID = I.NOTA_ID "
-    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
+    "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
 const QString kNotaDoDia = QStringLiteral(
     "SELECT FIRST 1 ID, CODIGO "
@@ -66,7 +66,7 @@ const QString kProdutos = QStringLiteral(
     "LEFT JOIN AUTOR U ON U.ID = P.AUTOR_ID "
     "LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID "
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)").arg(fb::keyMarks(kLote));
+    "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
 // A row of kProdutos as the invoice item's lookup of the product by its code answers it.
 QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
@@ -87,19 +87,19 @@ QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
             {QStringLiteral("LOCALIZACAO"), p.value(19)}};
 }
 
-// Runs `sql` (its first parameter, or two, fixed; then kLote product numbers) for every
-// product number of `numeros`, handing each row to `linha`.
+// Runs `sql` (its first parameter, or two, fixed; then up to kLote product numbers in place of
+// its %1) for every product number of `numeros`, handing each row to `linha`.
 void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString &sql, const QVariantList &fixos,
              const QList<qint32> &numeros, const std::function<void(const QVariantList &)> &linha)
 {
-    const fb::StatementLease st = conexao.prepared(sql);
-    fb::forEachKeyBatch(numeros, kLote, fixos, [&](const QVariantList &valores, qsizetype) {
-        st->setValues(valores);
-        fb::QueryResult r;
-        st->fetch(transacao, r);
-        for (const QVariantList &l : std::as_const(r.rows))
-            linha(l);
-    });
+    fb::forEachKeyBatch(
+        conexao, numeros, kLote, fixos, [&](const QString &marcas, int) { return sql.arg(marcas); },
+        [&](fb::Statement &st, qsizetype) {
+            fb::QueryResult r;
+            st.fetch(transacao, r);
+            for (const QVariantList &l : std::as_const(r.rows))
+                linha(l);
+        });
 }
 
 QString messageOf(const std::exception &e)

@@ -104,16 +104,16 @@ public:
         if (ids.isEmpty())
             return;
         constexpr int kBatch = 200;
-        const fb::StatementLease st = connection.prepared(
-            QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.REMESSA, I.ENCALHE, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
-                           "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
-                .arg(fb::keyMarks(kBatch)));
         cds.disableControls();
         const auto enable = qScopeGuard([&cds] { cds.enableControls(); });
-        fb::forEachKeyBatch(ids, kBatch, {}, [&](const QVariantList &keys, qsizetype) {
-            st->setValues(keys);
+        const auto text = [](const QString &marks, int) {
+            return QStringLiteral("SELECT I.ID, I.EDICAO_ID, I.REMESSA, I.ENCALHE, I.VENDA, E.VENDA - E.PAGO FROM CE_ITEM I "
+                                  "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.ID IN (%1)")
+                .arg(marks);
+        };
+        fb::forEachKeyBatch(connection, ids, kBatch, {}, text, [&](fb::Statement &st, qsizetype) {
             fb::QueryResult r;
-            st->fetch(transaction, r);
+            st.fetch(transaction, r);
             for (const QVariantList &l : std::as_const(r.rows)) {
                 const qint64 item = l.at(0).toLongLong();
                 const qint64 edition = l.at(1).toLongLong();

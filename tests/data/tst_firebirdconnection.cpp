@@ -225,6 +225,58 @@ private slots:
         QCOMPARE(c.preparedStatementCount(), 2);
     }
 
+    // Past the bound a new text lets go of the statement taken least recently, and only of
+    // that one: those taken since stay prepared on the server (the same statement, not
+    // prepared again), and one in use is never let go under its user, however long ago it
+    // was taken.
+    void keptStatementsPastTheBoundAreTheMostRecentlyUsed()
+    {
+        fb::Connection c(m_db->params());
+        constexpr int most = int(fb::PreparedStatements::kMost);
+        constexpr int past = 10;
+        const auto text = [](int n) { return QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(n); };
+        const auto run = [](const fb::StatementLease &st) {
+            fb::QueryResult r;
+            st->fetch(r);
+            return r.rows.at(0).at(0).toInt();
+        };
+        // the server's id of each statement of this attachment, by its text
+        const auto onServer = [&] {
+            QHash<QString, qint64> ids;
+            const fb::QueryResult r = c.query(QStringLiteral(
+                "SELECT MON$SQL_TEXT, MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+            for (const QVariantList &row : r.rows)
+                ids.insert(row.at(0).toString(), row.at(1).toLongLong());
+            return ids;
+        };
+
+        fb::StatementLease held = c.prepared(text(0));
+        QCOMPARE(run(held), 0);
+        for (int n = 1; n < most; ++n)
+            QCOMPARE(run(c.prepared(text(n))), n);
+        QCOMPARE(run(c.prepared(text(1))), 1);
+        const QHash<QString, qint64> before = onServer();
+        QVERIFY(before.contains(text(0)));
+        QVERIFY(before.contains(text(1)));
+
+        for (int n = most; n < most + past; ++n)
+            QCOMPARE(run(c.prepared(text(n))), n);
+        QCOMPARE(c.preparedStatementCount(), most);
+        const QHash<QString, qint64> after = onServer();
+        QCOMPARE(after.value(text(0)), before.value(text(0)));
+        QCOMPARE(after.value(text(1)), before.value(text(1)));
+        for (int n = 2; n < 2 + past; ++n)
+            QVERIFY2(!after.contains(text(n)), qPrintable(text(n)));
+        for (int n = 2 + past; n < most + past; ++n)
+            QVERIFY2(after.contains(text(n)), qPrintable(text(n)));
+
+        // the statement in use still runs, and stays kept once given back
+        QCOMPARE(run(held), 0);
+        held = {};
+        QCOMPARE(run(c.prepared(text(0))), 0);
+        QCOMPARE(onServer().value(text(0)), before.value(text(0)));
+    }
+
     // A kept statement taken again starts with every value null, however the last use set them
     // and however this one sets its own.
     void keptStatementTakenAgainHasItsValuesCleared_data()

@@ -278,6 +278,63 @@ private slots:
         QCOMPARE(ds.valueAt(0, ds.fieldByName(QStringLiteral("N6")).index()).value<Money>(), Money::fromRaw(12346));
     }
 
+    // Fields declared in code are filled by name, whatever their order and the query's: each
+    // value in its own field, a column of another type converted, a column no field names left
+    // out, a calculated field calculated. A value that does not convert fails the read, and the
+    // dataset is left closed.
+    void declaredFieldsAreFilledByNameInTheirOwnOrder()
+    {
+        const QString sql = QStringLiteral(
+            "SELECT ID, CODIGO, NOME, SIGLA, VALOR, TAXA, DIA, HORA, OBS, ALTERADO FROM FICHA ORDER BY ID");
+        DataSet ds;
+        const auto declare = [&ds](FieldType nome) {
+            ds.close();
+            ds.clearFields();
+            ds.addField(FieldDef(QStringLiteral("HORA"), FieldType::DateTime));
+            ds.addField(FieldDef(QStringLiteral("SEGUINTE"), FieldType::Integer).asCalculated());
+            ds.addField(FieldDef(QStringLiteral("NOME"), nome, 30));
+            ds.addField(FieldDef(QStringLiteral("CODIGO"), FieldType::String, 10));   // an integer read as text
+            ds.addField(FieldDef(QStringLiteral("VALOR"), FieldType::Money));
+            ds.addField(FieldDef(QStringLiteral("ALTERADO"), FieldType::LargeInt));
+            ds.addField(FieldDef(QStringLiteral("SIGLA"), FieldType::FixedChar, 3));
+            ds.addField(FieldDef(QStringLiteral("DIA"), FieldType::Date));
+            ds.addField(FieldDef(QStringLiteral("TAXA"), FieldType::Float));
+            ds.addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
+        };
+        declare(FieldType::String);
+        ds.onCalcFields = [](DataSet &d) {
+            d.fieldByName(QStringLiteral("SEGUINTE")).setValue(d.fieldByName(QStringLiteral("ID")).asInteger() + 1);
+        };
+        Provider provider(*m_conn, sql);
+        provider.open(ds);
+        const fb::QueryResult expected = m_conn->query(sql);
+        QCOMPARE(ds.recordCount(), int(expected.rows.size()));
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            for (int col = 0; col < expected.columns.size(); ++col) {
+                const Field *f = ds.findField(expected.columns[col].alias);
+                if (!f)
+                    continue;
+                const QVariant want = expected.rows[row][col];
+                const QVariant got = ds.valueAt(row, f->index());
+                QVERIFY2(got.isNull() == want.isNull() && (got.isNull() || got.toString() == want.toString()),
+                         qPrintable(QStringLiteral("row %1, %2: %3 against %4")
+                                        .arg(row).arg(f->name(), got.toString(), want.toString())));
+            }
+            QCOMPARE(ds.valueAt(row, ds.fieldByName(QStringLiteral("SEGUINTE")).index()).toInt(),
+                     expected.rows[row][0].toInt() + 1);
+        }
+        QCOMPARE(ds.fieldByName(QStringLiteral("CODIGO")).type(), FieldType::String);
+
+        // a name that does not convert, between the row's other values
+        declare(FieldType::Integer);
+        try {
+            provider.open(ds);
+            QFAIL("a name was read as a number");
+        } catch (const DataError &) {
+        }
+        QVERIFY(!ds.isActive());
+    }
+
     void onlyChangedColumnsAreWritten()
     {
         Reconcile rec;
@@ -694,6 +751,37 @@ private slots:
             QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(),
                      i % 2 ? QStringLiteral("Jornais") : QStringLiteral("Revistas"));
         }
+    }
+
+    // However many rows an apply writes, they are read back through statements made for a few
+    // batch sizes, each batch filled up to its size: the connection keeps a handful of texts,
+    // not one for every number of rows, and every row holds what the server stored.
+    void rowsReadBackThroughFewStatements()
+    {
+        addManyProducts(*m_conn);
+        Reconcile rec;
+        auto provider = makeProvider(&rec);
+        DataSet ds;
+        provider->open(ds);
+        Field &grupo = ds.fieldByName(QStringLiteral("GRUPO_ID"));
+        const qsizetype kept = m_conn->preparedStatementCount();
+        for (const int rows : {1, 2, 3, 5, 17, 64, 65, 201, 250}) {
+            ds.first();
+            for (int i = 0; i < rows; ++i, ds.next()) {
+                ds.edit();
+                grupo.setValue(3 - grupo.asInteger());
+                ds.post();
+            }
+            QCOMPARE(provider->apply(ds), 0);
+            ds.first();
+            for (int i = 0; i < rows; ++i, ds.next())
+                QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(),
+                         grupo.asInteger() == 1 ? QStringLiteral("Revistas") : QStringLiteral("Jornais"));
+        }
+        QCOMPARE(rec.calls, 0);
+        // one update, and the read-back's batches of 1, 4, 16, 64 and 200 keys
+        QVERIFY2(m_conn->preparedStatementCount() - kept <= 6,
+                 qPrintable(QString::number(m_conn->preparedStatementCount() - kept)));
     }
 
     // ---- reading in slices ----

@@ -132,6 +132,31 @@ void Column::appendNull()
     appendStorage();
 }
 
+void Column::appendInt(qint64 value)
+{
+    switch (storageOf(m_type)) {
+    case Storage::I32: m_i32.push_back(qint32(value)); break;
+    case Storage::I64: m_i64.push_back(value); break;
+    case Storage::U8: m_u8.push_back(value != 0); break;
+    case Storage::F64: m_f64.push_back(double(value)); break;
+    case Storage::Text: appendNull(); return;
+    }
+    m_nulls.push_back(0);
+}
+
+void Column::appendFloat(double value)
+{
+    m_f64.push_back(value);
+    m_nulls.push_back(0);
+}
+
+void Column::appendText(QByteArrayView utf8)
+{
+    m_nulls.push_back(1);   // until the text is in: one too long for a cell stays null
+    m_textRef.push_back(0);
+    setText(RowId(size() - 1), utf8);
+}
+
 void Column::setNull(RowId row)
 {
     m_nulls[row] = 1;

@@ -24,6 +24,11 @@ public:
     std::size_t size() const { return m_nulls.size(); }
 
     void appendNull();
+    // A row's value appended at once, as the rows of a read are (setInt and the others of the
+    // new row, without writing it null first).
+    void appendInt(qint64 value);
+    void appendFloat(double value);
+    void appendText(QByteArrayView utf8);
     bool isNull(RowId row) const { return m_nulls[row] != 0; }
     void setNull(RowId row);
 

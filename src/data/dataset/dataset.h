@@ -195,16 +195,20 @@ public:
     class RowWriter;
     class Loader;
     class Appender;
+    class Refresher;
     std::vector<PendingChange> pendingChanges() const;   // in the order they were made
     QVariant rowValue(RowId row, int field) const;
     QVariant rowOldValue(RowId row, int field) const;
     bool rowFieldChanged(RowId row, int field) const;
     // rowFieldChanged() of every field of the row at once, as one flag per field
     std::vector<bool> rowChangedFields(RowId row) const;
+    void rowChangedFields(RowId row, std::vector<bool> &changed) const;   // into the caller's flags
     RowState rowStateOf(RowId row) const { return m_store->state(row); }
     void refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values);   // not logged
     // The same from a row of another dataset whose fields are of the types of `fields`, in order.
     void refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields);
+    // calculated fields and the views, after a row's stored values were written over
+    void rowRefreshed(RowId row);
     std::size_t memoryBytes() const;
     // The stored values of a field, calculated ones included, by row (rowAt() of a position);
     // for readers of many rows, such as exports.
@@ -245,6 +249,7 @@ private:
     friend class RowWriter;
     friend class Loader;
     friend class Appender;
+    friend class Refresher;
     static constexpr RowId PendingRow = RowId(-1);
 
     void checkActive() const;
@@ -263,7 +268,6 @@ private:
     bool lessThan(RowId a, RowId b) const;
     int sortedPosition(RowId row, int skipPos) const;
     void calculate(RowId row);
-    void rowRefreshed(RowId row);   // calculated fields and the views, after its values changed
     void calculateBuffer();
     void writeBuffer(RowId row);
     void requireField(const Field &field) const;
@@ -379,6 +383,10 @@ public:
     RowWriter &operator=(const RowWriter &) = delete;
 
     void beginRow() { m_row = m_dataSet.m_store->appendRow(); }
+    // A row appended column by column instead: each of the dataset's columns gets exactly one
+    // value or null appended (Column::append…), then endAppendedRow() adds the row.
+    RowId appendingRow() const { return RowId(m_dataSet.m_store->slotCount()); }
+    void endAppendedRow() { m_row = m_dataSet.m_store->appendAppendedRow(); }
     Column &column(int field) { return m_dataSet.m_store->columns[std::size_t(field)]; }
     RowId row() const { return m_row; }
     void setValue(int field, const QVariant &value) { column(field).setValue(m_row, value); }
@@ -411,6 +419,15 @@ public:
 
 private:
     RowId m_firstSlot;
+};
+
+// Writes over the stored values of rows already there, not logged; the caller tells
+// rowRefreshed() of each row it is done with.
+class DataSet::Refresher : public DataSet::RowWriter
+{
+public:
+    explicit Refresher(DataSet &dataSet) : RowWriter(dataSet) {}
+    void toRow(RowId row) { m_row = row; }
 };
 
 } // namespace velto

@@ -134,15 +134,20 @@ bool DataSet::rowFieldChanged(RowId row, int field) const
 
 std::vector<bool> DataSet::rowChangedFields(RowId row) const
 {
+    std::vector<bool> changed;
+    rowChangedFields(row, changed);
+    return changed;
+}
+
+void DataSet::rowChangedFields(RowId row, std::vector<bool> &changed) const
+{
     const std::size_t n = m_store->columns.size();
-    if (m_store->state(row) == RowState::Inserted)
-        return std::vector<bool>(n, true);
-    std::vector<bool> changed(n, false);
-    const RowId orig = m_store->originalOf(row);
+    const bool inserted = m_store->state(row) == RowState::Inserted;
+    changed.assign(n, inserted);
+    const RowId orig = inserted ? row : m_store->originalOf(row);
     if (orig != row)
         for (std::size_t f = 0; f < n; ++f)
             changed[f] = !m_store->columns[f].equal(row, orig);
-    return changed;
 }
 
 void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values)

@@ -6,6 +6,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
@@ -49,15 +50,20 @@ public:
     // The row the last statement returned has a key: an update or delete found its row.
     bool keyReturned() const { return m_found; }
     RowId last() const { return RowId(m_count - 1); }
-    const DataSet &rows() const { return m_rows; }
-    // Every row is in rows() once this is called, while the statements are still kept.
-    void finish()
+    // Writes the k-th row returned over the row rows[k] of `target` (none for NoBookmark), its
+    // columns into `fields`; while the statements are still kept. Rows kept raw go there
+    // straight.
+    void finish(DataSet &target, std::vector<RowId> rows, const std::vector<int> &fields)
     {
         if (m_keep) {
-            m_sink.emplace(m_rows, QString());
-            m_kept.handTo(*m_sink);
+            FetchSink sink(target, std::move(rows), fields);
+            m_kept.handTo(sink);
+            return;
         }
         m_sink.reset();
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            if (rows[k] != NoBookmark)
+                target.refreshRow(rows[k], m_rows, RowId(k), fields);
     }
 
     void begin(const QList<fb::Column> &columns) override
@@ -301,40 +307,43 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
     const QString own = quoteIdentifier(writtenName(*key));
     const QString before = m_text.selectBase.left(m_text.tableStart);
     const QString after = m_text.selectBase.mid(m_text.tableEnd);
-    // rows in batches, keys as parameters of one prepared statement per batch size
+    // rows in batches, keys as parameters of prepared statements of a few batch sizes
     constexpr int kBatch = 200;
-    for (qsizetype start = 0; start < keys.size(); start += kBatch) {
-        const qsizetype n = std::min<qsizetype>(kBatch, keys.size() - start);
-        QStringList marks;
-        for (qsizetype i = 0; i < n; ++i)
-            marks << QStringLiteral(":K%1").arg(i);
-        fb::StatementLease st = m_connection.prepared(
-            before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
-                         .arg(QString::number(n), m_text.tableAsWritten, own, marks.join(QLatin1Char(',')),
-                              m_text.aliasAsWritten)
-            + after);
-        for (qsizetype i = 0; i < n; ++i)
-            st->setValue(int(i), keys[start + i]);
-        fb::QueryResult result;
-        st->fetch(transaction, result);
-        QList<int> target;
-        int keyColumn = -1;
-        for (const fb::Column &c : result.columns) {
-            const Field *f = dataSet.findField(c.alias);
-            target << (f && !f->isCalculated() ? f->index() : -1);
-            if (f == key)
-                keyColumn = int(target.size() - 1);
-        }
-        if (keyColumn < 0)
-            return {};
-        for (const QVariantList &row : std::as_const(result.rows)) {
-            RowValues values;
-            for (int c = 0; c < target.size(); ++c)
-                if (target[c] >= 0)
-                    values.emplace_back(target[c], row[c]);
-            out.emplace_back(row[keyColumn], std::move(values));
-        }
-    }
+    bool keyRead = true;
+    fb::forEachKeyBatch(
+        m_connection, keys, kBatch, {},
+        [&](const QString &marks, int size) {
+            return before + QStringLiteral("(SELECT FIRST %1 * FROM %2 WHERE %3 IN (%4)) %5")
+                                .arg(QString::number(size), m_text.tableAsWritten, own, marks, m_text.aliasAsWritten)
+                + after;
+        },
+        [&](fb::Statement &st, qsizetype) {
+            if (!keyRead)
+                return;
+            fb::QueryResult result;
+            st.fetch(transaction, result);
+            QList<int> target;
+            int keyColumn = -1;
+            for (const fb::Column &c : result.columns) {
+                const Field *f = dataSet.findField(c.alias);
+                target << (f && !f->isCalculated() ? f->index() : -1);
+                if (f == key)
+                    keyColumn = int(target.size() - 1);
+            }
+            if (keyColumn < 0) {
+                keyRead = false;
+                return;
+            }
+            for (const QVariantList &row : std::as_const(result.rows)) {
+                RowValues values;
+                for (int c = 0; c < target.size(); ++c)
+                    if (target[c] >= 0)
+                        values.emplace_back(target[c], row[c]);
+                out.emplace_back(row[keyColumn], std::move(values));
+            }
+        });
+    if (!keyRead)
+        return {};
     return out;
 }
 
@@ -425,11 +434,11 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     };
     std::unordered_map<std::string, Shape> shapes;
     std::string signature;
+    std::vector<bool> changed;
     const auto shapeOf = [&](const PendingChange &change) -> Shape & {
         signature.assign(1, char(change.kind));
-        std::vector<bool> changed;
         if (change.kind == ChangeKind::Modify) {
-            changed = dataSet.rowChangedFields(change.row);
+            dataSet.rowChangedFields(change.row, changed);
             for (const Field *f : own)
                 signature += changed[std::size_t(f->index())] ? '1' : '0';
         }
@@ -606,12 +615,13 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
 
     dataSet.mergeChangeLog();
     if (!returnedRow.empty()) {
-        returned->finish();
         std::vector<int> fields;
         for (const Field *f : own)
             fields.push_back(f->index());
+        std::vector<RowId> rows(std::size_t(returned->last()) + 1, NoBookmark);
         for (const auto &[row, stored] : returnedRow)
-            dataSet.refreshRow(row, returned->rows(), stored, fields);
+            rows[stored] = row;
+        returned->finish(dataSet, std::move(rows), fields);
     }
     if (!refreshed.empty()) {
         QHash<QString, RowId> rowOfKey;

@@ -39,6 +39,12 @@ struct RowStore
         states.push_back(std::uint8_t(RowState::Unchanged));
         return RowId(states.size() - 1);
     }
+    // the row whose cells were appended to every column already
+    RowId appendAppendedRow()
+    {
+        states.push_back(std::uint8_t(RowState::Unchanged));
+        return RowId(states.size() - 1);
+    }
     RowId copyRow(RowId from, RowState state)
     {
         const RowId to = appendRow();

@@ -1,34 +1,66 @@
 #pragma once
 
+#include "data/firebird/connection.h"
+#include "data/firebird/statement.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace velto::fb {
 
-// Rows for many keys read through one prepared statement with "IN (<marks>)": the marks of
-// one batch of keys, and each batch's parameter values after the fixed ones, the last batch
-// filled up by repeating its last key, so every batch runs the same statement.
-inline QString keyMarks(int batch)
+// Rows for many keys read through prepared statements "… IN (<marks>)", at most `most` keys a
+// statement. A batch has one of a few sizes, the last one filled up by repeating its last key,
+// so a query is prepared and kept in a few texts only, however many keys come.
+
+// The marks of a batch of `size` keys: ":K0,:K1,…".
+inline QString keyMarks(int size)
 {
     QStringList marks;
-    for (int i = 0; i < batch; ++i)
+    marks.reserve(size);
+    for (int i = 0; i < size; ++i)
         marks << QStringLiteral(":K%1").arg(i);
     return marks.join(QLatin1Char(','));
 }
 
-// Calls run(values, first) for each batch, `first` being the index of its first key in `keys`.
-template <typename Key, typename Run>
-void forEachKeyBatch(const QList<Key> &keys, int batch, const QVariantList &fixed, Run run)
+// The size of the batch that reads `left` keys still to read: `most`, or the least of
+// 1, 4, 16, 64, … that holds them.
+inline int keyBatchSize(qsizetype left, int most)
 {
-    for (qsizetype first = 0; first < keys.size(); first += batch) {
+    if (left >= most)
+        return most;
+    int size = 1;
+    while (size < left)
+        size *= 4;
+    return std::min(size, most);
+}
+
+// Calls run(statement, first) for each batch, `first` being the index of its first key in
+// `keys`. The statement is the one of text(marks, size) for the batch's size, kept by the
+// connection, its values set: `fixed`, then the batch's keys. Each text is written once a call.
+template <typename Key, typename Text, typename Run>
+void forEachKeyBatch(Connection &connection, const QList<Key> &keys, int most, const QVariantList &fixed, Text text,
+                     Run run)
+{
+    std::vector<std::pair<int, QString>> texts;
+    for (qsizetype first = 0; first < keys.size();) {
+        const int size = keyBatchSize(keys.size() - first, most);
+        auto made = std::find_if(texts.begin(), texts.end(), [size](const auto &t) { return t.first == size; });
+        if (made == texts.end())
+            made = texts.insert(texts.end(), {size, text(keyMarks(size), size)});
         QVariantList values = fixed;
-        for (qsizetype i = 0; i < batch; ++i)
+        values.reserve(fixed.size() + size);
+        for (qsizetype i = 0; i < size; ++i)
             values << QVariant(keys.at(std::min(first + i, keys.size() - 1)));
-        run(values, first);
+        const StatementLease statement = connection.prepared(made->second);
+        statement->setValues(std::move(values));
+        run(*statement, first);
+        first += size;
     }
 }
 

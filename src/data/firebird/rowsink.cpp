@@ -15,12 +15,16 @@ bool KeptRows::canKeep(const QList<Column> &columns)
 
 void KeptRows::addRawRow(const RawRow &row)
 {
-    std::size_t length = 0;
-    for (const message::Field &f : row.m_fields)
-        length = std::max({length, std::size_t(f.nullOffset) + sizeof(short),
-                           std::size_t(f.offset) + f.length + (f.type == SQL_VARYING ? sizeof(short) : 0)});
+    // rows of one statement share their layout: its length is worked out once
+    if (&row.m_fields != m_lastFields) {
+        m_lastFields = &row.m_fields;
+        m_lastLength = 0;
+        for (const message::Field &f : row.m_fields)
+            m_lastLength = std::max({m_lastLength, std::size_t(f.nullOffset) + sizeof(short),
+                                     std::size_t(f.offset) + f.length + (f.type == SQL_VARYING ? sizeof(short) : 0)});
+    }
     const std::size_t at = m_bytes.size();
-    m_bytes.insert(m_bytes.end(), row.m_buffer, row.m_buffer + length);
+    m_bytes.insert(m_bytes.end(), row.m_buffer, row.m_buffer + m_lastLength);
     m_rows.push_back({&row.m_fields, at});
 }
 

@@ -81,6 +81,8 @@ private:
     QList<Column> m_columns;
     std::vector<Kept> m_rows;
     std::vector<unsigned char> m_bytes;
+    const std::vector<message::Field> *m_lastFields = nullptr;
+    std::size_t m_lastLength = 0;
 };
 
 // The whole result in memory, for the small queries of the program.

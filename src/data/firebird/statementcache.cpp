@@ -7,10 +7,6 @@
 namespace velto::fb {
 
 namespace {
-// Texts built from data (a batch of keys, a saved search) would grow the store without end:
-// past this many, the idle statements are let go and the store starts again.
-constexpr qsizetype kMostStatements = 400;
-
 // Counts the times new index statistics were worked out by this program.
 std::atomic<quint64> statisticsRound{0};
 } // namespace
@@ -24,6 +20,7 @@ struct StatementLease::Slot
 {
     std::unique_ptr<Statement> statement;
     bool busy = false;
+    quint64 lastUse = 0;
 };
 
 StatementLease::StatementLease(std::shared_ptr<Slot> slot) : m_slot(std::move(slot))
@@ -78,15 +75,33 @@ StatementLease PreparedStatements::take(const QString &sql)
         return StatementLease(std::move(own));
     }
     if (!slot) {
-        if (m_slots.size() > kMostStatements)
-            clear();
+        if (m_slots.size() >= kMost)
+            dropLeastRecentlyUsed();
         slot = std::make_shared<StatementLease::Slot>();
         slot->statement = std::make_unique<Statement>(m_connection, sql);
         const auto kept = m_slots.insert(sql, slot);
         m_byAddress.insert(kept.key().constData(), {kept.key().size(), slot});
     }
+    slot->lastUse = ++m_uses;
     slot->statement->clearValues();
     return StatementLease(std::move(slot));
+}
+
+void PreparedStatements::dropLeastRecentlyUsed()
+{
+    // Only when a text is new, which costs a prepare at the server: a look at every slot is
+    // little beside it. One in use stays: its user may still run it.
+    auto oldest = m_slots.end();
+    for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
+        if (!it.value()->busy && (oldest == m_slots.end() || it.value()->lastUse < oldest.value()->lastUse))
+            oldest = it;
+    if (oldest == m_slots.end())
+        return;
+    // another key may start at the same place (a shorter text over the same characters)
+    const auto known = m_byAddress.constFind(oldest.key().constData());
+    if (known != m_byAddress.constEnd() && known->slot == oldest.value())
+        m_byAddress.erase(known);
+    m_slots.erase(oldest);
 }
 
 std::shared_ptr<StatementLease::Slot> PreparedStatements::find(const QString &sql) const

@@ -38,11 +38,15 @@ private:
 };
 
 // The statements of one connection, prepared once per SQL text and kept while the attachment
-// lives. A statement prepared on an attachment that was lost is prepared again by itself on
-// the next one (see Statement); the connection empties this store whenever it detaches.
+// lives, at most kMost of them: past that the one least recently taken and not in use goes.
+// A statement prepared on an attachment that was lost is prepared again by itself on the next
+// one (see Statement); the connection empties this store whenever it detaches.
 class PreparedStatements
 {
 public:
+    // Texts built from data (a batch of keys, a saved search) would grow the store without end.
+    static constexpr qsizetype kMost = 400;
+
     explicit PreparedStatements(Connection &connection);
     ~PreparedStatements();
     PreparedStatements(const PreparedStatements &) = delete;
@@ -56,9 +60,11 @@ public:
 
 private:
     std::shared_ptr<StatementLease::Slot> find(const QString &sql) const;
+    void dropLeastRecentlyUsed();
 
     Connection &m_connection;
     quint64 m_statisticsSeen;   // the figures the kept statements were planned by
+    quint64 m_uses = 0;         // counts takes: a slot's last one orders the slots by use
     QHash<QString, std::shared_ptr<StatementLease::Slot>> m_slots;
     // The same slots by where their key's characters are: a text written once (a literal)
     // and asked for again at every row is found without hashing it. Only the keys' own
