@@ -223,21 +223,21 @@ public:
     QHash<qint32, qint32> stagedItemOf;
     // Once every row is posted: the lookups' read ends, and the write's hook is told what this
     // import knows of each posted row.
-    void endLookups() { m_consultas.reset(); }
+    void endLookups() { m_lookups.reset(); }
     void tellKnownItems(KnownInvoiceItems &known) const;
 
 private:
     KeyAndCode header(qint32 n);
-    // The register of the item's `codigo` field looked up by `texto`, unless this import looked
-    // it up by the same code for the row before, whose registers the new row came with.
-    void lookUp(std::size_t registro, const QString &texto);
+    // The item's register `reg` (m_registerCodes' order) looked up by `code`, unless this import
+    // looked it up by the same code for the row before, whose registers the new row came with.
+    void lookUp(std::size_t reg, const QString &code);
 
     TdmA &m_dm;
     DataSet &cds() { return m_dm.cdsNotaItem; }
     const InvoiceItemFields m_item{m_dm.cdsNotaItem};
     const StagingFields m_staged;
     // the staged columns a new item takes as they stand, each into its field of the same name
-    std::vector<std::pair<Field *, const Field *>> m_copiados;
+    std::vector<std::pair<Field *, const Field *>> m_copiedColumns;
     QDate m_hoje;
     fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
     fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
@@ -245,7 +245,7 @@ private:
         m_chaveEdicao{m_dm, "SEQ_EDICAO"};
     NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
     // The register and product lookups of the posts, each code read once, while the posts last.
-    std::optional<RememberedLookups> m_consultas{std::in_place, m_dm.sqlcPrincipal};
+    std::optional<RememberedLookups> m_lookups{std::in_place, m_dm.sqlcPrincipal};
     QHash<qint32, KeyAndCode> m_notas;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
@@ -265,10 +265,10 @@ private:
     bool m_todosConhecidos = true;
     // The registers an item takes, by their codes, and the codes of the row this import posted
     // last, as posted.
-    static constexpr std::size_t kRegistros = 5;
-    Field *const m_registros[kRegistros]{&m_item.FORNECEDOR_CODIGO, &m_item.EDITORA_CODIGO, &m_item.AUTOR_CODIGO,
+    static constexpr std::size_t kRegisters = 5;
+    Field *const m_registerCodes[kRegisters]{&m_item.FORNECEDOR_CODIGO, &m_item.EDITORA_CODIGO, &m_item.AUTOR_CODIGO,
                                          &m_item.GRUPO_CODIGO, &m_item.ASSUNTO_CODIGO};
-    std::optional<QString> m_anteriores[kRegistros];
+    std::optional<QString> m_previousCodes[kRegisters];
 };
 
 ItemAppender::ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today)
@@ -277,7 +277,7 @@ ItemAppender::ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today)
     for (Field *f : {&m_item.PRODUTO_CODIGOF, &m_item.PRODUTO_NOME, &m_item.EDICAO_CODIGOF, &m_item.EDICAO_CAPA,
                      &m_item.TITULO_CAPA, &m_item.REMESSA, &m_item.LANCAMENTO, &m_item.RECOLHIMENTO,
                      &m_item.TIPO_RECOLHIMENTO, &m_item.CODIGO_BARRAS, &m_item.CAPA})
-        m_copiados.emplace_back(f, &staging.fieldByName(f->name()));
+        m_copiedColumns.emplace_back(f, &staging.fieldByName(f->name()));
 }
 
 void ItemAppender::findProducts(const QList<StagedRow> &linhas)
@@ -304,7 +304,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
                     porCodigo.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
             }
         });
-    TdmA::rememberItemProducts(*m_consultas, porCodigo);
+    TdmA::rememberItemProducts(*m_lookups, porCodigo);
 }
 
 void ItemAppender::tellKnownItems(KnownInvoiceItems &known) const
@@ -350,13 +350,13 @@ KeyAndCode ItemAppender::header(qint32 n)
     return ref;
 }
 
-void ItemAppender::lookUp(std::size_t registro, const QString &texto)
+void ItemAppender::lookUp(std::size_t reg, const QString &code)
 {
     // The row came with the previous row's registers, which this import looked up by the same
     // codes: the lookup would write what the row already holds.
-    if (m_anteriores[registro] && *m_anteriores[registro] == texto)
+    if (m_previousCodes[reg] && *m_previousCodes[reg] == code)
         return;
-    m_dm.lookUpItemRegister(*m_registros[registro], texto, *m_consultas);
+    m_dm.lookUpItemRegister(*m_registerCodes[reg], code, *m_lookups);
 }
 
 void ItemAppender::append(const StagedRow &l, int restantes)
@@ -368,29 +368,29 @@ void ItemAppender::append(const StagedRow &l, int restantes)
     m_item.NOTA_ID.setValue(cabecalho.id);
     m_item.NOTA_CODIGO.setValue(cabecalho.codigo);
     m_item.NOTA_CODIGOF.setValue(n);
-    for (const auto &[item, staged] : m_copiados)
+    for (const auto &[item, staged] : m_copiedColumns)
         item->setValue(l.value(*staged));
 
-    enum { Fornecedor, Editora, Autor, Grupo, Assunto };   // m_registros' order
+    enum { Supplier, Publisher, Author, Group, Subject };   // m_registerCodes' order
     const QPair<qint32, qint32> chaveProduto{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
     const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
                                                                      : m_registrados.constFind(chaveProduto);
-    lookUp(Fornecedor, l.texto(m_staged.FORNECEDOR_CODIGO));
+    lookUp(Supplier, l.texto(m_staged.FORNECEDOR_CODIGO));
     if (registrado != m_registrados.constEnd()) {
         const QVariantList &p = registrado.value();
-        lookUp(Editora, p.value(0).toString());
-        lookUp(Autor, p.value(1).toString());
-        lookUp(Grupo, p.value(2).toString());
-        lookUp(Assunto, p.value(3).toString());
+        lookUp(Publisher, p.value(0).toString());
+        lookUp(Author, p.value(1).toString());
+        lookUp(Group, p.value(2).toString());
+        lookUp(Subject, p.value(3).toString());
         // the registers above are the product's own
-        m_dm.lookUpImportedProduct(m_item.PRODUTO_CODIGO, p.value(4).toString(), *m_consultas);
+        m_dm.lookUpImportedProduct(m_item.PRODUTO_CODIGO, p.value(4).toString(), *m_lookups);
     } else {
         const QString um = QStringLiteral("1");
-        lookUp(Editora, um);
-        lookUp(Autor, um);
-        lookUp(Grupo, um);
+        lookUp(Publisher, um);
+        lookUp(Author, um);
+        lookUp(Group, um);
         const bool cadastrado = l.texto(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Assunto, cadastrado ? l.texto(m_staged.ASSUNTO_CODIGO) : um);
+        lookUp(Subject, cadastrado ? l.texto(m_staged.ASSUNTO_CODIGO) : um);
         // a new product: its key and code now, so a later batch of it finds it
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
@@ -412,8 +412,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
     // the product as the lookup found it or the import reserved it
     const qint64 produto = m_item.PRODUTO_ID.isNull() ? 0 : m_item.PRODUTO_ID.asInteger();
     cds().post();
-    for (std::size_t i = 0; i < kRegistros; ++i)
-        m_anteriores[i] = m_registros[i]->asString();
+    for (std::size_t i = 0; i < kRegisters; ++i)
+        m_previousCodes[i] = m_registerCodes[i]->asString();
     // a row whose keys the post changed is left to the hook to find out
     if (produto > 0 && m_item.PRODUTO_ID.asInteger() == produto && m_item.EDICAO_ID.asInteger() == edicao
         && m_item.NOTA_ID.asInteger() == cabecalho.id.toLongLong())

@@ -12,7 +12,7 @@ namespace velto {
 // sets, found once for the many rows they go through.
 struct InvoiceItemFields
 {
-    explicit InvoiceItemFields(DataSet &itens);
+    explicit InvoiceItemFields(DataSet &items);
 
     DataSet &dataSet;
     Field &ID, &ITEM, &REMESSA;
@@ -31,7 +31,7 @@ struct InvoiceItemFields
 class KnownInvoiceItems : public ApplyContext
 {
 public:
-    explicit KnownInvoiceItems(DataSet &itens) : fields(itens) {}
+    explicit KnownInvoiceItems(DataSet &itemSet) : fields(itemSet) {}
 
     struct Item
     {

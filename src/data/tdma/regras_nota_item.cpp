@@ -113,10 +113,10 @@ const std::pair<QString, QStringList> &consultaProdutoItem(LookupBy by)
 
 } // namespace
 
-void TdmA::rememberItemProducts(RememberedLookups &remembered, const QHash<qint64, QVariantMap> &produtos)
+void TdmA::rememberItemProducts(RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products)
 {
     const auto &[sql, colunas] = consultaProdutoItem(LookupBy::Code);
-    for (auto it = produtos.cbegin(); it != produtos.cend(); ++it) {
+    for (auto it = products.cbegin(); it != products.cend(); ++it) {
         Q_ASSERT(it.value().size() == colunas.size());
         remembered.remember(sql, QString::number(it.key()), it.value());
     }

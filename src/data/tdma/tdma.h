@@ -279,7 +279,7 @@ public:
     // caller read already, without asking the database. Each holds the lookup's columns by
     // name: ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and
     // its registers' codes as FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
-    static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &produtos);
+    static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
 
     // A statement of the data module's own writes, prepared once and kept for the connection.
     velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
