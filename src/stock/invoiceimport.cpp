@@ -6,6 +6,7 @@
 #include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/knowninvoiceitems.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
 
@@ -109,6 +110,27 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The staged columns the write reads, found once.
+struct StagingFields
+{
+    explicit StagingFields(const DataSet &s)
+        : ITEM(s.fieldByName(QLatin1String("ITEM"))),
+          ERRO(s.fieldByName(QLatin1String("ERRO"))),
+          NOTA_CODIGOF(s.fieldByName(QLatin1String("NOTA_CODIGOF"))),
+          FORNECEDOR_CODIGO(s.fieldByName(QLatin1String("FORNECEDOR_CODIGO"))),
+          PRODUTO_CODIGOF(s.fieldByName(QLatin1String("PRODUTO_CODIGOF"))),
+          PRODUTO_NOME(s.fieldByName(QLatin1String("PRODUTO_NOME"))),
+          ASSUNTO_CODIGO(s.fieldByName(QLatin1String("ASSUNTO_CODIGO"))),
+          ASSUNTO_CADASTRADO(s.fieldByName(QLatin1String("ASSUNTO_CADASTRADO"))),
+          PRECO(s.fieldByName(QLatin1String("PRECO"))),
+          DESCONTO(s.fieldByName(QLatin1String("DESCONTO")))
+    {
+    }
+
+    const Field &ITEM, &ERRO, &NOTA_CODIGOF, &FORNECEDOR_CODIGO, &PRODUTO_CODIGOF, &PRODUTO_NOME, &ASSUNTO_CODIGO,
+        &ASSUNTO_CADASTRADO, &PRECO, &DESCONTO;
+};
+
 // One staged row as the write reads it, in place in the staging set, which the write leaves
 // as it is: only the values the write uses are read.
 struct StagedRow
@@ -116,25 +138,19 @@ struct StagedRow
     qint32 item = 0;
     const DataSet *staging = nullptr;
     RowId row = NoBookmark;
-    QVariant operator[](const char *campo) const
-    {
-        const Field *f = staging->findField(QLatin1StringView(campo));
-        return f ? staging->rowValue(row, f->index()) : QVariant();
-    }
-    qint32 inteiro(const char *campo) const { return (*this)[campo].toInt(); }
-    QString texto(const char *campo) const { return (*this)[campo].toString(); }
+    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
+    qint32 inteiro(const Field &f) const { return value(f).toInt(); }
+    QString texto(const Field &f) const { return value(f).toString(); }
 };
 
-QList<StagedRow> rowsWithoutError(DataSet &importar)
+QList<StagedRow> rowsWithoutError(DataSet &importar, const StagingFields &s)
 {
-    const Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
-    const Field &item = importar.fieldByName(QStringLiteral("ITEM"));
     QList<StagedRow> linhas;
     linhas.reserve(importar.recordCount());
     for (importar.first(); !importar.eof(); importar.next()) {
-        if (!erro.asString().trimmed().isEmpty())
+        if (!s.ERRO.asString().trimmed().isEmpty())
             continue;
-        linhas.append({qint32(item.asInteger()), &importar, importar.bookmark()});
+        linhas.append({qint32(s.ITEM.asInteger()), &importar, importar.bookmark()});
     }
     std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
     return linhas;
@@ -188,10 +204,6 @@ private:
     qint64 m_proximo = 0;
 };
 
-// The registers an item takes, by their codes.
-constexpr const char *kRegistros[] = {"FORNECEDOR_CODIGO", "EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO",
-                                      "ASSUNTO_CODIGO"};
-
 struct KeyAndCode
 {
     QVariant id, codigo;
@@ -201,7 +213,7 @@ struct KeyAndCode
 class ItemAppender
 {
 public:
-    ItemAppender(TdmA &dm, const QDate &today) : m_dm(dm), m_hoje(today) {}
+    ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today);
 
     // The registered products among the rows, read a hundred at a time, and the lookups of
     // their codes remembered for the posts.
@@ -209,22 +221,31 @@ public:
     void append(const StagedRow &l, int restantes);
     // the cdsNotaItem ITEM of each posted row, by the staged ITEM it came from
     QHash<qint32, qint32> stagedItemOf;
-    // What the write's hook needs to know of each posted row, once every row is posted.
-    QHash<RowId, TdmA::LinhaImportada> knownRows() const;
+    // Once every row is posted: the lookups' read ends, and the write's hook is told what this
+    // import knows of each posted row.
+    void endLookups() { m_lookups.reset(); }
+    void tellKnownItems(KnownInvoiceItems &known) const;
 
 private:
     KeyAndCode header(qint32 n);
-    void lookUp(void (TdmA::*handler)(Field &, const QString &), const char *campo, const QString &codigo);
+    // The item's register `reg` (m_registerCodes' order) looked up by `code`, unless this import
+    // looked it up by the same code for the row before, whose registers the new row came with.
+    void lookUp(std::size_t reg, const QString &code);
 
     TdmA &m_dm;
     DataSet &cds() { return m_dm.cdsNotaItem; }
-    Field &campo(const char *nome) { return m_dm.cdsNotaItem.fieldByName(QLatin1String(nome)); }
+    const InvoiceItemFields m_item{m_dm.cdsNotaItem};
+    const StagingFields m_staged;
+    // the staged columns a new item takes as they stand, each into its field of the same name
+    std::vector<std::pair<Field *, const Field *>> m_copiedColumns;
     QDate m_hoje;
     fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
     fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
     KeyBlock m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
         m_chaveEdicao{m_dm, "SEQ_EDICAO"};
     NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
+    // The register and product lookups of the posts, each code read once, while the posts last.
+    std::optional<RememberedLookups> m_lookups{std::in_place, m_dm.sqlcPrincipal};
     QHash<qint32, KeyAndCode> m_notas;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
@@ -242,18 +263,31 @@ private:
     };
     QList<Posted> m_postados;
     bool m_todosConhecidos = true;
-    // the register codes of the row this import posted last, as posted (kRegistros' order)
-    std::optional<QString> m_anteriores[std::size(kRegistros)];
+    // The registers an item takes, by their codes, and the codes of the row this import posted
+    // last, as posted.
+    static constexpr std::size_t kRegisters = 5;
+    Field *const m_registerCodes[kRegisters]{&m_item.FORNECEDOR_CODIGO, &m_item.EDITORA_CODIGO, &m_item.AUTOR_CODIGO,
+                                         &m_item.GRUPO_CODIGO, &m_item.ASSUNTO_CODIGO};
+    std::optional<QString> m_previousCodes[kRegisters];
 };
+
+ItemAppender::ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today)
+    : m_dm(dm), m_staged(staging), m_hoje(today)
+{
+    for (Field *f : {&m_item.PRODUTO_CODIGOF, &m_item.PRODUTO_NOME, &m_item.EDICAO_CODIGOF, &m_item.EDICAO_CAPA,
+                     &m_item.TITULO_CAPA, &m_item.REMESSA, &m_item.LANCAMENTO, &m_item.RECOLHIMENTO,
+                     &m_item.TIPO_RECOLHIMENTO, &m_item.CODIGO_BARRAS, &m_item.CAPA})
+        m_copiedColumns.emplace_back(f, &staging.fieldByName(f->name()));
+}
 
 void ItemAppender::findProducts(const QList<StagedRow> &linhas)
 {
     QHash<qint32, QList<qint32>> porFornecedor;
     QSet<QPair<qint32, qint32>> vistos;
     for (const StagedRow &l : linhas) {
-        if (l["FORNECEDOR_CODIGO"].isNull() || l["PRODUTO_CODIGOF"].isNull())
+        if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
             continue;
-        const QPair<qint32, qint32> chave{l.inteiro("FORNECEDOR_CODIGO"), l.inteiro("PRODUTO_CODIGOF")};
+        const QPair<qint32, qint32> chave{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
         if (!vistos.contains(chave)) {
             vistos.insert(chave);
             porFornecedor[chave.first] << chave.second;
@@ -270,32 +304,30 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
                     porCodigo.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
             }
         });
-    m_dm.guardarProdutosItem(porCodigo);
+    TdmA::rememberItemProducts(*m_lookups, porCodigo);
 }
 
-QHash<RowId, TdmA::LinhaImportada> ItemAppender::knownRows() const
+void ItemAppender::tellKnownItems(KnownInvoiceItems &known) const
 {
+    if (!m_todosConhecidos)
+        return;   // the hook finds out for every row
     QHash<qint64, RowId> ultima;
     for (const Posted &p : m_postados)
         ultima.insert(p.produto, p.row);
-    QHash<RowId, TdmA::LinhaImportada> linhas;
-    if (!m_todosConhecidos)
-        return linhas;   // the hook finds out for every row
     QSet<qint64> notas, produtos;
     for (const Posted &p : m_postados) {
-        TdmA::LinhaImportada l;
-        l.notaNova = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
-        l.produtoNovo = m_produtosReservados.contains(p.produto);
+        KnownInvoiceItems::Item l;
+        l.newInvoice = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
+        l.newProduct = m_produtosReservados.contains(p.produto);
         if (!produtos.contains(p.produto)) {
-            l.valoresProduto = ultima.value(p.produto);
-            if (!l.produtoNovo)
-                l.produtoGuardado = m_guardados.value(p.produto);
+            l.productValues = ultima.value(p.produto);
+            if (!l.newProduct)
+                l.storedProduct = m_guardados.value(p.produto);
         }
         notas.insert(p.nota);
         produtos.insert(p.produto);
-        linhas.insert(p.row, l);
+        known.items.insert(p.row, l);
     }
-    return linhas;
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
@@ -318,76 +350,73 @@ KeyAndCode ItemAppender::header(qint32 n)
     return ref;
 }
 
-void ItemAppender::lookUp(void (TdmA::*handler)(Field &, const QString &), const char *nome, const QString &codigo)
+void ItemAppender::lookUp(std::size_t reg, const QString &code)
 {
     // The row came with the previous row's registers, which this import looked up by the same
-    // codes, answered from memory: the lookup would write what the row already holds.
-    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
-        if (std::strcmp(kRegistros[i], nome) == 0 && m_anteriores[i] && *m_anteriores[i] == codigo)
-            return;
-    (m_dm.*handler)(campo(nome), codigo);
+    // codes: the lookup would write what the row already holds.
+    if (m_previousCodes[reg] && *m_previousCodes[reg] == code)
+        return;
+    m_dm.lookUpItemRegister(*m_registerCodes[reg], code, *m_lookups);
 }
 
 void ItemAppender::append(const StagedRow &l, int restantes)
 {
-    const qint32 n = invoiceNumber(l.inteiro("NOTA_CODIGOF"));
+    const qint32 n = invoiceNumber(l.inteiro(m_staged.NOTA_CODIGOF));
     const KeyAndCode cabecalho = header(n);
 
     cds().append();
-    campo("NOTA_ID").setValue(cabecalho.id);
-    campo("NOTA_CODIGO").setValue(cabecalho.codigo);
-    campo("NOTA_CODIGOF").setValue(n);
-    for (const char *c : {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA", "TITULO_CAPA", "REMESSA",
-                          "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CODIGO_BARRAS", "CAPA"})
-        campo(c).setValue(l[c]);
+    m_item.NOTA_ID.setValue(cabecalho.id);
+    m_item.NOTA_CODIGO.setValue(cabecalho.codigo);
+    m_item.NOTA_CODIGOF.setValue(n);
+    for (const auto &[item, staged] : m_copiedColumns)
+        item->setValue(l.value(*staged));
 
-    const QString fornecedor = l.texto("FORNECEDOR_CODIGO");
-    const QPair<qint32, qint32> chaveProduto{l.inteiro("FORNECEDOR_CODIGO"), l.inteiro("PRODUTO_CODIGOF")};
+    enum { Supplier, Publisher, Author, Group, Subject };   // m_registerCodes' order
+    const QPair<qint32, qint32> chaveProduto{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
     const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
                                                                      : m_registrados.constFind(chaveProduto);
-    lookUp(&TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, "FORNECEDOR_CODIGO", fornecedor);
+    lookUp(Supplier, l.texto(m_staged.FORNECEDOR_CODIGO));
     if (registrado != m_registrados.constEnd()) {
         const QVariantList &p = registrado.value();
-        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", p.value(0).toString());
-        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", p.value(1).toString());
-        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", p.value(2).toString());
-        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO", p.value(3).toString());
+        lookUp(Publisher, p.value(0).toString());
+        lookUp(Author, p.value(1).toString());
+        lookUp(Group, p.value(2).toString());
+        lookUp(Subject, p.value(3).toString());
         // the registers above are the product's own
-        lookUp(&TdmA::consultarProdutoImportado, "PRODUTO_CODIGO", p.value(4).toString());
+        m_dm.lookUpImportedProduct(m_item.PRODUTO_CODIGO, p.value(4).toString(), *m_lookups);
     } else {
         const QString um = QStringLiteral("1");
-        lookUp(&TdmA::cdsNotaItemEDITORA_CODIGOSetText, "EDITORA_CODIGO", um);
-        lookUp(&TdmA::cdsNotaItemAUTOR_CODIGOSetText, "AUTOR_CODIGO", um);
-        lookUp(&TdmA::cdsNotaItemGRUPO_CODIGOSetText, "GRUPO_CODIGO", um);
-        const bool cadastrado = l.texto("ASSUNTO_CADASTRADO") == QLatin1String("S");
-        lookUp(&TdmA::cdsNotaItemASSUNTO_CODIGOSetText, "ASSUNTO_CODIGO",
-                  cadastrado ? l.texto("ASSUNTO_CODIGO") : um);
+        lookUp(Publisher, um);
+        lookUp(Author, um);
+        lookUp(Group, um);
+        const bool cadastrado = l.texto(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
+        lookUp(Subject, cadastrado ? l.texto(m_staged.ASSUNTO_CODIGO) : um);
         // a new product: its key and code now, so a later batch of it finds it
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
             novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.next(restantes), m_codigoProduto.next()});
         m_produtosReservados.insert(novo->id.toLongLong());
-        campo("PRODUTO_ID").setValue(novo->id);
-        campo("PRODUTO_CODIGO").setValue(novo->codigo);
+        m_item.PRODUTO_ID.setValue(novo->id);
+        m_item.PRODUTO_CODIGO.setValue(novo->codigo);
     }
     // the file's price and discount win over the registers'
-    campo("PRECO").setValue(l["PRECO"]);
-    campo("DESCONTO").setValue(l["DESCONTO"]);
+    m_item.PRECO.setValue(l.value(m_staged.PRECO));
+    m_item.DESCONTO.setValue(l.value(m_staged.DESCONTO));
 
     // every row is a new batch; keys and codes as the post would take them, for all rows at once
-    campo("ID").setValue(m_chaveItem.next(restantes));
+    m_item.ID.setValue(m_chaveItem.next(restantes));
     const qint64 edicao = m_chaveEdicao.next(restantes);
-    campo("EDICAO_ID").setValue(edicao);
-    campo("EDICAO_CODIGO").setValue(m_codigoEdicao.next());
-    stagedItemOf.insert(qint32(campo("ITEM").asInteger()), l.item);
+    m_item.EDICAO_ID.setValue(edicao);
+    m_item.EDICAO_CODIGO.setValue(m_codigoEdicao.next());
+    stagedItemOf.insert(qint32(m_item.ITEM.asInteger()), l.item);
     // the product as the lookup found it or the import reserved it
-    const qint64 produto = campo("PRODUTO_ID").isNull() ? 0 : campo("PRODUTO_ID").asInteger();
+    const qint64 produto = m_item.PRODUTO_ID.isNull() ? 0 : m_item.PRODUTO_ID.asInteger();
     cds().post();
-    for (std::size_t i = 0; i < std::size(kRegistros); ++i)
-        m_anteriores[i] = campo(kRegistros[i]).asString();
+    for (std::size_t i = 0; i < kRegisters; ++i)
+        m_previousCodes[i] = m_registerCodes[i]->asString();
     // a row whose keys the post changed is left to the hook to find out
-    if (produto > 0 && campo("PRODUTO_ID").asInteger() == produto && campo("EDICAO_ID").asInteger() == edicao
-        && campo("NOTA_ID").asInteger() == cabecalho.id.toLongLong())
+    if (produto > 0 && m_item.PRODUTO_ID.asInteger() == produto && m_item.EDICAO_ID.asInteger() == edicao
+        && m_item.NOTA_ID.asInteger() == cabecalho.id.toLongLong())
         m_postados.append({cds().bookmark(), cabecalho.id.toLongLong(), produto});
     else
         m_todosConhecidos = false;
@@ -489,7 +518,8 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const QList<StagedRow> linhas = rowsWithoutError(importar);
+    const StagingFields campos(importar);
+    const QList<StagedRow> linhas = rowsWithoutError(importar, campos);
     importar.first();
     if (linhas.isEmpty())
         return 0;
@@ -502,7 +532,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         cds.enableControls();
     });
     TdmA::ItensEmLote lote(dm);
-    ItemAppender gravacao(dm, today);
+    ItemAppender gravacao(dm, importar, today);
     // nothing of a failed import stays behind: no item posted, none pending
     const auto desfazer = [&cds] {
         if (cds.isEditing())
@@ -510,29 +540,27 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         cds.cancelUpdates();
     };
 
-    {
-        TdmA::ConsultasGuardadas consultas(dm);
+    try {
+        gravacao.findProducts(linhas);
+    } catch (...) {
+        desfazer();
+        throw;
+    }
+    for (int i = 0; i < linhas.size(); ++i) {
+        const StagedRow &l = linhas.at(i);
+        if (progress)
+            progress(l.texto(campos.PRODUTO_NOME));
         try {
-            gravacao.findProducts(linhas);
-        } catch (...) {
+            gravacao.append(l, int(linhas.size()) - i);
+        } catch (const Abort &) {
             desfazer();
             throw;
-        }
-        for (int i = 0; i < linhas.size(); ++i) {
-            const StagedRow &l = linhas.at(i);
-            if (progress)
-                progress(l.texto("PRODUTO_NOME"));
-            try {
-                gravacao.append(l, int(linhas.size()) - i);
-            } catch (const Abort &) {
-                desfazer();
-                throw;
-            } catch (const std::exception &e) {
-                desfazer();
-                throw WriteFailure(l.item, messageOf(e));
-            }
+        } catch (const std::exception &e) {
+            desfazer();
+            throw WriteFailure(l.item, messageOf(e));
         }
     }
+    gravacao.endLookups();
 
     // one apply, one transaction: every item with its invoice, product and edition, or none
     Provider &dsp = dm.provedor(cds);
@@ -549,12 +577,11 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         }
         throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
     };
-    const QHash<RowId, TdmA::LinhaImportada> conhecidas = gravacao.knownRows();
-    dm.linhasImportadas = &conhecidas;
-    dm.notaImportadaRecodificada = false;
-    const auto esquecer = qScopeGuard([&dm] { dm.linhasImportadas = nullptr; });
+    // what the import found out and reserved itself: the write asks the database nothing of it
+    KnownInvoiceItems conhecidos(cds);
+    gravacao.tellKnownItems(conhecidos);
     try {
-        dm.Aplicar(cds);
+        dm.Aplicar(cds, &conhecidos);
     } catch (...) {
         desfazer();
         throw;

@@ -1,18 +1,23 @@
 // The invoice import from the distributors' files over a real database: each format end to
 // end (headers, products new and known, batches, items, edition quantities), the supplier
 // choice, every question answered Cancel, the preview cancelled, a re-import and an invoice
-// number 0 caught by the check, rows the check marks, files the readers refuse, and a write
-// that fails at one row leaving nothing written.
+// number 0 caught by the check, rows the check marks, files the readers refuse, a write
+// that fails at one row leaving nothing written, and an item typed after an import that takes
+// every check of its own.
+#include "clerk.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/fieldvalue.h"
 #include "data/dataset/provider.h"
 #include "data/dataset/sqlquerytext.h"
+#include "data/firebird/connection.h"
+#include "framework/datasetnavigator.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfimportar.h"
 #include "registerfixture.h"
 #include "registers/tffornecedor.h"
 #include "stock/invoiceimport.h"
 #include "stock/invoiceimportflow.h"
+#include "stock/tfnotaitem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,10 +28,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QToolButton>
 #include <QTimer>
 
 using namespace velto;
 using distributor::Format;
+using velto::test::Clerk;
 using velto::test::RegisterFixture;
 
 namespace {
@@ -699,6 +706,81 @@ private slots:
         QCOMPARE(dm().cdsNotaItem.recordCount(), 0);
         QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
         QVERIFY(!invoiceimport::running());
+    }
+
+    // An item typed in the window after an import, written or refused, takes every check of
+    // its own: nothing the import read or knew of its rows answers it. Another workstation
+    // deactivates the supplier and renames the product the import looked up: the typed code
+    // finds the new name and is refused for the supplier; once it is active again the item is
+    // written on the stored invoice typed, with its typed price, which the product takes.
+    void itemDigitadoDepoisDaImportacao_data()
+    {
+        QTest::addColumn<bool>("recusada");
+        QTest::newRow("importação gravada") << false;
+        QTest::newRow("importação recusada") << true;
+    }
+
+    void itemDigitadoDepoisDaImportacao()
+    {
+        QFETCH(bool, recusada);
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        m_fx->exec(QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF, EMISSAO, FECHADA) VALUES (1, 4000, CURRENT_DATE - 1, 'N')"));
+        m_fx->exec(QStringLiteral("ALTER TABLE EDICAO ADD CONSTRAINT CK_TESTE_CAPA CHECK (CAPA IS DISTINCT FROM 'FALHA')"));
+        QList<QByteArray> linhas{morvinta({{7, "555"}, {10, "1"}, {17, "7,50"}}), morvinta({{10, "2"}})};
+        if (recusada)
+            linhas << morvinta({{10, "3"}, {27, "FALHA"}});
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas), [](TfImportar &p) {
+            p.bOK->click();
+            if (p.isVisible())   // the refused write keeps the preview open
+                p.bCancelar->click();
+        });
+        QCOMPARE(errosMostrados().size(), recusada ? 1 : 0);
+        const int itens = contar("NOTA_ITEM");
+        QCOMPARE(itens, recusada ? 0 : 2);
+        m_fx->resetMessages();
+
+        fb::Connection outraEstacao(m_fx->db().params());
+        outraEstacao.execute(QStringLiteral("UPDATE FORNECEDOR SET ATIVO = 'N' WHERE CODIGO = 10"));
+        outraEstacao.execute(QStringLiteral("UPDATE PRODUTO SET NOME = 'NOME DA OUTRA ESTACAO' WHERE CODIGOF = 555"));
+
+        TfNotaItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::click(w.dbnCadastro->button(DataSetNavigator::Insert));
+        const auto digitar = [&w](const char *edit, const QString &texto) {
+            Clerk::click(w.control(QLatin1String(edit)));
+            Clerk::retype(texto);
+            Clerk::press(Qt::Key_Return);
+        };
+        digitar("dbeNotaCodigo", QStringLiteral("1"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeNotaCodigof"))->text(), QStringLiteral("4000"));
+        digitar("dbeEdicaoCapa", QStringLiteral("77"));
+        digitar("dbeProdutoCodigo", QStringLiteral("900"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeProdutoNome"))->text(), QStringLiteral("NOME DA OUTRA ESTACAO"));
+        QCOMPARE(errosMostrados(), QStringList{QStringLiteral("Fornecedor desativado")});
+
+        outraEstacao.execute(QStringLiteral("UPDATE FORNECEDOR SET ATIVO = 'S' WHERE CODIGO = 10"));
+        digitar("dbeProdutoCodigo", QStringLiteral("900"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeFornecedorCodigo"))->text(), QStringLiteral("10"));
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("dbeEditoraCodigo"))->text(), QStringLiteral("2"));
+        digitar("dbePreco", QStringLiteral("9,99"));
+        digitar("dbeRemessa", QStringLiteral("3"));
+        Clerk::press(Qt::Key_A, Qt::AltModifier);   // "&Aplicar"
+        QCOMPARE(errosMostrados(), QStringList{QStringLiteral("Fornecedor desativado")});
+        QVERIFY(!w.hasPendingChanges());
+
+        // the item, a new batch of the product on an invoice that exists, and the product with
+        // the typed price and the name it has now
+        QCOMPARE(contar("NOTA_ITEM"), itens + 1);
+        QCOMPARE(escalar("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID JOIN EDICAO E "
+                         "ON E.ID = I.EDICAO_ID AND E.NOTA_ID = N.ID JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                         "WHERE N.CODIGO = 1 AND N.CODIGOF = 4000 AND P.CODIGOF = 555 AND E.EDICAO_CAPA = '77' "
+                         "AND E.REMESSA = 3 AND I.REMESSA = 3")
+                     .toInt(),
+                 1);
+        QCOMPARE(escalar("SELECT TRIM(NOME) || '/' || CAST(PRECO AS NUMERIC(9,2)) FROM PRODUTO WHERE CODIGOF = 555").toString(),
+                 QStringLiteral("NOME DA OUTRA ESTACAO/9.99"));
+        QCOMPARE(contar("NOTA"), recusada ? 1 : 2);
     }
 
     // aImportar: the open dialog in the invoices folder with the four formats; the filter

@@ -130,6 +130,14 @@ QVariant UpdateRecord::oldValue(QLatin1StringView field) const
     return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
 }
 
+QVariant UpdateRecord::value(const Field &field) const
+{
+    Q_ASSERT(field.dataSet() == &m_dataSet);
+    if (m_kind == ChangeKind::Delete)
+        return {};
+    return m_dataSet.rowValue(m_row, field.index());
+}
+
 Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
 {
     setSql(sql);
@@ -347,9 +355,9 @@ std::vector<std::pair<QVariant, Provider::RowValues>> Provider::readBack(DataSet
     return out;
 }
 
-int Provider::apply(DataSet &dataSet)
+int Provider::apply(DataSet &dataSet, ApplyContext *context)
 {
-    return applyIn(dataSet, nullptr);
+    return applyIn(dataSet, nullptr, context);
 }
 
 int Provider::apply(DataSet &dataSet, fb::Transaction &transaction)
@@ -357,7 +365,7 @@ int Provider::apply(DataSet &dataSet, fb::Transaction &transaction)
     return applyIn(dataSet, &transaction);
 }
 
-int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
+int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context)
 {
     dataSet.checkBrowseMode();
     // the apply and the read-back of its rows work on every row
@@ -530,7 +538,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];
-            const UpdateRecord record(dataSet, change.row, change.kind);
+            const UpdateRecord record(dataSet, change.row, change.kind, context);
             if (beforeUpdateRecord)
                 beforeUpdateRecord(record, tr);
             if (change.kind != ChangeKind::Insert && m_locate == Locate::ByKey
@@ -606,7 +614,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer)
     }
     if (refused) {
         const PendingChange &change = changes[std::min(failed, changes.size() - 1)];
-        const UpdateRecord record(dataSet, change.row, change.kind);
+        const UpdateRecord record(dataSet, change.row, change.kind, context);
         if (!reconcileError)
             throw DataError(message);
         reconcileError(record, message);

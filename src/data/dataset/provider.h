@@ -21,18 +21,33 @@ class Statement;
 
 class FetchSink;
 
+// What the caller of one apply tells its before-update hook, such as what it knows already of
+// the rows it hands over. The provider only carries it to each row of that one apply.
+class ApplyContext
+{
+public:
+    virtual ~ApplyContext() = default;
+};
+
 // One changed row as the apply sees it, for the before-update hook and the reconcile hook.
 class UpdateRecord
 {
 public:
-    UpdateRecord(DataSet &dataSet, RowId row, ChangeKind kind) : m_dataSet(dataSet), m_row(row), m_kind(kind) {}
+    UpdateRecord(DataSet &dataSet, RowId row, ChangeKind kind, ApplyContext *context = nullptr)
+        : m_dataSet(dataSet), m_row(row), m_kind(kind), m_context(context)
+    {
+    }
     DataSet &dataSet() const { return m_dataSet; }
     RowId row() const { return m_row; }
     ChangeKind kind() const { return m_kind; }
+    // What the caller handed the apply; null when nothing.
+    ApplyContext *context() const { return m_context; }
     QVariant value(const QString &field) const;      // current (null for a deleted row's new value)
     QVariant oldValue(const QString &field) const;   // before the change (null for an insert)
     QVariant value(QLatin1StringView field) const;
     QVariant oldValue(QLatin1StringView field) const;
+    // By a field of dataSet() found once, for a hook that reads many rows.
+    QVariant value(const Field &field) const;
     // Said by the hook that writes the row: it goes in exactly as the dataset holds it, every
     // column the query reads included (nothing the server fills, nothing another row writes
     // over), so it is not read back after the apply.
@@ -43,6 +58,7 @@ private:
     DataSet &m_dataSet;
     RowId m_row;
     ChangeKind m_kind;
+    ApplyContext *m_context;
     mutable bool m_holdsStored = false;
 };
 
@@ -116,8 +132,9 @@ public:
         m_sliceRows = rows;
         m_sliceMilliseconds = milliseconds;
     }
-    // Writes the change log; returns the number of rows that failed (0 or 1).
-    int apply(DataSet &dataSet);
+    // Writes the change log; returns the number of rows that failed (0 or 1). `context` goes to
+    // the before-update hook with every row of this apply.
+    int apply(DataSet &dataSet, ApplyContext *context = nullptr);
     // The same inside the caller's transaction, which stays open and is not retried: on a
     // failure the statements already run stay in it, for the caller to roll back (to a
     // savepoint, or all of it); on success the change log is merged before the caller commits.
@@ -128,7 +145,7 @@ public:
     void refreshRow(DataSet &dataSet);
 
 private:
-    int applyIn(DataSet &dataSet, fb::Transaction *outer);
+    int applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context = nullptr);
     void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
     fb::StatementLease statementWithValues() const;
 

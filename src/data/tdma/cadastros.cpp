@@ -113,11 +113,11 @@ static bool colunaDigitada(const LookupBinding &b, const QString &coluna)
            || (b.ownNumber && sufixo == QLatin1String("CODIGOF"));
 }
 
-void TdmA::consultar(Field &Sender, const QString &Text, LookupBy by)
+void TdmA::consultar(Field &Sender, const QString &Text, LookupBy by, RememberedLookups *remembered)
 {
     for (const Consulta &c : std::as_const(m_consultas))
         if (c.cds == Sender.dataSet() && colunaDigitada(c.referencia, Sender.name())) {
-            consultarReferencia(*this, *c.cds, c.referencia, by, Text);
+            consultarReferencia(*this, *c.cds, c.referencia, by, Text, remembered);
             return;
         }
     throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));

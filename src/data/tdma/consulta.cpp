@@ -22,6 +22,27 @@ std::optional<QVariantMap> primeiraLinha(DataSet &r)
 
 } // namespace
 
+RememberedLookups::RememberedLookups(fb::Connection &connection)
+    : m_reading(connection, fb::Transaction::Access::ReadOnly)
+{
+}
+
+static QString rememberedKey(const QString &sql, const QString &value)
+{
+    return sql + QLatin1Char('\n') + value;
+}
+
+const std::optional<QVariantMap> *RememberedLookups::find(const QString &sql, const QString &value) const
+{
+    const auto it = m_rows.constFind(rememberedKey(sql, value));
+    return it == m_rows.constEnd() ? nullptr : &it.value();
+}
+
+void RememberedLookups::remember(const QString &sql, const QString &value, std::optional<QVariantMap> row)
+{
+    m_rows.insert(rememberedKey(sql, value), std::move(row));
+}
+
 ConsultaRegistro::ConsultaRegistro(QString tabela, QString colunas)
     : m_tabela(std::move(tabela)), m_colunas(std::move(colunas))
 {
@@ -32,22 +53,19 @@ QString ConsultaRegistro::parteNome(const QString &texto)
     return QLatin1Char('%') + texto.left(28) + QLatin1Char('%');
 }
 
-std::optional<QVariantMap> ConsultaRegistro::porCodigo(TdmA &dm, const QString &texto, const QString &coluna) const
+std::optional<QVariantMap> ConsultaRegistro::porCodigo(TdmA &dm, const QString &texto, const QString &coluna,
+                                                       RememberedLookups *remembered) const
 {
     if (texto.isEmpty())
         return std::nullopt;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3").arg(m_colunas, m_tabela, coluna);
-    auto *guardadas = dm.consultasGuardadas();
-    const QString chave = sql + QLatin1Char('\n') + texto;
-    if (guardadas) {
-        const auto it = guardadas->constFind(chave);
-        if (it != guardadas->constEnd())
-            return it.value();
-    }
+    if (remembered)
+        if (const std::optional<QVariantMap> *found = remembered->find(sql, texto))
+            return *found;
     const auto r = dm.Pesquisar(sql, {texto});
     std::optional<QVariantMap> linha = primeiraLinha(*r);
-    if (guardadas)
-        guardadas->insert(chave, linha);
+    if (remembered)
+        remembered->remember(sql, texto, linha);
     return linha;
 }
 
@@ -97,7 +115,8 @@ QList<QPair<QString, QString>> LookupBinding::copyPairs() const
     return pares;
 }
 
-void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text)
+void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text,
+                         RememberedLookups *remembered)
 {
     if (b.enabled && !b.enabled(cds))
         return;
@@ -111,10 +130,10 @@ void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupB
     std::optional<QVariantMap> linha;
     switch (by) {
     case LookupBy::Code:
-        linha = consulta.porCodigo(dm, text);
+        linha = consulta.porCodigo(dm, text, QStringLiteral("CODIGO"), remembered);
         break;
     case LookupBy::OwnNumber:
-        linha = consulta.porCodigo(dm, text, QStringLiteral("CODIGOF"));
+        linha = consulta.porCodigo(dm, text, QStringLiteral("CODIGOF"), remembered);
         break;
     case LookupBy::Name:
         linha = consulta.porNome(dm, text);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/firebird/transaction.h"
+
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -16,6 +19,25 @@ namespace velto {
 class DataSet;
 class Field;
 
+// Rows found by code for one caller that looks the same codes up row after row (an import),
+// read in one read-only transaction of its own: a code is read once and then answered from
+// here, a miss included. It is handed to each lookup that may use it; no other lookup sees it.
+class RememberedLookups
+{
+public:
+    explicit RememberedLookups(fb::Connection &connection);
+
+    // The row remembered for `sql` run with `value` (empty: remembered as a miss); null when
+    // that lookup was not run yet.
+    const std::optional<QVariantMap> *find(const QString &sql, const QString &value) const;
+    void remember(const QString &sql, const QString &value, std::optional<QVariantMap> row);
+    fb::Transaction &reading() { return m_reading; }
+
+private:
+    QHash<QString, std::optional<QVariantMap>> m_rows;
+    fb::Transaction m_reading;
+};
+
 // The code and name lookups of a register (ASSUNTO, FORNECEDOR...): a typed code finds the row
 // whose CODIGO equals it, a typed name the first row whose NOME contains its first 28
 // characters. Values are parameters, never part of the SQL text.
@@ -27,9 +49,11 @@ public:
 
     // The found row's values by column name; nothing for a miss or an empty text. A code
     // goes to the database as typed (so "007" finds 7; text that is no number is refused
-    // there). `coluna` is CODIGO, or CODIGOF for a supplier's own number.
+    // there). `coluna` is CODIGO, or CODIGOF for a supplier's own number. With `remembered`, a
+    // code looked up there before is not read again.
     std::optional<QVariantMap> porCodigo(TdmA &dm, const QString &texto,
-                                         const QString &coluna = QStringLiteral("CODIGO")) const;
+                                         const QString &coluna = QStringLiteral("CODIGO"),
+                                         RememberedLookups *remembered = nullptr) const;
     std::optional<QVariantMap> porNome(TdmA &dm, const QString &texto) const;
 
     // The same, for dialogs: a miss raises "Não encontrou".
@@ -73,8 +97,10 @@ struct LookupBinding
     QList<QPair<QString, QString>> copyPairs() const;
 };
 
-// One lookup of `b` in the current row of `cds`, as typing `text` into its column would run it.
-void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text);
+// One lookup of `b` in the current row of `cds`, as typing `text` into its column would run it;
+// a code looked up in `remembered` before is answered from there.
+void consultarReferencia(TdmA &dm, DataSet &cds, const LookupBinding &b, LookupBy by, const QString &text,
+                         RememberedLookups *remembered = nullptr);
 
 // Binds the lookups of `b` to the typed columns of `cds`. `dm` null: the data module living
 // when the text is typed.

@@ -3,7 +3,7 @@
 using namespace velto;
 
 // What an import of invoice or return-call items needs of the data module: items posted now
-// and written together, registers read once, and the write's statements prepared once.
+// and written together.
 
 struct TdmA::ItensEmLote::Valores
 {
@@ -70,17 +70,4 @@ TdmA::ItensEmLote::~ItensEmLote()
 void TdmA::ItensEmLote::lerEm(fb::Transaction &transacao)
 {
     m_dm.m_escritaEmLote = &transacao;
-}
-
-TdmA::ConsultasGuardadas::ConsultasGuardadas(TdmA &dm)
-    : m_dm(dm), m_leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly)
-{
-    m_dm.m_consultasGuardadas = &m_linhas;
-    m_dm.m_leituraGuardada = &m_leitura;
-}
-
-TdmA::ConsultasGuardadas::~ConsultasGuardadas()
-{
-    m_dm.m_consultasGuardadas = nullptr;
-    m_dm.m_leituraGuardada = nullptr;
 }

@@ -38,27 +38,21 @@ bool falta(const Field &f)
 // FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO).
 using Produto = QVariantMap;
 
-// The key of a product lookup among the rows an import remembers.
-QString chaveGuardada(const QString &sql, const QVariant &valor)
+// The product a lookup finds, read in a read-only transaction (which commits without a write);
+// a lookup run in `remembered` before is answered from there.
+std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor,
+                                     RememberedLookups *remembered)
 {
-    return sql + QLatin1Char('\n') + valor.toString();
-}
-
-std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor)
-{
-    auto *guardadas = dm.consultasGuardadas();
-    if (guardadas) {
-        const auto it = guardadas->constFind(chaveGuardada(sql, valor));
-        if (it != guardadas->constEnd())
-            return it.value();
-    }
-    // prepared once, read in a read-only transaction (which commits without a write)
+    if (remembered)
+        if (const std::optional<Produto> *found = remembered->find(sql, valor.toString()))
+            return *found;
+    // prepared once: an import looks products up row after row
     const fb::StatementLease lease = dm.instrucao(sql);
     fb::Statement &st = *lease;
     st.setValues({valor});
     fb::QueryResult r;
-    if (fb::Transaction *lote = dm.leituraGuardada()) {
-        st.fetch(*lote, r);
+    if (remembered) {
+        st.fetch(remembered->reading(), r);
     } else {
         fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
         st.fetch(leitura, r);
@@ -70,8 +64,8 @@ std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QString
         for (int i = 0; i < colunas.size(); ++i)
             p->insert(colunas[i], r.rows.first().value(i));
     }
-    if (guardadas)
-        guardadas->insert(chaveGuardada(sql, valor), p);
+    if (remembered)
+        remembered->remember(sql, valor.toString(), p);
     return p;
 }
 
@@ -119,21 +113,18 @@ const std::pair<QString, QStringList> &consultaProdutoItem(LookupBy by)
 
 } // namespace
 
-void TdmA::guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos)
+void TdmA::rememberItemProducts(RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products)
 {
-    auto *guardadas = consultasGuardadas();
-    if (!guardadas)
-        return;
     const auto &[sql, colunas] = consultaProdutoItem(LookupBy::Code);
-    for (auto it = produtos.cbegin(); it != produtos.cend(); ++it) {
+    for (auto it = products.cbegin(); it != products.cend(); ++it) {
         Q_ASSERT(it.value().size() == colunas.size());
-        guardadas->insert(chaveGuardada(sql, QString::number(it.key())), it.value());
+        remembered.remember(sql, QString::number(it.key()), it.value());
     }
 }
 
 // The product's registers as if their codes were typed, in this order: an inactive supplier
 // stops here, before the others are looked up.
-static void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const Produto &p)
+static void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const Produto &p, RememberedLookups *remembered)
 {
     const QList<void (TdmA::*)(Field &, const QString &)> consultas{
         &TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, &TdmA::cdsNotaItemEDITORA_CODIGOSetText,
@@ -141,8 +132,12 @@ static void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const Produto &p)
         &TdmA::cdsNotaItemGRUPO_CODIGOSetText};
     for (int i = 0; i < kCodigosRegistros.size(); ++i) {
         const QVariant codigo = p.value(kCodigosRegistros[i]);
-        (dm.*consultas[i])(ds.fieldByName(kCodigosRegistros[i] + QStringLiteral("_CODIGO")),
-                           codigo.isNull() ? QString() : codigo.toString());
+        Field &campo = ds.fieldByName(kCodigosRegistros[i] + QStringLiteral("_CODIGO"));
+        const QString texto = codigo.isNull() ? QString() : codigo.toString();
+        if (remembered)
+            dm.lookUpItemRegister(campo, texto, *remembered);
+        else
+            (dm.*consultas[i])(campo, texto);
     }
 }
 
@@ -281,7 +276,8 @@ void TdmA::cdsNotaItemGRUPO_NOMESetText(Field &Sender, const QString &Text)
 
 // The product is chosen while the item is new. A saved item's number and name are the
 // product's own and are edited as typed; its code is not.
-void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by, bool registros)
+void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by, bool registros,
+                                RememberedLookups *remembered)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert) {
@@ -301,7 +297,8 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by,
     if (by == LookupBy::Name)
         parametro = ConsultaRegistro::parteNome(Text);
     const auto &[sql, colunas] = consultaProdutoItem(by);
-    const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro);
+    const std::optional<Produto> p =
+        Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro, remembered);
     if (!p) {
         if (by == LookupBy::Name)
             Sender.setValue(Text);
@@ -322,7 +319,7 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by,
 
     completarEdicao(ds, *p);
     if (registros)
-        consultarRegistrosProduto(*this, ds, *p);
+        consultarRegistrosProduto(*this, ds, *p, remembered);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
     campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
     // the item's write updates the product's location too: an empty one would clear it
@@ -334,9 +331,14 @@ void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
     consultarProdutoItem(Sender, Text, LookupBy::Code);
 }
 
-void TdmA::consultarProdutoImportado(Field &Sender, const QString &Text)
+void TdmA::lookUpImportedProduct(Field &Sender, const QString &Text, RememberedLookups &remembered)
 {
-    consultarProdutoItem(Sender, Text, LookupBy::Code, false);
+    consultarProdutoItem(Sender, Text, LookupBy::Code, false, &remembered);
+}
+
+void TdmA::lookUpItemRegister(Field &Sender, const QString &Text, RememberedLookups &remembered)
+{
+    consultar(Sender, Text, LookupBy::Code, &remembered);
 }
 
 void TdmA::cdsNotaItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
@@ -364,7 +366,8 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
     const QString sql = QStringLiteral("SELECT P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.ISBN, P.PRECO, P.DESCONTO, ")
                       + kRegistrosProduto + QStringLiteral(", P.LOCALIZACAO ") + kJuncoesProduto
                       + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS ");
-    const std::optional<Produto> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, Text.left(13));
+    const std::optional<Produto> p =
+        Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, Text.left(13), nullptr);
     Sender.setValue(Text);
     if (!p) {
         campo(ds, "PRODUTO_ID").clear();
@@ -380,7 +383,7 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
     Field &capa = campo(ds, "EDICAO_CAPA");
     if (capa.asString().isEmpty() && Text.size() > 13)
         capa.setValue(Text.mid(13, 5));
-    consultarRegistrosProduto(*this, ds, *p);
+    consultarRegistrosProduto(*this, ds, *p, nullptr);
     campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
     campo(ds, "LOCALIZACAO").setValue(p->value(QStringLiteral("LOCALIZACAO")));
 }

@@ -138,9 +138,9 @@ void TdmA::abrirEmPartes(DataSet &cds, std::unique_ptr<fb::Transaction> leitura)
     l.dsp->openInSlices(cds, std::move(leitura));
 }
 
-void TdmA::Aplicar(DataSet &cds)
+void TdmA::Aplicar(DataSet &cds, ApplyContext *contexto)
 {
-    ligacao(cds).dsp->apply(cds);
+    ligacao(cds).dsp->apply(cds, contexto);
 }
 
 void TdmA::esperar(bool ativo) const

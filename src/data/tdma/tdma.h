@@ -150,8 +150,8 @@ public:
     // of the event loop: a register's search of many rows never freezes the window.
     void abrirEmPartes(velto::DataSet &cds, std::unique_ptr<velto::fb::Transaction> leitura = nullptr);
     // Writes the pending changes; a refused row raises its Portuguese message and every change
-    // stays pending.
-    void Aplicar(velto::DataSet &cds);
+    // stays pending. `contexto` goes to the provider's before-update hook for this apply alone.
+    void Aplicar(velto::DataSet &cds, velto::ApplyContext *contexto = nullptr);
 
     // ---- shared handlers ----
     void cdsFornecedorBeforePost(velto::DataSet &DataSet);
@@ -271,55 +271,18 @@ public:
         bool m_manter = false;
     };
 
-    // While one lives, a register row looked up by its code is read once and remembered:
-    // an import looks the same supplier, publisher, author... up for row after row.
-    class ConsultasGuardadas
-    {
-    public:
-        explicit ConsultasGuardadas(TdmA &dm);
-        ~ConsultasGuardadas();
-        ConsultasGuardadas(const ConsultasGuardadas &) = delete;
-        ConsultasGuardadas &operator=(const ConsultasGuardadas &) = delete;
-
-    private:
-        TdmA &m_dm;
-        QHash<QString, std::optional<QVariantMap>> m_linhas;
-        velto::fb::Transaction m_leitura;
-    };
-    // The rows remembered while a ConsultasGuardadas lives; null otherwise.
-    QHash<QString, std::optional<QVariantMap>> *consultasGuardadas() const { return m_consultasGuardadas; }
-    // The read-only transaction the lookups share while a ConsultasGuardadas lives; null otherwise.
-    velto::fb::Transaction *leituraGuardada() const { return m_leituraGuardada; }
-
-    // While a ConsultasGuardadas lives: the product lookups of invoice items by these codes
-    // answered with these products, which the caller read already, without asking the
-    // database again. Each holds the lookup's columns by name: ID, CODIGOF, NOME,
-    // CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and its registers' codes as
-    // FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
-    void guardarProdutosItem(const QHash<qint64, QVariantMap> &produtos);
-    // The product lookup of an invoice item by code, as typing the code runs it, for a row
-    // whose registers an import looked up already by the product's own codes: they are not
-    // looked up again.
-    void consultarProdutoImportado(velto::Field &Sender, const QString &Text);
-
-    // What an import knows of an item it posted (it found or reserved the keys itself): the
-    // invoice-item hook then asks the database nothing and writes each product once.
-    struct LinhaImportada
-    {
-        bool notaNova = false;       // its invoice goes in with this row; else it is stored already
-        bool produtoNovo = false;    // its product is new to the database
-        // the product is written at this row with the values of that row (its last in the
-        // file); none: an earlier row wrote it. The edition is always new.
-        velto::RowId valoresProduto = velto::NoBookmark;
-        // a known product's columns as stored, in the order the hook writes them: a product
-        // whose values would not change is not written again
-        QVariantList produtoGuardado;
-    };
-    // Set by an import around the apply of its items; null otherwise.
-    const QHash<velto::RowId, LinhaImportada> *linhasImportadas = nullptr;
-    // Set by the hook when a new invoice of the import took another code than the one its
-    // rows hold (another workstation stored it first): its rows are read back.
-    bool notaImportadaRecodificada = false;
+    // The item's lookups by code as an import runs them for row after row, a code looked up
+    // before answered from `remembered`: Sender is FORNECEDOR_CODIGO, EDITORA_CODIGO,
+    // AUTOR_CODIGO, ASSUNTO_CODIGO or GRUPO_CODIGO of cdsNotaItem.
+    void lookUpItemRegister(velto::Field &Sender, const QString &Text, velto::RememberedLookups &remembered);
+    // The product by code (PRODUTO_CODIGO) for a row whose registers the caller looked up
+    // already by the product's own codes: they are not looked up again.
+    void lookUpImportedProduct(velto::Field &Sender, const QString &Text, velto::RememberedLookups &remembered);
+    // The product lookup of an invoice item by code answered with these products, which the
+    // caller read already, without asking the database. Each holds the lookup's columns by
+    // name: ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and
+    // its registers' codes as FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
+    static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
 
     // A statement of the data module's own writes, prepared once and kept for the connection.
     velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
@@ -443,14 +406,16 @@ private:
     void montarRegras();
     void montarConsultas();
     void montarNotaItem();
-    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by, bool registros = true);
+    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by, bool registros = true,
+                              velto::RememberedLookups *remembered = nullptr);
     void guardarUltimoItem(const velto::DataSet &DataSet);
     void montarRegrasCE();
     void montarMovimento();
     void montarEncomenda();
     void consultarEdicao(velto::Field &Sender, const QString &Text);
     void lembrarCEItem(const velto::DataSet &DataSet);
-    void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by);
+    void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by,
+                   velto::RememberedLookups *remembered = nullptr);
     void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
     void esperar(bool ativo) const;
@@ -459,8 +424,6 @@ private:
     QList<Ligacao> m_ligacoes;
     bool m_itensEmLote = false;
     velto::fb::Transaction *m_escritaEmLote = nullptr;
-    QHash<QString, std::optional<QVariantMap>> *m_consultasGuardadas = nullptr;
-    velto::fb::Transaction *m_leituraGuardada = nullptr;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
     velto::IndexStatisticsRefresher m_indexStatistics;
     // the fields of each calculated-field hook, found once
