@@ -8,7 +8,7 @@
 // painted. The three
 // searches run twice: first with the index statistics the fill leaves (those of the empty
 // tables the indexes were made over, as after an import), then with statistics worked out
-// again; each beside its floor through the bare client: the same statement kept prepared and
+// again; each beside its floor through the bare client: the same cached statement and
 // run again with its values bound, as the window runs it (and the old floor, the statement
 // with its values written in, prepared at every run).
 //
@@ -208,7 +208,7 @@ int main(int argc, char **argv)
         };
         searches("stale");
         refreshIndexStatistics(db.params(), {QStringLiteral("EDICAO"), QStringLiteral("PRODUTO")});
-        // on another attachment, as the program's own refresh: the window's kept statements are
+        // on another attachment, as the program's own refresh: the window's cached statements are
         // planned again by the new figures
         searches("current");
 

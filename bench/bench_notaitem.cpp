@@ -6,7 +6,7 @@
 // the targets of 50 ms a search and 30 ms a line. The searches run twice: first with the
 // index statistics the fill leaves (those of the empty tables the indexes were made over, as
 // after an import), then with statistics worked out again; each beside its floors through the
-// bare client: the same statement kept prepared and run again with its values bound, as the
+// bare client: the same cached statement and run again with its values bound, as the
 // window runs it (and the old floor, its values written in, prepared at every run).
 //
 // The items are made on the server by PSQL blocks, each a new edition batch of one of 2,000
@@ -179,7 +179,7 @@ int main(int argc, char **argv)
         searches("stale");
         refreshIndexStatistics(db.params(), {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("EDICAO"),
                                              QStringLiteral("PRODUTO")});
-        // on another attachment, as the program's own refresh: the window's kept statements are
+        // on another attachment, as the program's own refresh: the window's cached statements are
         // planned again by the new figures, on the same attachment
         searches("current");
 

@@ -2,7 +2,7 @@
 
 // The floors of a search, through the bare client, each value of each row read out of the
 // client's buffer:
-// - KeptSearch: what the window does with its kept statement. The statement is prepared
+// - CachedSearch: what the window does with its cached statement. The statement is prepared
 //   once; each search binds its values in the types the server declared for them and runs
 //   it again in a read-only transaction, as the window's read.
 // - bareRows: the same statement with its values written in as literals, prepared at every
@@ -89,12 +89,12 @@ inline int bareRows(BareClient &bare, const QString &sql)
     return sum == std::size_t(-1) ? -1 : rows;
 }
 
-// A search's statement kept prepared: ":NAME" parameters (each occurrence takes the value of
+// A search's cached statement: ":NAME" parameters (each occurrence takes the value of
 // its name), bound in their declared types.
-class KeptSearch
+class CachedSearch
 {
 public:
-    KeptSearch(BareClient &client, const QString &sql) : m_client(client)
+    CachedSearch(BareClient &client, const QString &sql) : m_client(client)
     {
         BareClient::Status &st = client.status();
         const QByteArray text = positional(sql).toUtf8();
@@ -108,15 +108,15 @@ public:
         m_outBuffer.resize(m_out->getMessageLength(&st));
         m_layout.emplace(m_out, st);
     }
-    ~KeptSearch()
+    ~CachedSearch()
     {
         BareClient::Status &st = m_client.status();
         m_in->release();
         m_out->release();
         m_statement->free(&st);
     }
-    KeptSearch(const KeptSearch &) = delete;
-    KeptSearch &operator=(const KeptSearch &) = delete;
+    CachedSearch(const CachedSearch &) = delete;
+    CachedSearch &operator=(const CachedSearch &) = delete;
 
     // Runs with `values` by name, in `tr` or in a read-only transaction of its own; the rows read.
     int run(const QVariantMap &values, Firebird::ITransaction *tr = nullptr)
@@ -214,7 +214,7 @@ private:
             break;
         }
         default:
-            throw std::runtime_error("KeptSearch: a parameter of a type the floor does not bind");
+            throw std::runtime_error("CachedSearch: a parameter of a type the floor does not bind");
         }
     }
 
@@ -227,7 +227,7 @@ private:
 };
 
 // Under callgrind started with --instr-atstart=no, the instructions of one side alone:
-// BENCH_COLLECT=window or BENCH_COLLECT=floor (the kept statement's).
+// BENCH_COLLECT=window or BENCH_COLLECT=floor (the cached statement's).
 inline void collect(const char *side, bool on)
 {
 #ifdef VELTO_BENCH_CALLGRIND
@@ -277,10 +277,10 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
                               const std::function<FloorSearch()> &floor,
                               const std::optional<FirstRead> &first = std::nullopt)
 {
-    std::vector<double> open, shown, kept, literal, openCpu, shownCpu, keptCpu, literalCpu;
-    int rows = 0, keptRows = 0, literalRows = 0;
+    std::vector<double> open, shown, cached, literal, openCpu, shownCpu, cachedCpu, literalCpu;
+    int rows = 0, cachedRows = 0, literalRows = 0;
     long packets = 0, keptPackets = 0, literalPackets = 0;   // sent to the server, over every run
-    std::unique_ptr<KeptSearch> statement, firstStatement;
+    std::unique_ptr<CachedSearch> statement, firstStatement;
     for (int i = 0; i < runs; ++i) {
         if (window.prepare) {
             window.prepare();
@@ -304,25 +304,25 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
 
         const FloorSearch f = floor();
         if (!statement) {
-            statement = std::make_unique<KeptSearch>(bare, f.sql);
+            statement = std::make_unique<CachedSearch>(bare, f.sql);
             if (first)
-                firstStatement = std::make_unique<KeptSearch>(bare, first->sql);
+                firstStatement = std::make_unique<CachedSearch>(bare, first->sql);
         }
         before = wire();
         double c = cpuSeconds();
         collect("floor", true);
-        kept.push_back(elapsedMs([&] {
+        cached.push_back(elapsedMs([&] {
             if (!firstStatement) {
-                keptRows = statement->run(f.values);
+                cachedRows = statement->run(f.values);
                 return;
             }
             Firebird::ITransaction *tr = bare.beginReadOnly();
             firstStatement->run(first->values, tr);
-            keptRows = statement->run(f.values, tr);
+            cachedRows = statement->run(f.values, tr);
             tr->commit(&bare.status());
         }));
         collect("floor", false);
-        keptCpu.push_back((cpuSeconds() - c) * 1000);
+        cachedCpu.push_back((cpuSeconds() - c) * 1000);
         keptPackets += wire().out - before.out;
 
         const QString sql = withLiterals(f.sql, f.values);
@@ -332,15 +332,15 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
         literalCpu.push_back((cpuSeconds() - c) * 1000);
         literalPackets += wire().out - before.out;
     }
-    const double o = median(open), sh = median(shown), k = median(kept), l = median(literal);
-    const double oc = median(openCpu), sc = median(shownCpu), kc = median(keptCpu), lc = median(literalCpu);
+    const double o = median(open), sh = median(shown), k = median(cached), l = median(literal);
+    const double oc = median(openCpu), sc = median(shownCpu), kc = median(cachedCpu), lc = median(literalCpu);
     std::printf("%s_ms: median %.2f slowest %.1f rows %d ratio_to_target %.2f\n"
                 "  floor_median %.2f floor_rows %d ratio_to_floor %.2f messages %.1f floor_messages %.1f\n"
                 "  shown_median %.2f shown_ratio_to_floor %.2f\n"
                 "  cpu %.2f shown_cpu %.2f floor_cpu %.2f cpu_ratio %.2f shown_cpu_ratio %.2f\n"
                 "  old_floor_median %.2f old_floor_rows %d ratio_to_old_floor %.2f shown_ratio_to_old_floor %.2f"
                 " old_floor_messages %.1f old_floor_cpu %.2f\n",
-                name, o, spread(open).highest, rows, sh / targetMs, k, keptRows, o / k, double(packets) / runs,
+                name, o, spread(open).highest, rows, sh / targetMs, k, cachedRows, o / k, double(packets) / runs,
                 double(keptPackets) / runs, sh, sh / k, oc, sc, kc, oc / kc, sc / kc, l, literalRows, o / l, sh / l,
                 double(literalPackets) / runs, lc);
 }

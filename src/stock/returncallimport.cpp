@@ -99,7 +99,7 @@ private:
 
 void ItemWriter::run(const char *sql)
 {
-    m_dm.instrucao(QLatin1String(sql))->execute(m_t);
+    m_dm.prepared(QLatin1String(sql))->execute(m_t);
 }
 
 void ItemWriter::header(qint32 n, WriteResult &resultado)

@@ -357,7 +357,7 @@ private slots:
     }
 
     // The refresh of "Ativar Índice" covers the catalogue's indexes and the tables', leaves the
-    // temporary tables out, and a statement another connection of the program keeps is
+    // temporary tables out, and a statement another connection of the program caches is
     // planned again by the new figures.
     void ativarIndiceAtualizaEstatisticasEReplaneja()
     {
@@ -377,7 +377,7 @@ private slots:
         {
             fb::Connection outra(m_db->params());
             const auto planoGuardado = [&outra, &busca] {
-                fb::StatementLease s = outra.prepared(busca);
+                fb::PreparedStatement s = outra.prepared(busca);
                 s->setValues({10, 0});
                 fb::QueryResult linhas;
                 s->fetch(linhas);

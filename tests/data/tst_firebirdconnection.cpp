@@ -12,7 +12,7 @@ using namespace velto;
 using velto::test::TestDatabase;
 
 // Attaching, the server's error texts, rows affected, generators, the statements a connection
-// keeps prepared, and what happens when the server drops the attachment.
+// caches, and what happens when the server drops the attachment.
 class TestFirebirdConnection : public QObject
 {
     Q_OBJECT
@@ -175,38 +175,38 @@ private slots:
         QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PAI WHERE ID >= 200")).rows[0][0].toInt(), 0);
     }
 
-    // The statements a connection keeps: one per text, in use by one caller at a time (a
+    // The statements a connection caches: one per text, in use by one caller at a time (a
     // query nested in an open one of the same text gets its own), let go for a change of the
     // schema (which they would hold up), prepared again on a new attachment after a loss,
     // and usable again after a query that failed while its rows were read.
-    void keptStatementsNestAndGiveWayToTheSchema()
+    void cachedStatementsNestAndGiveWayToTheSchema()
     {
         fb::Connection c(m_db->params());
         const QString sql = QStringLiteral("SELECT ID FROM PAI WHERE ID >= :ID");
         fb::QueryResult outer;
         fb::Cursor open(c.prepared(sql), outer);
         {
-            fb::StatementLease inner = c.prepared(sql);
+            fb::PreparedStatement inner = c.prepared(sql);
             inner->setValues({1});
             fb::QueryResult rows;
             inner->fetch(rows);   // the cursor above is still open
             QCOMPARE(rows.rows.size(), 1);
         }
         open.close();
-        // a table read by a kept statement is dropped by the same connection
+        // a table read by a cached statement is dropped by the same connection
         c.execute(QStringLiteral("CREATE TABLE AVULSA (ID INTEGER)"));
         c.prepared(QStringLiteral("SELECT ID FROM AVULSA"))->fetch(outer);
         c.execute(QStringLiteral("DROP TABLE AVULSA"));
-        fb::StatementLease again = c.prepared(sql);
+        fb::PreparedStatement again = c.prepared(sql);
         again->setValues({1});
         fb::QueryResult rows;
         again->fetch(rows);
         QCOMPARE(rows.rows.size(), 1);
     }
 
-    // A kept statement is the one of the very text asked for: a shorter text whose characters
+    // A cached statement is the one of the very text asked for: a shorter text whose characters
     // start at the same place is another statement, and an equal text built anew is the same one.
-    void keptStatementIsFoundByItsText()
+    void cachedStatementIsFoundByItsText()
     {
         fb::Connection c(m_db->params());
         static const char16_t text[] = u"SELECT ID FROM PAI WHERE ID = 1 AND ID = 0";
@@ -229,13 +229,13 @@ private slots:
     // that one: those taken since stay prepared on the server (the same statement, not
     // prepared again), and one in use is never let go under its user, however long ago it
     // was taken.
-    void keptStatementsPastTheBoundAreTheMostRecentlyUsed()
+    void cachedStatementsPastTheBoundAreTheMostRecentlyUsed()
     {
         fb::Connection c(m_db->params());
-        constexpr int most = int(fb::PreparedStatements::kMost);
+        constexpr int most = int(fb::PreparedStatementCache::kMost);
         constexpr int past = 10;
         const auto text = [](int n) { return QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(n); };
-        const auto run = [](const fb::StatementLease &st) {
+        const auto run = [](const fb::PreparedStatement &st) {
             fb::QueryResult r;
             st->fetch(r);
             return r.rows.at(0).at(0).toInt();
@@ -250,7 +250,7 @@ private slots:
             return ids;
         };
 
-        fb::StatementLease held = c.prepared(text(0));
+        fb::PreparedStatement held = c.prepared(text(0));
         QCOMPARE(run(held), 0);
         for (int n = 1; n < most; ++n)
             QCOMPARE(run(c.prepared(text(n))), n);
@@ -270,16 +270,16 @@ private slots:
         for (int n = 2 + past; n < most + past; ++n)
             QVERIFY2(after.contains(text(n)), qPrintable(text(n)));
 
-        // the statement in use still runs, and stays kept once given back
+        // the statement in use still runs, and stays cached once given back
         QCOMPARE(run(held), 0);
         held = {};
         QCOMPARE(run(c.prepared(text(0))), 0);
         QCOMPARE(onServer().value(text(0)), before.value(text(0)));
     }
 
-    // A kept statement taken again starts with every value null, however the last use set them
+    // A cached statement taken again starts with every value null, however the last use set them
     // and however this one sets its own.
-    void keptStatementTakenAgainHasItsValuesCleared_data()
+    void cachedStatementTakenAgainHasItsValuesCleared_data()
     {
         QTest::addColumn<int>("how");
         QTest::newRow("one value set by name") << 0;
@@ -288,22 +288,22 @@ private slots:
         QTest::newRow("none set") << 3;
     }
 
-    void keptStatementTakenAgainHasItsValuesCleared()
+    void cachedStatementTakenAgainHasItsValuesCleared()
     {
         QFETCH(int, how);
         fb::Connection c(m_db->params());
         const QString sql = QStringLiteral("SELECT CAST(:A AS INTEGER), CAST(:B AS INTEGER) FROM RDB$DATABASE");
-        const auto run = [](const fb::StatementLease &st) {
+        const auto run = [](const fb::PreparedStatement &st) {
             fb::QueryResult r;
             st->fetch(r);
             return r.rows.at(0);
         };
         {
-            fb::StatementLease st = c.prepared(sql);
+            fb::PreparedStatement st = c.prepared(sql);
             st->setValues({1, 2});
             QCOMPARE(run(st), (QVariantList{1, 2}));
         }
-        fb::StatementLease st = c.prepared(sql);
+        fb::PreparedStatement st = c.prepared(sql);
         QVariant three(3);
         switch (how) {
         case 0: st->setValue(QStringLiteral("B"), three); break;
@@ -318,12 +318,12 @@ private slots:
             QCOMPARE(row.at(1).toInt(), 3);
     }
 
-    void keptStatementSurvivesALostAttachment()
+    void cachedStatementSurvivesALostAttachment()
     {
         fb::Connection c(m_db->params());
         const QString sql = QStringLiteral("SELECT CODIGO FROM PAI WHERE ID = :ID");
         const auto run = [&] {
-            fb::StatementLease st = c.prepared(sql);
+            fb::PreparedStatement st = c.prepared(sql);
             st->setValues({1});
             fb::QueryResult r;
             st->fetch(r);
@@ -342,12 +342,12 @@ private slots:
         // the second row divides by zero, after the first was read
         const QString sql = QStringLiteral("SELECT 1 / (ID - CAST(:ZERO AS INTEGER)) FROM PAI WHERE ID IN (1, 300) ORDER BY ID");
         for (int attempt = 0; attempt < 2; ++attempt) {
-            fb::StatementLease st = c.prepared(sql);
+            fb::PreparedStatement st = c.prepared(sql);
             st->setValues({300});
             fb::QueryResult r;
             QVERIFY_THROWS_EXCEPTION(fb::Error, st->fetch(r));
         }
-        fb::StatementLease st = c.prepared(sql);
+        fb::PreparedStatement st = c.prepared(sql);
         st->setValues({0});
         fb::QueryResult r;
         st->fetch(r);

@@ -83,7 +83,7 @@ private:
 
 } // namespace
 
-// The session's refresh of index statistics: a statement a connection keeps prepared is planned
+// The session's refresh of index statistics: a statement a connection caches is planned
 // again after it; requests queue up without waiting for one another, and meeting another
 // attachment's work on the same index costs a retry, never an index.
 class TestIndexStatistics : public QObject
@@ -168,7 +168,7 @@ private slots:
         QFETCH(bool, refresher);
         fb::Connection c(m_db->params());
         const auto keptPlan = [&c] {
-            fb::StatementLease search = c.prepared(kItemsByEditionCode);
+            fb::PreparedStatement search = c.prepared(kItemsByEditionCode);
             search->setValues({500, 500});
             fb::QueryResult rows;
             search->fetch(rows);

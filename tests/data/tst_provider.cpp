@@ -754,7 +754,7 @@ private slots:
     }
 
     // However many rows an apply writes, they are read back through statements made for a few
-    // batch sizes, each batch filled up to its size: the connection keeps a handful of texts,
+    // batch sizes, each batch filled up to its size: the connection caches a handful of texts,
     // not one for every number of rows, and every row holds what the server stored.
     void rowsReadBackThroughFewStatements()
     {
@@ -764,7 +764,7 @@ private slots:
         DataSet ds;
         provider->open(ds);
         Field &grupo = ds.fieldByName(QStringLiteral("GRUPO_ID"));
-        const qsizetype kept = m_conn->preparedStatementCount();
+        const qsizetype cached = m_conn->preparedStatementCount();
         for (const int rows : {1, 2, 3, 5, 17, 64, 65, 201, 250}) {
             ds.first();
             for (int i = 0; i < rows; ++i, ds.next()) {
@@ -780,8 +780,8 @@ private slots:
         }
         QCOMPARE(rec.calls, 0);
         // one update, and the read-back's batches of 1, 4, 16, 64 and 200 keys
-        QVERIFY2(m_conn->preparedStatementCount() - kept <= 6,
-                 qPrintable(QString::number(m_conn->preparedStatementCount() - kept)));
+        QVERIFY2(m_conn->preparedStatementCount() - cached <= 6,
+                 qPrintable(QString::number(m_conn->preparedStatementCount() - cached)));
     }
 
     // ---- reading in slices ----

@@ -51,7 +51,7 @@ public:
     bool keyReturned() const { return m_found; }
     RowId last() const { return RowId(m_count - 1); }
     // Writes the k-th row returned over the row rows[k] of `target` (none for NoBookmark), its
-    // columns into `fields`; while the statements are still kept. Rows kept raw go there
+    // columns into `fields`; while the statements are still cached. Rows kept raw go there
     // straight.
     void finish(DataSet &target, std::vector<RowId> rows, const std::vector<int> &fields)
     {
@@ -171,9 +171,9 @@ void Provider::open(DataSet &dataSet, fb::Transaction &transaction)
     fetch(dataSet, [&](fb::Statement &statement, FetchSink &sink) { statement.fetch(transaction, sink); });
 }
 
-fb::StatementLease Provider::statementWithValues() const
+fb::PreparedStatement Provider::statementWithValues() const
 {
-    fb::StatementLease statement = m_connection.prepared(m_sql);
+    fb::PreparedStatement statement = m_connection.prepared(m_sql);
     try {
         if (!m_paramValues.isEmpty())
             statement->setValues(m_paramValues);
@@ -188,7 +188,7 @@ fb::StatementLease Provider::statementWithValues() const
 void Provider::fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run)
 {
     dataSet.close();
-    const fb::StatementLease statement = statementWithValues();
+    const fb::PreparedStatement statement = statementWithValues();
     FetchSink sink(dataSet, updateTable());
     try {
         run(*statement, sink);
@@ -255,7 +255,7 @@ void Provider::openInSlices(DataSet &dataSet)
 void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> transaction)
 {
     dataSet.close();
-    fb::StatementLease statement = statementWithValues();
+    fb::PreparedStatement statement = statementWithValues();
     bool rows = false;
     try {
         rows = statement->returnsRows();
@@ -438,7 +438,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         std::vector<int> located;    // fields whose original values locate the row, in order
         bool returnsKey = false;     // the key returned says the row was there
         bool wholeRow = false;       // the row returned whole, as stored
-        fb::StatementLease statement;
+        fb::PreparedStatement statement;
     };
     std::unordered_map<std::string, Shape> shapes;
     std::string signature;

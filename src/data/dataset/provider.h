@@ -2,7 +2,7 @@
 
 #include "data/dataset/dataset.h"
 #include "data/dataset/sqlquerytext.h"
-#include "data/firebird/statementcache.h"
+#include "data/firebird/preparedstatementcache.h"
 #include "data/firebird/transaction.h"
 
 #include <QString>
@@ -147,7 +147,7 @@ public:
 private:
     int applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context = nullptr);
     void fetch(DataSet &dataSet, const std::function<void(fb::Statement &, FetchSink &)> &run);
-    fb::StatementLease statementWithValues() const;
+    fb::PreparedStatement statementWithValues() const;
 
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,

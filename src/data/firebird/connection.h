@@ -2,7 +2,7 @@
 
 #include "data/firebird/connectionparams.h"
 #include "data/firebird/rowsink.h"
-#include "data/firebird/statementcache.h"
+#include "data/firebird/preparedstatementcache.h"
 
 #include <QVariant>
 
@@ -51,10 +51,10 @@ public:
     QueryResult query(const QString &sql, const QVariantList &values = {});
     void query(const QString &sql, const QVariantList &values, RowSink &sink);
 
-    // The statement of `sql` prepared once for this attachment and kept (lookups, searches, the
-    // writes of an apply): see PreparedStatements.
-    StatementLease prepared(const QString &sql) { return m_statements.take(sql); }
-    // Lets the kept statements go: before a change of the schema, which a prepared statement
+    // The statement of `sql` prepared once for this attachment and cached (lookups, searches, the
+    // writes of an apply): see PreparedStatementCache.
+    PreparedStatement prepared(const QString &sql) { return m_statements.take(sql); }
+    // Lets the cached statements go: before a change of the schema, which a prepared statement
     // would hold up, and after new index statistics, so the next prepare plans with them.
     void dropPreparedStatements() { m_statements.clear(); }
     qsizetype preparedStatementCount() const { return m_statements.size(); }
@@ -77,7 +77,7 @@ private:
     int m_openTransactions = 0;
     bool m_lost = false;
     std::mutex m_handleGuard;   // the ...FromAnotherThread() calls come from another thread
-    PreparedStatements m_statements{*this};
+    PreparedStatementCache m_statements{*this};
 };
 
 } // namespace velto::fb

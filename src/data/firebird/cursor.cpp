@@ -9,12 +9,12 @@ namespace velto::fb {
 
 using namespace Firebird;
 
-Cursor::Cursor(StatementLease statement, RowSink &sink)
+Cursor::Cursor(PreparedStatement statement, RowSink &sink)
     : Cursor(std::move(statement), sink, nullptr)
 {
 }
 
-Cursor::Cursor(StatementLease statement, RowSink &sink, std::unique_ptr<Transaction> transaction)
+Cursor::Cursor(PreparedStatement statement, RowSink &sink, std::unique_ptr<Transaction> transaction)
     : m_statement(std::move(statement)), m_transaction(std::move(transaction))
 {
     if (!m_transaction)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/firebird/rowsink.h"
-#include "data/firebird/statementcache.h"
+#include "data/firebird/preparedstatementcache.h"
 #include "data/firebird/transaction.h"
 
 #include <QDeadlineTimer>
@@ -21,9 +21,9 @@ class Cursor
 {
 public:
     // Opens the statement's query (its values already set) and gives the sink its columns.
-    Cursor(StatementLease statement, RowSink &sink);
+    Cursor(PreparedStatement statement, RowSink &sink);
     // The same in a read-only transaction the caller started (and may have read in already).
-    Cursor(StatementLease statement, RowSink &sink, std::unique_ptr<Transaction> transaction);
+    Cursor(PreparedStatement statement, RowSink &sink, std::unique_ptr<Transaction> transaction);
     ~Cursor();   // closes what is still open
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
@@ -39,7 +39,7 @@ public:
 private:
     void finish(bool commit);
 
-    StatementLease m_statement;
+    PreparedStatement m_statement;
     std::unique_ptr<Transaction> m_transaction;
     Firebird::IResultSet *m_resultSet = nullptr;
     bool m_atEnd = false;

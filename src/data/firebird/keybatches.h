@@ -16,7 +16,7 @@ namespace velto::fb {
 
 // Rows for many keys read through prepared statements "… IN (<marks>)", at most `most` keys a
 // statement. A batch has one of a few sizes, the last one filled up by repeating its last key,
-// so a query is prepared and kept in a few texts only, however many keys come.
+// so a query is prepared and cached in a few texts only, however many keys come.
 
 // The marks of a batch of `size` keys: ":K0,:K1,…".
 inline QString keyMarks(int size)
@@ -41,7 +41,7 @@ inline int keyBatchSize(qsizetype left, int most)
 }
 
 // Calls run(statement, first) for each batch, `first` being the index of its first key in
-// `keys`. The statement is the one of text(marks, size) for the batch's size, kept by the
+// `keys`. The statement is the one of text(marks, size) for the batch's size, cached by the
 // connection, its values set: `fixed`, then the batch's keys. Each text is written once a call.
 template <typename Key, typename Text, typename Run>
 void forEachKeyBatch(Connection &connection, const QList<Key> &keys, int most, const QVariantList &fixed, Text text,
@@ -57,7 +57,7 @@ void forEachKeyBatch(Connection &connection, const QList<Key> &keys, int most, c
         values.reserve(fixed.size() + size);
         for (qsizetype i = 0; i < size; ++i)
             values << QVariant(keys.at(std::min(first + i, keys.size() - 1)));
-        const StatementLease statement = connection.prepared(made->second);
+        const PreparedStatement statement = connection.prepared(made->second);
         statement->setValues(std::move(values));
         run(*statement, first);
         first += size;

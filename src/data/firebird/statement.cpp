@@ -158,7 +158,7 @@ void Statement::prepare(Transaction &transaction)
                                                       text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         st.check();
         p->generation = m_connection.generation();
-        // a statement kept prepared holds its tables: a change of the schema would find them in use
+        // a cached statement holds its tables: a change of the schema would find them in use
         if (p->statement->getType(&st) == isc_info_sql_stmt_ddl)
             m_connection.dropPreparedStatements();
         st.check();

@@ -4,7 +4,7 @@
 #include "data/firebird/client.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
-#include "data/firebird/statementcache.h"
+#include "data/firebird/preparedstatementcache.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -309,7 +309,7 @@ void IndexStatisticsRefresher::refreshTable(const Entry &entry)
     for (const auto &row : indexes.rows)
         tasks.push_back({row.value(0).toString()});
     bool any = false;
-    // the statements every connection keeps are planned again, by whatever was done
+    // the statements every connection caches are planned again, by whatever was done
     const auto replan = qScopeGuard([&any] {
         if (any)
             fb::indexStatisticsChanged();

@@ -29,7 +29,7 @@ namespace velto {
 // bounded number of times, and the program's commands that meet it run their statement again
 // (the unit of work). Temporary tables are left out (their rows are each transaction's own)
 // and so are inactive indexes.
-// Whenever a table got new figures, every connection of the program plans its kept
+// Whenever a table got new figures, every connection of the program plans its cached
 // statements again.
 
 // One request for new figures: done when each of its tables is.

@@ -41,7 +41,7 @@ public:
     };
     Guardados existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
     {
-        const fb::StatementLease st = m_dm.instrucao(QStringLiteral(
+        const fb::PreparedStatement st = m_dm.prepared(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
             "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
             "FROM RDB$DATABASE"));
@@ -54,7 +54,7 @@ public:
 
     void executar(const QString &sql, const QVariantList &valores)
     {
-        const fb::StatementLease st = m_dm.instrucao(sql);
+        const fb::PreparedStatement st = m_dm.prepared(sql);
         st->setValues(valores);
         st->execute(m_transacao);
     }
@@ -65,7 +65,7 @@ public:
     bool inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
                           const QList<dm::Follower> &copias)
     {
-        return dm::insertWithFreeCode(m_transacao, tabela, *m_dm.instrucao(sql), valores, indiceCodigo, copias);
+        return dm::insertWithFreeCode(m_transacao, tabela, *m_dm.prepared(sql), valores, indiceCodigo, copias);
     }
 
 private:

@@ -47,7 +47,7 @@ std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QString
         if (const std::optional<Produto> *found = remembered->find(sql, valor.toString()))
             return *found;
     // prepared once: an import looks products up row after row
-    const fb::StatementLease lease = dm.instrucao(sql);
+    const fb::PreparedStatement lease = dm.prepared(sql);
     fb::Statement &st = *lease;
     st.setValues({valor});
     fb::QueryResult r;

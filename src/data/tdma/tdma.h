@@ -284,8 +284,8 @@ public:
     // its registers' codes as FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
     static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
 
-    // A statement of the data module's own writes, prepared once and kept for the connection.
-    velto::fb::StatementLease instrucao(const QString &sql) { return sqlcPrincipal.prepared(sql); }
+    // A statement of the data module's own writes, prepared once and cached for the connection.
+    velto::fb::PreparedStatement prepared(const QString &sql) { return sqlcPrincipal.prepared(sql); }
 
     // ---- movement rules (data/tdma/regras_movimento.cpp) ----
     // Only SYSDBA changes a movement's seller, by typing, lookup or paste alike.

@@ -1,4 +1,4 @@
-#include "data/firebird/statementcache.h"
+#include "data/firebird/preparedstatementcache.h"
 
 #include "data/firebird/statement.h"
 
@@ -16,19 +16,19 @@ void indexStatisticsChanged()
     statisticsRound.fetch_add(1, std::memory_order_relaxed);
 }
 
-struct StatementLease::Slot
+struct PreparedStatement::Slot
 {
     std::unique_ptr<Statement> statement;
     bool busy = false;
     quint64 lastUse = 0;
 };
 
-StatementLease::StatementLease(std::shared_ptr<Slot> slot) : m_slot(std::move(slot))
+PreparedStatement::PreparedStatement(std::shared_ptr<Slot> slot) : m_slot(std::move(slot))
 {
     m_slot->busy = true;
 }
 
-StatementLease &StatementLease::operator=(StatementLease &&other) noexcept
+PreparedStatement &PreparedStatement::operator=(PreparedStatement &&other) noexcept
 {
     if (this != &other) {
         giveBack();
@@ -37,57 +37,57 @@ StatementLease &StatementLease::operator=(StatementLease &&other) noexcept
     return *this;
 }
 
-StatementLease::~StatementLease()
+PreparedStatement::~PreparedStatement()
 {
     giveBack();
 }
 
-void StatementLease::giveBack()
+void PreparedStatement::giveBack()
 {
     if (m_slot)
         m_slot->busy = false;
     m_slot.reset();
 }
 
-Statement &StatementLease::operator*() const
+Statement &PreparedStatement::operator*() const
 {
     return *m_slot->statement;
 }
 
-PreparedStatements::PreparedStatements(Connection &connection)
+PreparedStatementCache::PreparedStatementCache(Connection &connection)
     : m_connection(connection), m_statisticsSeen(statisticsRound.load(std::memory_order_relaxed))
 {
 }
 
-PreparedStatements::~PreparedStatements() = default;
+PreparedStatementCache::~PreparedStatementCache() = default;
 
-StatementLease PreparedStatements::take(const QString &sql)
+PreparedStatement PreparedStatementCache::take(const QString &sql)
 {
     if (const quint64 round = statisticsRound.load(std::memory_order_relaxed); round != m_statisticsSeen) {
         m_statisticsSeen = round;
         clear();
     }
-    std::shared_ptr<StatementLease::Slot> slot = find(sql);
+    std::shared_ptr<PreparedStatement::Slot> slot = find(sql);
     if (slot && slot->busy) {
-        // in use further up the stack: a statement of this use's own, not kept
-        auto own = std::make_shared<StatementLease::Slot>();
+        // in use further up the stack: a statement of this use's own, not cached
+        auto own = std::make_shared<PreparedStatement::Slot>();
         own->statement = std::make_unique<Statement>(m_connection, sql);
-        return StatementLease(std::move(own));
+        return PreparedStatement(std::move(own));
     }
     if (!slot) {
         if (m_slots.size() >= kMost)
             dropLeastRecentlyUsed();
-        slot = std::make_shared<StatementLease::Slot>();
+        slot = std::make_shared<PreparedStatement::Slot>();
         slot->statement = std::make_unique<Statement>(m_connection, sql);
-        const auto kept = m_slots.insert(sql, slot);
-        m_byAddress.insert(kept.key().constData(), {kept.key().size(), slot});
+        const auto cached = m_slots.insert(sql, slot);
+        m_byAddress.insert(cached.key().constData(), {cached.key().size(), slot});
     }
     slot->lastUse = ++m_uses;
     slot->statement->clearValues();
-    return StatementLease(std::move(slot));
+    return PreparedStatement(std::move(slot));
 }
 
-void PreparedStatements::dropLeastRecentlyUsed()
+void PreparedStatementCache::dropLeastRecentlyUsed()
 {
     // Only when a text is new, which costs a prepare at the server: a look at every slot is
     // little beside it. One in use stays: its user may still run it.
@@ -104,7 +104,7 @@ void PreparedStatements::dropLeastRecentlyUsed()
     m_slots.erase(oldest);
 }
 
-std::shared_ptr<StatementLease::Slot> PreparedStatements::find(const QString &sql) const
+std::shared_ptr<PreparedStatement::Slot> PreparedStatementCache::find(const QString &sql) const
 {
     const auto known = m_byAddress.constFind(sql.constData());
     if (known != m_byAddress.constEnd() && known->size == sql.size())
@@ -112,7 +112,7 @@ std::shared_ptr<StatementLease::Slot> PreparedStatements::find(const QString &sq
     return m_slots.value(sql);
 }
 
-void PreparedStatements::clear()
+void PreparedStatementCache::clear()
 {
     // a leased statement stays with its lease, which frees it at its end
     m_byAddress.clear();
