@@ -876,6 +876,46 @@ private slots:
         QCOMPARE(ds.rowCount(), kManyRows + 1);
     }
 
+    // A text read for the first time is prepared in the transaction that reads its rows: the
+    // read starts one transaction, not one to prepare and another to read.
+    void slicedReadPreparesInItsOwnReadTransaction_data()
+    {
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("own transaction") << false;
+        QTest::newRow("transaction handed over") << true;
+    }
+
+    void slicedReadPreparesInItsOwnReadTransaction()
+    {
+        QFETCH(bool, handedOver);
+        Reconcile rec;
+        auto provider = slicedProvider(&rec);
+        const QString current = QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+        auto started = [&, last = scalar(*m_conn, current).toLongLong()]() mutable {
+            const qint64 now = scalar(*m_conn, current).toLongLong();
+            const qint64 between = now - last - 1;   // the query asking is one of them
+            last = now;
+            return between;
+        };
+        DataSet ds;
+        for (const QString &where : {QStringLiteral("WHERE P.ID <= 3 ORDER BY P.ID"), QStringLiteral("ORDER BY P.ID")}) {
+            provider->setSql(kQuery + where);
+            const qsizetype cached = m_conn->preparedStatementCount();
+            for (int run = 0; run < 2; ++run) {
+                started();
+                if (handedOver)
+                    provider->openInSlices(ds, std::make_unique<fb::Transaction>(*m_conn, fb::Transaction::Access::ReadOnly));
+                else
+                    provider->openInSlices(ds);
+                QVERIFY(readOn(ds));
+                QCOMPARE(ds.rowCount(), where.startsWith(QLatin1String("WHERE")) ? 3 : kManyRows);
+                QCOMPARE(started(), 1);
+                QCOMPARE(openTransactions(), 0);
+            }
+            QCOMPARE(m_conn->preparedStatementCount() - cached, 1);
+        }
+    }
+
     void everyRowOperationReadsTheRestFirst_data()
     {
         QTest::addColumn<QString>("operation");

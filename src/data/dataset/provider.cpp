@@ -257,12 +257,24 @@ void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> t
     dataSet.close();
     fb::PreparedStatement statement = statementWithValues();
     bool rows = false;
+    // a statement not prepared yet is prepared in the transaction that goes on to read its
+    // rows: one of its own would cost two more round trips
+    bool ownTransaction = false;
     try {
+        if (!statement->isPrepared()) {
+            if (!transaction) {
+                transaction = std::make_unique<fb::Transaction>(m_connection, fb::Transaction::Access::ReadOnly);
+                ownTransaction = true;
+            }
+            statement->prepare(*transaction);
+        }
         rows = statement->returnsRows();
     } catch (const fb::Error &e) {
         throw DataError(e.message());
     }
     if (!rows || !dataSet.isNaturalOrder()) {
+        if (ownTransaction)
+            transaction.reset();   // it only prepared; the whole read runs as before
         if (!transaction) {
             open(dataSet, fb::Transaction::Access::ReadOnly);
             return;
