@@ -259,13 +259,10 @@ void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> t
     bool rows = false;
     // a statement not prepared yet is prepared in the transaction that goes on to read its
     // rows: one of its own would cost two more round trips
-    bool ownTransaction = false;
     try {
         if (!statement->isPrepared()) {
-            if (!transaction) {
+            if (!transaction)
                 transaction = std::make_unique<fb::Transaction>(m_connection, fb::Transaction::Access::ReadOnly);
-                ownTransaction = true;
-            }
             statement->prepare(*transaction);
         }
         rows = statement->returnsRows();
@@ -273,8 +270,9 @@ void Provider::openInSlices(DataSet &dataSet, std::unique_ptr<fb::Transaction> t
         throw DataError(e.message());
     }
     if (!rows || !dataSet.isNaturalOrder()) {
-        if (ownTransaction)
-            transaction.reset();   // it only prepared; the whole read runs as before
+        // read whole: the statement goes back to the cache, for the read to take it again
+        // instead of preparing a copy of its own
+        statement = {};
         if (!transaction) {
             open(dataSet, fb::Transaction::Access::ReadOnly);
             return;
