@@ -67,20 +67,21 @@ void Connection::markLost()
 
 void Connection::abandonFromAnotherThread()
 {
-    const std::lock_guard guard(m_handleGuard);
-    if (!m_attachment || m_lost)
-        return;
-    client::Status st;
-    m_attachment->cancelOperation(&st, fb_cancel_abort);
+    cancelFromAnotherThread(fb_cancel_abort);
 }
 
 void Connection::interruptFromAnotherThread()
+{
+    cancelFromAnotherThread(fb_cancel_raise);
+}
+
+void Connection::cancelFromAnotherThread(int option)
 {
     const std::lock_guard guard(m_handleGuard);
     if (!m_attachment || m_lost)
         return;
     client::Status st;   // nothing under way is no failure
-    m_attachment->cancelOperation(&st, fb_cancel_raise);
+    m_attachment->cancelOperation(&st, option);
 }
 
 void Connection::reconnect()

@@ -71,6 +71,8 @@ public:
     void transactionClosed() { --m_openTransactions; }
 
 private:
+    void cancelFromAnotherThread(int option);   // fb_cancel_abort or fb_cancel_raise
+
     ConnectionParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
     quint64 m_generation = 0;
