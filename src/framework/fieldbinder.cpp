@@ -1,5 +1,6 @@
 #include "framework/fieldbinder.h"
 
+#include "common/log.h"
 #include "common/masks.h"
 #include "data/dataset/dataerror.h"
 #include "framework/fields/datepicker.h"
@@ -125,6 +126,7 @@ void FieldBinder::bind(QCheckBox *check, const QString &fieldName, const QString
     Field &field = m_dataSet->fieldByName(fieldName);
     m_links.push_back({check, fieldName, &field, Kind::Check, checkedText, uncheckedText, {}, {}});
     check->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    check->installEventFilter(this);
     connect(check, &QCheckBox::clicked, this, [this, check] {
         if (Link *l = linkOf(check)) {
             startEditing(*l);
@@ -139,6 +141,7 @@ void FieldBinder::bind(DatePicker *picker, const QString &fieldName)
     Field &field = m_dataSet->fieldByName(fieldName);
     m_links.push_back({picker, fieldName, &field, Kind::Date, {}, {}, {}, {}});
     picker->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    picker->installEventFilter(this);
     connect(picker, &DatePicker::edited, this, [this, picker] {
         if (Link *l = linkOf(picker)) {
             startEditing(*l);
@@ -156,6 +159,7 @@ void FieldBinder::bind(RadioGroup *group, const QString &fieldName, const QStrin
         texts << group->itemText(i);
     m_links.push_back({group, fieldName, &field, Kind::Radio, {}, {}, {}, texts});
     group->setEnabled(!field.isReadOnly() && !field.isCalculated());
+    group->installEventFilter(this);
     connect(group, &RadioGroup::itemClicked, this, [this, group] {
         if (Link *l = linkOf(group)) {
             startEditing(*l);
@@ -203,7 +207,33 @@ void FieldBinder::refresh()
     m_shown = shownNow();
     for (Link &l : m_links)
         if (!l.dirty)
-            show(l);
+            showWhenSeen(l);
+}
+
+// Setting a control's text lays it out again, visible or not: on a page that is not up
+// (the form behind the list after a search) that would be most of a search's own work.
+void FieldBinder::showWhenSeen(Link &link)
+{
+    if (link.widget && !link.widget->isVisibleTo(link.widget->window())) {
+        link.stale = true;
+        return;
+    }
+    show(link);
+}
+
+void FieldBinder::showStale(Link &link)
+{
+    if (link.dirty) {
+        link.stale = false;
+        return;
+    }
+    // from a show event, where no exception may go
+    try {
+        show(link);
+    } catch (const std::exception &e) {
+        link.stale = false;
+        qCWarning(lcHandled) << "control not brought up to date:" << e.what();
+    }
 }
 
 FieldBinder::Shown FieldBinder::shownNow() const
@@ -225,6 +255,7 @@ void FieldBinder::show(Link &link)
     if (!link.widget || !m_dataSet)
         return;
     QScopedValueRollback guard(m_showing, true);
+    link.stale = false;
     const bool active = m_dataSet->isActive() && m_dataSet->rowCount() > 0;
     // an edit being typed into shows the edit text, otherwise the display text
     const QString text = !active ? QString()
@@ -358,8 +389,12 @@ void FieldBinder::writeAll()
 
 bool FieldBinder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
-        if (Link *l = linkOf(watched)) {
+    if (event->type() == QEvent::Show) {
+        if (Link *l = linkOf(watched); l && l->stale)
+            showStale(*l);
+    } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
+        // check boxes, date pickers and radio groups write on their own signals
+        if (Link *l = linkOf(watched); l && (l->kind == Kind::Line || l->kind == Kind::Combo || l->kind == Kind::Memo)) {
             if (event->type() == QEvent::FocusOut && l->dirty)
                 commit(*l);
             else if (!l->dirty)

@@ -23,7 +23,9 @@ class RadioGroup;
 // Links plain, masked and combo edits, memos, check boxes, date pickers and radio groups to fields of a dataset's current row:
 // they show the field's text, typing starts editing, and what was typed goes through the
 // field's set-text hook when the control is left, when the row is posted or when the cursor
-// moves. A field that must be completed gets its control focused.
+// moves. A field that must be completed gets its control focused. A control on a page not
+// shown (the form while the list is up) is brought up to date when it is shown, not at
+// every search or move.
 class FieldBinder : public QObject
 {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
 
     QWidget *controlFor(const Field *field) const;
     const Field *fieldOf(const QWidget *control) const;   // nullptr when not bound here
-    void refresh();   // every control shows the current row again
+    void refresh();   // every control shows the current row again (a hidden one once shown)
 
 signals:
     void errorOccurred(const QString &message);
@@ -69,10 +71,13 @@ private:
         QStringList values;     // Radio: the text of each item
         bool dirty = false;
         bool refusalShown = false;   // the text as typed was refused and said so
+        bool stale = false;          // hidden when the row or state last changed
     };
 
     Link *linkOf(const QObject *widget);
     void show(Link &link);
+    void showWhenSeen(Link &link);
+    void showStale(Link &link);
     void write(Link &link);        // throws DataError
     bool commit(Link &link);       // false when refused (reported)
     void startEditing(Link &link);

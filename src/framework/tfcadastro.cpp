@@ -434,26 +434,32 @@ QString TfCadastro::selectWith(const QString &joins) const
     }
     if (!leads)
         return m_definition.SelectTodos + joins;
-    QString select = m_definition.SelectTodos;
-    QString front;
-    for (const QString &join : *leads) {
-        Q_ASSERT(select.contains(join + u' '));
-        select.remove(join + u' ');
-        // "+ 0" leaves the key's index out of the join from the rows before; an outer join to
-        // the register is an inner one, as its conditions refuse rows without it
-        QString led = join;
-        led.replace(QLatin1String(" = "), QLatin1String(" + 0 = "));
-        if (led.startsWith(QLatin1String("LEFT ")))
-            led.remove(0, 5);
-        front += led + u' ';
+    // the same lead is searched again and again: its text is rewritten once
+    if (!m_ledSelect || m_ledSelect->leads != *leads) {
+        QString select = m_definition.SelectTodos;
+        QString front;
+        for (const QString &join : *leads) {
+            Q_ASSERT(select.contains(join + u' '));
+            select.remove(join + u' ');
+            // "+ 0" leaves the key's index out of the join from the rows before; an outer join to
+            // the register is an inner one, as its conditions refuse rows without it
+            QString led = join;
+            led.replace(QLatin1String(" = "), QLatin1String(" + 0 = "));
+            if (led.startsWith(QLatin1String("LEFT ")))
+                led.remove(0, 5);
+            front += led + u' ';
+        }
+        // right after the main table: the server cannot start a search across an outer join
+        qsizetype at = select.indexOf(QLatin1String("JOIN "), select.indexOf(QLatin1String("FROM ")));
+        if (at < 0)
+            at = select.size();
+        else if (select.mid(at - 5, 5) == QLatin1String("LEFT "))
+            at -= 5;
+        select.insert(at, front);
+        m_ledSelect = LedSelect{*leads, select, at + front.size()};
     }
-    // right after the main table: the server cannot start a search across an outer join
-    qsizetype at = select.indexOf(QLatin1String("JOIN "), select.indexOf(QLatin1String("FROM ")));
-    if (at < 0)
-        at = select.size();
-    else if (select.mid(at - 5, 5) == QLatin1String("LEFT "))
-        at -= 5;
-    return select.insert(at, front + joins);
+    QString select = m_ledSelect->select;
+    return select.insert(m_ledSelect->joinsAt, joins);
 }
 
 QList<const TfCadastro::ActiveFilter *> TfCadastro::filtersInConditionOrder() const

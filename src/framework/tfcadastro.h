@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFileDialog;
@@ -224,4 +225,12 @@ private:
     QList<ActiveFilter> m_filters;
     QList<QPair<QLineEdit *, QLineEdit *>> m_copyDown;   // leaving the first copies into the second
     QList<QPair<QString, QString>> m_buttons;            // button name, action name: bound once actions exist
+    // SelectTodos rewritten to start at the register the filters lead to (selectWith)
+    struct LedSelect
+    {
+        QStringList leads;
+        QString select;
+        qsizetype joinsAt;   // where the filters' joins go
+    };
+    mutable std::optional<LedSelect> m_ledSelect;
 };

@@ -1,5 +1,6 @@
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
+#include "framework/datasetnavigator.h"
 #include "framework/tfgenerico.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/tfpesquisa.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -143,8 +145,9 @@ private slots:
     }
 
     // A search typed on the search page shows each form field once, with the row it found:
-    // not the rows before again, nor an empty form in between. A move to the next row shows
-    // it once too. The memo says each time it is shown, whatever it shows.
+    // not the rows before again, nor an empty form in between. While the list is up the form
+    // behind it is left alone; it shows the row once it is turned to. A move to the next row
+    // shows it once too. The memo says each time it is shown, whatever it shows.
     void searchShowsTheFormOnce()
     {
         ScriptedMessages caixas;
@@ -168,11 +171,25 @@ private slots:
             vezes = 0;
             Clerk::press(Qt::Key_S, Qt::AltModifier);   // "Pe&squisar"
         };
+        // the form page turned to with its mnemonic, and back to the list
+        const auto formulario = [&] {
+            QCOMPARE(janela.pcCadastro->currentWidget(), janela.tsLista);
+            QCOMPARE(vezes, 0);
+            Clerk::press(Qt::Key_F, Qt::AltModifier);   // "&Formulário"
+            QCOMPARE(janela.pcCadastro->currentWidget(), janela.tsFormulario);
+            QCOMPARE(vezes, 1);
+        };
+        const auto lista = [&] {
+            Clerk::press(Qt::Key_L, Qt::AltModifier);   // "&Lista"
+            QCOMPARE(janela.pcCadastro->currentWidget(), janela.tsLista);
+        };
 
         buscar(QStringLiteral("3"), QStringLiteral("3"));
-        QCOMPARE(vezes, 1);
+        formulario();
         QCOMPARE(janela.dbeCodigo->text(), QStringLiteral("3"));
+        QCOMPARE(janela.dbeNome->text(), QStringLiteral("Busca 3"));
         QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(QStringLiteral("3")));
+        lista();
 
         // from a row shown, with the list sorted by a click on a title
         QHeaderView *titulos = janela.dbgCadastro->horizontalHeader();
@@ -183,16 +200,54 @@ private slots:
         Clerk::settle();
         QCOMPARE(janela.dbgCadastro->sortMark(QStringLiteral("CODIGO")), grid::SortMark::Ascending);
         buscar(QStringLiteral("1"), QStringLiteral("2"));
-        QCOMPARE(vezes, 1);
+        formulario();
         const QString primeiro = janela.dbeCodigo->text();
         QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(primeiro));
+        lista();
 
         Clerk::clickCell(janela.dbgCadastro, 0);
         vezes = 0;
         Clerk::press(Qt::Key_Down);
-        QCOMPARE(vezes, 1);
+        formulario();
         QVERIFY(janela.dbeCodigo->text() != primeiro);
         QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(janela.dbeCodigo->text()));
+
+        // on the form page a move shows the row at once
+        Clerk::click(janela.dbnCadastro->findChild<QWidget *>(QStringLiteral("nbFirst")));
+        QCOMPARE(vezes, 2);
+        QCOMPARE(janela.dbeCodigo->text(), primeiro);
+        QCOMPARE(janela.dbmSQL->toPlainText(), sql.value(primeiro));
+        QVERIFY2(caixas.shown.isEmpty(), qPrintable(mostrado(caixas)));
+    }
+
+    // What the clerk types into the form shown is kept while the row changes state and the
+    // other fields are shown again, and goes to the database with the move and the apply.
+    void typedIntoTheFormIsKept()
+    {
+        ScriptedMessages caixas;
+        salvar(QStringLiteral("Primeira"), QStringLiteral("Assunto"), QStringLiteral("WHERE CODIGO = 1"));
+        salvar(QStringLiteral("Segunda"), QStringLiteral("Assunto"), QStringLiteral("WHERE CODIGO = 2"));
+        TfPesquisa janela;
+        QVERIFY(Clerk::bringUp(&janela));
+        Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+        Clerk::click(janela.rbTodos);
+        Clerk::press(Qt::Key_S, Qt::AltModifier);   // "Pe&squisar"
+        QCOMPARE(m_dm->cdsPesquisa.recordCount(), 2);
+        Clerk::press(Qt::Key_F, Qt::AltModifier);   // "&Formulário"
+        const QString codigo = janela.dbeCodigo->text();
+        QVERIFY(!codigo.isEmpty());
+
+        Clerk::click(janela.dbeNome);
+        Clerk::retype(QStringLiteral("Renomeada"));
+        QCOMPARE(m_dm->cdsPesquisa.state(), DataSetState::Edit);
+        QCOMPARE(janela.dbeNome->text(), QStringLiteral("Renomeada"));
+        QCOMPARE(janela.dbeCodigo->text(), codigo);
+        Clerk::click(janela.dbnCadastro->findChild<QWidget *>(QStringLiteral("nbNext")));
+        QVERIFY(janela.dbeCodigo->text() != codigo);
+        QVERIFY(janela.dbeNome->text() != QStringLiteral("Renomeada"));
+        Clerk::click(janela.bAplicar);
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM PESQUISA WHERE CODIGO = %1").arg(codigo)).toString(),
+                 QStringLiteral("Renomeada"));
         QVERIFY2(caixas.shown.isEmpty(), qPrintable(mostrado(caixas)));
     }
 

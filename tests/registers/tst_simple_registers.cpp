@@ -2,6 +2,7 @@
 // does is the contract test's): the family's rights codes and code hint, the code range and
 // name part filters together, the next code given on insert, the required name, a lookup on
 // an unknown code, and the movement kind's credit/debit flag.
+#include "clerk.h"
 #include "registerfixture.h"
 #include "registers/tfassunto.h"
 #include "registers/tfautor.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::RegisterFixture;
 
 namespace {
@@ -133,8 +135,10 @@ private slots:
         acionar(*w, w->aPesquisar);
         QVERIFY(codigos(cds).contains(101) && codigos(cds).contains(105));
 
-        // insert without a code: the database gives the next one
+        // insert without a code: the database gives the next one (typed on the form page, where
+        // the clerk sees the new row)
         cds.append();
+        QVERIFY(Clerk::clickTab(w->pcCadastro, w->tsFormulario));
         QTest::keyClicks(w->dbeNome, QStringLiteral("NOVO"));
         acionar(*w, w->aAplicar);
         QVERIFY2(erros().isEmpty(), qPrintable(erros().join('\n')));

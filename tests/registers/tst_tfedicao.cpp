@@ -8,6 +8,7 @@
 #include "framework/fields/datepicker.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
+#include "clerk.h"
 #include "registerfixture.h"
 #include "registers/tfedicao.h"
 #include "registers/tfproduto.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::RegisterFixture;
 
 namespace {
@@ -275,6 +277,44 @@ private slots:
                            {"RECOLHIMENTO_ATE", QDate(2026, 12, 31)}}
             << QList<int>{4}
             << QStringList{};
+    }
+
+    // Searches typed in turn in one window, each leading from another register (or from
+    // none), each send their own statement and find their own rows.
+    void searchesInTurnLeadEachFromItsOwnRegister()
+    {
+        struct Search
+        {
+            const char *edit;
+            const char *value;
+            QStringList led;
+            QString command;
+            QList<int> codes;
+        };
+        const QStringList produto{"JOIN PRODUTO P ON P.ID + 0 = E.PRODUTO_ID"};
+        const QString editora = "JOIN EDITORA D ON D.ID = P.EDITORA_ID WHERE D.CODIGO <= :EDITORA_CODIGO_ATE ";
+        const Search searches[] = {
+            {"eEditoraAte", "1", produto, editora, {1, 2}},
+            {"eNotaDe", "7", {"JOIN NOTA N ON N.ID + 0 = E.NOTA_ID"}, "WHERE N.CODIGO >= :NOTA_CODIGO_DE ", {1, 4}},
+            {"eCEAte", "8", {"JOIN CE C ON C.ID + 0 = E.CE_ID"}, "WHERE C.CODIGO <= :CE_CODIGO_ATE ", {2, 4}},
+            {"eEdicaoCodigoAte", "2", {}, "WHERE E.CODIGO <= :EDICAO_CODIGO_ATE ", {1, 2}},
+            {"eEditoraAte", "1", produto, editora, {1, 2}},
+        };
+        TfEdicao w;
+        QVERIFY(Clerk::bringUp(&w));
+        for (const Search &s : searches) {
+            Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+            Clerk::click(w.rbTodos);                    // a change of mode empties the filters
+            Clerk::click(w.rbFiltro);
+            Clerk::click(w.control<QLineEdit>(QLatin1String(s.edit)));
+            Clerk::type(QLatin1String(s.value));
+            Clerk::press(Qt::Key_S, Qt::AltModifier);   // "Pe&squisar"
+            QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+            QCOMPARE(dmA->provedor(cds()).sql(), RegisterFixture::led(w.definition().SelectTodos, s.led, s.command));
+            QList<int> found = RegisterFixture::codes(cds());
+            std::sort(found.begin(), found.end());
+            QCOMPARE(found, s.codes);
+        }
     }
 
     void searchCommand()
