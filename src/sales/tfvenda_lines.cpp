@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <memory>
+#include <optional>
 
 using namespace velto;
 using velto::sales::LookupColumn;
@@ -199,7 +199,7 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
     bool number = true;
     if (column == LookupColumn::EditionCode)
         text.trimmed().toInt(&number);
-    std::unique_ptr<DataSet> found;
+    std::optional<fb::QueryResult> found;
     if (number)
         found = sales::findEdition(*dmA, column, text.trimmed(), aEstoque->isChecked());
     if (!found) {
@@ -212,19 +212,19 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
     Field &quantidade = *m_line.QUANTIDADE;
     if (quantidade.isNull() || quantidade.asInteger() == 0)
         quantidade.setValue(1);
-    const auto copy = [&found](Field *to, QLatin1StringView from) { to->setValue(found->fieldByName(from).value()); };
-    copy(m_line.EDICAO_ID, QLatin1StringView("ID"));
-    copy(m_line.PRODUTO_NOME, QLatin1StringView("NOME"));
-    copy(m_line.TITULO_CAPA, QLatin1StringView("TITULO_CAPA"));
-    copy(m_line.EDICAO_CAPA, QLatin1StringView("EDICAO_CAPA"));
-    copy(m_line.PRECO, QLatin1StringView("PRECO"));
-    copy(m_line.CAPA, QLatin1StringView("CAPA"));
-    copy(m_line.MINIMO, QLatin1StringView("MINIMO"));
-    copy(m_line.ESTOQUE, QLatin1StringView("ESTOQUE"));
+    const auto copy = [&found](Field *to, const QString &from) { to->setValue(found->value(from)); };
+    copy(m_line.EDICAO_ID, QStringLiteral("ID"));
+    copy(m_line.PRODUTO_NOME, QStringLiteral("NOME"));
+    copy(m_line.TITULO_CAPA, QStringLiteral("TITULO_CAPA"));
+    copy(m_line.EDICAO_CAPA, QStringLiteral("EDICAO_CAPA"));
+    copy(m_line.PRECO, QStringLiteral("PRECO"));
+    copy(m_line.CAPA, QStringLiteral("CAPA"));
+    copy(m_line.MINIMO, QStringLiteral("MINIMO"));
+    copy(m_line.ESTOQUE, QStringLiteral("ESTOQUE"));
     if (column != LookupColumn::EditionCode)
-        copy(m_line.EDICAO_CODIGO, QLatin1StringView("CODIGO"));
+        copy(m_line.EDICAO_CODIGO, QStringLiteral("CODIGO"));
     if (column != LookupColumn::Barcode)
-        copy(m_line.CODIGO_BARRAS, QLatin1StringView("CODIGO_BARRAS"));
+        copy(m_line.CODIGO_BARRAS, QStringLiteral("CODIGO_BARRAS"));
 }
 
 void TfVenda::lineMissed(const QString &text, bool productFallback)
