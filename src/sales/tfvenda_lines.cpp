@@ -208,23 +208,26 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
         lineMissed(text, fallback);
         return;
     }
-    sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
-    Field &quantidade = *m_line.QUANTIDADE;
-    if (quantidade.isNull() || quantidade.asInteger() == 0)
-        quantidade.setValue(1);
     const auto copy = [&found](Field *to, const QString &from) { to->setValue(found->value(from)); };
-    copy(m_line.EDICAO_ID, QStringLiteral("ID"));
-    copy(m_line.PRODUTO_NOME, QStringLiteral("NOME"));
-    copy(m_line.TITULO_CAPA, QStringLiteral("TITULO_CAPA"));
-    copy(m_line.EDICAO_CAPA, QStringLiteral("EDICAO_CAPA"));
-    copy(m_line.PRECO, QStringLiteral("PRECO"));
-    copy(m_line.CAPA, QStringLiteral("CAPA"));
-    copy(m_line.MINIMO, QStringLiteral("MINIMO"));
-    copy(m_line.ESTOQUE, QStringLiteral("ESTOQUE"));
-    if (column != LookupColumn::EditionCode)
-        copy(m_line.EDICAO_CODIGO, QStringLiteral("CODIGO"));
-    if (column != LookupColumn::Barcode)
-        copy(m_line.CODIGO_BARRAS, QStringLiteral("CODIGO_BARRAS"));
+    // the grid hears of the line once, not once per field
+    cdsVenda.setFieldsTogether([&] {
+        sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
+        Field &quantidade = *m_line.QUANTIDADE;
+        if (quantidade.isNull() || quantidade.asInteger() == 0)
+            quantidade.setValue(1);
+        copy(m_line.EDICAO_ID, QStringLiteral("ID"));
+        copy(m_line.PRODUTO_NOME, QStringLiteral("NOME"));
+        copy(m_line.TITULO_CAPA, QStringLiteral("TITULO_CAPA"));
+        copy(m_line.EDICAO_CAPA, QStringLiteral("EDICAO_CAPA"));
+        copy(m_line.PRECO, QStringLiteral("PRECO"));
+        copy(m_line.CAPA, QStringLiteral("CAPA"));
+        copy(m_line.MINIMO, QStringLiteral("MINIMO"));
+        copy(m_line.ESTOQUE, QStringLiteral("ESTOQUE"));
+        if (column != LookupColumn::EditionCode)
+            copy(m_line.EDICAO_CODIGO, QStringLiteral("CODIGO"));
+        if (column != LookupColumn::Barcode)
+            copy(m_line.CODIGO_BARRAS, QStringLiteral("CODIGO_BARRAS"));
+    });
 }
 
 void TfVenda::lineMissed(const QString &text, bool productFallback)
