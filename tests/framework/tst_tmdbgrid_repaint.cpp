@@ -89,10 +89,13 @@ public:
 
 struct Window
 {
-    explicit Window(int rows)
+    // CODIGO and NOME, and a third column, QUANTIDADE, when asked
+    explicit Window(int rows, bool third = false)
     {
         ds.addField(FieldDef(QStringLiteral("CODIGO"), FieldType::Integer, 0, QStringLiteral("Código")));
         ds.addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 30, QStringLiteral("Nome")));
+        if (third)
+            ds.addField(FieldDef(QStringLiteral("QUANTIDADE"), FieldType::Integer, 0, QStringLiteral("Quantidade")));
         ds.createDataSet();
         for (int i = 1; i <= rows; ++i) {
             ds.append();
@@ -114,6 +117,8 @@ struct Window
     {
         ds.fieldByName(QStringLiteral("CODIGO")).setValue(codigo);
         ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("LINHA %1").arg(codigo));
+        if (Field *quantidade = ds.findField(QStringLiteral("QUANTIDADE")))
+            quantidade->setValue(codigo % 7);
         ds.post();
     }
 
@@ -197,6 +202,37 @@ private slots:
             QVERIFY(numbered.contains(w.numberBand(w.ds.rowCount() - 1)));
         }
 
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
+    // A row appended by Down on the last row of a grid scrolled to its end, at heights that
+    // show the top row in part: the grid follows it to the new end, its row numbers with it,
+    // and shows what a full repaint shows.
+    void appendedRowFollowedToTheEnd_data()
+    {
+        QTest::addColumn<int>("height");
+        for (int height : {300, 304, 309, 313})
+            QTest::addRow("%d pixels high", height) << height;
+    }
+
+    void appendedRowFollowedToTheEnd()
+    {
+        QFETCH(int, height);
+        Window w(40);
+        w.window.resize(500, height);
+        w.grid->setFocus();
+        w.ds.last();
+        Window::settle();
+        QScrollBar *bar = w.grid->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        Window::settle();
+        QCOMPARE(w.ds.state(), DataSetState::Insert);
+        QCOMPARE(w.ds.recNo(), 40);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(w.grid->currentIndex().row(), 40);
+        QVERIFY(w.grid->viewport()->rect().contains(w.rowBand(40)));
         const QImage shown = shownPixels(w.window);
         QCOMPARE(repaintedPixels(w.window), shown);
     }
