@@ -237,6 +237,56 @@ private slots:
         QCOMPARE(repaintedPixels(w.window), shown);
     }
 
+    // The current cell moves along its row, down its column, or to another row and column,
+    // by the keys and the mouse; a window's style hook colours the dataset's current row.
+    // What changed look is repainted (the screen is a full repaint's); a move along the row
+    // repaints the two cells that traded their look and leaves the rest of the row alone.
+    void movingTheCurrentCellRepaintsWhatChangedLook_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addRow("right along the row") << QStringLiteral("right") << 2 << 1;
+        QTest::addRow("down the column") << QStringLiteral("down") << 3 << 0;
+        QTest::addRow("a click on another row") << QStringLiteral("click") << 5 << 2;
+    }
+
+    void movingTheCurrentCellRepaintsWhatChangedLook()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        Window w(8, true);
+        w.grid->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
+            if (ds.valueAt(ds.recNo(), 0) == ds.field(0).value())
+                style.foreground = QColor(200, 0, 0);
+        });
+        w.grid->setFocus();
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w.grid->visualRect(w.grid->model()->index(2, 0)).center());
+        Window::settle();
+        QCOMPARE(w.ds.recNo(), 2);
+        PaintLog log;
+        log.watch(w.grid->viewport());
+        if (move == QLatin1String("right"))
+            QTest::keyClick(w.grid, Qt::Key_Right);
+        else if (move == QLatin1String("down"))
+            QTest::keyClick(w.grid, Qt::Key_Down);
+        else
+            QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              w.grid->visualRect(w.grid->model()->index(row, column)).center());
+        Window::settle();
+        QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(row, column));
+        QCOMPARE(w.ds.recNo(), row);
+        if (move == QLatin1String("right")) {
+            const QRect untouched = w.grid->visualRect(w.grid->model()->index(2, 2)).adjusted(1, 1, -1, -1);
+            QVERIFY2(!log.painted(w.grid->viewport()).intersects(untouched),
+                     "a move along the row repainted a cell whose look stayed");
+        }
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
     // The current cell moves: the titles never show it, so none is repainted; a sort mark
     // still repaints them.
     void movingTheCurrentCellRepaintsNoTitle()
