@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <tuple>
 
 using namespace velto;
 using velto::sales::LookupColumn;
@@ -125,29 +126,34 @@ void TfVenda::currentLineChanged()
 
 qint64 TfVenda::TOTAL_QUANTIDADE() const
 {
-    qint64 total = 0;
-    const int q = m_line.QUANTIDADE->index();
-    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
-        if (cdsVenda.rowAt(pos) != NoBookmark)
-            total += cdsVenda.valueAt(pos, q).toLongLong();
-    return total;
+    return totals().first;
 }
 
 Money TfVenda::TOTAL_VENDA() const
 {
-    Money total;
+    return totals().second;
+}
+
+// Both aggregates over the posted lines in one walk: every post asks for both.
+std::pair<qint64, Money> TfVenda::totals() const
+{
+    qint64 quantity = 0;
+    Money sale;
     const int q = m_line.QUANTIDADE->index();
     const int p = m_line.PRECO->index();
-    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
-        if (cdsVenda.rowAt(pos) != NoBookmark)
-            total += cdsVenda.valueAt(pos, p).value<Money>() * cdsVenda.valueAt(pos, q).toLongLong();
-    return total;
+    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos) {
+        if (cdsVenda.rowAt(pos) == NoBookmark)
+            continue;
+        const qint64 copies = cdsVenda.valueAt(pos, q).toLongLong();
+        quantity += copies;
+        sale += cdsVenda.valueAt(pos, p).value<Money>() * copies;
+    }
+    return {quantity, sale};
 }
 
 void TfVenda::linesChanged()
 {
-    Quantidade = TOTAL_QUANTIDADE();
-    Conta = TOTAL_VENDA();
+    std::tie(Quantidade, Conta) = totals();
     setPanel(0, Money::fromUnits(Quantidade).format(u",##0"));
     setPanel(1, QStringLiteral("Conta ") + Conta.format(u",##0.00"));
     setPanel(3, QString());
