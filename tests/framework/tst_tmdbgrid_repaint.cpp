@@ -207,19 +207,24 @@ private slots:
     }
 
     // A row appended by Down on the last row of a grid scrolled to its end, at heights that
-    // show the top row in part: the grid follows it to the new end, its row numbers with it,
-    // and shows what a full repaint shows.
+    // show the top row in part, and as the row numbers grow a digit: the grid follows it to
+    // the new end, its row numbers with it, and shows what a full repaint shows.
     void appendedRowFollowedToTheEnd_data()
     {
+        QTest::addColumn<int>("rows");
         QTest::addColumn<int>("height");
         for (int height : {300, 304, 309, 313})
-            QTest::addRow("%d pixels high", height) << height;
+            QTest::addRow("40 rows, %d pixels high", height) << 40 << height;
+        QTest::addRow("the tenth row") << 9 << 150;
+        QTest::addRow("the hundredth row") << 99 << 200;
+        QTest::addRow("the first row past the bottom") << 5 << 150;
     }
 
     void appendedRowFollowedToTheEnd()
     {
+        QFETCH(int, rows);
         QFETCH(int, height);
-        Window w(40);
+        Window w(rows);
         w.window.resize(500, height);
         w.grid->setFocus();
         w.ds.last();
@@ -229,10 +234,10 @@ private slots:
         QTest::keyClick(w.grid, Qt::Key_Down);
         Window::settle();
         QCOMPARE(w.ds.state(), DataSetState::Insert);
-        QCOMPARE(w.ds.recNo(), 40);
+        QCOMPARE(w.ds.recNo(), rows);
         QCOMPARE(bar->value(), bar->maximum());
-        QCOMPARE(w.grid->currentIndex().row(), 40);
-        QVERIFY(w.grid->viewport()->rect().contains(w.rowBand(40)));
+        QCOMPARE(w.grid->currentIndex().row(), rows);
+        QVERIFY(w.grid->viewport()->rect().contains(w.rowBand(rows)));
         const QImage shown = shownPixels(w.window);
         QCOMPARE(repaintedPixels(w.window), shown);
     }

@@ -129,6 +129,13 @@ void TMDBGrid::rowsAdded()
     const DataSet *ds = dataSet();
     const bool follows = count == 1 && first + count == rows && hasAutoScroll() && ds && ds->recNo() == first
                          && bar->value() == bar->maximum();
+    // Rows of one height, one a step: a full grid's range grows by the row, so it goes to its
+    // new end before the range is worked out again, which then finds nothing to move.
+    if (follows && bar->maximum() > 0 && verticalScrollMode() == ScrollPerItem
+        && verticalHeader()->sectionResizeMode(0) == QHeaderView::Fixed && verticalHeader()->hiddenSectionCount() == 0) {
+        bar->setMaximum(bar->maximum() + count);
+        bar->setValue(bar->maximum());
+    }
     // A longer range can move the row titles (a view scrolled to its end keeps its last row
     // at the bottom): the rows shown follow them, as a scroll would move them.
     const int titlesLeft = horizontalHeader()->offset();
