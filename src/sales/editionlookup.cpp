@@ -1,6 +1,12 @@
 #include "sales/editionlookup.h"
 
+#include "data/dataset/dataerror.h"
+#include "data/firebird/error.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
+
+#include <array>
 
 namespace velto::sales {
 
@@ -40,16 +46,49 @@ QString editionLookupSql(LookupColumn column, bool inStock)
     return {};
 }
 
-std::unique_ptr<DataSet> findEdition(TdmA &dm, LookupColumn column, const QString &text, bool inStock)
+namespace {
+
+// The texts are built once: a till looks an edition up at every scan.
+const QString &lookupText(LookupColumn column, bool inStock)
 {
-    const QString sql = editionLookupSql(column, inStock);
+    static const std::array<QString, 8> texts = [] {
+        std::array<QString, 8> all;
+        for (int c = 0; c < 4; ++c)
+            for (int s = 0; s < 2; ++s)
+                all[std::size_t(c * 2 + s)] = editionLookupSql(LookupColumn(c), s == 1);
+        return all;
+    }();
+    return texts[std::size_t(int(column) * 2 + (inStock ? 1 : 0))];
+}
+
+// The rows of a lookup, read straight from its cached statement in a read-only transaction:
+// no dataset is built for the one row it wants.
+fb::QueryResult readLookup(TdmA &dm, const QString &sql, const QString &value)
+{
+    fb::QueryResult rows;
+    try {
+        const fb::PreparedStatement statement = dm.prepared(sql);
+        statement->setValues(QVariantList{value});
+        fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        statement->fetch(reading, rows);
+        reading.commit();
+    } catch (const fb::Error &e) {
+        throw DataError(e.message());
+    }
+    return rows;
+}
+
+} // namespace
+
+std::optional<fb::QueryResult> findEdition(TdmA &dm, LookupColumn column, const QString &text, bool inStock)
+{
+    const QString &sql = lookupText(column, inStock);
     const bool byText = column == LookupColumn::ProductName || column == LookupColumn::CoverTitle;
-    auto found = dm.Pesquisar(sql, {byText ? text.left(29) + u'%' : text});
-    if (found->isEmpty() && byText)
-        found = dm.Pesquisar(sql, {u'%' + text.left(28) + u'%'});
-    if (found->isEmpty())
-        return nullptr;
-    found->first();
+    fb::QueryResult found = readLookup(dm, sql, byText ? text.left(29) + u'%' : text);
+    if (found.isEmpty() && byText)
+        found = readLookup(dm, sql, u'%' + text.left(28) + u'%');
+    if (found.isEmpty())
+        return std::nullopt;
     return found;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/dataset/dataset.h"
+#include "data/firebird/rowsink.h"
 
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 class TdmA;
 
@@ -17,10 +17,11 @@ enum class LookupColumn { Barcode, EditionCode, ProductName, CoverTitle };
 // an edition code finds its edition whatever its stock.
 QString editionLookupSql(LookupColumn column, bool inStock);
 
-// The first edition the typed text finds, or nothing (null). A name or title is tried as a
-// prefix (its first 29 characters) and then, when that finds nothing, as a part of the name
-// (its first 28). Barcode, name and title give the newest edition.
-std::unique_ptr<DataSet> findEdition(TdmA &dm, LookupColumn column, const QString &text, bool inStock);
+// The editions the typed text finds, the first one first (its values by column: value()), or
+// nothing. A name or title is tried as a prefix (its first 29 characters) and then, when that
+// finds nothing, as a part of the name (its first 28). Barcode, name and title give the newest
+// edition.
+std::optional<fb::QueryResult> findEdition(TdmA &dm, LookupColumn column, const QString &text, bool inStock);
 
 // A scanned 13-character text that is no edition's barcode may be the product's own: loads
 // the edition register's dataset with that product's editions in stock, for the picker.

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QPointer>
 
+#include <utility>
+
 class QAbstractItemDelegate;
 class QLabel;
 class QLineEdit;
@@ -127,6 +129,7 @@ private:
     void lookUpEdition(velto::Field &sender, velto::sales::LookupColumn column, const QString &text);
     void lineMissed(const QString &text, bool productFallback);
     void linesChanged();
+    std::pair<qint64, velto::Money> totals() const;   // TOTAL_QUANTIDADE, TOTAL_VENDA
     void ensureFreshLine();
     void completeTypedLine();
     void clearSale();

@@ -12,7 +12,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <memory>
+#include <optional>
+#include <tuple>
 
 using namespace velto;
 using velto::sales::LookupColumn;
@@ -125,29 +126,34 @@ void TfVenda::currentLineChanged()
 
 qint64 TfVenda::TOTAL_QUANTIDADE() const
 {
-    qint64 total = 0;
-    const int q = m_line.QUANTIDADE->index();
-    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
-        if (cdsVenda.rowAt(pos) != NoBookmark)
-            total += cdsVenda.valueAt(pos, q).toLongLong();
-    return total;
+    return totals().first;
 }
 
 Money TfVenda::TOTAL_VENDA() const
 {
-    Money total;
+    return totals().second;
+}
+
+// Both aggregates over the posted lines in one walk: every post asks for both.
+std::pair<qint64, Money> TfVenda::totals() const
+{
+    qint64 quantity = 0;
+    Money sale;
     const int q = m_line.QUANTIDADE->index();
     const int p = m_line.PRECO->index();
-    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos)
-        if (cdsVenda.rowAt(pos) != NoBookmark)
-            total += cdsVenda.valueAt(pos, p).value<Money>() * cdsVenda.valueAt(pos, q).toLongLong();
-    return total;
+    for (int pos = 0; pos < cdsVenda.rowCount(); ++pos) {
+        if (cdsVenda.rowAt(pos) == NoBookmark)
+            continue;
+        const qint64 copies = cdsVenda.valueAt(pos, q).toLongLong();
+        quantity += copies;
+        sale += cdsVenda.valueAt(pos, p).value<Money>() * copies;
+    }
+    return {quantity, sale};
 }
 
 void TfVenda::linesChanged()
 {
-    Quantidade = TOTAL_QUANTIDADE();
-    Conta = TOTAL_VENDA();
+    std::tie(Quantidade, Conta) = totals();
     setPanel(0, Money::fromUnits(Quantidade).format(u",##0"));
     setPanel(1, QStringLiteral("Conta ") + Conta.format(u",##0.00"));
     setPanel(3, QString());
@@ -199,7 +205,7 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
     bool number = true;
     if (column == LookupColumn::EditionCode)
         text.trimmed().toInt(&number);
-    std::unique_ptr<DataSet> found;
+    std::optional<fb::QueryResult> found;
     if (number)
         found = sales::findEdition(*dmA, column, text.trimmed(), aEstoque->isChecked());
     if (!found) {
@@ -208,23 +214,26 @@ void TfVenda::lookUpEdition(Field &sender, LookupColumn column, const QString &t
         lineMissed(text, fallback);
         return;
     }
-    sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
-    Field &quantidade = *m_line.QUANTIDADE;
-    if (quantidade.isNull() || quantidade.asInteger() == 0)
-        quantidade.setValue(1);
-    const auto copy = [&found](Field *to, QLatin1StringView from) { to->setValue(found->fieldByName(from).value()); };
-    copy(m_line.EDICAO_ID, QLatin1StringView("ID"));
-    copy(m_line.PRODUTO_NOME, QLatin1StringView("NOME"));
-    copy(m_line.TITULO_CAPA, QLatin1StringView("TITULO_CAPA"));
-    copy(m_line.EDICAO_CAPA, QLatin1StringView("EDICAO_CAPA"));
-    copy(m_line.PRECO, QLatin1StringView("PRECO"));
-    copy(m_line.CAPA, QLatin1StringView("CAPA"));
-    copy(m_line.MINIMO, QLatin1StringView("MINIMO"));
-    copy(m_line.ESTOQUE, QLatin1StringView("ESTOQUE"));
-    if (column != LookupColumn::EditionCode)
-        copy(m_line.EDICAO_CODIGO, QLatin1StringView("CODIGO"));
-    if (column != LookupColumn::Barcode)
-        copy(m_line.CODIGO_BARRAS, QLatin1StringView("CODIGO_BARRAS"));
+    const auto copy = [&found](Field *to, const QString &from) { to->setValue(found->value(from)); };
+    // the grid hears of the line once, not once per field
+    cdsVenda.setFieldsTogether([&] {
+        sender.setValue(column == LookupColumn::EditionCode ? QVariant(text.trimmed().toInt()) : QVariant(text));
+        Field &quantidade = *m_line.QUANTIDADE;
+        if (quantidade.isNull() || quantidade.asInteger() == 0)
+            quantidade.setValue(1);
+        copy(m_line.EDICAO_ID, QStringLiteral("ID"));
+        copy(m_line.PRODUTO_NOME, QStringLiteral("NOME"));
+        copy(m_line.TITULO_CAPA, QStringLiteral("TITULO_CAPA"));
+        copy(m_line.EDICAO_CAPA, QStringLiteral("EDICAO_CAPA"));
+        copy(m_line.PRECO, QStringLiteral("PRECO"));
+        copy(m_line.CAPA, QStringLiteral("CAPA"));
+        copy(m_line.MINIMO, QStringLiteral("MINIMO"));
+        copy(m_line.ESTOQUE, QStringLiteral("ESTOQUE"));
+        if (column != LookupColumn::EditionCode)
+            copy(m_line.EDICAO_CODIGO, QStringLiteral("CODIGO"));
+        if (column != LookupColumn::Barcode)
+            copy(m_line.CODIGO_BARRAS, QStringLiteral("CODIGO_BARRAS"));
+    });
 }
 
 void TfVenda::lineMissed(const QString &text, bool productFallback)

@@ -799,6 +799,63 @@ private slots:
         QCOMPARE(resets.size(), 1);
     }
 
+    // Fields set together tell the views once, at the end (of the outermost, when nested),
+    // also when a refused value ends them early; each field's change hook still runs as it
+    // is set, and nothing set tells nothing.
+    void fieldsSetTogetherTellTheViewsOnce()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        addRow(*ds, 2, 2, QStringLiteral("Bia"));
+        ds->first();
+        ds->edit();
+        Field &codigo = ds->fieldByName(QStringLiteral("CODIGO"));
+        Field &nome = ds->fieldByName(QStringLiteral("NOME"));
+        int hooks = 0;
+        codigo.changed = [&hooks](Field &) { ++hooks; };
+        nome.validate = [](const Field &, const QVariant &value) {
+            if (value.toString() == QLatin1String("X"))
+                throw DataError(QStringLiteral("Nome inválido"));
+        };
+        QSignalSpy changed(ds.get(), &DataSet::rowChanged);
+        int heardInside = -1;
+        ds->setFieldsTogether([&] {
+            codigo.setValue(5);
+            nome.setValue(QStringLiteral("Cid"));
+            ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromRaw(20000)));
+            heardInside = int(changed.size());
+        });
+        QCOMPARE(heardInside, 0);
+        QCOMPARE(hooks, 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toInt(), 0);
+        QCOMPARE(ds->fieldByName(QStringLiteral("DOBRO")).asMoney(), Money::fromRaw(40000));
+
+        changed.clear();
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->setFieldsTogether([&] {
+            codigo.setValue(6);
+            nome.setValue(QStringLiteral("X"));
+            codigo.setValue(7);
+        }));
+        QCOMPARE(codigo.asInteger(), 6);
+        QCOMPARE(changed.size(), 1);
+
+        changed.clear();
+        ds->setFieldsTogether([&] {
+            ds->setFieldsTogether([&] { codigo.setValue(8); });
+            heardInside = int(changed.size());
+            nome.setValue(QStringLiteral("Dora"));
+        });
+        QCOMPARE(heardInside, 0);
+        QCOMPARE(changed.size(), 1);
+
+        changed.clear();
+        ds->setFieldsTogether([] {});
+        QCOMPARE(changed.size(), 0);
+        ds->post();
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Dora"), QStringLiteral("Bia")}));
+    }
+
     void walkingAndLocating()
     {
         auto ds = makeRegister();

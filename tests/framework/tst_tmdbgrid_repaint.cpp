@@ -89,10 +89,13 @@ public:
 
 struct Window
 {
-    explicit Window(int rows)
+    // CODIGO and NOME, and a third column, QUANTIDADE, when asked
+    explicit Window(int rows, bool third = false)
     {
         ds.addField(FieldDef(QStringLiteral("CODIGO"), FieldType::Integer, 0, QStringLiteral("Código")));
         ds.addField(FieldDef(QStringLiteral("NOME"), FieldType::String, 30, QStringLiteral("Nome")));
+        if (third)
+            ds.addField(FieldDef(QStringLiteral("QUANTIDADE"), FieldType::Integer, 0, QStringLiteral("Quantidade")));
         ds.createDataSet();
         for (int i = 1; i <= rows; ++i) {
             ds.append();
@@ -114,6 +117,8 @@ struct Window
     {
         ds.fieldByName(QStringLiteral("CODIGO")).setValue(codigo);
         ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("LINHA %1").arg(codigo));
+        if (Field *quantidade = ds.findField(QStringLiteral("QUANTIDADE")))
+            quantidade->setValue(codigo % 7);
         ds.post();
     }
 
@@ -197,6 +202,92 @@ private slots:
             QVERIFY(numbered.contains(w.numberBand(w.ds.rowCount() - 1)));
         }
 
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
+    // A row appended by Down on the last row of a grid scrolled to its end, at heights that
+    // show the top row in part, and as the row numbers grow a digit: the grid follows it to
+    // the new end, its row numbers with it, and shows what a full repaint shows.
+    void appendedRowFollowedToTheEnd_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("height");
+        for (int height : {300, 304, 309, 313})
+            QTest::addRow("40 rows, %d pixels high", height) << 40 << height;
+        QTest::addRow("the tenth row") << 9 << 150;
+        QTest::addRow("the hundredth row") << 99 << 200;
+        QTest::addRow("the first row past the bottom") << 5 << 150;
+    }
+
+    void appendedRowFollowedToTheEnd()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, height);
+        Window w(rows);
+        w.window.resize(500, height);
+        w.grid->setFocus();
+        w.ds.last();
+        Window::settle();
+        QScrollBar *bar = w.grid->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(w.grid, Qt::Key_Down);
+        Window::settle();
+        QCOMPARE(w.ds.state(), DataSetState::Insert);
+        QCOMPARE(w.ds.recNo(), rows);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(w.grid->currentIndex().row(), rows);
+        QVERIFY(w.grid->viewport()->rect().contains(w.rowBand(rows)));
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
+    // The current cell moves along its row, down its column, or to another row and column,
+    // by the keys and the mouse; a window's style hook colours the dataset's current row.
+    // What changed look is repainted (the screen is a full repaint's); a move along the row
+    // repaints the two cells that traded their look and leaves the rest of the row alone.
+    void movingTheCurrentCellRepaintsWhatChangedLook_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addRow("right along the row") << QStringLiteral("right") << 2 << 1;
+        QTest::addRow("down the column") << QStringLiteral("down") << 3 << 0;
+        QTest::addRow("a click on another row") << QStringLiteral("click") << 5 << 2;
+    }
+
+    void movingTheCurrentCellRepaintsWhatChangedLook()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        Window w(8, true);
+        w.grid->setCellStyle([](const DataSet &ds, const Field &, DataSetModel::CellStyle &style) {
+            if (ds.valueAt(ds.recNo(), 0) == ds.field(0).value())
+                style.foreground = QColor(200, 0, 0);
+        });
+        w.grid->setFocus();
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w.grid->visualRect(w.grid->model()->index(2, 0)).center());
+        Window::settle();
+        QCOMPARE(w.ds.recNo(), 2);
+        PaintLog log;
+        log.watch(w.grid->viewport());
+        if (move == QLatin1String("right"))
+            QTest::keyClick(w.grid, Qt::Key_Right);
+        else if (move == QLatin1String("down"))
+            QTest::keyClick(w.grid, Qt::Key_Down);
+        else
+            QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              w.grid->visualRect(w.grid->model()->index(row, column)).center());
+        Window::settle();
+        QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(row, column));
+        QCOMPARE(w.ds.recNo(), row);
+        if (move == QLatin1String("right")) {
+            const QRect untouched = w.grid->visualRect(w.grid->model()->index(2, 2)).adjusted(1, 1, -1, -1);
+            QVERIFY2(!log.painted(w.grid->viewport()).intersects(untouched),
+                     "a move along the row repainted a cell whose look stayed");
+        }
         const QImage shown = shownPixels(w.window);
         QCOMPARE(repaintedPixels(w.window), shown);
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace velto {
 
@@ -852,8 +853,26 @@ void DataSet::setFieldValue(int index, const QVariant &value)
         f.changed(f);
     if (!f.isCalculated() && m_autoCalcFields)
         calculateBuffer();
-    if (!quiet())
+    if (m_togetherDepth > 0)
+        m_changedTogether = true;
+    else if (!quiet())
         emit rowChanged(m_pos);
+}
+
+void DataSet::setFieldsTogether(const std::function<void()> &setFields)
+{
+    ++m_togetherDepth;
+    const auto tell = [this] {
+        if (--m_togetherDepth == 0 && std::exchange(m_changedTogether, false) && !quiet() && m_pos >= 0)
+            emit rowChanged(m_pos);
+    };
+    try {
+        setFields();
+    } catch (...) {
+        tell();   // what was set before the failure shows
+        throw;
+    }
+    tell();
 }
 
 void DataSet::calculate(RowId row)

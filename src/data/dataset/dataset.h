@@ -105,6 +105,9 @@ public:
     int addRecordUpdater(std::function<void()> updater);
     void removeRecordUpdater(int id);
     void updateRecord();
+    // Runs `setFields`; the fields it sets tell the views once, as it ends, instead of at each
+    // one: a row filled from a lookup is one change to them.
+    void setFieldsTogether(const std::function<void()> &setFields);
 
     // change log
     int changeCount() const { return int(m_store->changeOrder.size()); }
@@ -336,6 +339,8 @@ private:
     IndexDef m_activeIndex;
 
     int m_disabled = 0;
+    int m_togetherDepth = 0;      // setFieldsTogether running
+    bool m_changedTogether = false;
     std::vector<std::pair<int, std::function<void()>>> m_updaters;
     int m_nextUpdater = 1;
     bool m_readOnly = false;

@@ -10,9 +10,21 @@ void GridModel::setCurrentCell(int row, int column)
     m_currentColumn = column;
     if (oldRow == row && oldColumn == column)
         return;
-    updateRow(oldRow);
-    if (row != oldRow)
+    if (row != oldRow) {
+        updateRow(oldRow);
         updateRow(row);
+        return;
+    }
+    // along the row only the two cells trade their look: the rest of it stays light blue, and
+    // no style hook can tell the current column
+    updateCell(row, oldColumn);
+    updateCell(row, column);
+}
+
+void GridModel::updateCell(int row, int column)
+{
+    if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount())
+        emit dataChanged(index(row, column), index(row, column), {Qt::BackgroundRole});
 }
 
 void GridModel::updateRow(int row)

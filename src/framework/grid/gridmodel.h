@@ -57,6 +57,7 @@ protected:
 
 private:
     void updateRow(int row);
+    void updateCell(int row, int column);
 
     QHash<int, GridColumn> m_columns;
     const SortMarks *m_marks = nullptr;

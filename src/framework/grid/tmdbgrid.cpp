@@ -122,6 +122,20 @@ void TMDBGrid::rowsAdded()
     const auto [first, count] = std::exchange(m_addedRows, {-1, 0});
     if (first < 0)
         return;
+    const int rows = model()->rowCount();
+    // The cursor on a row appended to a view scrolled to its end: the view is about to follow
+    // it there (its current row moves next), so it goes now, in one scroll instead of two.
+    QScrollBar *bar = verticalScrollBar();
+    const DataSet *ds = dataSet();
+    const bool follows = count == 1 && first + count == rows && hasAutoScroll() && ds && ds->recNo() == first
+                         && bar->value() == bar->maximum();
+    // Rows of one height, one a step: a full grid's range grows by the row, so it goes to its
+    // new end before the range is worked out again, which then finds nothing to move.
+    if (follows && bar->maximum() > 0 && verticalScrollMode() == ScrollPerItem
+        && verticalHeader()->sectionResizeMode(0) == QHeaderView::Fixed && verticalHeader()->hiddenSectionCount() == 0) {
+        bar->setMaximum(bar->maximum() + count);
+        bar->setValue(bar->maximum());
+    }
     // A longer range can move the row titles (a view scrolled to its end keeps its last row
     // at the bottom): the rows shown follow them, as a scroll would move them.
     const int titlesLeft = horizontalHeader()->offset();
@@ -132,12 +146,15 @@ void TMDBGrid::rowsAdded()
         viewport()->update();
         return;
     }
-    if (moved != 0) {
+    if (follows && bar->value() != bar->maximum()) {
+        // the titles back over the rows shown, which the scroll then moves with them
+        verticalHeader()->setOffset(titlesTop);
+        bar->setValue(bar->maximum());
+    } else if (moved != 0) {
         scrollDirtyRegion(0, moved);
         viewport()->scroll(0, moved);
     }
     // rows added at the end move none; rows added above others move those down
-    const int rows = model()->rowCount();
     const int top = std::max(0, rowViewportPosition(first));
     const int bottom = first + count == rows ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : viewport()->height();
     if (top < viewport()->height() && bottom > top)
