@@ -86,7 +86,8 @@ QRect BandedScrollBar::keptMiddle(const QStyleOptionSlider &option) const
     if (!middle.isValid())
         return {};
     const int reference = deviceLine(first + Outline + 1);
-    for (int line = reference + 1; line < deviceLine(last - Outline); ++line)
+    const int end = deviceLine(last - Outline);
+    for (int line = reference + 1; line < end; ++line)
         if (!sameLine(m_drawn.image, line, reference))
             return {};
     return middle;
@@ -117,8 +118,15 @@ bool BandedScrollBar::sameLine(const QImage &image, int a, int b) const
 }
 
 // The area drawn into the kept bar, a band of rows at a time.
-void BandedScrollBar::drawBands(const QRect &area, const QStyleOptionSlider &option)
+void BandedScrollBar::drawBands(const QRect &area, const QStyleOptionSlider &whole)
 {
+    // an arrow far from the area leaves no pixel in it: the style is spared its drawing
+    QStyleOptionSlider option = whole;
+    for (const auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+        if (!style()->subControlRect(QStyle::CC_ScrollBar, &whole, arrow, this)
+                 .adjusted(-Outline, -Outline, Outline, Outline)
+                 .intersects(area))
+            option.subControls &= ~arrow;
     const qreal ratio = devicePixelRatioF();
     QImage band(QSize(width(), BandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
