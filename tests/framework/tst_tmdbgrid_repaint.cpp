@@ -12,6 +12,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -505,28 +506,37 @@ private slots:
 
     // The view lays its bars out again at every row added, which repaints them whole: a bar
     // draws anew only where its slider was and is, nothing at all when it did not change, and
-    // shows the stock bar's pixels all the same, arrows at either end included.
+    // only the slider's ends when a long slider grew, shrank or moved a little; it shows the
+    // stock bar's pixels all the same, arrows at either end included.
     void barDrawsAnewWhereTheSliderMoved_data()
     {
         QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("startPage");
         QTest::addColumn<int>("maximum");
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("pageStep");
-        QTest::addColumn<QString>("drawn");   // what is drawn anew: nothing, part or all of the bar
-        // each from 0 to 30, a page of 10, at the end
-        QTest::addRow("unchanged") << int(Qt::Vertical) << 30 << 30 << 10 << QStringLiteral("nothing");
-        QTest::addRow("a row more, kept at the end") << int(Qt::Vertical) << 31 << 31 << 10 << QStringLiteral("part");
-        QTest::addRow("a row more, no longer at the end") << int(Qt::Vertical) << 31 << 30 << 10 << QStringLiteral("part");
-        QTest::addRow("a step back") << int(Qt::Vertical) << 30 << 29 << 10 << QStringLiteral("part");
-        QTest::addRow("a longer page") << int(Qt::Vertical) << 30 << 30 << 20 << QStringLiteral("part");
-        QTest::addRow("back to the start") << int(Qt::Vertical) << 30 << 0 << 10 << QStringLiteral("all");
-        QTest::addRow("nothing left to scroll") << int(Qt::Vertical) << 0 << 0 << 10 << QStringLiteral("all");
-        QTest::addRow("wide, a column more") << int(Qt::Horizontal) << 31 << 31 << 10 << QStringLiteral("part");
+        QTest::addColumn<QString>("drawn");   // what is drawn anew: nothing, part or all of the bar, the ends
+        // each from 0 to 30 at the end, a page of 10 (a short slider) or 100 (a long one)
+        QTest::addRow("unchanged") << int(Qt::Vertical) << 10 << 30 << 30 << 10 << QStringLiteral("nothing");
+        QTest::addRow("a row more, kept at the end") << int(Qt::Vertical) << 10 << 31 << 31 << 10 << QStringLiteral("part");
+        QTest::addRow("a row more, no longer at the end") << int(Qt::Vertical) << 10 << 31 << 30 << 10 << QStringLiteral("part");
+        QTest::addRow("a step back") << int(Qt::Vertical) << 10 << 30 << 29 << 10 << QStringLiteral("part");
+        QTest::addRow("a longer page") << int(Qt::Vertical) << 10 << 30 << 30 << 20 << QStringLiteral("part");
+        QTest::addRow("back to the start") << int(Qt::Vertical) << 10 << 30 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("nothing left to scroll") << int(Qt::Vertical) << 10 << 0 << 0 << 10 << QStringLiteral("all");
+        QTest::addRow("wide, a column more") << int(Qt::Horizontal) << 10 << 31 << 31 << 10 << QStringLiteral("part");
+        QTest::addRow("long, a row more, kept at the end") << int(Qt::Vertical) << 100 << 31 << 31 << 100 << QStringLiteral("ends");
+        QTest::addRow("long, a row more, no longer at the end") << int(Qt::Vertical) << 100 << 31 << 30 << 100 << QStringLiteral("ends");
+        QTest::addRow("long, a step back") << int(Qt::Vertical) << 100 << 30 << 29 << 100 << QStringLiteral("ends");
+        QTest::addRow("long, a shorter page") << int(Qt::Vertical) << 100 << 30 << 30 << 90 << QStringLiteral("ends");
+        QTest::addRow("long, to the start") << int(Qt::Vertical) << 100 << 30 << 0 << 100 << QStringLiteral("all");
+        QTest::addRow("long and wide, a column more") << int(Qt::Horizontal) << 100 << 31 << 31 << 100 << QStringLiteral("ends");
     }
 
     void barDrawsAnewWhereTheSliderMoved()
     {
         QFETCH(int, orientation);
+        QFETCH(int, startPage);
         QFETCH(int, maximum);
         QFETCH(int, value);
         QFETCH(int, pageStep);
@@ -541,7 +551,7 @@ private slots:
         stock.resize(bar->size());
         for (QScrollBar *b : {static_cast<QScrollBar *>(bar), &stock}) {
             b->setRange(0, 30);
-            b->setPageStep(10);
+            b->setPageStep(startPage);
             b->setValue(30);
         }
         window.move(QCursor::pos() + QPoint(40, 40));   // away from the mouse: the bar is drawn at rest
@@ -560,9 +570,23 @@ private slots:
         const QRegion anew = style.drawn;
         if (drawn == QLatin1String("nothing"))
             QVERIFY2(anew.isEmpty(), "an unchanged bar was drawn again");
-        if (drawn == QLatin1String("part")) {
+        if (drawn == QLatin1String("part") || drawn == QLatin1String("ends")) {
             QVERIFY(!anew.isEmpty());
             QVERIFY2(!QRegion(bar->rect()).subtracted(anew).isEmpty(), "the whole bar was drawn again");
+        }
+        if (drawn == QLatin1String("ends")) {
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+            const QRect middle = orientation == Qt::Vertical ? slider.adjusted(0, 10, 0, -10) : slider.adjusted(10, 0, -10, 0);
+            QVERIFY(middle.isValid());
+            QVERIFY2(!anew.intersects(middle), "the slider's middle was drawn again");
         }
         const QImage shown = shownPixels(window).copy(bar->geometry());
         QCOMPARE(shown, stock.grab().toImage());

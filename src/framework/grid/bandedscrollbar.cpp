@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto::grid {
 
@@ -56,7 +57,6 @@ QRegion BandedScrollBar::staleRegion(const QStyleOptionSlider &option) const
     const QRect is = style()->subControlRect(bar, &option, QStyle::SC_ScrollBarSlider, this);
     if (!was.isValid() || !is.isValid())
         return rect();
-    constexpr int Outline = 2;
     const QRect span = was | is;
     QRegion stale = orientation() == Qt::Vertical ? QRect(0, span.top() - Outline, width(), span.height() + 2 * Outline)
                                                   : QRect(span.left() - Outline, 0, span.width() + 2 * Outline, height());
@@ -68,9 +68,65 @@ QRegion BandedScrollBar::staleRegion(const QStyleOptionSlider &option) const
     return stale & rect();
 }
 
-// The area drawn into the kept bar, a band of rows at a time.
-void BandedScrollBar::drawBands(const QRect &area, const QStyleOptionSlider &option)
+// The lines of the kept bar (rows of a tall bar, columns of a wide one) inside the middle
+// that the slider as it was and as it is share, past both ends' outlines and but for the
+// first and the last of that middle: when every line of the middle is alike, as a slider
+// shaded across its thickness is, those lines show the slider's middle as it is too, and
+// only its ends need drawing anew. Empty where the sliders share too little or the middle is
+// not alike all along.
+QRect BandedScrollBar::keptMiddle(const QStyleOptionSlider &option) const
 {
+    const QStyle::ComplexControl bar = QStyle::CC_ScrollBar;
+    const QRect was = style()->subControlRect(bar, &m_drawn.option, QStyle::SC_ScrollBarSlider, this);
+    const QRect is = style()->subControlRect(bar, &option, QStyle::SC_ScrollBarSlider, this);
+    const bool tall = orientation() == Qt::Vertical;
+    const int first = tall ? std::max(was.top(), is.top()) : std::max(was.left(), is.left());
+    const int last = tall ? std::min(was.bottom(), is.bottom()) : std::min(was.right(), is.right());
+    const QRect middle = lines(first + Outline + 2, last - Outline - 2);
+    if (!middle.isValid())
+        return {};
+    const int reference = deviceLine(first + Outline + 1);
+    const int end = deviceLine(last - Outline);
+    for (int line = reference + 1; line < end; ++line)
+        if (!sameLine(m_drawn.image, line, reference))
+            return {};
+    return middle;
+}
+
+// The lines from `first` to `last` across the bar; invalid when `last` comes before `first`.
+QRect BandedScrollBar::lines(int first, int last) const
+{
+    return orientation() == Qt::Vertical ? QRect(QPoint(0, first), QPoint(width() - 1, last))
+                                         : QRect(QPoint(first, 0), QPoint(last, height() - 1));
+}
+
+int BandedScrollBar::deviceLine(int line) const
+{
+    return int(line * devicePixelRatioF());
+}
+
+bool BandedScrollBar::sameLine(const QImage &image, int a, int b) const
+{
+    if (orientation() == Qt::Vertical)
+        return std::memcmp(image.constScanLine(a), image.constScanLine(b), size_t(image.width()) * sizeof(QRgb)) == 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (pixels[a] != pixels[b])
+            return false;
+    }
+    return true;
+}
+
+// The area drawn into the kept bar, a band of rows at a time.
+void BandedScrollBar::drawBands(const QRect &area, const QStyleOptionSlider &whole)
+{
+    // an arrow far from the area leaves no pixel in it: the style is spared its drawing
+    QStyleOptionSlider option = whole;
+    for (const auto arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+        if (!style()->subControlRect(QStyle::CC_ScrollBar, &whole, arrow, this)
+                 .adjusted(-Outline, -Outline, Outline, Outline)
+                 .intersects(area))
+            option.subControls &= ~arrow;
     const qreal ratio = devicePixelRatioF();
     QImage band(QSize(width(), BandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
@@ -104,8 +160,18 @@ void BandedScrollBar::paintEvent(QPaintEvent *event)
         m_drawn.image = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         m_drawn.image.setDevicePixelRatio(devicePixelRatioF());
     }
-    for (const QRect &area : stale)
+    const QRect middle = stale == QRegion(rect()) || stale.isEmpty() ? QRect() : keptMiddle(option);
+    for (const QRect &area : stale.subtracted(middle))
         drawBands(area, option);
+    if (middle.isValid()) {
+        // the middle's lines drawn anew beside the kept ones must match them
+        const bool tall = orientation() == Qt::Vertical;
+        const int kept = deviceLine(tall ? middle.top() : middle.left());
+        const int before = deviceLine(tall ? middle.top() : middle.left()) - 1;
+        const int after = deviceLine(tall ? middle.bottom() + 1 : middle.right() + 1);
+        if (!sameLine(m_drawn.image, before, kept) || !sameLine(m_drawn.image, after, kept))
+            drawBands(middle, option);
+    }
     m_drawn.option = option;
     m_drawn.style = style();
     // copied a band at a time too, for the same reason

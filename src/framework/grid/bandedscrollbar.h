@@ -16,6 +16,8 @@ namespace velto::grid {
 // The bar as last drawn is kept: the view lays its bars out again at every row added, which
 // repaints them whole, and a repaint draws anew only where the slider was and is (and the
 // arrows, when the value reaches or leaves either end); the rest is copied from the kept bar.
+// Where the slider only grew or shrank or moved a little, as when a row is added, its middle
+// is mostly where it was and only its ends are drawn anew.
 class BandedScrollBar final : public QScrollBar
 {
 public:
@@ -28,7 +30,13 @@ protected:
 
 private:
     QStyleOptionSlider restingOption() const;
+    static constexpr int Outline = 2;   // pixels past the slider its drawing may reach
+
     QRegion staleRegion(const QStyleOptionSlider &option) const;
+    QRect keptMiddle(const QStyleOptionSlider &option) const;
+    QRect lines(int first, int last) const;
+    int deviceLine(int line) const;
+    bool sameLine(const QImage &image, int a, int b) const;
     void drawBands(const QRect &area, const QStyleOptionSlider &option);
 
     struct Drawn
