@@ -384,6 +384,9 @@ private slots:
         for (auto e = start.cbegin(); e != start.cend(); ++e)
             setFigures(e.key(), e.value());
 
+        // the sales the tills post are the movements after this one
+        const qint64 lastMovement = fx().scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM MOVIMENTO")).toLongLong();
+
         TillsSelling tills(fx().db().params(), 3, {301, 302, 303});
         QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
         for (int round = 1; round <= 20; ++round) {
@@ -400,8 +403,18 @@ private slots:
         tills.stop();
         QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
         QVERIFY(tills.sales() > 30);
-        for (const int e : {301, 302, 303})
-            QCOMPARE(editionFigures(e).value(2), start.value(e).value(2) + tills.salesOf(e));
+        // Every edition's copies sold went up by the sales the tills saw committed, and the
+        // server holds exactly those sales: a miss says which side lost one, and on which edition.
+        QStringList offSales;
+        for (const int e : {301, 302, 303}) {
+            const int posted = fx().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID = :E AND ID > :M"),
+                                           {e, lastMovement}).toInt();
+            const int sold = editionFigures(e).value(2) - start.value(e).value(2);
+            if (sold != tills.salesOf(e) || posted != tills.salesOf(e))
+                offSales << QStringLiteral("%1: tills committed %2, movements stored %3, edition's VENDA went up %4")
+                                .arg(e).arg(tills.salesOf(e)).arg(posted).arg(sold);
+        }
+        QVERIFY2(offSales.isEmpty(), qPrintable(offSales.join(u'\n')));
         QCOMPARE(velto::test::editionsOutOfStep(m_rc->dm().sqlcPrincipal, {301, 302, 303}), QStringList());
     }
 
