@@ -124,6 +124,24 @@ struct Window
         ds.post();
     }
 
+    // The dataset read again, its rows coded 10, 20, ...; the views told once at the end, as a
+    // window's search tells them, when `once`.
+    void readAgain(int rows, bool once)
+    {
+        if (once)
+            ds.disableControls();
+        ds.close();
+        ds.createDataSet();
+        for (int i = 1; i <= rows; ++i) {
+            ds.append();
+            add(i * 10);
+        }
+        ds.first();
+        if (once)
+            ds.enableControls();
+        settle();
+    }
+
     static void settle()
     {
         for (int i = 0; i < 3; ++i)
@@ -364,16 +382,7 @@ private slots:
         }
         Window::settle();
 
-        w.ds.disableControls();
-        w.ds.close();
-        w.ds.createDataSet();
-        for (int i = 1; i <= after; ++i) {
-            w.ds.append();
-            w.add(i * 10);
-        }
-        w.ds.first();
-        w.ds.enableControls();
-        Window::settle();
+        w.readAgain(after, true);
 
         QCOMPARE(w.grid->model()->rowCount(), after);
         QVERIFY(!editorOpen());
@@ -400,14 +409,7 @@ private slots:
         log.watch(titles);
         const auto search = [&w](int rows) {
             w.grid->clearSortMarks();
-            w.ds.close();
-            w.ds.createDataSet();
-            for (int i = 1; i <= rows; ++i) {
-                w.ds.append();
-                w.add(i * 10);
-            }
-            w.ds.first();
-            Window::settle();
+            w.readAgain(rows, false);
         };
         // as many rows as leave the bars and the row numbers' width as they were
         for (int rows : {3, 7, 1, 5})
