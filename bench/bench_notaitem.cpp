@@ -169,8 +169,10 @@ int main(int argc, char **argv)
                 }, search, show}, [&] {
                     const Provider &dsp = dm.provedor(cds);
                     QVariantMap values = dsp.params();
+                    // half the codes away from the window's: the pages it reads are not the
+                    // window's (codes a few apart share their index and data pages)
                     for (QVariant &v : values)
-                        v = 1 + int((qint64(i) * 7919 + 7) % spread);
+                        v = 1 + int((qint64(i) * 7919 + 13 + spread / 2) % spread);
                     ++i;
                     return bench::FloorSearch{dsp.sql(), values};
                 });

@@ -227,12 +227,15 @@ private:
 };
 
 // Under callgrind started with --instr-atstart=no, the instructions of one side alone:
-// BENCH_COLLECT=window or BENCH_COLLECT=floor (the cached statement's).
-inline void collect(const char *side, bool on)
+// BENCH_COLLECT=window or BENCH_COLLECT=floor (the cached statement's), of the searches whose
+// name holds BENCH_SEARCH (every search when it is not set), from the third run on (the first
+// ones also prepare the statement and lay the window out).
+inline void collect(const char *side, const char *search, int run, bool on)
 {
 #ifdef VELTO_BENCH_CALLGRIND
     static const QByteArray chosen = qgetenv("BENCH_COLLECT");
-    if (chosen != side)
+    static const QByteArray only = qgetenv("BENCH_SEARCH");
+    if (chosen != side || !QByteArray(search).contains(only) || run < 2)
         return;
     if (on)
         CALLGRIND_START_INSTRUMENTATION;
@@ -240,6 +243,8 @@ inline void collect(const char *side, bool on)
         CALLGRIND_STOP_INSTRUMENTATION;
 #else
     Q_UNUSED(side);
+    Q_UNUSED(search);
+    Q_UNUSED(run);
     Q_UNUSED(on);
 #endif
 }
@@ -287,7 +292,7 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
             QCoreApplication::processEvents();   // as between the clerk's keys
         }
         Wire before = wire();
-        collect("window", true);
+        collect("window", name, i, true);
         const double c0 = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
@@ -297,7 +302,7 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
         window.show();
         shown.push_back(double(clock.nsecsElapsed()) / 1e6);
         const double c2 = cpuSeconds();
-        collect("window", false);
+        collect("window", name, i, false);
         openCpu.push_back((c1 - c0) * 1000);
         shownCpu.push_back((c2 - c0) * 1000);
         packets += wire().out - before.out;
@@ -310,7 +315,7 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
         }
         before = wire();
         double c = cpuSeconds();
-        collect("floor", true);
+        collect("floor", name, i, true);
         cached.push_back(elapsedMs([&] {
             if (!firstStatement) {
                 cachedRows = statement->run(f.values);
@@ -321,7 +326,7 @@ inline void compareWithFloors(BareClient &bare, const char *name, int runs, doub
             cachedRows = statement->run(f.values, tr);
             tr->commit(&bare.status());
         }));
-        collect("floor", false);
+        collect("floor", name, i, false);
         cachedCpu.push_back((cpuSeconds() - c) * 1000);
         keptPackets += wire().out - before.out;
 

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <optional>
 
 namespace velto {
@@ -62,21 +63,17 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     connect(dataSet, &DataSet::currentChanged, this, &DataSetModel::followCursor);
 }
 
-// A dataset's reset (a new search, a sort, changes undone) comes to the views as its rows
-// removed and the new rows inserted, so that a grid keeps its columns and titles as they are;
-// only fields defined anew reset the model.
+// A dataset's reset (a new search, a sort, changes undone) comes to the views as the rows they
+// hold taking the new values, with only the rows beyond the shorter count removed or added, so
+// that a grid keeps its columns, titles, current cell and scroll range as they are; only fields
+// defined anew reset the model. Until the reset is done the rows read blank.
 void DataSetModel::beginReset()
 {
-    if (m_resetting)
-        return;
     m_resetting = true;
-    removeAllRows();
 }
 
 void DataSetModel::endReset()
 {
-    // a reset may come without its announcement (controls enabled in between)
-    removeAllRows();
     m_resetting = false;
     const int rows = m_dataSet ? m_dataSet->rowCount() : 0;
     const int columns = m_dataSet ? m_dataSet->fieldCount() : 0;
@@ -87,24 +84,32 @@ void DataSetModel::endReset()
         m_columns = columns;
         m_fields = fields;
         endResetModel();
-    } else if (rows > 0) {
-        QScopedValueRollback changing(m_changingRows, true);
-        beginInsertRows(QModelIndex(), 0, rows - 1);
-        m_rows = rows;
-        endInsertRows();
+    } else {
+        replaceRows(rows);
     }
     if (m_dataSet)
         followCursor(m_dataSet->recNo());
 }
 
-void DataSetModel::removeAllRows()
+// Removing every row and inserting the new ones would cost a grid its layout, its row titles
+// and its current cell twice over at every search.
+void DataSetModel::replaceRows(int rows)
 {
-    if (m_rows == 0)
-        return;
+    emit rowsAboutToBeReplaced();
     QScopedValueRollback changing(m_changingRows, true);
-    beginRemoveRows(QModelIndex(), 0, m_rows - 1);
-    m_rows = 0;
-    endRemoveRows();
+    const int kept = std::min(rows, m_rows);
+    if (rows < m_rows) {
+        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    }
+    if (kept > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, m_columns - 1));
+    if (rows > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
 }
 
 void DataSetModel::rowDataChanged(int pos)

@@ -55,6 +55,9 @@ public:
 
 signals:
     void errorOccurred(const QString &message);
+    // The rows shown are about to take a reset's rows in place: what a view has typed into
+    // one of them belongs to a row that is gone.
+    void rowsAboutToBeReplaced();
 
 protected:
     // The style of a cell, the dataset read on its row: the hook's, when there is one.
@@ -63,7 +66,7 @@ protected:
 private:
     void beginReset();
     void endReset();
-    void removeAllRows();
+    void replaceRows(int rows);
     void rowDataChanged(int pos);
     void followCursor(int pos);
 

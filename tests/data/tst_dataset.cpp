@@ -695,6 +695,62 @@ private slots:
         QCOMPARE(ds->changeCount(), 0);
     }
 
+    // A dataset read again, its rows once with a pending change and texts long enough for
+    // blocks of their own: it holds the new rows only, its texts whole, no change left to apply;
+    // a clone made before keeps the rows it shared.
+    void readAgainHoldsOnlyTheNewRows_data()
+    {
+        QTest::addColumn<bool>("cloned");
+        QTest::addRow("alone") << false;
+        QTest::addRow("beside a clone") << true;
+    }
+
+    void readAgainHoldsOnlyTheNewRows()
+    {
+        QFETCH(bool, cloned);
+        auto ds = std::make_unique<DataSet>(QStringLiteral("cdsTextos"));
+        ds->addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
+        ds->addField(FieldDef(QStringLiteral("TEXTO"), FieldType::Memo));
+        const auto read = [&ds](const QStringList &texts) {
+            ds->close();
+            ds->createDataSet();
+            for (int i = 0; i < texts.size(); ++i) {
+                ds->append();
+                ds->field(0).setValue(i + 1);
+                ds->field(1).setValue(texts[i]);
+                ds->post();
+            }
+            ds->mergeChangeLog();
+        };
+        const QString longText = QString(20000, u'L'), longest = QString(70000, u'X');
+        read({QStringLiteral("primeiro"), longText, longest, QStringLiteral("quarto")});
+        ds->first();
+        ds->edit();
+        ds->field(1).setValue(QStringLiteral("mudado"));
+        ds->post();
+        QCOMPARE(ds->changeCount(), 1);
+        std::unique_ptr<DataSet> clone = cloned ? ds->clone() : nullptr;
+
+        const QStringList again{QStringLiteral("novo"), QString(30000, u'N'), QStringLiteral("fim")};
+        read(again);
+        QCOMPARE(ds->recordCount(), 3);
+        QCOMPARE(ds->changeCount(), 0);
+        QStringList texts;
+        for (ds->first(); !ds->eof(); ds->next())
+            texts << ds->field(1).asString();
+        QCOMPARE(texts, again);
+        if (clone) {
+            QCOMPARE(clone->recordCount(), 4);
+            QCOMPARE(clone->changeCount(), 1);
+            clone->first();
+            QCOMPARE(clone->field(1).asString(), QStringLiteral("mudado"));
+            clone->next();
+            QCOMPARE(clone->field(1).asString(), longText);
+            clone->next();
+            QCOMPARE(clone->field(1).asString(), longest);
+        }
+    }
+
     void textHooksRunOnEveryWrite()
     {
         auto ds = makeRegister();

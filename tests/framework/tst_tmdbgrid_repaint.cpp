@@ -6,6 +6,7 @@
 #include "framework/grid/tmdbgrid.h"
 #include "screenpixels.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -121,6 +122,24 @@ struct Window
         if (Field *quantidade = ds.findField(QStringLiteral("QUANTIDADE")))
             quantidade->setValue(codigo % 7);
         ds.post();
+    }
+
+    // The dataset read again, its rows coded 10, 20, ...; the views told once at the end, as a
+    // window's search tells them, when `once`.
+    void readAgain(int rows, bool once)
+    {
+        if (once)
+            ds.disableControls();
+        ds.close();
+        ds.createDataSet();
+        for (int i = 1; i <= rows; ++i) {
+            ds.append();
+            add(i * 10);
+        }
+        ds.first();
+        if (once)
+            ds.enableControls();
+        settle();
     }
 
     static void settle()
@@ -315,6 +334,71 @@ private slots:
         QVERIFY(log.paints(titles) > 0);
     }
 
+    // A search run as the windows run it (the dataset closed and read again with its views told
+    // once, at the end) after the clerk put the cursor on a row's Nome, maybe typing into it:
+    // the grid shows the new rows from the first, on the dataset's row, the clerk's column kept,
+    // what was typed dropped, and the screen is a full repaint's.
+    void searchShowsItsRowsFromTheFirst_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("clicked");   // the row clicked, -1 none
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("as many rows") << 6 << 6 << 3 << QString();
+        QTest::addRow("fewer rows") << 6 << 2 << 4 << QString();
+        QTest::addRow("more rows") << 2 << 6 << 1 << QString();
+        QTest::addRow("no rows") << 6 << 0 << 2 << QString();
+        QTest::addRow("rows where there were none") << 0 << 3 << -1 << QString();
+        QTest::addRow("a grid scrolled to its end") << 40 << 40 << 39 << QString();
+        QTest::addRow("typed into a cell") << 6 << 6 << 1 << QStringLiteral("DIGITADO");
+        QTest::addRow("typed into a cell of a row gone") << 6 << 1 << 4 << QStringLiteral("DIGITADO");
+    }
+
+    void searchShowsItsRowsFromTheFirst()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, clicked);
+        QFETCH(QString, typed);
+        Window w(before);
+        const int nome = w.ds.fieldByName(QStringLiteral("NOME")).index();
+        const auto editorOpen = [&w] {
+            for (const QWidget *editor : w.grid->viewport()->findChildren<QWidget *>())
+                if (editor->isVisible())
+                    return true;
+            return false;
+        };
+        w.grid->setFocus();
+        if (clicked >= 0) {
+            const QModelIndex cell = w.grid->model()->index(clicked, nome);
+            w.grid->scrollTo(cell);
+            Window::settle();
+            QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier, w.grid->visualRect(cell).center());
+            QCOMPARE(w.ds.recNo(), clicked);
+        }
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QVERIFY(editorOpen());
+        }
+        Window::settle();
+
+        w.readAgain(after, true);
+
+        QCOMPARE(w.grid->model()->rowCount(), after);
+        QVERIFY(!editorOpen());
+        QCOMPARE(w.ds.state(), DataSetState::Browse);
+        for (int row = 0; row < after; ++row)
+            QCOMPARE(w.ds.valueAt(row, nome).toString(), QStringLiteral("LINHA %1").arg((row + 1) * 10));
+        if (after > 0) {
+            QCOMPARE(w.ds.recNo(), 0);
+            QCOMPARE(w.grid->currentIndex().row(), 0);
+            QCOMPARE(w.grid->currentIndex().column(), clicked >= 0 ? nome : 0);
+            QCOMPARE(w.grid->verticalScrollBar()->value(), 0);
+        }
+        const QImage shown = shownPixels(w.window);
+        QCOMPARE(repaintedPixels(w.window), shown);
+    }
+
     // A search gives the grid new rows: the titles stay as they were, so none is repainted,
     // unless the search cleared a sort mark. The screen shows what a full repaint shows.
     void newRowsRepaintNoTitle()
@@ -325,14 +409,7 @@ private slots:
         log.watch(titles);
         const auto search = [&w](int rows) {
             w.grid->clearSortMarks();
-            w.ds.close();
-            w.ds.createDataSet();
-            for (int i = 1; i <= rows; ++i) {
-                w.ds.append();
-                w.add(i * 10);
-            }
-            w.ds.first();
-            Window::settle();
+            w.readAgain(rows, false);
         };
         // as many rows as leave the bars and the row numbers' width as they were
         for (int rows : {3, 7, 1, 5})

@@ -31,6 +31,15 @@ public:
         m_blocks.clear();
         m_size = 0;
     }
+    // Empty, the first block's room kept for what comes next.
+    void clearKeepingFirstBlock()
+    {
+        if (m_blocks.size() > 1)
+            m_blocks.resize(1);
+        if (!m_blocks.empty())
+            m_blocks.front().clear();
+        m_size = 0;
+    }
     std::size_t memoryBytes() const
     {
         std::size_t n = m_blocks.capacity() * sizeof(std::vector<T>);

@@ -246,6 +246,22 @@ char *Column::placeText(RowId row, std::size_t length)
     return m_blocks[block].get() + offset;
 }
 
+void Column::clearRows()
+{
+    m_nulls.clearKeepingFirstBlock();
+    m_i32.clearKeepingFirstBlock();
+    m_i64.clearKeepingFirstBlock();
+    m_f64.clearKeepingFirstBlock();
+    m_u8.clearKeepingFirstBlock();
+    m_textRef.clearKeepingFirstBlock();
+    // the first text block becomes the one filled next, whatever it held
+    const bool keepFirst = !m_blocks.empty() && m_blockSizes.front() <= kTextBlock;
+    m_blocks.resize(keepFirst ? 1 : 0);
+    m_blockSizes.resize(m_blocks.size());
+    m_fillBlock = keepFirst ? 0 : kNoBlock;
+    m_blockUsed = 0;
+}
+
 void Column::setText(RowId row, QStringView text)
 {
     // encoded straight into the blocks: no allocation per value

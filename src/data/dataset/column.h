@@ -55,6 +55,8 @@ public:
     void copyCellFrom(const Column &source, RowId from, RowId to);
 
     std::size_t memoryBytes() const;
+    // No rows, the room of the first blocks kept for the rows of the next read.
+    void clearRows();
 
 private:
     void appendStorage();

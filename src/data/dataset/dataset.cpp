@@ -132,6 +132,15 @@ QList<FieldDef> DataSet::fieldDefs() const
 
 void DataSet::buildColumns()
 {
+    std::vector<Column> &columns = m_store->columns;
+    const bool same = columns.size() == m_fields.size()
+                      && std::equal(columns.begin(), columns.end(), m_fields.begin(),
+                                    [](const Column &c, const auto &f) { return c.type() == f->type(); });
+    if (same) {
+        for (Column &c : columns)
+            c.clearRows();
+        return;
+    }
     m_store->columns.clear();
     m_store->columns.reserve(m_fields.size());
     for (const auto &f : m_fields)
@@ -143,6 +152,17 @@ void DataSet::attachStore(std::shared_ptr<RowStore> store)
     detachStore();
     m_store = std::move(store);
     m_store->cursors.push_back(this);
+}
+
+// A store no clone shares is emptied where it is, so the next read finds its columns and their
+// first blocks ready (a window reads its dataset again at every search); a shared one stays
+// with the clones and this dataset takes a new one.
+void DataSet::emptyStore()
+{
+    if (m_store && m_store.use_count() == 1 && m_store->cursors.size() == 1)
+        m_store->clearRows();
+    else
+        attachStore(std::make_shared<RowStore>());
 }
 
 void DataSet::detachStore()
@@ -170,7 +190,7 @@ void DataSet::close()
         return;
     if (!quiet())
         emit aboutToReset();
-    attachStore(std::make_shared<RowStore>());
+    emptyStore();
     m_order.clear();
     m_positionsValid = false;
     m_buffer.clear();
@@ -207,7 +227,7 @@ DataSet::Loader::Loader(DataSet &dataSet) : RowWriter(dataSet)
     if (!m_dataSet.quiet())
         emit m_dataSet.aboutToReset();
     m_dataSet.m_state = DataSetState::Inactive;
-    m_dataSet.attachStore(std::make_shared<RowStore>());
+    m_dataSet.emptyStore();
     m_dataSet.buildColumns();
     m_dataSet.m_order.clear();
     m_dataSet.m_positionsValid = false;

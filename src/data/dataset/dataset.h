@@ -265,6 +265,7 @@ private:
     void newRow(int pos);
     void attachStore(std::shared_ptr<RowStore> store);
     void detachStore();
+    void emptyStore();
     void buildColumns();
     void resort(bool notifyViews);
     void sortOrder();   // m_order by the active index

@@ -73,6 +73,16 @@ struct RowStore
             originals.erase(it);
         }
     }
+    // No rows and no changes, the columns kept with the room of their first blocks.
+    void clearRows()
+    {
+        for (Column &c : columns)
+            c.clearRows();
+        states.clearKeepingFirstBlock();
+        originals.clear();
+        changeOrder.clear();
+        nextChange = 1;
+    }
     std::size_t memoryBytes() const
     {
         std::size_t n = states.memoryBytes();

@@ -64,6 +64,13 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
             });
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
+    // a cell being typed into when a search or a sort brings other rows is dropped, as a reset
+    // would drop it: committed, it would write into whichever row took that place
+    connect(m_model, &DataSetModel::rowsAboutToBeReplaced, this, [this] {
+        if (state() == QAbstractItemView::EditingState)
+            if (QWidget *editor = indexWidget(currentIndex()))
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+    });
     // Rows added repaint from the first of them down: the view would redraw every row shown
     // for each one, and a scanned line adds one. The row count reaches the view while the row
     // titles are still taking the rows in; the scroll bars follow once they are done.
