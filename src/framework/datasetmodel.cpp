@@ -84,11 +84,14 @@ void DataSetModel::endReset()
         m_columns = columns;
         m_fields = fields;
         endResetModel();
-    } else {
-        replaceRows(rows);
+        if (m_dataSet)
+            followCursor(m_dataSet->recNo());
+        return;
     }
+    replaceRows(rows);
     if (m_dataSet)
         followCursor(m_dataSet->recNo());
+    emit rowsReplaced();
 }
 
 // Removing every row and inserting the new ones would cost a grid its layout, its row titles

@@ -58,6 +58,8 @@ signals:
     // The rows shown are about to take a reset's rows in place: what a view has typed into
     // one of them belongs to a row that is gone.
     void rowsAboutToBeReplaced();
+    // They have, and the view's current row is the dataset's.
+    void rowsReplaced();
 
 protected:
     // The style of a cell, the dataset read on its row: the hook's, when there is one.

@@ -16,6 +16,7 @@
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace velto;
@@ -344,14 +345,16 @@ private slots:
         QTest::addColumn<int>("after");
         QTest::addColumn<int>("clicked");   // the row clicked, -1 none
         QTest::addColumn<QString>("typed");
-        QTest::addRow("as many rows") << 6 << 6 << 3 << QString();
-        QTest::addRow("fewer rows") << 6 << 2 << 4 << QString();
-        QTest::addRow("more rows") << 2 << 6 << 1 << QString();
-        QTest::addRow("no rows") << 6 << 0 << 2 << QString();
-        QTest::addRow("rows where there were none") << 0 << 3 << -1 << QString();
-        QTest::addRow("a grid scrolled to its end") << 40 << 40 << 39 << QString();
-        QTest::addRow("typed into a cell") << 6 << 6 << 1 << QStringLiteral("DIGITADO");
-        QTest::addRow("typed into a cell of a row gone") << 6 << 1 << 4 << QStringLiteral("DIGITADO");
+        QTest::addColumn<bool>("wheeled");   // scrolled away from the clicked row by the wheel
+        QTest::addRow("as many rows") << 6 << 6 << 3 << QString() << false;
+        QTest::addRow("fewer rows") << 6 << 2 << 4 << QString() << false;
+        QTest::addRow("more rows") << 2 << 6 << 1 << QString() << false;
+        QTest::addRow("no rows") << 6 << 0 << 2 << QString() << false;
+        QTest::addRow("rows where there were none") << 0 << 3 << -1 << QString() << false;
+        QTest::addRow("a grid scrolled to its end") << 40 << 40 << 39 << QString() << false;
+        QTest::addRow("typed into a cell") << 6 << 6 << 1 << QStringLiteral("DIGITADO") << false;
+        QTest::addRow("a grid wheeled away from its first row") << 40 << 40 << 0 << QString() << true;
+        QTest::addRow("typed into a cell of a row gone") << 6 << 1 << 4 << QStringLiteral("DIGITADO") << false;
     }
 
     void searchShowsItsRowsFromTheFirst()
@@ -360,6 +363,7 @@ private slots:
         QFETCH(int, after);
         QFETCH(int, clicked);
         QFETCH(QString, typed);
+        QFETCH(bool, wheeled);
         Window w(before);
         const int nome = w.ds.fieldByName(QStringLiteral("NOME")).index();
         const auto editorOpen = [&w] {
@@ -374,6 +378,17 @@ private slots:
             w.grid->scrollTo(cell);
             Window::settle();
             QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier, w.grid->visualRect(cell).center());
+            QCOMPARE(w.ds.recNo(), clicked);
+        }
+        if (wheeled) {
+            QScrollBar *bar = w.grid->verticalScrollBar();
+            const QPoint at = w.grid->viewport()->rect().center();
+            for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn) {
+                QWheelEvent down(at, w.grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(w.grid->viewport(), &down);
+            }
+            QCOMPARE(bar->value(), bar->maximum());
             QCOMPARE(w.ds.recNo(), clicked);
         }
         if (!typed.isEmpty()) {

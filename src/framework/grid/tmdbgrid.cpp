@@ -71,6 +71,11 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
             if (QWidget *editor = indexWidget(currentIndex()))
                 closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
+    // and the cursor's row is brought into view, as it was when the rows came anew from the top
+    connect(m_model, &DataSetModel::rowsReplaced, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
     // Rows added repaint from the first of them down: the view would redraw every row shown
     // for each one, and a scanned line adds one. The row count reaches the view while the row
     // titles are still taking the rows in; the scroll bars follow once they are done.
