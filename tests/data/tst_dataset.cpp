@@ -751,6 +751,32 @@ private slots:
         }
     }
 
+    // Closed after a large read, a dataset lets the rows' room go: only a page of rows' room
+    // is kept for the next read.
+    void closedAfterALargeReadHoldsLittle()
+    {
+        DataSet ds(QStringLiteral("cdsNumeros"));
+        for (int c = 0; c < 6; ++c)
+            ds.addField(FieldDef(QStringLiteral("N%1").arg(c), FieldType::Integer));
+        ds.createDataSet();
+        for (int r = 0; r < 10000; ++r) {
+            ds.append();
+            for (int c = 0; c < 6; ++c)
+                ds.field(c).setValue(r + c);
+            ds.post();
+        }
+        ds.mergeChangeLog();
+        const std::size_t open = ds.memoryBytes();
+        ds.close();
+        QVERIFY2(ds.memoryBytes() < open / 4, qPrintable(QStringLiteral("%1 of %2 bytes kept").arg(ds.memoryBytes()).arg(open)));
+        ds.createDataSet();
+        ds.append();
+        ds.field(0).setValue(7);
+        ds.post();
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.field(0).asInteger(), 7);
+    }
+
     void textHooksRunOnEveryWrite()
     {
         auto ds = makeRegister();

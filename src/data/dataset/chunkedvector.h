@@ -31,13 +31,16 @@ public:
         m_blocks.clear();
         m_size = 0;
     }
-    // Empty, the first block's room kept for what comes next.
-    void clearKeepingFirstBlock()
+    // Empty, the first block's room kept for what comes next when it holds no more than
+    // `keep` values (a large one is let go rather than held by an empty array).
+    void clearKeepingFirstBlock(std::size_t keep)
     {
-        if (m_blocks.size() > 1)
-            m_blocks.resize(1);
-        if (!m_blocks.empty())
-            m_blocks.front().clear();
+        if (m_blocks.empty() || m_blocks.front().capacity() > keep) {
+            clear();
+            return;
+        }
+        m_blocks.resize(1);
+        m_blocks.front().clear();
         m_size = 0;
     }
     std::size_t memoryBytes() const

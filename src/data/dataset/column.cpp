@@ -15,6 +15,7 @@ namespace velto {
 
 namespace {
 constexpr std::size_t kTextBlock = 64 * 1024;
+constexpr std::size_t kFirstTextBlock = 256;
 
 enum class Storage { I32, I64, F64, U8, Text };
 
@@ -230,7 +231,7 @@ char *Column::placeText(RowId row, std::size_t length)
     } else {
         if (m_fillBlock == kNoBlock || m_blockUsed + length > m_blockSizes[m_fillBlock]) {
             // blocks double from small up to the full size, so small datasets stay small
-            std::size_t size = m_fillBlock == kNoBlock ? 256 : std::min(m_blockSizes[m_fillBlock] * 2, kTextBlock);
+            std::size_t size = m_fillBlock == kNoBlock ? kFirstTextBlock : std::min(m_blockSizes[m_fillBlock] * 2, kTextBlock);
             while (size < length)
                 size *= 2;
             m_blocks.push_back(std::make_unique<char[]>(size));
@@ -248,14 +249,14 @@ char *Column::placeText(RowId row, std::size_t length)
 
 void Column::clearRows()
 {
-    m_nulls.clearKeepingFirstBlock();
-    m_i32.clearKeepingFirstBlock();
-    m_i64.clearKeepingFirstBlock();
-    m_f64.clearKeepingFirstBlock();
-    m_u8.clearKeepingFirstBlock();
-    m_textRef.clearKeepingFirstBlock();
-    // the first text block becomes the one filled next, whatever it held
-    const bool keepFirst = !m_blocks.empty() && m_blockSizes.front() <= kTextBlock;
+    m_nulls.clearKeepingFirstBlock(KeptRows);
+    m_i32.clearKeepingFirstBlock(KeptRows);
+    m_i64.clearKeepingFirstBlock(KeptRows);
+    m_f64.clearKeepingFirstBlock(KeptRows);
+    m_u8.clearKeepingFirstBlock(KeptRows);
+    m_textRef.clearKeepingFirstBlock(KeptRows);
+    // the first text block, when small, becomes the one filled next, whatever it held
+    const bool keepFirst = !m_blocks.empty() && m_blockSizes.front() <= kFirstTextBlock;
     m_blocks.resize(keepFirst ? 1 : 0);
     m_blockSizes.resize(m_blocks.size());
     m_fillBlock = keepFirst ? 0 : kNoBlock;

@@ -55,8 +55,10 @@ public:
     void copyCellFrom(const Column &source, RowId from, RowId to);
 
     std::size_t memoryBytes() const;
-    // No rows, the room of the first blocks kept for the rows of the next read.
+    // No rows; the room of the first blocks is kept for the rows of the next read, up to a
+    // page of rows, so a closed dataset holds little.
     void clearRows();
+    static constexpr std::size_t KeptRows = 256;
 
 private:
     void appendStorage();

@@ -78,7 +78,7 @@ struct RowStore
     {
         for (Column &c : columns)
             c.clearRows();
-        states.clearKeepingFirstBlock();
+        states.clearKeepingFirstBlock(Column::KeptRows);
         originals.clear();
         changeOrder.clear();
         nextChange = 1;
