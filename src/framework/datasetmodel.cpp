@@ -78,20 +78,20 @@ void DataSetModel::endReset()
     const int rows = m_dataSet ? m_dataSet->rowCount() : 0;
     const int columns = m_dataSet ? m_dataSet->fieldCount() : 0;
     const quint64 fields = m_dataSet ? m_dataSet->fieldsGeneration() : 0;
-    if (columns != m_columns || fields != m_fields) {
+    const bool newFields = columns != m_columns || fields != m_fields;
+    if (newFields) {
         beginResetModel();
         m_rows = rows;
         m_columns = columns;
         m_fields = fields;
         endResetModel();
-        if (m_dataSet)
-            followCursor(m_dataSet->recNo());
-        return;
+    } else {
+        replaceRows(rows);
     }
-    replaceRows(rows);
     if (m_dataSet)
         followCursor(m_dataSet->recNo());
-    emit rowsReplaced();
+    if (!newFields)
+        emit rowsReplaced();
 }
 
 // Removing every row and inserting the new ones would cost a grid its layout, its row titles

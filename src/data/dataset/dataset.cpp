@@ -132,19 +132,16 @@ QList<FieldDef> DataSet::fieldDefs() const
 
 void DataSet::buildColumns()
 {
+    // the columns of an emptied store serve fields of the same types as they are
     std::vector<Column> &columns = m_store->columns;
-    const bool same = columns.size() == m_fields.size()
-                      && std::equal(columns.begin(), columns.end(), m_fields.begin(),
-                                    [](const Column &c, const auto &f) { return c.type() == f->type(); });
-    if (same) {
-        for (Column &c : columns)
-            c.clearRows();
+    if (columns.size() == m_fields.size()
+        && std::equal(columns.begin(), columns.end(), m_fields.begin(),
+                      [](const Column &c, const auto &f) { return c.type() == f->type(); }))
         return;
-    }
-    m_store->columns.clear();
-    m_store->columns.reserve(m_fields.size());
+    columns.clear();
+    columns.reserve(m_fields.size());
     for (const auto &f : m_fields)
-        m_store->columns.emplace_back(f->type());
+        columns.emplace_back(f->type());
 }
 
 void DataSet::attachStore(std::shared_ptr<RowStore> store)

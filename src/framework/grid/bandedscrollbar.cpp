@@ -167,9 +167,8 @@ void BandedScrollBar::paintEvent(QPaintEvent *event)
         // the middle's lines drawn anew beside the kept ones must match them
         const bool tall = orientation() == Qt::Vertical;
         const int kept = deviceLine(tall ? middle.top() : middle.left());
-        const int before = deviceLine(tall ? middle.top() : middle.left()) - 1;
         const int after = deviceLine(tall ? middle.bottom() + 1 : middle.right() + 1);
-        if (!sameLine(m_drawn.image, before, kept) || !sameLine(m_drawn.image, after, kept))
+        if (!sameLine(m_drawn.image, kept - 1, kept) || !sameLine(m_drawn.image, after, kept))
             drawBands(middle, option);
     }
     m_drawn.option = option;
