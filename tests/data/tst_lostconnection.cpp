@@ -8,6 +8,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QtTest>
 
@@ -135,9 +136,9 @@ private slots:
         QFETCH(QString, said);
         fb::Connection c(m_db->params());
         c.attach();
-        std::optional<fb::Transaction> other;
+        std::unique_ptr<fb::Transaction> other;
         if (otherOpen) {
-            other.emplace(c);
+            other = velto::test::writingTransaction(c);
             kill(c.attachmentId());
         }
         fb::Services services(m_db->params());
@@ -145,7 +146,8 @@ private slots:
             services.shutdown(m_db->path(), fb::Services::ShutdownMode::Full);
         QString message;
         try {
-            fb::Transaction t(c);
+            const auto tHeld = velto::test::writingTransaction(c);
+            fb::Transaction &t = *tHeld;
         } catch (const fb::Error &e) {
             message = e.message();
         }

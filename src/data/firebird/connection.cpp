@@ -2,6 +2,7 @@
 
 #include "data/firebird/client.h"
 #include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
 
 namespace velto::fb {
 
@@ -90,11 +91,11 @@ void Connection::reconnect()
     attach();
 }
 
-qint64 Connection::execute(const QString &sql, const QVariantList &values)
+qint64 Connection::execute(const QString &sql, const QVariantList &values, const RetryPolicy &policy)
 {
     Statement s(*this, sql);
     s.setValues(values);
-    s.execute();
+    runUnitOfWork(*this, [&s](Transaction &t) { s.execute(t); }, policy);
     return s.rowsAffected();
 }
 
