@@ -77,6 +77,7 @@ private:
 
     ConnectionParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::IAttachment *m_detaching = nullptr;   // while detach() waits for the server
     quint64 m_generation = 0;
     int m_openTransactions = 0;
     bool m_lost = false;
