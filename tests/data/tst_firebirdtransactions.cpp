@@ -8,12 +8,18 @@
 
 #include <QtTest>
 
+#include <type_traits>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 
 using namespace velto;
 using velto::test::TestDatabase;
+
+// The program opens a transaction that may write only through the unit of work: there is no
+// other way to construct one (the test support's own door aside).
+static_assert(!std::is_constructible_v<fb::Transaction, fb::Connection &>);
 
 // Read-committed transactions and units of work: all or nothing, and run again when another
 // workstation wrote the same row at the same moment.
