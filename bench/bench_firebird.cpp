@@ -6,6 +6,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "spread.h"
 #include "testdatabase.h"
 
@@ -182,18 +183,19 @@ int main(int argc, char **argv)
 
         c.execute(QStringLiteral("RECREATE TABLE BI %1").arg(QLatin1String(Columns)));
         layerInsert.push_back(millis([&] {
-            fb::Transaction t(c);
             fb::Statement insert(c, QStringLiteral("INSERT INTO BI VALUES (:ID, :QTD, :BIG, :VALOR, :TAXA, :NOME, "
                                                    ":CODIGO, :DATA, :HORA, :ATIVO)"));
             QVariantList values = {0, 5, qlonglong(123456789), QVariant::fromValue(Money::fromRaw(123456)), 0.25,
                                    QStringLiteral("Revista Semanal"), QStringLiteral("ABC"), QDate(2024, 5, 1),
                                    QDateTime(QDate(2024, 5, 1), QTime(8, 30)), true};
-            for (int id = 0; id < InsertRows; ++id) {
-                values[0] = id;
-                insert.setValues(values);
-                insert.execute(t);
-            }
-            t.commit();
+            // the program's one door for writes
+            fb::runUnitOfWork(c, [&](fb::Transaction &t) {
+                for (int id = 0; id < InsertRows; ++id) {
+                    values[0] = id;
+                    insert.setValues(values);
+                    insert.execute(t);
+                }
+            });
         }));
         c.execute(QStringLiteral("RECREATE TABLE BI %1").arg(QLatin1String(Columns)));
         bareInsert.push_back(millis([&] { bare.insert(); }));

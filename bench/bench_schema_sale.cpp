@@ -15,6 +15,7 @@
 #include "isqlclient.h"
 #include "spread.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (int done = 0; done < movements;) {
-            fb::Transaction t(m_connection);
+            const auto tHeld = velto::test::writingTransaction(m_connection);
+            fb::Transaction &t = *tHeld;
             for (int i = 0; i < PerCommit && done < movements; ++i, ++done)
                 m_sale.execute(t);
             t.commit();

@@ -328,7 +328,9 @@ void TfBancoDados::aAtivarTriggerExecute()
         for (const QString &nome : triggers) {
             const QString sql = QStringLiteral("ALTER TRIGGER ") + quoteIdentifier(nome) + QStringLiteral(" ACTIVE");
             Progress(sql);
-            c.execute(sql);
+            // DDL runs once: a trigger another attachment has loaded stays in use for as long
+            // as that attachment keeps its statements, so trying again soon only makes one wait
+            c.execute(sql, {}, fb::RetryPolicy::once());
         }
     });
 }

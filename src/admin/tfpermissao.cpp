@@ -7,6 +7,7 @@
 #include "data/dataset/sqlquerytext.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/tdma/tdma.h"
 #include "framework/cursorespera.h"
 #include "framework/errorguard.h"
@@ -649,9 +650,8 @@ void TfPermissao::aAplicarExecute()
 
     cursorEspera(true);
     const auto fim = qScopeGuard([] { cursorEspera(false); });
-    {
-        // The rights row and the privileges: all or nothing.
-        fb::Transaction transacao(dmA->sqlcPrincipal);
+    // The rights row and the privileges: all or nothing.
+    fb::runUnitOfWork(dmA->sqlcPrincipal, [&](fb::Transaction &transacao) {
         for (const QString &sql : comandos)
             fb::Statement(dmA->sqlcPrincipal, sql).execute(transacao);
         if (cds.isActive() && cds.changeCount() > 0 && !cds.isEmpty()) {
@@ -663,8 +663,7 @@ void TfPermissao::aAplicarExecute()
             if (gravar.rowsAffected() != 1)
                 throw Error(QStringLiteral("Permissão não cadastrada"));
         }
-        transacao.commit();
-    }
+    });
     cds.mergeChangeLog();
     m_pendente = false;
     habilitarAplicar(false);

@@ -6,6 +6,7 @@
 #include "data/dataset/provider.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
 
@@ -269,28 +270,22 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
     TdmA::ItensEmLote lote(dm);
 
     WriteResult resultado;
-    fb::Transaction t(dm.sqlcPrincipal);
-    lote.lerEm(t);
     try {
-        ItemWriter gravacao(dm, t);
-        gravacao.header(n, resultado);
-        for (const StagedRow &l : linhas) {
-            if (progress)
-                progress(l.texto("PRODUTO_NOME"));
-            if (l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty())
-                continue;
-            gravacao.write(l, resultado);
-        }
-        t.commit();
+        // written once: the items it fills are not read again on a conflict
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
+            lote.lerEm(t);
+            ItemWriter gravacao(dm, t);
+            gravacao.header(n, resultado);
+            for (const StagedRow &l : linhas) {
+                if (progress)
+                    progress(l.texto("PRODUTO_NOME"));
+                if (l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty())
+                    continue;
+                gravacao.write(l, resultado);
+            }
+        }, fb::RetryPolicy::once());
     } catch (...) {
         // nothing of it stays: the list shows what the database holds
-        if (t.isActive()) {
-            try {
-                t.rollback();
-            } catch (const std::exception &) {
-                // the failure being thrown says more; the transaction dies with the object
-            }
-        }
         if (cds.isEditing())
             cds.cancel();
         if (resultado.written > 0)

@@ -13,6 +13,7 @@
 #include "framework/controlstates.h"
 #include "framework/dicas.h"
 #include "registerfixture.h"
+#include "tills.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -188,6 +189,50 @@ private slots:
         QCOMPARE(stored(QStringLiteral("DICAS")), QStringLiteral("N"));
         QVERIFY(!dicas());
         setDicas(true);
+    }
+
+    // Another workstation writing the settings row while the administrator confirms: the save
+    // runs again once the other commits and both changes stay; held past the retry budget,
+    // the dialog stays with what was typed, the administrator reads in Portuguese that nothing
+    // was written, and nothing was, here or in TdmA.
+    void savingBesideAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("name");   // stored afterwards
+        QTest::newRow("commits while the save waits") << 600 << "Banca Nova";
+        QTest::newRow("holds past the budget") << 9000 << "Banca Antiga";
+    }
+
+    void savingBesideAnotherWorkstation()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(QString, name);
+        TfConfigurarSistema w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::click(w.eNomeBanca);
+        QVERIFY(Clerk::retype(QStringLiteral("Banca Nova")));
+
+        velto::test::OpenTransaction other(m_fx->db().params(),
+                                           QStringLiteral("UPDATE CONFIGURAR SET CONTATO = 'Bia' WHERE ID = 1"),
+                                           std::chrono::milliseconds(holdMs), true);
+        QVERIFY(other.holding());
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        other.end();
+
+        QCOMPARE(stored(QStringLiteral("NOME_BANCA")), name);
+        QCOMPARE(stored(QStringLiteral("CONTATO")), QStringLiteral("Bia"));
+        QCOMPARE(dm().NomeBanca, name);
+        const QStringList errors = m_fx->errors();
+        if (name == u"Banca Nova") {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            QCOMPARE(w.modalResult(), int(TfBase::mrOk));
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith(QStringLiteral("Outra estação")), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(QStringLiteral("Nada foi gravado")), qPrintable(errors.first()));
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.eNomeBanca->text(), QStringLiteral("Banca Nova"));
+        }
     }
 
     void aMissingRowIsReported()

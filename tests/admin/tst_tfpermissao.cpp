@@ -4,6 +4,7 @@
 // that must never reach a statement.
 #include "rightsfixture.h"
 #include "scriptedmessages.h"
+#include "tills.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -284,6 +285,55 @@ private slots:
             QCOMPARE(msgs.shown.size(), 1);
             QCOMPARE(permite(user.name()).at(509), u'S');
             QCOMPARE(privileges(user.name()), QSet<QString>({"S|ASSUNTO|"}));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    // Another workstation writing the user's rights row while the administrator applies: the
+    // apply runs again once the other commits; held past the retry budget, the administrator
+    // reads in Portuguese that nothing was written, and neither the row nor the privilege
+    // changed, the boxes kept for another try.
+    void applyingBesideAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("commits while the apply waits") << 600 << true;
+        QTest::newRow("holds past the budget") << 9000 << false;
+    }
+
+    void applyingBesideAnotherWorkstation()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(bool, applied);
+        try {
+            ScriptedMessages msgs;
+            ServerUser user(*m_db);
+            addRights(user.name());
+            auto w = open(user.name());
+            click(*w, w->NoMenu(510));
+            click(*w, w->NoTabela("ASSUNTO", "Consultar"));
+
+            velto::test::OpenTransaction other(m_db->params(),
+                                               "UPDATE PERMISSAO SET PERMITE = PERMITE WHERE USUARIO = " + sqlText(user.name()),
+                                               std::chrono::milliseconds(holdMs), true);
+            QVERIFY(other.holding());
+            QTest::mouseClick(w->bAplicar, Qt::LeftButton);
+            other.end();
+
+            QCOMPARE(permite(user.name()).at(509), applied ? u'S' : u'N');
+            QCOMPARE(privileges(user.name()), applied ? QSet<QString>({"S|ASSUNTO|"}) : QSet<QString>());
+            if (applied) {
+                QVERIFY(msgs.shown.isEmpty());
+                QVERIFY(!w->hasPendingChanges());
+            } else {
+                QCOMPARE(msgs.shown.size(), 1);
+                QCOMPARE(msgs.shown.first().icon, Messages::Icon::Error);
+                QVERIFY2(msgs.shown.first().text.startsWith(QStringLiteral("Outra estação")), qPrintable(msgs.shown.first().text));
+                QVERIFY2(msgs.shown.first().text.contains(QStringLiteral("Nada foi gravado")), qPrintable(msgs.shown.first().text));
+                QVERIFY(w->hasPendingChanges());
+                QCOMPARE(TfPermissao::Estado(w->NoMenu(510)), int(TfPermissao::CaixaMarcada));
+            }
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }

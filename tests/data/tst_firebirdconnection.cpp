@@ -5,6 +5,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QtTest>
 
@@ -126,7 +127,8 @@ private slots:
 
         fb::setGenerator(c, QStringLiteral("SEQ_POSICAO"), 0);
         QCOMPARE(fb::currentValue(c, QStringLiteral("SEQ_POSICAO")), 0);
-        fb::Transaction t(c);
+        const auto tHeld = velto::test::writingTransaction(c);
+        fb::Transaction &t = *tHeld;
         QCOMPARE(fb::nextValue(t, QStringLiteral("SEQ_POSICAO")), 1);
         t.commit();
 
@@ -157,7 +159,8 @@ private slots:
     {
         fb::Connection c(m_db->params());
         {
-            fb::Transaction t(c);
+            const auto tHeld = velto::test::writingTransaction(c);
+            fb::Transaction &t = *tHeld;
             fb::Statement ins(c, QStringLiteral("INSERT INTO PAI VALUES (200, 200)"));
             ins.execute(t);
             kill(c.attachmentId());

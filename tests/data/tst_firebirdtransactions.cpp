@@ -4,8 +4,11 @@
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QtTest>
+
+#include <type_traits>
 
 #include <atomic>
 #include <stdexcept>
@@ -13,6 +16,10 @@
 
 using namespace velto;
 using velto::test::TestDatabase;
+
+// The program opens a transaction that may write only through the unit of work: there is no
+// other way to construct one (the test support's own door aside).
+static_assert(!std::is_constructible_v<fb::Transaction, fb::Connection &>);
 
 // Read-committed transactions and units of work: all or nothing, and run again when another
 // workstation wrote the same row at the same moment.
@@ -63,7 +70,8 @@ private slots:
         QCOMPARE(counter(c), 1);
 
         {
-            fb::Transaction t(c);
+            const auto tHeld = velto::test::writingTransaction(c);
+            fb::Transaction &t = *tHeld;
             fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = 50")).execute(t);
         }   // dropped uncommitted
         QCOMPARE(counter(c), 1);
@@ -73,7 +81,8 @@ private slots:
     {
         fb::Connection a(m_db->params());
         fb::Connection b(m_db->params());
-        fb::Transaction t(a);
+        const auto tHeld = velto::test::writingTransaction(a);
+        fb::Transaction &t = *tHeld;
         fb::Statement read(a, QStringLiteral("SELECT N FROM CONTADOR WHERE ID = 1"));
         fb::QueryResult r;
         read.fetch(t, r);
@@ -86,7 +95,8 @@ private slots:
     void concurrentIncrementsBothSucceed()
     {
         fb::Connection a(m_db->params());
-        fb::Transaction holder(a);
+        const auto holderHeld = velto::test::writingTransaction(a);
+        fb::Transaction &holder = *holderHeld;
         fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(holder);
 
         // The second workstation's unit of work waits for the row, meets an update conflict
@@ -119,7 +129,8 @@ private slots:
     void lockedRowRetriedWithinTheBudgetThenExplained()
     {
         fb::Connection a(m_db->params());
-        fb::Transaction holder(a);
+        const auto holderHeld = velto::test::writingTransaction(a);
+        fb::Transaction &holder = *holderHeld;
         fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = 100")).execute(holder);
 
         fb::ConnectionParams p = m_db->params();
@@ -165,7 +176,8 @@ private slots:
         QFETCH(bool, commitFirst);
         QFETCH(bool, commitThen);
         fb::Connection c(m_db->params());
-        fb::Transaction t(c);
+        const auto tHeld = velto::test::writingTransaction(c);
+        fb::Transaction &t = *tHeld;
         fb::Statement(c, QStringLiteral("UPDATE CONTADOR SET N = 5")).execute(t);
         commitFirst ? t.commit() : t.rollback();
         QVERIFY(!t.isActive());

@@ -7,6 +7,8 @@
 #include "data/firebird/services.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "anotherworkstation.h"
+#include "tcprelay.h"
 #include "testdatabase.h"
 
 #include <QtTest>
@@ -135,9 +137,9 @@ private slots:
         QFETCH(QString, said);
         fb::Connection c(m_db->params());
         c.attach();
-        std::optional<fb::Transaction> other;
+        std::unique_ptr<fb::Transaction> other;
         if (otherOpen) {
-            other.emplace(c);
+            other = velto::test::writingTransaction(c);
             kill(c.attachmentId());
         }
         fb::Services services(m_db->params());
@@ -145,7 +147,7 @@ private slots:
             services.shutdown(m_db->path(), fb::Services::ShutdownMode::Full);
         QString message;
         try {
-            fb::Transaction t(c);
+            const auto t = velto::test::writingTransaction(c);
         } catch (const fb::Error &e) {
             message = e.message();
         }
@@ -219,6 +221,40 @@ private slots:
     }
 
     // Killed before a given row is written (the hook runs in the apply's transaction).
+    // A detach that waits for a server that stopped answering does not hold up another thread:
+    // an interrupt returns at once, and an abandon (the statistics refresher's pause and stop,
+    // when the window closes the data module) returns at once and ends the detach's wait.
+    void detachFromAServerThatStoppedAnsweringIsAbandonedAtOnce()
+    {
+        velto::test::TcpRelay relay(m_db->params().server, quint16(m_db->params().port));
+        fb::ConnectionParams viaRelay = m_db->params();
+        viaRelay.port = relay.port();
+        fb::Connection c(viaRelay);
+        QCOMPARE(c.query(QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).rows.size(), 1);
+
+        relay.hold();
+        std::atomic_bool detached = false;
+        std::thread detaching([&] {
+            c.detach();
+            detached = true;
+        });
+        QTest::qWait(300);
+        QVERIFY2(!detached, "the detach did not wait for the server");
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { c.interruptFromAnotherThread(); }));
+        QVERIFY(returnsWithin(std::chrono::seconds(20), [&] { c.abandonFromAnotherThread(); }));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(detached, 5000);
+        detaching.join();
+        QVERIFY(!c.isAttached());
+
+        // the server itself was never stuck: it answers a connection of its own
+        fb::Connection direct(m_db->params());
+        QCOMPARE(direct.query(QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).rows.size(), 1);
+    }
+
     void killedAtEachStepOfAnApply_data()
     {
         QTest::addColumn<int>("step");

@@ -11,6 +11,7 @@
 #include "data/cadastro/exportacao.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QtTest>
 
@@ -595,7 +596,8 @@ private slots:
         ds.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Nova"));
         ds.post();
 
-        fb::Transaction other(*m_other);
+        const auto otherHeld = velto::test::writingTransaction(*m_other);
+        fb::Transaction &other = *otherHeld;
         fb::Statement(*m_other, QStringLiteral("UPDATE PRODUTO SET OBS = 'da outra' WHERE ID = 1")).execute(other);
         std::thread commitLater([&other] {
             QThread::msleep(500);   // the apply waits for the row by then
@@ -608,7 +610,8 @@ private slots:
                 failed = provider->apply(ds, tr);
             });
         } else {
-            fb::Transaction tr(*m_conn);
+            const auto trHeld = velto::test::writingTransaction(*m_conn);
+            fb::Transaction &tr = *trHeld;
             ++attempts;
             failed = provider->apply(ds, tr);
         }

@@ -7,6 +7,7 @@
 #include "datasetvalues.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "anotherworkstation.h"
 
 #include <QtTest>
 
@@ -108,7 +109,7 @@ private:
     {
         fb::Connection outra;
         conectar(outra);
-        auto transacao = std::make_unique<fb::Transaction>(outra);
+        auto transacao = velto::test::writingTransaction(outra);
         for (const auto &[sql, codigo] : inserts) {
             fb::Statement st(outra, QLatin1String(sql));
             st.setValue(0, codigo);

@@ -5,6 +5,7 @@
 #include "clerk.h"
 #include "registerfixture.h"
 #include "reportreadback.h"
+#include "tills.h"
 #include "registers/tfcliente.h"
 #include "registers/tfetiqueta.h"
 #include "framework/grid/tmdbgrid.h"
@@ -211,6 +212,46 @@ private slots:
         m_fx->exec(QStringLiteral("INSERT INTO CONFIGURAR (ID, ETIQUETA_LARGURA) VALUES (1, 99)"));
         QCOMPARE(m_fx->errors(),
                  QStringList{QStringLiteral("Não salvou a etiqueta: a configuração do sistema não foi encontrada.")});
+    }
+
+    // Another workstation writing the settings row while the clerk saves the geometry: the
+    // save runs again once the other commits and both changes stay; held past the retry
+    // budget, the clerk reads in Portuguese that nothing was saved, and nothing was.
+    void savingBesideAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("width");   // stored afterwards
+        QTest::newRow("commits while the save waits") << 600 << 64;
+        QTest::newRow("holds past the budget") << 9000 << 99;
+    }
+
+    void savingBesideAnotherWorkstation()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, width);
+        TfEtiqueta d;
+        QVERIFY(velto::test::Clerk::bringUp(&d));
+        velto::test::Clerk::click(d.eLargura);
+        QVERIFY(velto::test::Clerk::retype(QStringLiteral("64")));
+
+        velto::test::OpenTransaction other(m_fx->db().params(),
+                                           QStringLiteral("UPDATE CONFIGURAR SET NOME_BANCA = 'Outra estação' WHERE ID = 1"),
+                                           std::chrono::milliseconds(holdMs), true);
+        QVERIFY(other.holding());
+        velto::test::Clerk::rightClick(&d, QPoint(2, 2));
+        QVERIFY(velto::test::Clerk::chooseInMenu(QStringLiteral("Salvar")));
+        other.end();
+
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT ETIQUETA_LARGURA FROM CONFIGURAR")).toInt(), width);
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR")).toString(), QStringLiteral("Outra estação"));
+        const QStringList errors = m_fx->errors();
+        if (width == 64) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith(QStringLiteral("Outra estação")), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(QStringLiteral("Nada foi gravado")), qPrintable(errors.first()));
+        }
     }
 
     // The customers' list as the register holds it: an edit and a new row not applied, a

@@ -14,6 +14,7 @@
 #include "registers/tfeditora.h"
 #include "registers/tfgrupo.h"
 #include "registers/tfproduto.h"
+#include "anotherworkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -530,7 +531,7 @@ private slots:
         fb::Connection other;
         other.setParams(m_fx->db().params());
         other.attach();
-        auto transaction = std::make_unique<fb::Transaction>(other);
+        auto transaction = velto::test::writingTransaction(other);
         {
             fb::Statement st(other, QStringLiteral("INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID,"
                                                    " ASSUNTO_ID, GRUPO_ID) VALUES ('OUTRA ESTACAO', 10, 1, 1, 1, 1)"));

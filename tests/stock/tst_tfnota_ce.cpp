@@ -8,6 +8,7 @@
 #include "registerfixture.h"
 #include "stock/tfce.h"
 #include "stock/tfnota.h"
+#include "anotherworkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -459,7 +460,7 @@ private slots:
         fb::Connection other;
         other.setParams(m_fx->db().params());
         other.attach();
-        auto transaction = std::make_unique<fb::Transaction>(other);
+        auto transaction = velto::test::writingTransaction(other);
         {
             fb::Statement st(other, QStringLiteral("INSERT INTO %1 (CODIGO, CODIGOF) VALUES (13, 9999)").arg(t));
             st.execute(*transaction);

@@ -6,7 +6,9 @@
 #include "framework/datasetnavigator.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
+#include "clerk.h"
 #include "registerfixture.h"
+#include "tills.h"
 #include "stock/tfnotaitem.h"
 
 #include <QApplication>
@@ -671,6 +673,52 @@ private slots:
             delete w;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another workstation writing the invoice's header while the clerk closes its items: the
+    // close waits, runs again once the other commits and closes the header, the other's change
+    // kept; held past the retry budget, the clerk reads in Portuguese that nothing was written,
+    // and the header stays open.
+    void closingBesideAnotherWorkstation_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("commits while the close waits") << 600 << "S";
+        QTest::newRow("holds past the budget") << 9000 << "N";
+    }
+
+    void closingBesideAnotherWorkstation()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(QString, closed);
+        m_fx->exec(QStringLiteral("UPDATE NOTA SET FECHADA = 'N', OBSERVACAO = NULL WHERE ID = 400"));
+        dm().FecharNota = true;
+        auto *w = new TfNotaItem;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(velto::test::Clerk::bringUp(w));
+        velto::test::Clerk::click(w->control<QLineEdit>(QStringLiteral("eNotaCodigoDe")));
+        velto::test::Clerk::type(QStringLiteral("40"));
+        velto::test::Clerk::click(w->bPesquisar);
+        QVERIFY(cds().locate(QStringLiteral("ID"), {901}));
+
+        velto::test::OpenTransaction other(m_fx->db().params(), QStringLiteral("UPDATE NOTA SET OBSERVACAO = 'outra estação' WHERE ID = 400"),
+                                           std::chrono::milliseconds(holdMs), true);
+        QVERIFY(other.holding());
+        m_fx->messages().answers << Messages::Ok;
+        velto::test::Clerk::closeWindow(w);
+        other.end();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT FECHADA FROM NOTA WHERE ID = 400")).toString(), closed);
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT OBSERVACAO FROM NOTA WHERE ID = 400")).toString(), QStringLiteral("outra estação"));
+        const QStringList errors = m_fx->errors();
+        if (closed == u"S") {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith(QStringLiteral("Outra estação")), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(QStringLiteral("Nada foi gravado")), qPrintable(errors.first()));
+        }
     }
 
     // Every showing starts with no row, whatever the dataset held.

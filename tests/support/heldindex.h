@@ -3,6 +3,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "anotherworkstation.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +24,7 @@ public:
     HeldIndex(const fb::ConnectionParams &login, const QString &index)
         : m_connection(login)
     {
-        m_transaction = std::make_unique<fb::Transaction>(m_connection);
+        m_transaction = velto::test::writingTransaction(m_connection);
         fb::Statement(m_connection, QStringLiteral("SET STATISTICS INDEX ") + index).execute(*m_transaction);
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_mutex);

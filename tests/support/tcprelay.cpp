@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <atomic>
+
 namespace velto::test {
 
 // Knows the relay thread's object, through which every open pair of sockets is reached.
@@ -16,6 +18,7 @@ public:
     quint16 port = 0;
     QMutex mutex;
     QPointer<QObject> owner;   // lives on the relay thread; the pairs are its children
+    std::atomic_bool held{false};
 };
 
 namespace {
@@ -25,17 +28,17 @@ namespace {
 class Pair : public QObject
 {
 public:
-    Pair(qintptr descriptor, const QString &host, quint16 port, QObject *owner)
-        : QObject(owner), m_client(new QTcpSocket(this)), m_server(new QTcpSocket(this))
+    Pair(qintptr descriptor, const QString &host, quint16 port, const std::atomic_bool &held, QObject *owner)
+        : QObject(owner), m_held(held), m_client(new QTcpSocket(this)), m_server(new QTcpSocket(this))
     {
         setObjectName(QStringLiteral("relayPair"));
         m_client->setSocketDescriptor(descriptor);
         connect(m_client, &QTcpSocket::readyRead, this, [this] {
             if (m_server->state() == QAbstractSocket::ConnectedState)
-                m_server->write(m_client->readAll());
+                pass(m_client, m_server);
         });
-        connect(m_server, &QTcpSocket::connected, this, [this] { m_server->write(m_client->readAll()); });
-        connect(m_server, &QTcpSocket::readyRead, this, [this] { m_client->write(m_server->readAll()); });
+        connect(m_server, &QTcpSocket::connected, this, [this] { pass(m_client, m_server); });
+        connect(m_server, &QTcpSocket::readyRead, this, [this] { pass(m_server, m_client); });
         // A side that closes is closed on the other once what it sent has gone through.
         connect(m_client, &QTcpSocket::disconnected, this, [this] { closeAfter(m_server); });
         connect(m_server, &QTcpSocket::disconnected, this, [this] { closeAfter(m_client); });
@@ -54,6 +57,14 @@ public:
     }
 
 private:
+    // What one side sent goes to the other; held, it is dropped, as by a server that hangs.
+    void pass(QTcpSocket *from, QTcpSocket *to)
+    {
+        const QByteArray bytes = from->readAll();
+        if (!m_held)
+            to->write(bytes);
+    }
+
     void closeAfter(QTcpSocket *other)
     {
         if (other->state() == QAbstractSocket::UnconnectedState)
@@ -63,6 +74,7 @@ private:
     }
 
     bool m_cut = false;
+    const std::atomic_bool &m_held;
     QTcpSocket *m_client;
     QTcpSocket *m_server;
 };
@@ -79,7 +91,7 @@ TcpRelay::TcpRelay(const QString &host, quint16 port) : m_hub(std::make_unique<H
             QMutexLocker lock(&hub->mutex);
             hub->owner = owner;
         }
-        new Pair(descriptor, hub->host, hub->port, owner);
+        new Pair(descriptor, hub->host, hub->port, hub->held, owner);
     });
 }
 
@@ -103,6 +115,11 @@ void TcpRelay::cut()
         for (QObject *child : owner->findChildren<QObject *>(QStringLiteral("relayPair"), Qt::FindDirectChildrenOnly))
             static_cast<Pair *>(child)->cut();
     }, Qt::BlockingQueuedConnection);
+}
+
+void TcpRelay::hold()
+{
+    m_hub->held = true;
 }
 
 } // namespace velto::test

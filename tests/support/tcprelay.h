@@ -11,8 +11,9 @@ class LocalServerThread;
 // A TCP relay on 127.0.0.1 (a port of its own) to another server, such as the database
 // server: every connection made through it is passed on byte for byte until cut() ends all
 // of them at once, as a network failure does. Connections made after a cut are relayed
-// again. Runs on its own thread; cut() may be called from any thread and returns once the
-// connections are closed.
+// again. hold() makes it a server that stopped answering: the connections stay open and
+// nothing more passes either way, on them or on new ones. Runs on its own thread; cut() and hold() may be called from
+// any thread and return once they took effect.
 class TcpRelay
 {
 public:
@@ -23,6 +24,7 @@ public:
 
     quint16 port() const;
     void cut();
+    void hold();
 
 private:
     class Hub;

@@ -6,6 +6,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "anotherworkstation.h"
 
 #include <QElapsedTimer>
 
@@ -207,7 +208,8 @@ OpenTransaction::OpenTransaction(const fb::ConnectionParams &login, const QStrin
         try {
             fb::Connection connection(login);
             connection.attach();
-            fb::Transaction tr(connection);
+            const auto trHeld = velto::test::writingTransaction(connection);
+            fb::Transaction &tr = *trHeld;
             fb::Statement(connection, sql).execute(tr);
             std::unique_lock lock(m_guard);
             m_holding = true;

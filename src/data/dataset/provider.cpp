@@ -662,7 +662,7 @@ void Provider::refreshRow(DataSet &dataSet)
         return;
     if (dataSet.rowStateOf(row) != RowState::Unchanged)
         throw DataError(QStringLiteral("Aplique as alterações antes de atualizar o registro"));
-    fb::Transaction tr(m_connection);
+    fb::Transaction tr(m_connection, fb::Transaction::Access::ReadOnly);
     std::vector<std::pair<QVariant, RowValues>> values;
     try {
         values = readBack(dataSet, tr, {dataSet.rowValue(row, key->index())});

@@ -115,7 +115,7 @@ public:
     // Runs the query into the dataset. A dataset without fields gets one per column; one with
     // fields takes the columns of the same names (every data and joined field must be there).
     // A read-only transaction lets the query read and nothing else, whatever its text says.
-    void open(DataSet &dataSet, fb::Transaction::Access access = fb::Transaction::Access::ReadWrite);
+    void open(DataSet &dataSet, fb::Transaction::Access access = fb::Transaction::Access::ReadOnly);
     // The same inside the caller's transaction, which stays open, so several queries can read
     // one snapshot.
     void open(DataSet &dataSet, fb::Transaction &transaction);

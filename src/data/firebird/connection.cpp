@@ -2,6 +2,9 @@
 
 #include "data/firebird/client.h"
 #include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+
+#include <utility>
 
 namespace velto::fb {
 
@@ -39,17 +42,30 @@ void Connection::detach()
     if (!m_attachment)
         return;
     m_statements.clear();   // freed while their attachment is still there
-    const std::lock_guard guard(m_handleGuard);
-    if (m_lost) {
-        m_attachment->release();   // the socket is closed: nothing goes to the server
-    } else {
-        client::Status st;
-        m_attachment->detach(&st);
-        if (st.failed())           // lost or busy: drop our reference, the server cleans up
-            m_attachment->release();
+    Firebird::IAttachment *att = nullptr;
+    bool lost = false;
+    {
+        // The detach below waits for the server, which may not answer: it runs without the
+        // guard, so another thread can still abandon the attachment meanwhile and end the wait.
+        const std::lock_guard guard(m_handleGuard);
+        att = std::exchange(m_attachment, nullptr);
+        lost = std::exchange(m_lost, false);
+        if (!lost) {
+            att->addRef();   // kept alive for an abandon from another thread until the detach returns
+            m_detaching = att;
+        }
     }
-    m_attachment = nullptr;
-    m_lost = false;
+    if (lost) {
+        att->release();   // the socket is closed: nothing goes to the server
+        return;
+    }
+    client::Status st;
+    att->detach(&st);
+    if (st.failed())      // lost or busy: drop our reference, the server cleans up
+        att->release();
+    const std::lock_guard guard(m_handleGuard);
+    m_detaching = nullptr;
+    att->release();
 }
 
 void Connection::markLost()
@@ -78,9 +94,15 @@ void Connection::interruptFromAnotherThread()
 void Connection::cancelFromAnotherThread(int option)
 {
     const std::lock_guard guard(m_handleGuard);
+    client::Status st;   // nothing under way is no failure
+    if (m_detaching) {
+        // a detach waiting for a server that does not answer: only abandoning it ends the wait
+        if (option == fb_cancel_abort)
+            m_detaching->cancelOperation(&st, option);
+        return;
+    }
     if (!m_attachment || m_lost)
         return;
-    client::Status st;   // nothing under way is no failure
     m_attachment->cancelOperation(&st, option);
 }
 
@@ -90,11 +112,11 @@ void Connection::reconnect()
     attach();
 }
 
-qint64 Connection::execute(const QString &sql, const QVariantList &values)
+qint64 Connection::execute(const QString &sql, const QVariantList &values, const RetryPolicy &policy)
 {
     Statement s(*this, sql);
     s.setValues(values);
-    s.execute();
+    runUnitOfWork(*this, [&s](Transaction &t) { s.execute(t); }, policy);
     return s.rowsAffected();
 }
 

@@ -3,6 +3,7 @@
 #include "data/firebird/connectionparams.h"
 #include "data/firebird/rowsink.h"
 #include "data/firebird/preparedstatementcache.h"
+#include "data/firebird/unitofwork.h"
 
 #include <QVariant>
 
@@ -12,9 +13,9 @@ namespace Firebird { class IAttachment; }
 
 namespace velto::fb {
 
-// One attachment to the database. Single statements run in their own short transaction
-// (autocommit); several statements that belong together run in a Transaction or through
-// runUnitOfWork(). When the attachment turns out to be lost as a transaction starts and no
+// One attachment to the database. Single statements run in their own short transaction;
+// several statements that write together run through runUnitOfWork(), several that only read
+// in a read-only Transaction. When the attachment turns out to be lost as a transaction starts and no
 // other transaction of this connection that may write is open (a read going on has nothing to
 // lose), it is attached again once and the work goes on; a loss inside a transaction is an
 // error that says so. A lost attachment is abandoned
@@ -46,8 +47,9 @@ public:
     // attachment stays usable.
     void interruptFromAnotherThread();
 
-    // Autocommit: the statement in a transaction of its own, committed at once.
-    qint64 execute(const QString &sql, const QVariantList &values = {});
+    // A write in a unit of work of its own (see runUnitOfWork), committed at once.
+    qint64 execute(const QString &sql, const QVariantList &values = {}, const RetryPolicy &policy = {});
+    // A read in a read-only transaction of its own.
     QueryResult query(const QString &sql, const QVariantList &values = {});
     void query(const QString &sql, const QVariantList &values, RowSink &sink);
 
@@ -75,6 +77,7 @@ private:
 
     ConnectionParams m_params;
     Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::IAttachment *m_detaching = nullptr;   // while detach() waits for the server
     quint64 m_generation = 0;
     int m_openTransactions = 0;
     bool m_lost = false;

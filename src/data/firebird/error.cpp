@@ -53,6 +53,7 @@ QString unstorableText(const QVariantList &values)
 
 Error::Error(QString message, int sqlCode, QList<qint64> gdsCodes)
     : velto::Error(message)
+    , m_serverMessage(std::move(message))
     , m_sqlCode(sqlCode)
     , m_gdsCodes(std::move(gdsCodes))
 {
@@ -96,14 +97,21 @@ bool Error::isUniqueViolation() const
     return anyOf(*this, {isc_unique_key_violation, isc_no_dup});
 }
 
+Error Error::withFirstLine(const QString &line) const
+{
+    Error e(line + QStringLiteral("\n\n") + message(), m_sqlCode, m_gdsCodes);
+    e.m_serverMessage = m_serverMessage;
+    e.m_lostInTransaction = m_lostInTransaction;
+    e.m_explained = m_explained;
+    return e;
+}
+
 Error Error::inTransaction() const
 {
     if (m_lostInTransaction)
         return *this;
-    Error e(QStringLiteral("A conexão com o servidor caiu durante a transação: "
-                           "o que ela fez não foi gravado.\n\n")
-                + message(),
-            m_sqlCode, m_gdsCodes);
+    Error e = withFirstLine(QStringLiteral("A conexão com o servidor caiu durante a transação: "
+                                           "o que ela fez não foi gravado."));
     e.m_lostInTransaction = true;
     return e;
 }
@@ -119,8 +127,7 @@ Error Error::explained(const QVariantList &values) const
         first = unstorableText(values);
     if (first.isEmpty())
         return *this;
-    Error e(first + QStringLiteral("\n\n") + message(), m_sqlCode, m_gdsCodes);
-    e.m_lostInTransaction = m_lostInTransaction;
+    Error e = withFirstLine(first);
     e.m_explained = true;
     return e;
 }

@@ -31,6 +31,11 @@ public:
     // A primary or unique key refused the row (the constraint's name is in the text).
     bool isUniqueViolation() const;
 
+    // The same failure with `line` above its text (what it means to the user, in Portuguese).
+    Error withFirstLine(const QString &line) const;
+    // The server's own text, without the lines the program put above it.
+    const QString &serverMessage() const { return m_serverMessage; }
+
     // The same failure, said to have happened while a transaction was open (its work is lost).
     Error inTransaction() const;
     bool isLostInTransaction() const { return m_lostInTransaction; }
@@ -42,6 +47,7 @@ public:
     Error explained(const QVariantList &values) const;
 
 private:
+    QString m_serverMessage;
     int m_sqlCode;
     QList<qint64> m_gdsCodes;
     bool m_lostInTransaction = false;

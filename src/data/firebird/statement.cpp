@@ -5,6 +5,7 @@
 #include "data/firebird/error.h"
 #include "data/firebird/message.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 
 #include <algorithm>
 
@@ -141,7 +142,7 @@ bool Statement::isPrepared() const
 
 void Statement::prepare()
 {
-    Transaction t(m_connection);
+    Transaction t(m_connection, Transaction::Access::ReadOnly);
     prepare(t);
     t.commit();
 }
@@ -334,9 +335,7 @@ void Statement::run(Transaction &transaction, bool readReturned)
 
 void Statement::execute()
 {
-    Transaction t(m_connection);
-    execute(t);
-    t.commit();
+    runUnitOfWork(m_connection, [this](Transaction &t) { execute(t); });
 }
 
 qint64 Statement::rowsAffected()
@@ -431,7 +430,7 @@ void Statement::fetch(Transaction &transaction, RowSink &sink)
 
 void Statement::fetch(RowSink &sink)
 {
-    Transaction t(m_connection);
+    Transaction t(m_connection, Transaction::Access::ReadOnly);
     fetch(t, sink);
     t.commit();
 }

@@ -52,7 +52,7 @@ public:
     QString plan();
 
     void execute(Transaction &transaction);
-    void execute();                             // autocommit
+    void execute();                             // in a unit of work of its own
     // The rows the last execute() inserted, updated or deleted (asked of the server only when
     // wanted: it costs a round trip).
     qint64 rowsAffected();
@@ -63,7 +63,7 @@ public:
     // row its RETURNING or EXECUTE PROCEDURE gave (a sink of raw rows gets it as the client
     // left it, and returned() stays empty).
     void fetch(Transaction &transaction, RowSink &sink);
-    void fetch(RowSink &sink);                  // autocommit
+    void fetch(RowSink &sink);                  // in a read-only transaction of its own
 
 private:
     friend class Cursor;

@@ -16,8 +16,13 @@ Error lostError()
 } // namespace
 
 Transaction::Transaction(Connection &connection, Access access)
+    : Transaction(connection, access == Access::Snapshot ? Mode::Snapshot : Mode::ReadOnly)
+{
+}
+
+Transaction::Transaction(Connection &connection, Mode mode)
     : m_connection(connection)
-    , m_access(access)
+    , m_mode(mode)
 {
     // A lost attachment is attached again only when no transaction that may have written
     // still counts on it.
@@ -73,9 +78,9 @@ void Transaction::start()
 {
     m_connection.attach();
     client::Xpb tpb(Firebird::IXpbBuilder::TPB);
-    if (m_access == Access::ReadOnly)
+    if (m_mode == Mode::ReadOnly)
         tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
-    else if (m_access == Access::Snapshot)
+    else if (m_mode == Mode::Snapshot)
         tpb.tag(isc_tpb_read).tag(isc_tpb_concurrency).tag(isc_tpb_nowait);
     else
         tpb.tag(isc_tpb_write)

@@ -2,25 +2,35 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace Firebird { class ITransaction; }
+
+namespace velto::test { struct AnotherWorkstation; }
 
 namespace velto::fb {
 
 class Connection;
+struct RetryPolicy;
 
-// READ COMMITTED, record version, waiting at most the connection's lock time-out for a locked
-// row; or, for searches, read only, so that a statement can read and nothing else. Rolled back
-// when it dies uncommitted. On a lost attachment it is let go without a word to the server.
-// Only a transaction that may write holds a lost attachment: one that only reads has nothing
-// the loss could take, so the next transaction attaches again, and the reader learns of the
-// loss when it next runs a statement.
+// READ COMMITTED, record version; one that writes waits at most the connection's lock time-out
+// for a locked row. Rolled back when it dies uncommitted. On a lost attachment it is let go
+// without a word to the server. Only a transaction that may write holds a lost attachment: one
+// that only reads has nothing the loss could take, so the next transaction attaches again, and
+// the reader learns of the loss when it next runs a statement.
+//
+// Anyone may open a transaction that reads. One that writes is opened only by runUnitOfWork
+// (unitofwork.h), so every write of the program is run again on a conflict with another
+// workstation and says so in Portuguese when it gives up; the test support opens its own to
+// play another workstation in the middle of its work.
 class Transaction
 {
 public:
-    // Snapshot: read-only, and every statement sees the database as it was at the start.
-    enum class Access { ReadWrite, ReadOnly, Snapshot };
+    // ReadOnly: a statement can read and nothing else. Snapshot: read-only, and every statement
+    // sees the database as it was at the start.
+    enum class Access { ReadOnly, Snapshot };
 
-    explicit Transaction(Connection &connection, Access access = Access::ReadWrite);
+    Transaction(Connection &connection, Access access);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -38,17 +48,22 @@ public:
     Firebird::ITransaction *handle() const { return m_handle; }
 
 private:
+    friend void runUnitOfWork(Connection &, const std::function<void(Transaction &)> &, const RetryPolicy &);
+    friend struct velto::test::AnotherWorkstation;
+    enum class Mode { Write, ReadOnly, Snapshot };
     enum class State { Active, Committed, RolledBack, Lost };
+
+    Transaction(Connection &connection, Mode mode);
 
     void start();
     void finish(bool commit);
     bool attachmentGone() const;
     void abandon();
     void closed();
-    bool writes() const { return m_access == Access::ReadWrite; }
+    bool writes() const { return m_mode == Mode::Write; }
 
     Connection &m_connection;
-    const Access m_access;
+    const Mode m_mode;
     Firebird::ITransaction *m_handle = nullptr;
     quint64 m_generation = 0;
     State m_state = State::Active;

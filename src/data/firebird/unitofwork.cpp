@@ -22,8 +22,7 @@ Error gaveUp(const Error &e)
     const QString what = e.hasGdsCode(isc_lock_timeout) || e.hasGdsCode(isc_lock_conflict)
                              ? QStringLiteral("Outra estação está com o registro em uso.")
                              : QStringLiteral("Outra estação alterou o mesmo registro ao mesmo tempo.");
-    return Error(what + QStringLiteral(" Nada foi gravado: tente de novo em instantes.\n\n") + e.message(),
-                 e.sqlCode(), e.gdsCodes());
+    return e.withFirstLine(what + QStringLiteral(" Nada foi gravado: tente de novo em instantes."));
 }
 
 // The transactions of the units of work running on this thread, the innermost last.
@@ -42,7 +41,7 @@ void runUnitOfWork(Connection &connection, const std::function<void(Transaction 
     clock.start();
     qint64 ceiling = qMax<qint64>(1, policy.firstPause.count());
     for (;;) {
-        Transaction transaction(connection);
+        Transaction transaction(connection, Transaction::Mode::Write);
         try {
             {
                 unitsOfWorkRunning.push_back(&transaction);

@@ -14,8 +14,15 @@ struct RetryPolicy
     std::chrono::milliseconds budget{5000};      // no new attempt starts after this
     std::chrono::milliseconds firstPause{5};     // the pauses grow from here...
     std::chrono::milliseconds longestPause{40};  // ...up to this, each a random part of it
+
+    // A single attempt, for a command that must not run twice; a conflict still comes back in
+    // Portuguese. Say at the call why it must not.
+    static RetryPolicy once() { return RetryPolicy{std::chrono::milliseconds(0)}; }
 };
 
+// The one door for writes: the program opens a transaction that may write only here (see
+// Transaction), so no write can go around the retry and the Portuguese conflict text.
+//
 // Runs work in one transaction: committed when it returns, rolled back when it throws. When the
 // server answers with an update conflict or a lock time-out the whole work is rolled back and
 // run again after a short random pause, for as long as the policy's budget lasts; then the

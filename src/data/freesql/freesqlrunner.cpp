@@ -2,6 +2,7 @@
 
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/freesql/statementsplitter.h"
 #include "data/tdma/tdma.h"
 
@@ -18,16 +19,18 @@ void resetPosition(fb::Connection &connection)
     connection.query(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, 0 - GEN_ID(SEQ_POSICAO, 0)) FROM RDB$DATABASE"));
 }
 
+// All the statements or none, run again whole on a conflict with another workstation.
 qint64 executeAll(fb::Connection &connection, const QStringList &statements)
 {
-    fb::Transaction transaction(connection);   // rolled back when a statement throws
     qint64 affected = 0;
-    for (const QString &sql : statements) {
-        fb::Statement statement(connection, sql);
-        statement.execute(transaction);
-        affected += statement.rowsAffected();
-    }
-    transaction.commit();
+    fb::runUnitOfWork(connection, [&](fb::Transaction &transaction) {
+        affected = 0;
+        for (const QString &sql : statements) {
+            fb::Statement statement(connection, sql);
+            statement.execute(transaction);
+            affected += statement.rowsAffected();
+        }
+    });
     return affected;
 }
 
@@ -72,7 +75,8 @@ FreeSqlRun runFreeSql(TdmA &dm, const QString &text, bool alt, bool ctrl, bool f
     case FreeSqlKind::Query:
         dm.dspGenerico.clearParams();
         dm.dspGenerico.setSql(text);
-        dm.Abrir(dm.cdsGenerico);
+        // whatever the text is, it may write: a selectable block, a RETURNING
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &transaction) { dm.Abrir(dm.cdsGenerico, transaction); });
         if (fourDecimals)
             showFourDecimals(dm.cdsGenerico);
         break;

@@ -41,7 +41,7 @@ fb::Error indexGivenUp(const QString &index, const fb::Error &e)
     return fb::Error(QStringLiteral("As estatísticas do índice %1 não foram atualizadas: outra estação o alterava ao "
                                     "mesmo tempo. Tente de novo em instantes.\n\n")
                              .arg(index)
-                         + e.message(),
+                         + e.serverMessage(),
                      e.sqlCode(), e.gdsCodes());
 }
 
@@ -343,7 +343,9 @@ IndexStatisticsRefresher::Outcome IndexStatisticsRefresher::refreshIndex(const E
     const QString sql = QStringLiteral("SET STATISTICS INDEX ") + quoteIdentifier(task.name);
     entry.request->ran(sql);
     try {
-        m_connection.execute(sql);
+        // Once: an index that met a conflict goes behind the others and is tried again later
+        // (Outcome::Again), without holding up a pause or a stop meanwhile.
+        m_connection.execute(sql, {}, fb::RetryPolicy::once());
         entry.request->indexDone(task.name);
         return Outcome::Done;
     } catch (const fb::Error &e) {

@@ -119,13 +119,23 @@ DataSet *TdmA::conjunto(const QString &nome) const
 
 void TdmA::Abrir(DataSet &cds, fb::Transaction::Access acesso)
 {
+    providerToOpen(cds).open(cds, acesso);
+}
+
+void TdmA::Abrir(DataSet &cds, fb::Transaction &transacao)
+{
+    providerToOpen(cds).open(cds, transacao);
+}
+
+Provider &TdmA::providerToOpen(DataSet &cds)
+{
     const Ligacao &l = ligacao(cds);
     if (!l.sqlds) {
         // a working set takes the columns of whatever query it is given
         cds.close();
         cds.clearFields();
     }
-    l.dsp->open(cds, acesso);
+    return *l.dsp;
 }
 
 void TdmA::abrirEmPartes(DataSet &cds, std::unique_ptr<fb::Transaction> leitura)

@@ -145,7 +145,9 @@ public:
     // take the columns of each new query. A register's search reads in a read-only
     // transaction, so a saved search can only read whoever wrote it.
     void Abrir(velto::DataSet &cds,
-               velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadWrite);
+               velto::fb::Transaction::Access acesso = velto::fb::Transaction::Access::ReadOnly);
+    // The same inside the caller's transaction (a unit of work, when the query may write).
+    void Abrir(velto::DataSet &cds, velto::fb::Transaction &transacao);
     // The same, read-only, showing the first rows at once and reading the rest between turns
     // of the event loop: a register's search of many rows never freezes the window.
     void abrirEmPartes(velto::DataSet &cds, std::unique_ptr<velto::fb::Transaction> leitura = nullptr);
@@ -418,6 +420,8 @@ private:
                    velto::RememberedLookups *remembered = nullptr);
     void exigirShift() const;
     const Ligacao &ligacao(const velto::DataSet &cds) const;
+    // The provider of `cds`, a working set emptied of the last query's columns first.
+    velto::Provider &providerToOpen(velto::DataSet &cds);
     void esperar(bool ativo) const;
     void LerSenhaSMTP(const QString &guardada);
 
