@@ -10,6 +10,7 @@
 #include "framework/dicas.h"
 #include "framework/editwidth.h"
 #include "framework/errorguard.h"
+#include "framework/speedbutton.h"
 #include "framework/weblookupflow.h"
 
 #include <QAction>
@@ -110,12 +111,8 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
         l->setBuddy(buddy);
         return l;
     };
-    const auto botao = [this](QAction *a) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("sbt") + a->objectName().mid(1));
-        b->setDefaultAction(a);
-        return b;
-    };
+    // the lookups and folder pickers beside the edits: clicked, never a stop of Tab
+    const auto botao = [this](QAction *a) { return speedButton(this, QStringLiteral("sbt") + a->objectName().mid(1), a); };
 
     grid->addWidget(rotulo(QStringLiteral("&Nome Banca"), edit(eNomeBanca, "eNomeBanca", 40)), linha, 0);
     grid->addWidget(eNomeBanca, linha++, 1, 1, 5);
