@@ -17,8 +17,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -322,8 +324,18 @@ private slots:
         QVERIFY(!dm().Expurgo);
     }
 
+    // The folders as typed or picked; a named folder that is missing is only warned about, the
+    // default documents folder (the setting emptied) is made.
     void folders()
     {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
         QTemporaryDir pasta;
         const QString existente = pasta.path() + u'/';
         TfConfigurarSistema::folderChooser() = [&](QWidget *, const QString &, const QString &) { return pasta.path(); };
@@ -344,7 +356,8 @@ private slots:
         QCOMPARE(stored(QStringLiteral("PASTA_DOCUMENTOS")), QString());
         QCOMPARE(dm().PastaCE, existente);
         QCOMPARE(dm().PastaCapa, QStringLiteral("C:\\Velto\\Capa\\"));
-        QCOMPARE(dm().PastaDocumentos, PastaMeusDocumentos() + QStringLiteral("/Velto/"));
+        QCOMPARE(dm().PastaDocumentos, home.filePath(QStringLiteral("Documents/Velto/")));
+        QVERIFY(QFileInfo(dm().PastaDocumentos).isDir());
         QStringList avisos;
         for (const auto &b : boxes(Messages::Icon::Warning))
             avisos << b.caption + u'|' + b.text;
@@ -352,6 +365,7 @@ private slots:
         QVERIFY(avisos.contains(QStringLiteral("Pasta Capa|C:\\Velto\\Capa\\\nPasta não existe.")));
         QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta Nota")));
         QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta CE")));
+        QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta Documentos")));
         QCOMPARE(w.modalResult(), int(TfBase::mrOk));   // warnings do not stop the save
     }
 
