@@ -13,6 +13,7 @@
 #include "framework/controlstates.h"
 #include "framework/dicas.h"
 #include "registerfixture.h"
+#include "temporaryhome.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -328,14 +328,7 @@ private slots:
     // default documents folder (the setting emptied) is made.
     void folders()
     {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", oldHome);
-            qputenv("XDG_CONFIG_HOME", oldConfig);
-        });
+        const velto::test::TemporaryHome home;
         QTemporaryDir pasta;
         const QString existente = pasta.path() + u'/';
         TfConfigurarSistema::folderChooser() = [&](QWidget *, const QString &, const QString &) { return pasta.path(); };

@@ -12,6 +12,7 @@
 #include "reportreadback.h"
 #include "reports/customerstatement.h"
 #include "reports/tfrelatorioextratocliente.h"
+#include "temporaryhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,6 +89,18 @@ class TestTfRelatorioExtratoCliente : public QObject
     }
 
     QStringList runOnPaper(TfRelatorioExtratoCliente &d) { return velto::test::previewLines(*d.bOK); }
+
+    // The statement run with "Email" for customer 5, "Enviar email?" answered OK, the mail
+    // going through `server`.
+    void runMailed(const FakeSmtpServer &server)
+    {
+        m_fx->mailThrough(server);
+        m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
+        auto d = dialog();
+        d->cbEmail->setChecked(true);
+        d->Email = QStringLiteral("joao@x.com");
+        QVERIFY(!runOnPaper(*d).isEmpty());
+    }
 
 private slots:
     void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
@@ -301,13 +314,7 @@ private slots:
     void mailsThePdf()
     {
         FakeSmtpServer server;
-        m_fx->mailThrough(server);
-        m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
-
-        auto d = dialog();
-        d->cbEmail->setChecked(true);
-        d->Email = QStringLiteral("joao@x.com");
-        QVERIFY(!runOnPaper(*d).isEmpty());
+        runMailed(server);
         QCOMPARE(m_fx->errors(), QStringList());
         QStringList boxes;
         for (const auto &shown : m_fx->messages().shown)
@@ -343,13 +350,8 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(QString, folder);
         QFETCH(bool, mailed);
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const velto::test::TemporaryHome home;
         const auto restore = qScopeGuard([&] {
-            qputenv("HOME", oldHome);
-            qputenv("XDG_CONFIG_HOME", oldConfig);
             m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET PASTA_DOCUMENTOS = NULL WHERE ID = 1"));
             dm().PastaDocumentos = m_fx->file(QString());
             dm().NomeBanca = QStringLiteral("Banca Central");
@@ -362,13 +364,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(place));
 
         FakeSmtpServer server;
-        m_fx->mailThrough(server);
-        m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
-        auto d = dialog();
-        d->cbEmail->setChecked(true);
-        d->Email = QStringLiteral("joao@x.com");
-        QVERIFY(!runOnPaper(*d).isEmpty());
-
+        runMailed(server);
         const QString pdf = QDir(place).filePath(QStringLiteral("Extrato Cliente.pdf"));
         const QList<FakeSmtpServer::Session> sessions = server.sessions();
         if (!mailed) {
