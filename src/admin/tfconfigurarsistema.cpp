@@ -10,6 +10,7 @@
 #include "framework/dicas.h"
 #include "framework/editwidth.h"
 #include "framework/errorguard.h"
+#include "framework/speedbutton.h"
 #include "framework/weblookupflow.h"
 
 #include <QAction>
@@ -110,12 +111,8 @@ TfConfigurarSistema::TfConfigurarSistema(QWidget *parent)
         l->setBuddy(buddy);
         return l;
     };
-    const auto botao = [this](QAction *a) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("sbt") + a->objectName().mid(1));
-        b->setDefaultAction(a);
-        return b;
-    };
+    // the lookups and folder pickers beside the edits: clicked, never a stop of Tab
+    const auto botao = [this](QAction *a) { return speedButton(this, QStringLiteral("sbt") + a->objectName().mid(1), a); };
 
     grid->addWidget(rotulo(QStringLiteral("&Nome Banca"), edit(eNomeBanca, "eNomeBanca", 40)), linha, 0);
     grid->addWidget(eNomeBanca, linha++, 1, 1, 5);
@@ -535,7 +532,7 @@ void TfConfigurarSistema::aOKExecute()
         else if (n == u"PASTA_NOTA") dm.PastaNota = c.valor;
         else if (n == u"PASTA_CE") dm.PastaCE = c.valor;
         else if (n == u"PASTA_DOCUMENTOS")
-            dm.PastaDocumentos = c.valor.isEmpty() ? PastaMeusDocumentos() + QStringLiteral("/Velto/") : c.valor;
+            dm.PastaDocumentos = c.valor.isEmpty() ? defaultDocumentsFolder() : c.valor;
         else if (n == u"PASTA_CAPA") dm.PastaCapa = c.valor;
         else if (n == u"FECHAR_NOTA") dm.FecharNota = aFecharNota->isChecked();
         else if (n == u"FECHAR_CE") dm.FecharCE = aFecharCE->isChecked();
@@ -549,7 +546,10 @@ void TfConfigurarSistema::aOKExecute()
         if (n == u"PASTA_BACKUP") avisarPasta(c.valor, QStringLiteral("Pasta Backup"));
         else if (n == u"PASTA_NOTA") avisarPasta(dm.PastaNota, QStringLiteral("Pasta Nota"));
         else if (n == u"PASTA_CE") avisarPasta(dm.PastaCE, QStringLiteral("Pasta CE"));
-        else if (n == u"PASTA_DOCUMENTOS") avisarPasta(dm.PastaDocumentos, QStringLiteral("Pasta Documentos"));
+        else if (n == u"PASTA_DOCUMENTOS") {
+            makeDefaultDocumentsFolder(dm.PastaDocumentos);   // the default is made; a named one tested
+            avisarPasta(dm.PastaDocumentos, QStringLiteral("Pasta Documentos"));
+        }
         else if (n == u"PASTA_CAPA") avisarPasta(dm.PastaCapa, QStringLiteral("Pasta Capa"));
     }
     setModalResultQuietly(mrOk);

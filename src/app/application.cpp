@@ -3,6 +3,7 @@
 #include "common/log.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -41,6 +42,12 @@ void prepareApplication(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("Velto"));
     QApplication::setOrganizationName(QStringLiteral("Velto"));
     installQtTranslation(app);
+    // A label paints its mnemonic letter apart from the letters beside it, so a kerned pair
+    // there ("&Total") comes out wider than the label measured it and its last letter is cut.
+    // Labels are set without kerning: measured as they are painted.
+    QFont labels = QApplication::font("QLabel");
+    labels.setKerning(false);
+    QApplication::setFont(labels, "QLabel");
 }
 
 bool installQtTranslation(QCoreApplication &app)

@@ -5,8 +5,9 @@ class QCoreApplication;
 
 namespace velto {
 
-// What main sets on the application before the first window: its names, and Qt's own texts
-// (file dialogs, the edits' menu, standard buttons) in Brazilian Portuguese.
+// What main sets on the application before the first window: its names, Qt's own texts
+// (file dialogs, the edits' menu, standard buttons) in Brazilian Portuguese, and the labels'
+// font, which paints a label's text no wider than the label measures it.
 void prepareApplication(QApplication &app);
 
 // Installs Qt's Brazilian Portuguese translation into `app`; false, with a warning in the

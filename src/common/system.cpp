@@ -3,7 +3,9 @@
 #include "common/network_settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -143,6 +145,18 @@ QUrl mapsQuery(const QString &value)
 }
 
 } // namespace
+
+QString defaultDocumentsFolder()
+{
+    return PastaMeusDocumentos() + QStringLiteral("/Velto/");
+}
+
+bool makeDefaultDocumentsFolder(const QString &folder)
+{
+    if (QDir::cleanPath(folder) != QDir::cleanPath(defaultDocumentsFolder()))
+        return QFileInfo(folder).isDir();
+    return QDir().mkpath(folder);
+}
 
 QUrl mapUrl(const QStringList &address)
 {

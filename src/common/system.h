@@ -42,6 +42,15 @@ void AbrirRota(const QString &EnderecoOrigem, const QString &NumeroOrigem,
 
 namespace velto {
 
+// The documents folder while its setting is empty: "Velto" in the user's documents folder,
+// ending with a separator. It is the program's own, made when a file is to go there.
+QString defaultDocumentsFolder();
+
+// Makes `folder` when it is the default documents folder and missing; true when it exists
+// afterwards. A folder named in the settings is the shop's (a share not mounted, a slip of the
+// keyboard): it is left as it is.
+bool makeDefaultDocumentsFolder(const QString &folder);
+
 // The addresses AbrirMapa and AbrirRota open, on the maps site of the network settings.
 QUrl mapUrl(const QStringList &address);
 QUrl routeUrl(const QStringList &from, const QStringList &to);

@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/formats.h"
 #include "common/masks.h"
+#include "common/system.h"
 #include "data/dataset/dataset.h"
 #include "reporting/reportstatus.h"
 
@@ -117,9 +118,12 @@ void TdmR::CriarPdf(ReportSystem &RvSystem, const QString &Relatorio, const QStr
     ReportOutput output;
     output.destination = ReportOutput::Destination::File;
     output.format = ReportFormat::Pdf;
-    // A folder typed without its last separator still holds the file.
+    // A folder typed without its last separator still holds the file. The default folder is
+    // made on its first use; a folder named in the settings that is missing is reported by
+    // the writing.
     output.fileName = configuracao.pastaDocumentos.isEmpty() ? arquivo
                                                              : QDir(configuracao.pastaDocumentos).filePath(arquivo);
+    makeDefaultDocumentsFolder(configuracao.pastaDocumentos);
     // The file's name and place are fixed, so no setup window for this pass.
     try {
         RvSystem.deliver(RvSystem.generate(), output);

@@ -13,14 +13,17 @@
 #include "framework/controlstates.h"
 #include "framework/dicas.h"
 #include "registerfixture.h"
+#include "temporaryhome.h"
 #include "tills.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace velto;
@@ -366,8 +369,11 @@ private slots:
         QVERIFY(!dm().Expurgo);
     }
 
+    // The folders as typed or picked; a named folder that is missing is only warned about, the
+    // default documents folder (the setting emptied) is made.
     void folders()
     {
+        const velto::test::TemporaryHome home;
         QTemporaryDir pasta;
         const QString existente = pasta.path() + u'/';
         TfConfigurarSistema::folderChooser() = [&](QWidget *, const QString &, const QString &) { return pasta.path(); };
@@ -388,7 +394,8 @@ private slots:
         QCOMPARE(stored(QStringLiteral("PASTA_DOCUMENTOS")), QString());
         QCOMPARE(dm().PastaCE, existente);
         QCOMPARE(dm().PastaCapa, QStringLiteral("C:\\Velto\\Capa\\"));
-        QCOMPARE(dm().PastaDocumentos, PastaMeusDocumentos() + QStringLiteral("/Velto/"));
+        QCOMPARE(dm().PastaDocumentos, home.filePath(QStringLiteral("Documents/Velto/")));
+        QVERIFY(QFileInfo(dm().PastaDocumentos).isDir());
         QStringList avisos;
         for (const auto &b : boxes(Messages::Icon::Warning))
             avisos << b.caption + u'|' + b.text;
@@ -396,6 +403,7 @@ private slots:
         QVERIFY(avisos.contains(QStringLiteral("Pasta Capa|C:\\Velto\\Capa\\\nPasta não existe.")));
         QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta Nota")));
         QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta CE")));
+        QVERIFY(!avisos.join(u'\n').contains(QStringLiteral("Pasta Documentos")));
         QCOMPARE(w.modalResult(), int(TfBase::mrOk));   // warnings do not stop the save
     }
 
@@ -461,6 +469,40 @@ private slots:
         QCOMPARE(m_fx->errors(), QStringList{QStringLiteral("Digite 11 dígitos para CPF ou 14 para CNPJ")});
     }
 
+    // Tab and Shift+Tab go from edit to edit in the dialog's order, past the lookup and folder
+    // buttons beside them, and on to OK and Cancelar.
+    void tabNeverRestsOnAButton()
+    {
+        const QStringList order{
+            "eNomeBanca", "eContato", "eEndereco", "eNumero", "eComplemento", "eBairro", "eCidade", "cbUF",
+            "meCEP", "meFone1", "meFone2", "meFone3", "meCNPJ", "eIE", "eEmail", "eSite", "eMensagem1",
+            "eMensagem2", "eMensagem3", "eMensagem4", "eServidorSMTP", "eLogin", "eSenha", "ePorta", "cbSSL",
+            "ePastaBackup", "ePastaNota", "ePastaCE", "ePastaDocumentos", "ePastaCapa", "bOK", "bCancelar"};
+        TfConfigurarSistema w;
+        QVERIFY(Clerk::bringUp(&w));
+        QCOMPARE(Clerk::focused(), w.eNomeBanca);
+        for (const Qt::KeyboardModifiers way : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QStringList visited;
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                QVERIFY(Clerk::press(Qt::Key_Tab, way));
+                QWidget *at = Clerk::focused();
+                // an editable combo box's own edit is the combo box
+                if (qobject_cast<QComboBox *>(at->parentWidget()))
+                    at = at->parentWidget();
+                visited << at->objectName();
+            }
+            QStringList expected = order.mid(1) + order.mid(0, 1);
+            if (way == Qt::ShiftModifier) {
+                expected = order;
+                std::reverse(expected.begin(), expected.end());
+            }
+            QCOMPARE(visited, expected);
+        }
+        QCOMPARE(m_fx->errors(), QStringList());
+    }
+
+    // A click on the CEP and CNPJ buttons runs their lookups and leaves the keyboard in the
+    // edit; OK stores what they filled in.
     void lookupsFillAndOkWritesThem()
     {
         FakeHttpServer server;
@@ -477,13 +519,17 @@ private slots:
         m_fx->messages().answers << Messages::Ok << Messages::Ok;
 
         TfConfigurarSistema w;
-        w.show();
-        type(w.meCEP, QStringLiteral("59935000"));
-        w.aCEP->trigger();
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::click(w.meCEP);
+        QVERIFY(Clerk::retype(QStringLiteral("59935000")));
+        Clerk::click(w.findChild<QToolButton *>(QStringLiteral("sbtCEP")));
         QCOMPARE(w.eEndereco->text(), QStringLiteral("Rua Cerro Corá"));
         QCOMPARE(w.cbUF->currentText(), QStringLiteral("RN"));
-        w.aCNPJ->trigger();
+        QCOMPARE(Clerk::focused(), w.meCEP);
+        Clerk::click(w.meCNPJ);
+        Clerk::click(w.findChild<QToolButton *>(QStringLiteral("sbtCNPJ")));
         QCOMPARE(w.eNumero->text(), QStringLiteral("12345"));
+        QCOMPARE(Clerk::focused(), w.meCNPJ);
         QCOMPARE(w.meCEP->text(), QStringLiteral("13015-001"));
         QCOMPARE(w.eNomeBanca->text(), QStringLiteral("Banca Antiga"));   // the name is not copied
         ok(w);

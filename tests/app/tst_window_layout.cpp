@@ -132,10 +132,11 @@ int textRoom(const QLineEdit *e)
     return r.width() - 2 * 2;   // QLineEdit's inner margin on each side
 }
 
-// An edit inside another control (a combo box, a spin box, a grid's cell) is that control's.
-bool ownEdit(const QLineEdit *e)
+// An edit or label inside another control (a combo box, a spin box, a grid's cell, a file
+// dialog) is that control's.
+bool ownWidget(const QWidget *w)
 {
-    for (const QWidget *p = e->parentWidget(); p; p = p->parentWidget()) {
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
             || qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QFileDialog *>(p))
             return false;
@@ -143,6 +144,47 @@ bool ownEdit(const QLineEdit *e)
             break;
     }
     return true;
+}
+
+// The last column of a picture holding anything but the background (its top right pixel's
+// colour); -1 for none.
+int lastInkColumn(const QImage &picture)
+{
+    const QRgb background = picture.pixel(picture.width() - 1, 0);
+    for (int x = picture.width() - 1; x >= 0; --x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != background)
+                return x;
+    return -1;
+}
+
+// Whether a label paints its text whole. Its own measure is no proof: a mnemonic's underline
+// splits the text where it is painted, and a kerned pair across the split ("&To") comes out
+// wider than measured. So the text is painted as the label paints it, with room beside it,
+// and must end within the label.
+bool paintsWhole(const QLabel *label)
+{
+    QWidget buddy;
+    QLabel twin(label->text());
+    twin.setFont(label->font());
+    twin.setTextFormat(label->textFormat());
+    twin.setContentsMargins(label->contentsMargins());
+    twin.setMargin(label->margin());
+    twin.setIndent(label->indent());
+    twin.setFrameStyle(label->frameStyle());
+    twin.setAlignment((label->alignment() & Qt::AlignVertical_Mask) | Qt::AlignLeft);
+    if (label->buddy())
+        twin.setBuddy(&buddy);   // the mnemonic underlined, as on the window
+    twin.resize(label->width() + 200, label->height());
+    return lastInkColumn(twin.grab().toImage()) < label->width();
+}
+
+// A label of plain text on one line, the kind that is cut rather than wrapped.
+bool oneLineOfText(const QLabel *label)
+{
+    return !label->text().isEmpty() && !label->wordWrap() && label->pixmap().isNull()
+           && (label->textFormat() == Qt::PlainText
+               || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())));
 }
 
 QString describe(const QWidget *w)
@@ -156,7 +198,7 @@ QStringList faultsOnPage(QWidget *window)
     QStringList faults;
     const QList<FieldBinder *> binders = window->findChildren<FieldBinder *>();
     for (const QLineEdit *e : window->findChildren<QLineEdit *>()) {
-        if (!e->isVisible() || !ownEdit(e))
+        if (!e->isVisible() || !ownWidget(e))
             continue;
         const auto need = mustShow(e, binders);
         if (!need)
@@ -166,6 +208,11 @@ QStringList faultsOnPage(QWidget *window)
         if (textRoom(e) < wanted)
             faults << QStringLiteral("%1 shows %2 px of the %3 px its %4 characters need")
                           .arg(describe(e)).arg(textRoom(e)).arg(wanted).arg(need->first);
+    }
+    for (const QLabel *l : window->findChildren<QLabel *>()) {
+        if (l->isVisible() && ownWidget(l) && oneLineOfText(l) && !paintsWhole(l))
+            faults << QStringLiteral("the label \"%1\" (%2) is cut: %3 px wide")
+                          .arg(l->text(), describe(l)).arg(l->width());
     }
     for (const QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (!b->isVisible() || !(qobject_cast<const QPushButton *>(b) || qobject_cast<const QToolButton *>(b)))
@@ -333,9 +380,10 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
     }
 
-    // The sale window: the payment kinds in two columns, the "Total" label clear of its edit,
-    // and every column of the grid in view without scrolling sideways, also once the lines
-    // outgrow the grid and its vertical scroll bar shows.
+    // The sale window: the payment kinds in two columns, the "Total" label whole and clear of
+    // its edit, the amount paid and the figures below it whole, and every column of the grid
+    // in view without scrolling sideways, also once the lines outgrow the grid and its
+    // vertical scroll bar shows.
     void saleWindowShowsEveryColumn()
     {
         test::ScriptedMessages boxes;
@@ -366,6 +414,17 @@ private slots:
         QVERIFY(total);
         const int gap = w->eTotal->geometry().left() - total->geometry().right();
         QVERIFY2(gap >= 10, qPrintable(QStringLiteral("%1 px between \"Total\" and its edit").arg(gap)));
+
+        // the amount the customer pays, typed after F4 and left with Enter
+        QVERIFY(test::Clerk::press(Qt::Key_F4));
+        QVERIFY(test::Clerk::type(QStringLiteral("1000000")));
+        QVERIFY(test::Clerk::press(Qt::Key_Return));
+        QCOMPARE(w->eTotal->text(), QStringLiteral("1.000.000,00"));
+        QVERIFY(textRoom(w->eTotal) >= w->eTotal->fontMetrics().horizontalAdvance(w->eTotal->text()));
+        QCOMPARE(w->panelText(2), QStringLiteral("Troco 999.687,50"));
+        shoot(w, QStringLiteral("aVenda-total"));
+        const QStringList faults = faultsOnPage(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         w->close();
     }
 

@@ -1,5 +1,6 @@
 #include "common/network_settings.h"
 #include "common/system.h"
+#include "temporaryhome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,17 +108,10 @@ void TestSystem::versaoArquivoOfThisProgram()
 
 void TestSystem::pastaMeusDocumentos()
 {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    velto::test::TemporaryHome home;
     QDir(home.path()).mkpath(QStringLiteral(".config"));
-    writeFile(home, QStringLiteral(".config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Documentos/\"\n");
-    const QString folder = PastaMeusDocumentos();
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    QCOMPARE(folder, home.filePath(QStringLiteral("Documentos")));
+    writeFile(home.dir(), QStringLiteral(".config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Documentos/\"\n");
+    QCOMPARE(PastaMeusDocumentos(), home.filePath(QStringLiteral("Documentos")));
 }
 
 void TestSystem::executarComandoPassesArgumentsUntouched()

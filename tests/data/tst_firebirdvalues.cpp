@@ -118,8 +118,9 @@ private slots:
     }
 
     // What the server refuses of the values sent says so in Portuguese first, the server's own
-    // text below: a character outside WIN1252 (stored or searched for, the text named) and a
-    // value against a CHECK rule.
+    // text below: a character outside WIN1252 (stored or searched for, the text named), a
+    // value against a CHECK rule, a text longer than its column (stored or searched for, the
+    // text named) and bytes that are no text.
     void refusedValuesSayWhyInPortuguese_data()
     {
         QTest::addColumn<QString>("sql");
@@ -136,6 +137,28 @@ private slots:
         QTest::newRow("CHECK rule") << "INSERT INTO V (POSITIVO) VALUES (:X)" << QVariant(-1)
                                     << "O banco de dados recusou um valor: ele não atende a uma regra da tabela."
                                     << "CK_V_POSITIVO";
+        QTest::newRow("text longer than its column")
+            << "INSERT INTO V (VAR_) VALUES (:X)" << QVariant(QStringLiteral("Revista de Palavras Cruzadas e Passatempos"))
+            << "O texto \"Revista de Palavras Cruzadas e Passatempos\" é longo demais para o seu campo no banco "
+               "de dados: cabem 40 caracteres."
+            << "string right truncation";
+        QTest::newRow("accents counted as characters")
+            << "INSERT INTO V (FIXED) VALUES (:X)" << QVariant(QStringLiteral("Edição 1"))
+            << "O texto \"Edição 1\" é longo demais para o seu campo no banco de dados: cabem 6 caracteres."
+            << "string right truncation";
+        QTest::newRow("searched for, longer than its column")
+            << "SELECT COUNT(*) FROM V WHERE FIXED = :X" << QVariant(QString(70, u'9'))
+            << QStringLiteral("O texto \"%1…\" é longo demais para o seu campo no banco de dados: cabem 6 caracteres.")
+                   .arg(QString(60, u'9'))
+            << "string right truncation";
+        QTest::newRow("bytes that are no text") << "INSERT INTO V (VAR_) VALUES (:X)" << QVariant(QByteArray("Pre\x81o"))
+                                                << "O banco de dados recusou um texto: ele tem bytes que não formam "
+                                                   "caracteres válidos."
+                                                << "Malformed string";
+        QTest::newRow("bytes into a text blob") << "INSERT INTO V (MEMO) VALUES (:X)" << QVariant(QByteArray("\xff\xfe"))
+                                                << "O banco de dados recusou um texto: ele tem bytes que não formam "
+                                                   "caracteres válidos."
+                                                << "Malformed string";
     }
 
     void refusedValuesSayWhyInPortuguese()

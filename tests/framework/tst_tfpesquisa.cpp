@@ -311,6 +311,42 @@ private slots:
         janela.close();
     }
 
+    // A saved text whose value the database refuses shows why in Portuguese above the server's
+    // words, and changes nothing.
+    void genericRefusedTextSaysWhy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QString>("serverSays");
+        QTest::newRow("text longer than its column")
+            << "UPDATE ASSUNTO SET NOME = 'Palavras Cruzadas, Jogos e Desafios' WHERE ID = 1"
+            << "Um texto é longo demais para o seu campo no banco de dados: cabem 30 caracteres."
+            << "string right truncation";
+        QTest::newRow("bytes that are no text")
+            << "UPDATE ASSUNTO SET NOME = _UTF8 x'43C3' WHERE ID = 1"
+            << "O banco de dados recusou um texto: ele tem bytes que não formam caracteres válidos."
+            << "Malformed string";
+    }
+
+    void genericRefusedTextSaysWhy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, serverSays);
+        salvar(QStringLiteral("Recusado"), QStringLiteral("Genérico"), sql);
+        ScriptedMessages caixas;
+        TfGenerico janela;
+        janela.show();
+        escolher(janela, QStringLiteral("Recusado"));
+        disparar(janela, janela.aPesquisar);
+        QCOMPARE(caixas.shown.size(), 1);
+        const QString said = caixas.shown.first().text;
+        QVERIFY2(said.startsWith(firstLine + QStringLiteral("\n\n")), qPrintable(said));
+        QVERIFY2(said.section(QStringLiteral("\n\n"), 1).contains(serverSays), qPrintable(said));
+        QCOMPARE(escalar(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 1")).toString(), QStringLiteral("Diversos"));
+        janela.close();
+    }
+
     void genericQueryEditedAndApplied()
     {
         salvar(QStringLiteral("Lista"), QStringLiteral("Genérico"),

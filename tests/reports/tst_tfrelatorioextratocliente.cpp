@@ -12,12 +12,14 @@
 #include "reportreadback.h"
 #include "reports/customerstatement.h"
 #include "reports/tfrelatorioextratocliente.h"
+#include "temporaryhome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +89,18 @@ class TestTfRelatorioExtratoCliente : public QObject
     }
 
     QStringList runOnPaper(TfRelatorioExtratoCliente &d) { return velto::test::previewLines(*d.bOK); }
+
+    // The statement run with "Email" for customer 5, "Enviar email?" answered OK, the mail
+    // going through `server`.
+    void runMailed(const FakeSmtpServer &server)
+    {
+        m_fx->mailThrough(server);
+        m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
+        auto d = dialog();
+        d->cbEmail->setChecked(true);
+        d->Email = QStringLiteral("joao@x.com");
+        QVERIFY(!runOnPaper(*d).isEmpty());
+    }
 
 private slots:
     void initTestCase() { m_fx = std::make_unique<ReportDialogFixture>(Fixture); }
@@ -300,13 +314,7 @@ private slots:
     void mailsThePdf()
     {
         FakeSmtpServer server;
-        m_fx->mailThrough(server);
-        m_fx->messages().answers = {Messages::Ok};   // "Enviar email?"
-
-        auto d = dialog();
-        d->cbEmail->setChecked(true);
-        d->Email = QStringLiteral("joao@x.com");
-        QVERIFY(!runOnPaper(*d).isEmpty());
+        runMailed(server);
         QCOMPARE(m_fx->errors(), QStringList());
         QStringList boxes;
         for (const auto &shown : m_fx->messages().shown)
@@ -321,6 +329,58 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Extrato Cliente")), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("Saldo Atual\\s+5/7\\s+-13,50")).match(text).hasMatch(),
                  qPrintable(text));
+    }
+
+    // A fresh installation: the documents setting empty and no "Velto" in the user's documents
+    // folder. The folder is made and the PDF mailed from it. A folder named in the settings
+    // that does not exist is the shop's to put right (a share not mounted, a slip of the
+    // keyboard): it is not made, nothing is mailed, and the clerk reads which file could not
+    // be written.
+    void mailsThePdfOnAFreshInstallation_data()
+    {
+        QTest::addColumn<QString>("setting");   // the documents folder of the settings; "~" the home
+        QTest::addColumn<QString>("folder");    // where the PDF goes, in the home
+        QTest::addColumn<bool>("mailed");
+        QTest::newRow("setting empty") << "" << "Documents/Velto" << true;
+        QTest::newRow("named folder missing") << "~/Banca/PDF/" << "Banca/PDF" << false;
+    }
+
+    void mailsThePdfOnAFreshInstallation()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, folder);
+        QFETCH(bool, mailed);
+        const velto::test::TemporaryHome home;
+        const auto restore = qScopeGuard([&] {
+            m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET PASTA_DOCUMENTOS = NULL WHERE ID = 1"));
+            dm().PastaDocumentos = m_fx->file(QString());
+            dm().NomeBanca = QStringLiteral("Banca Central");
+        });
+        m_fx->exec(QStringLiteral("UPDATE CONFIGURAR SET PASTA_DOCUMENTOS = :P WHERE ID = 1"),
+                   {setting.isEmpty() ? QVariant() : QVariant(setting.replace(u'~', home.path()))});
+        dm().LerConfiguracao();   // as at the login
+        const QString place = home.filePath(folder);
+        QCOMPARE(QDir::cleanPath(dm().PastaDocumentos), place);
+        QVERIFY(!QFileInfo::exists(place));
+
+        FakeSmtpServer server;
+        runMailed(server);
+        const QString pdf = QDir(place).filePath(QStringLiteral("Extrato Cliente.pdf"));
+        const QList<FakeSmtpServer::Session> sessions = server.sessions();
+        if (!mailed) {
+            QVERIFY(!QFileInfo::exists(place));
+            QCOMPARE(sessions.size(), 0);
+            QCOMPARE(m_fx->errors(), QStringList{QStringLiteral("Não foi possível criar o arquivo ") + pdf});
+            return;
+        }
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(place).isDir());
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions.first().recipients, QStringList{"<joao@x.com>"});
+        QVERIFY(sessions.first().message.contains("filename=\"Extrato Cliente.pdf\""));
+        QVERIFY(sessions.first().message.contains("JVBERi0"));   // "%PDF-" in Base64
+        const QString text = velto::test::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Extrato Cliente")), qPrintable(text));
     }
 };
 

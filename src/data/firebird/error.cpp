@@ -3,6 +3,9 @@
 #include "common/cp1252.h"
 #include "data/firebird/client.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <array>
 
 namespace velto::fb {
@@ -31,10 +34,16 @@ QString unstorableCharacters(QStringView text)
     return out;
 }
 
-// The first line for a text the server could not turn into the database's characters.
-QString unstorableText(const QVariantList &values)
+// A text of a statement's values as a first line shows it: its start, when it is long.
+QString shownText(const QString &text)
 {
     constexpr qsizetype kShown = 60;
+    return text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
+}
+
+// The first line for a text the server could not turn into the database's characters.
+QString unstorableText(const Error &, const QVariantList &values)
+{
     for (const QVariant &v : values) {
         if (v.metaType().id() != QMetaType::QString)
             continue;
@@ -42,12 +51,63 @@ QString unstorableText(const QVariantList &values)
         const QString characters = unstorableCharacters(text);
         if (characters.isEmpty())
             continue;
-        const QString shown = text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
         return QStringLiteral("O texto \"%1\" tem caracteres que o banco de dados não aceita: %2")
-            .arg(shown, characters);
+            .arg(shownText(text), characters);
     }
     return QStringLiteral("Um texto tem caracteres que o banco de dados não aceita.");
 }
+
+// The first line for a text longer than the column or parameter it went to. The server says
+// how many characters fit and how many came ("-expected length 5, actual 12"), not which
+// column: the text is named when the statement's values show which one it was.
+QString tooLongText(const Error &e, const QVariantList &values)
+{
+    static const QRegularExpression lengths(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+    const QRegularExpressionMatch m = lengths.match(e.message());
+    if (!m.hasMatch())
+        return QStringLiteral("Um texto é longo demais para o seu campo no banco de dados.");
+    const qsizetype fits = m.captured(1).toLongLong();
+    const qsizetype came = m.captured(2).toLongLong();
+    QStringList longer;   // the texts of more characters than fit
+    qsizetype exact = -1;
+    for (const QVariant &v : values) {
+        if (v.metaType().id() != QMetaType::QString)
+            continue;
+        const QString text = v.toString();
+        const qsizetype characters = text.toUcs4().size();   // as the server counts them
+        if (characters <= fits)
+            continue;
+        if (characters == came && exact < 0)
+            exact = longer.size();
+        longer << text;
+    }
+    const QString room = fits == 1 ? QStringLiteral("cabe 1 caractere") : QStringLiteral("cabem %1 caracteres").arg(fits);
+    if (exact >= 0 || longer.size() == 1)
+        return QStringLiteral("O texto \"%1\" é longo demais para o seu campo no banco de dados: %2.")
+            .arg(shownText(longer.at(exact >= 0 ? exact : 0)), room);
+    return QStringLiteral("Um texto é longo demais para o seu campo no banco de dados: %1.").arg(room);
+}
+
+// The Portuguese first line of each refusal of what a statement sent, by the server's code;
+// the first row whose code the failure carries gives it.
+struct Explanation
+{
+    qint64 code;
+    QString (*firstLine)(const Error &, const QVariantList &values);
+};
+
+const Explanation kExplanations[] = {
+    {isc_check_constraint,
+     [](const Error &, const QVariantList &) {
+         return QStringLiteral("O banco de dados recusou um valor: ele não atende a uma regra da tabela.");
+     }},
+    {isc_transliteration_failed, unstorableText},
+    {isc_string_truncation, tooLongText},
+    {isc_malformed_string,
+     [](const Error &, const QVariantList &) {
+         return QStringLiteral("O banco de dados recusou um texto: ele tem bytes que não formam caracteres válidos.");
+     }},
+};
 
 } // namespace
 
@@ -120,14 +180,11 @@ Error Error::explained(const QVariantList &values) const
 {
     if (m_explained)
         return *this;
-    QString first;
-    if (hasGdsCode(isc_check_constraint))
-        first = QStringLiteral("O banco de dados recusou um valor: ele não atende a uma regra da tabela.");
-    else if (hasGdsCode(isc_transliteration_failed))
-        first = unstorableText(values);
-    if (first.isEmpty())
+    const auto x = std::find_if(std::begin(kExplanations), std::end(kExplanations),
+                                [this](const Explanation &x) { return hasGdsCode(x.code); });
+    if (x == std::end(kExplanations))
         return *this;
-    Error e = withFirstLine(first);
+    Error e = withFirstLine(x->firstLine(*this, values));
     e.m_explained = true;
     return e;
 }

@@ -41,8 +41,9 @@ public:
     bool isLostInTransaction() const { return m_lostInTransaction; }
 
     // The same failure with a Portuguese first line above the server's text where the server
-    // refused what the statement sent: a value against a CHECK rule of the table, or a text
-    // with characters the database cannot store (named from `values`, the statement's). Any
+    // refused what the statement sent: a value against a CHECK rule of the table, a text with
+    // characters the database cannot store, a text longer than its column (each text named
+    // from `values`, the statement's, where they show it), or bytes that are no text. Any
     // other failure as it is.
     Error explained(const QVariantList &values) const;
 

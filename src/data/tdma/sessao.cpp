@@ -79,7 +79,7 @@ bool TdmA::LerConfiguracao()
     PastaCE = texto("PASTA_CE");
     PastaDocumentos = texto("PASTA_DOCUMENTOS");
     if (PastaDocumentos.trimmed().isEmpty())
-        PastaDocumentos = PastaMeusDocumentos() + QStringLiteral("/Velto/");
+        PastaDocumentos = defaultDocumentsFolder();
     PastaCapa = texto("PASTA_CAPA");
     FecharNota = sim("FECHAR_NOTA");
     FecharCE = sim("FECHAR_CE");
