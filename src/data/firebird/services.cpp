@@ -102,11 +102,26 @@ QByteArray Services::query(const QByteArray &items, const QByteArray &send)
     return answer;
 }
 
-void Services::run(Request &request, const LineCallback &output)
+void Services::start(Request &request)
 {
     client::Status st;
     m_service->start(&st, request.length(), request.buffer());
-    st.check();
+    if (!st.failed())
+        return;
+    // A request the server ends at once is refused by the start, and the server may say the
+    // same failure again to the next question on this attachment: it is taken here, so the
+    // next request or question does not fail with this one's status.
+    try {
+        st.check();
+    } catch (const Error &) {
+        waitUntilStopped();
+        throw;
+    }
+}
+
+void Services::run(Request &request, const LineCallback &output)
+{
+    start(request);
     // The service's text comes one line per question; an empty answer that is no time-out
     // means it has finished. Its failure, if any, arrives as the status of these questions.
     // Each question waits a second at most, so a cancelled run stops soon.
@@ -151,16 +166,20 @@ void Services::waitUntilStopped()
 {
     // The server reports a failure before its work has let go of the database (a failed
     // restore still closes, and may delete, what it wrote): what the caller does next must
-    // find it done. Bounded, in case the server never says so.
+    // find it done. A question may be answered with the failure once more; the wait ends
+    // when the server answers that nothing runs. Bounded, in case the server never says so.
     const QByteArray runningItem(1, char(isc_info_svc_running));
+    int failures = 0;
     for (int i = 0; i < 200; ++i) {
         try {
             const QByteArray answer = query(runningItem);
             Reader r(answer);
             if (r.atEnd() || r.tag() != isc_info_svc_running || r.integer() == 0)
                 return;
-        } catch (const Error &) {
-            return;
+        } catch (const Error &e) {
+            if (e.isConnectionLost() || ++failures > 2)
+                return;
+            continue;
         }
         QThread::msleep(50);
     }
@@ -306,9 +325,7 @@ Services::ServerInfo Services::serverInfo()
 QStringList Services::users()
 {
     Request request(isc_action_svc_display_user);
-    client::Status st;
-    m_service->start(&st, request.length(), request.buffer());
-    st.check();
+    start(request);
 
     // The list arrives as a stream of items, possibly in several answers.
     QByteArray stream;

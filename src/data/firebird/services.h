@@ -115,6 +115,7 @@ public:
 
 private:
     class Request;
+    void start(Request &request);
     void run(Request &request, const LineCallback &output);
     QByteArray query(const QByteArray &items, const QByteArray &send = {});
 
