@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <optional>
+
 namespace velto::fb {
 
 namespace {
@@ -110,11 +112,15 @@ void Services::start(Request &request)
         return;
     // A request the server ends at once is refused by the start, and the server may say the
     // same failure again to the next question on this attachment: it is taken here, so the
-    // next request or question does not fail with this one's status.
+    // next request or question does not fail with this one's status. Said again it is whole,
+    // where the start may have caught it half written (a validation's summary without its
+    // counts).
     try {
         st.check();
-    } catch (const Error &) {
-        waitUntilStopped();
+    } catch (const Error &e) {
+        const std::optional<Error> again = waitUntilStopped();
+        if (again && again->gdsCode() == e.gdsCode())
+            throw *again;
         throw;
     }
 }
@@ -162,27 +168,30 @@ void Services::run(Request &request, const LineCallback &output)
     }
 }
 
-void Services::waitUntilStopped()
+std::optional<Error> Services::waitUntilStopped()
 {
     // The server reports a failure before its work has let go of the database (a failed
     // restore still closes, and may delete, what it wrote): what the caller does next must
     // find it done. A question may be answered with the failure once more; the wait ends
     // when the server answers that nothing runs. Bounded, in case the server never says so.
     const QByteArray runningItem(1, char(isc_info_svc_running));
+    std::optional<Error> said;
     int failures = 0;
     for (int i = 0; i < 200; ++i) {
         try {
             const QByteArray answer = query(runningItem);
             Reader r(answer);
             if (r.atEnd() || r.tag() != isc_info_svc_running || r.integer() == 0)
-                return;
+                return said;
         } catch (const Error &e) {
+            said = e;
             if (e.isConnectionLost() || ++failures > 2)
-                return;
+                return said;
             continue;
         }
         QThread::msleep(50);
     }
+    return said;
 }
 
 void Services::backup(const QString &database, const QString &backupFile, BackupOptions options,
