@@ -213,8 +213,22 @@ bool trocarAqui(Services &svc, const fb::ConnectionParams &params, const QString
     return true;
 }
 
+// The backup file holds, where the server reads it, something that is no part of a backup:
+// a damaged file (a metadata or data text it cannot take is one of the ways damage shows).
+bool backupDanificado(const fb::Error &e)
+{
+    for (const qint64 code : {isc_gbak_invalid_metadata, isc_gbak_invalid_data, isc_gbak_unk_rec_type,
+                              isc_gbak_xdr_len_expected, isc_gbak_inv_rec_len, isc_gbak_rec_len_exp,
+                              isc_gbak_exp_data_type, isc_gbak_unexp_eof, isc_gbak_bkup_corrupt,
+                              isc_gbak_decomp_len_error, isc_gbak_string_trunc})
+        if (e.hasGdsCode(code))
+            return true;
+    return false;
+}
+
 // A restore into `banco`; the server's refusal to reach the backup file or the new database's
-// folder is said in Portuguese above its own text.
+// folder, and a backup file that is none or is damaged, are said in Portuguese above its own
+// text.
 void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, const Services::RestoreSettings &ajustes,
                  const Linha &linha)
 {
@@ -228,6 +242,9 @@ void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, co
         if (e.hasGdsCode(isc_gbak_missing_bkup_desc))
             throw Error(QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n")
                             .arg(arquivo)
+                        + e.message());
+        if (backupDanificado(e))
+            throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 está danificado.\n\n").arg(arquivo)
                         + e.message());
         if (e.hasGdsCode(isc_io_create_err))
             throw Error(QStringLiteral("Não foi possível criar o banco de dados em %1: o servidor não tem acesso à "
