@@ -255,7 +255,68 @@ void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, co
     }
 }
 
+// gfix's "Summary of validation errors": the validation ran and found something.
+constexpr qint64 kValidationSummary = 335740952;
+
+// The repair options as the repair page's boxes call them, in the page's order.
+QString repairCaptions(Services::RepairOptions options)
+{
+    static const std::pair<Services::RepairOption, const char *> captions[] = {
+        {Services::RepairOption::ValidateFull, "Validate Full"},   {Services::RepairOption::ValidatePages, "Validate Pages"},
+        {Services::RepairOption::MendRecords, "Mend Records"},     {Services::RepairOption::IgnoreChecksum, "Ignore Checksum"},
+        {Services::RepairOption::KillShadows, "Kill Shadows"},
+    };
+    QStringList names;
+    for (const auto &[option, caption] : captions)
+        if (options & option)
+            names << QString::fromLatin1(caption);
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QList<Services::RepairOptions> repairRequests(Services::RepairOptions ticked)
+{
+    using O = Services::RepairOption;
+    const Services::RepairOptions ignore = ticked & O::IgnoreChecksum;
+    const Services::RepairOptions validation = ticked & (O::ValidateFull | O::ValidatePages);
+    QList<Services::RepairOptions> requests;
+    if (ticked & O::KillShadows)
+        requests << O::KillShadows;
+    if (validation)
+        requests << (validation | ignore);
+    if (ticked & O::MendRecords)
+        requests << (O::MendRecords | ignore);
+    if (ignore && !validation && !(ticked & O::MendRecords))
+        requests << ignore;
+    return requests;
+}
+
+void repair(Services &svc, const QString &database, Services::RepairOptions ticked, const Linha &linha,
+            const std::atomic_bool *cancelar)
+{
+    const QList<Services::RepairOptions> requests = repairRequests(ticked);
+    std::optional<fb::Error> found;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (cancelar && cancelar->load())
+            throw Services::Cancelled();
+        if (i > 0)
+            linha(QString());
+        linha(QStringLiteral("Pedido %1 de %2: ").arg(i + 1).arg(requests.size()) + repairCaptions(requests[i]));
+        try {
+            svc.repair(database, requests[i], linha);
+        } catch (const fb::Error &e) {
+            if (e.gdsCode() != kValidationSummary)
+                throw;
+            for (const QString &l : e.message().split(u'\n'))
+                linha(l);
+            found = e;
+        }
+    }
+    if (found)
+        throw Error(QStringLiteral("O servidor encontrou erros no banco de dados (o resumo está no Monitor).\n\n")
+                    + found->message());
+}
 
 void setTrocaLocalPermitida(bool permitida)
 {
