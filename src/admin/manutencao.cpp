@@ -213,8 +213,22 @@ bool trocarAqui(Services &svc, const fb::ConnectionParams &params, const QString
     return true;
 }
 
+// The backup file holds, where the server reads it, something that is no part of a backup:
+// a damaged file (a metadata or data text it cannot take is one of the ways damage shows).
+bool backupDanificado(const fb::Error &e)
+{
+    for (const qint64 code : {isc_gbak_invalid_metadata, isc_gbak_invalid_data, isc_gbak_unk_rec_type,
+                              isc_gbak_xdr_len_expected, isc_gbak_inv_rec_len, isc_gbak_rec_len_exp,
+                              isc_gbak_exp_data_type, isc_gbak_unexp_eof, isc_gbak_bkup_corrupt,
+                              isc_gbak_decomp_len_error, isc_gbak_string_trunc})
+        if (e.hasGdsCode(code))
+            return true;
+    return false;
+}
+
 // A restore into `banco`; the server's refusal to reach the backup file or the new database's
-// folder is said in Portuguese above its own text.
+// folder, and a backup file that is none or is damaged, are said in Portuguese above its own
+// text.
 void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, const Services::RestoreSettings &ajustes,
                  const Linha &linha)
 {
@@ -229,6 +243,9 @@ void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, co
             throw Error(QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n")
                             .arg(arquivo)
                         + e.message());
+        if (backupDanificado(e))
+            throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 está danificado.\n\n").arg(arquivo)
+                        + e.message());
         if (e.hasGdsCode(isc_io_create_err))
             throw Error(QStringLiteral("Não foi possível criar o banco de dados em %1: o servidor não tem acesso à "
                                        "pasta.\n\n")
@@ -238,7 +255,68 @@ void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, co
     }
 }
 
+// gfix's "Summary of validation errors": the validation ran and found something.
+constexpr qint64 kValidationSummary = 335740952;
+
+// The repair options as the repair page's boxes call them, in the page's order.
+QString repairCaptions(Services::RepairOptions options)
+{
+    static const std::pair<Services::RepairOption, const char *> captions[] = {
+        {Services::RepairOption::ValidateFull, "Validate Full"},   {Services::RepairOption::ValidatePages, "Validate Pages"},
+        {Services::RepairOption::MendRecords, "Mend Records"},     {Services::RepairOption::IgnoreChecksum, "Ignore Checksum"},
+        {Services::RepairOption::KillShadows, "Kill Shadows"},
+    };
+    QStringList names;
+    for (const auto &[option, caption] : captions)
+        if (options & option)
+            names << QString::fromLatin1(caption);
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QList<Services::RepairOptions> repairRequests(Services::RepairOptions ticked)
+{
+    using O = Services::RepairOption;
+    const Services::RepairOptions ignore = ticked & O::IgnoreChecksum;
+    const Services::RepairOptions validation = ticked & (O::ValidateFull | O::ValidatePages);
+    QList<Services::RepairOptions> requests;
+    if (ticked & O::KillShadows)
+        requests << O::KillShadows;
+    if (validation)
+        requests << (validation | ignore);
+    if (ticked & O::MendRecords)
+        requests << (O::MendRecords | ignore);
+    if (ignore && !validation && !(ticked & O::MendRecords))
+        requests << ignore;
+    return requests;
+}
+
+void repair(Services &svc, const QString &database, Services::RepairOptions ticked, const Linha &linha,
+            const std::atomic_bool *cancelar)
+{
+    const QList<Services::RepairOptions> requests = repairRequests(ticked);
+    std::optional<fb::Error> found;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (cancelar && cancelar->load())
+            throw Services::Cancelled();
+        if (i > 0)
+            linha(QString());
+        linha(QStringLiteral("Pedido %1 de %2: ").arg(i + 1).arg(requests.size()) + repairCaptions(requests[i]));
+        try {
+            svc.repair(database, requests[i], linha);
+        } catch (const fb::Error &e) {
+            if (e.gdsCode() != kValidationSummary)
+                throw;
+            for (const QString &l : e.message().split(u'\n'))
+                linha(l);
+            found = e;
+        }
+    }
+    if (found)
+        throw Error(QStringLiteral("O servidor encontrou erros no banco de dados (o resumo está no Monitor).\n\n")
+                    + found->message());
+}
 
 void setTrocaLocalPermitida(bool permitida)
 {

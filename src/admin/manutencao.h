@@ -3,6 +3,7 @@
 #include "data/firebird/connectionparams.h"
 #include "data/firebird/services.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -43,6 +44,22 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
 // wrote and will not use is dropped once the server has let go of it; a lost connection to
 // the server is said in Portuguese.
 void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+
+// The server requests that do the work of the repair page's ticked boxes, in the order they
+// are sent. The server refuses the mend together with a validation, and a request without
+// any option; an unavailable shadow refuses every attachment but one that only kills it.
+// So: Kill Shadows alone, first; then the validation (Validate Full, Validate Pages); then
+// the mend; Ignore Checksum goes with each of these two, and alone when neither is ticked.
+// Nothing ticked: no request.
+QList<fb::Services::RepairOptions> repairRequests(fb::Services::RepairOptions ticked);
+
+// The requests run one after the other on `svc`, each introduced in the log by its number
+// and its boxes' captions. What a validation or a mend finds wrong in the database is the
+// server's answer, not a failure of the request: it is logged and the next request runs;
+// after the last one it is thrown as an Error with a Portuguese first line. Any other
+// failure ends the repair with the server's status.
+void repair(fb::Services &svc, const QString &database, fb::Services::RepairOptions ticked, const Linha &linha,
+            const std::atomic_bool *cancelar = nullptr);
 
 // Where a restore stands, for a test to act at that moment (e.g. to cut the connection to
 // the server): before the server is asked to restore, at each line the server writes while

@@ -154,12 +154,20 @@ void TfBancoDados::aRepararExecute()
     for (const auto &[cb, opcao] : caixas)
         if (cb->isChecked())
             opcoes |= opcao;
+    // the server refuses a repair without any option: nothing is sent
+    if (manutencao::repairRequests(opcoes).isEmpty())
+        throw Error(QStringLiteral("Nenhuma opção de reparo marcada.\n\n"
+                                   "Marque ao menos uma opção em \"Configuração Avançada\" para reparar."));
     // the validation wants the database alone: this session's refresh waits meanwhile
     const auto pausa = dmA->indexStatistics().pause();
     dmA->sqlcPrincipal.detach();
     const QString banco = dmA->BancoDados;
-    comandoNoServidor(QStringLiteral("Reparar"), true, {}, [banco, opcoes](Services &svc, const ServerWork::Line &linha) {
-        svc.repair(banco, opcoes, linha);
+    const fb::ConnectionParams params = servidor();
+    executarNoServidor(QStringLiteral("Reparar"), true,
+                       [params, banco, opcoes](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
+        Services svc(params);
+        svc.setCancelFlag(cancelar);
+        manutencao::repair(svc, banco, opcoes, linha, cancelar);
     });
 }
 

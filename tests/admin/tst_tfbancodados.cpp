@@ -314,9 +314,10 @@ private slots:
         const QString naoTerminou = QStringLiteral("A restauração não terminou");
         const QString conexao = QStringLiteral("A restauração não terminou: a conexão com o servidor foi perdida.");
         const QString naoEBackup = QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n");
+        const QString danificado = QStringLiteral("Não foi possível restaurar: o backup %1 está danificado.\n\n");
         QTest::newRow("fim perdido") << "fim" << -1 << true << false << false << true << naoTerminou;
-        QTest::newRow("danificado no meio") << "meio" << -1 << true << false << false << true
-                                            << "Não foi possível restaurar o banco de dados.\n\n";
+        QTest::newRow("danificado no meio") << "meio" << -1 << true << false << false << true << danificado;
+        QTest::newRow("danificado num quarto") << "quarto" << -1 << true << false << false << true << danificado;
         QTest::newRow("arquivo vazio") << "vazio" << -1 << true << false << false << true << naoEBackup;
         QTest::newRow("bytes aleatórios") << "aleatorio" << -1 << true << false << false << true << naoEBackup;
         QTest::newRow("cancelada") << "" << -1 << true << false << false << true << "Operação cancelada pelo usuário.";
@@ -357,8 +358,8 @@ private slots:
             QByteArray bytes = bom.readAll();
             if (dano == u"fim") {
                 bytes.truncate(bytes.size() * 2 / 3);
-            } else if (dano == u"meio") {
-                bytes.replace(bytes.size() / 2, 200, QByteArray(200, char(0xA5)));
+            } else if (dano == u"meio" || dano == u"quarto") {
+                bytes.replace(bytes.size() / (dano == u"meio" ? 2 : 4), 200, QByteArray(200, char(0xA5)));
             } else if (dano == u"vazio") {
                 bytes.clear();
             } else {

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -136,6 +137,35 @@ class TestTfBancoDadosFerramentas : public QObject
     }
     static void clicarAtivarIndice(TfBancoDados &w) { clicar(w, "bAtivarIndice"); }
 
+    // The repair page's five boxes, in the page's order.
+    static QList<QCheckBox *> caixasReparo(const TfBancoDados &w)
+    {
+        return {w.cbValidateFull, w.cbValidatePages, w.cbMendRecords, w.cbIgnoreChecksum, w.cbKillShadows};
+    }
+
+    // The boxes whose captions are in `marcadas` ticked, the others not, each changed by a
+    // click on it; then "Reparar" clicked.
+    static void repararCom(TfBancoDados &w, const QStringList &marcadas)
+    {
+        abrirPagina(w, w.cbValidateFull);
+        for (QCheckBox *cb : caixasReparo(w))
+            if (cb->isChecked() != marcadas.contains(cb->text()))
+                Clerk::click(cb);
+        for (QCheckBox *cb : caixasReparo(w))
+            QCOMPARE(cb->isChecked(), marcadas.contains(cb->text()));
+        clicar(w, "bReparar");
+    }
+
+    // The log's lines that introduce a request to the server.
+    static QStringList pedidos(const QStringList &log)
+    {
+        QStringList p;
+        for (const QString &l : log)
+            if (l.startsWith(QLatin1String("Pedido ")))
+                p << l;
+        return p;
+    }
+
     int m_grupos = 0;   // the rows of GRUPO once the suite's are in
     int grupos() const { return escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).toInt(); }
 
@@ -206,6 +236,195 @@ private slots:
         confereQuadro(*w, QStringLiteral("Open"));
         QVERIFY(log(*w).contains(QStringLiteral("Open Database")));
         QCOMPARE(grupos(), m_grupos);
+    }
+
+    // Every way the repair page's boxes can be set runs: each ticked box's work is sent in
+    // the requests the server takes (it refuses the mend together with a validation), each
+    // request named in the log inside the frame; with no box ticked the administrator is
+    // told before anything reaches the server.
+    void reparoComAsCaixas_data()
+    {
+        QTest::addColumn<QStringList>("marcadas");
+        QTest::addColumn<QStringList>("esperados");   // the log's request lines
+        const QString f = QStringLiteral("Validate Full"), p = QStringLiteral("Validate Pages"),
+                      m = QStringLiteral("Mend Records"), i = QStringLiteral("Ignore Checksum"),
+                      k = QStringLiteral("Kill Shadows");
+        QTest::newRow("como a janela abre")
+            << QStringList{f, p, m, k}
+            << QStringList{"Pedido 1 de 3: Kill Shadows", "Pedido 2 de 3: Validate Full, Validate Pages",
+                           "Pedido 3 de 3: Mend Records"};
+        QTest::newRow("Validate Full") << QStringList{f} << QStringList{"Pedido 1 de 1: Validate Full"};
+        QTest::newRow("Validate Pages") << QStringList{p} << QStringList{"Pedido 1 de 1: Validate Pages"};
+        QTest::newRow("Mend Records") << QStringList{m} << QStringList{"Pedido 1 de 1: Mend Records"};
+        QTest::newRow("Ignore Checksum") << QStringList{i} << QStringList{"Pedido 1 de 1: Ignore Checksum"};
+        QTest::newRow("Kill Shadows") << QStringList{k} << QStringList{"Pedido 1 de 1: Kill Shadows"};
+        QTest::newRow("Mend Records e Ignore Checksum")
+            << QStringList{m, i} << QStringList{"Pedido 1 de 1: Mend Records, Ignore Checksum"};
+        QTest::newRow("todas")
+            << QStringList{f, p, m, i, k}
+            << QStringList{"Pedido 1 de 3: Kill Shadows", "Pedido 2 de 3: Validate Full, Validate Pages, Ignore Checksum",
+                           "Pedido 3 de 3: Mend Records, Ignore Checksum"};
+    }
+
+    void reparoComAsCaixas()
+    {
+        QFETCH(QStringList, marcadas);
+        QFETCH(QStringList, esperados);
+        auto w = abrir();
+        repararCom(*w, marcadas);
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n') + u'\n' + w->mMonitor->toPlainText()));
+        confereQuadro(*w, QStringLiteral("Reparar"));
+        QCOMPARE(pedidos(log(*w)), esperados);
+        // the database is whole and online; the program's connection comes back with "&Open"
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QCOMPARE(grupos(), m_grupos);
+        QVERIFY(!m_dm->sqlcPrincipal.isAttached());
+        clicar(*w, "bOpen");
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+    }
+
+    // Every combination of the five boxes the page allows is taken by the server: the
+    // requests of each carry every ticked option, and never the mend with a validation.
+    void todaCombinacaoDeCaixasOServidorAceita()
+    {
+        using O = Services::RepairOption;
+        const QList<O> opcoes = {O::ValidateFull, O::ValidatePages, O::MendRecords, O::IgnoreChecksum, O::KillShadows};
+        m_dm.reset();   // the validation wants the database alone
+        fb::ConnectionParams servidor = m_db->params();
+        servidor.database.clear();
+        Services svc(servidor);
+        QVERIFY(manutencao::repairRequests({}).isEmpty());
+        for (int bits = 1; bits < 32; ++bits) {
+            Services::RepairOptions marcadas;
+            for (int b = 0; b < opcoes.size(); ++b)
+                if (bits & (1 << b))
+                    marcadas |= opcoes[b];
+            const QString nome = QStringLiteral("opções 0x%1").arg(marcadas.toInt(), 2, 16, QLatin1Char('0'));
+            Services::RepairOptions enviadas;
+            for (const Services::RepairOptions pedido : manutencao::repairRequests(marcadas)) {
+                QVERIFY2(!(pedido & O::MendRecords) || !(pedido & (O::ValidateFull | O::ValidatePages)), qPrintable(nome));
+                enviadas |= pedido;
+            }
+            QVERIFY2(enviadas == marcadas, qPrintable(nome));
+            QStringList linhas;
+            try {
+                manutencao::repair(svc, m_db->path(), marcadas, [&](const QString &l) { linhas << l; });
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(nome + u' ' + QString::fromUtf8(e.what()) + u'\n' + linhas.join(u'\n')));
+            }
+        }
+        QCOMPARE(grupos(), m_grupos);
+    }
+
+    void reparoSemCaixaMarcadaNaoPedeNada()
+    {
+        auto w = abrir();
+        w->mMonitor->setPlainText(QStringLiteral("o log de antes"));
+        repararCom(*w, {});
+        QCOMPARE(erros(), QStringList{QStringLiteral("Nenhuma opção de reparo marcada.\n\n"
+                                                      "Marque ao menos uma opção em \"Configuração Avançada\" para reparar.")});
+        // nothing reached the server: no frame, and the program's connection was not closed for it
+        QCOMPARE(w->mMonitor->toPlainText(), QStringLiteral("o log de antes"));
+        QCOMPARE(w->pcBancoDados->currentWidget(), w->tsReparar);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT COUNT(*) FROM GRUPO")).rows[0][0].toInt(), m_grupos);
+    }
+
+    // By the keyboard alone: the page by its Alt key, the boxes by Tab and Space, the button
+    // by Space once Tab has reached it.
+    void reparoPeloTeclado()
+    {
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        QVERIFY(Clerk::press(Qt::Key_E, Qt::AltModifier));
+        QCOMPARE(w->pcBancoDados->currentWidget(), w->tsReparar);
+        // Mend Records and Ignore Checksum: the other three unticked
+        const QSet<QCheckBox *> marcar = {w->cbMendRecords, w->cbIgnoreChecksum};
+        QWidget *botao = w->findChild<QPushButton *>(QStringLiteral("bReparar"));
+        for (int passo = 0; passo < 20 && Clerk::focused() != botao; ++passo) {
+            if (auto *cb = qobject_cast<QCheckBox *>(Clerk::focused()); cb && cb->isChecked() != marcar.contains(cb))
+                QVERIFY(Clerk::press(Qt::Key_Space));
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+        }
+        QCOMPARE(Clerk::focused(), botao);
+        for (QCheckBox *cb : caixasReparo(*w))
+            QCOMPARE(cb->isChecked(), marcar.contains(cb));
+        QVERIFY(Clerk::press(Qt::Key_Space));
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Reparar"));
+        QCOMPARE(pedidos(log(*w)), QStringList{QStringLiteral("Pedido 1 de 1: Mend Records, Ignore Checksum")});
+    }
+
+    // On a database with a damaged record: the validation's findings are logged and the mend
+    // still runs after them; the mend is what takes the damaged record out of the table's rows,
+    // a validation alone leaves it there.
+    void reparoDeRegistroDanificado_data()
+    {
+        QTest::addColumn<QStringList>("marcadas");   // empty: as the window shows them
+        QTest::addColumn<QStringList>("esperados");
+        QTest::addColumn<int>("linhas");             // the table's rows afterwards
+        QTest::newRow("como a janela abre")
+            << QStringList()
+            << QStringList{"Pedido 1 de 3: Kill Shadows", "Pedido 2 de 3: Validate Full, Validate Pages",
+                           "Pedido 3 de 3: Mend Records"}
+            << 49;
+        QTest::newRow("Validate Full") << QStringList{"Validate Full"} << QStringList{"Pedido 1 de 1: Validate Full"} << 50;
+        QTest::newRow("Mend Records") << QStringList{"Mend Records"} << QStringList{"Pedido 1 de 1: Mend Records"} << 49;
+    }
+
+    void reparoDeRegistroDanificado()
+    {
+        QFETCH(QStringList, marcadas);
+        QFETCH(QStringList, esperados);
+        QFETCH(int, linhas);
+        m_dm.reset();
+        TestDatabase danificado;
+        danificado.isql(QStringLiteral(
+            "CREATE TABLE DANO (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(30));\nCOMMIT;\n"
+            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50) DO BEGIN"
+            " INSERT INTO DANO (ID, N) VALUES (:I, 'ZQZQZQ' || (1000 + :I)); I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n"));
+        const auto contar = [&danificado] {
+            fb::Connection c(danificado.params());
+            return c.query(QStringLiteral("SELECT COUNT(*) FROM DANO")).rows[0][0].toInt();
+        };
+        QCOMPARE(contar(), 50);
+        {
+            // nobody is attached: the server has closed the file, and reads the damage from it
+            QFile arquivo(danificado.path());
+            QVERIFY(arquivo.open(QIODevice::ReadWrite));
+            const qint64 registro = arquivo.readAll().indexOf("ZQZQZQ1020");
+            QVERIFY(registro > 0);
+            QVERIFY(arquivo.seek(registro - 12));
+            QCOMPARE(arquivo.write(QByteArray(4, char(0xFF))), 4);
+        }
+        m_dm = std::make_unique<TdmA>();
+        danificado.fillLogin(*m_dm);
+        m_dm->Conectar();
+        auto w = abrir();
+        if (marcadas.isEmpty())
+            clicar(*w, "bReparar");
+        else
+            repararCom(*w, marcadas);
+        const QStringList l = log(*w);
+        QCOMPARE(pedidos(l), esperados);
+        QVERIFY2(erros().size() == 1
+                     && erros().first().startsWith(QStringLiteral("O servidor encontrou erros no banco de dados")),
+                 qPrintable(erros().join(u'\n')));
+        // each request's findings in the log, whole, after its line and before the next one
+        for (qsizetype n = 0; n < esperados.size(); ++n) {
+            if (esperados[n].endsWith(QLatin1String("Kill Shadows")))
+                continue;
+            const qsizetype onde = l.indexOf(esperados[n]);
+            const qsizetype proximo = n + 1 < esperados.size() ? l.indexOf(esperados[n + 1]) : l.size();
+            const QStringList achados = l.mid(onde, proximo - onde);
+            QVERIFY2(achados.contains(QStringLiteral("Summary of validation errors")), qPrintable(l.join(u'\n')));
+            QVERIFY2(std::any_of(achados.cbegin(), achados.cend(),
+                                 [](const QString &a) { return a.contains(QLatin1String("Number of record level errors")); }),
+                     qPrintable(l.join(u'\n')));
+        }
+        w.reset();
+        m_dm.reset();
+        QCOMPARE(contar(), linhas);
     }
 
     void pageBuffersESweep_data()
@@ -499,13 +718,6 @@ private slots:
         auto w = abrir();
         if (botao == QLatin1String("bCompactar"))
             m_caixas->answers << Messages::Ok;
-        if (botao == QLatin1String("bReparar")) {
-            // a validation alone, as the repair test runs it
-            abrirPagina(*w, w->cbMendRecords);
-            Clerk::click(w->cbMendRecords);
-            Clerk::click(w->cbKillShadows);
-            QVERIFY(!w->cbMendRecords->isChecked() && !w->cbKillShadows->isChecked());
-        }
         clicar(*w, qPrintable(botao));
         QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
         QCOMPARE(log(*w).value(0), primeiraLinha);

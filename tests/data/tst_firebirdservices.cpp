@@ -110,6 +110,44 @@ private slots:
         QVERIFY(!svc.serverInfo().serverVersion.isEmpty());
     }
 
+    // A request the server ends at once (often already at its start) leaves no status for
+    // the next question or request on the same service manager: rounds of a failed request
+    // followed at once by others.
+    void aFailedRequestLeavesNothingToTheNext_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("backup of a missing database") << 0;
+        QTest::newRow("repair without options") << 1;
+        QTest::newRow("mend with a validation") << 2;
+    }
+
+    void aFailedRequestLeavesNothingToTheNext()
+    {
+        QFETCH(int, kind);
+        Services svc(m_db->params());
+        for (int round = 0; round < 40; ++round) {
+            try {
+                if (kind == 0)
+                    svc.backup(siblingPath(QStringLiteral("-missing.fdb")), siblingPath(QStringLiteral("-missing.fbk")), {}, {});
+                else if (kind == 1)
+                    svc.repair(m_db->path(), {}, {});
+                else
+                    svc.repair(m_db->path(), Services::RepairOption::ValidatePages | Services::RepairOption::MendRecords, {});
+                QFAIL("the server took a request it refuses");
+            } catch (const fb::Error &e) {
+                QVERIFY(!e.message().isEmpty());
+            }
+            try {
+                QVERIFY(!svc.serverInfo().serverVersion.isEmpty());
+                QStringList lines;
+                svc.statistics(m_db->path(), Services::StatisticsOption::HeaderPages, [&](const QString &l) { lines << l; });
+                QVERIFY(anyContains(lines, QStringLiteral("Database header page information")));
+            } catch (const fb::Error &e) {
+                QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message())));
+            }
+        }
+    }
+
     void propertiesShowInTheHeaderStatistics()
     {
         Services svc(m_db->params());

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <optional>
+
 namespace velto::fb {
 
 namespace {
@@ -102,11 +104,30 @@ QByteArray Services::query(const QByteArray &items, const QByteArray &send)
     return answer;
 }
 
-void Services::run(Request &request, const LineCallback &output)
+void Services::start(Request &request)
 {
     client::Status st;
     m_service->start(&st, request.length(), request.buffer());
-    st.check();
+    if (!st.failed())
+        return;
+    // A request the server ends at once is refused by the start, and the server may say the
+    // same failure again to the next question on this attachment: it is taken here, so the
+    // next request or question does not fail with this one's status. Said again it is whole,
+    // where the start may have caught it half written (a validation's summary without its
+    // counts).
+    try {
+        st.check();
+    } catch (const Error &e) {
+        const std::optional<Error> again = waitUntilStopped();
+        if (again && again->gdsCode() == e.gdsCode())
+            throw *again;
+        throw;
+    }
+}
+
+void Services::run(Request &request, const LineCallback &output)
+{
+    start(request);
     // The service's text comes one line per question; an empty answer that is no time-out
     // means it has finished. Its failure, if any, arrives as the status of these questions.
     // Each question waits a second at most, so a cancelled run stops soon.
@@ -147,23 +168,30 @@ void Services::run(Request &request, const LineCallback &output)
     }
 }
 
-void Services::waitUntilStopped()
+std::optional<Error> Services::waitUntilStopped()
 {
     // The server reports a failure before its work has let go of the database (a failed
     // restore still closes, and may delete, what it wrote): what the caller does next must
-    // find it done. Bounded, in case the server never says so.
+    // find it done. A question may be answered with the failure once more; the wait ends
+    // when the server answers that nothing runs. Bounded, in case the server never says so.
     const QByteArray runningItem(1, char(isc_info_svc_running));
+    std::optional<Error> said;
+    int failures = 0;
     for (int i = 0; i < 200; ++i) {
         try {
             const QByteArray answer = query(runningItem);
             Reader r(answer);
             if (r.atEnd() || r.tag() != isc_info_svc_running || r.integer() == 0)
-                return;
-        } catch (const Error &) {
-            return;
+                return said;
+        } catch (const Error &e) {
+            said = e;
+            if (e.isConnectionLost() || ++failures > 2)
+                return said;
+            continue;
         }
         QThread::msleep(50);
     }
+    return said;
 }
 
 void Services::backup(const QString &database, const QString &backupFile, BackupOptions options,
@@ -306,9 +334,7 @@ Services::ServerInfo Services::serverInfo()
 QStringList Services::users()
 {
     Request request(isc_action_svc_display_user);
-    client::Status st;
-    m_service->start(&st, request.length(), request.buffer());
-    st.check();
+    start(request);
 
     // The list arrives as a stream of items, possibly in several answers.
     QByteArray stream;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace Firebird { class IService; }
 
@@ -115,11 +116,14 @@ public:
 
 private:
     class Request;
+    void start(Request &request);
     void run(Request &request, const LineCallback &output);
     QByteArray query(const QByteArray &items, const QByteArray &send = {});
 
     void detach();
-    void waitUntilStopped();   // after a failure, until the server's work has ended
+    // After a failure, until the server's work has ended; the failure the server said
+    // meanwhile, if any.
+    std::optional<Error> waitUntilStopped();
 
     Firebird::IService *m_service = nullptr;
     const std::atomic_bool *m_cancel = nullptr;
