@@ -19,7 +19,9 @@ namespace velto::fb {
 // Every operation waits until the server has finished; the text lines the server writes (a
 // verbose backup or restore, validation, statistics) reach the callback as they arrive, so a
 // window can show progress. A failure is the service's own status, thrown as Error.
-// Objects of this class are used by one thread at a time.
+// A request is never run again on a failure, as a unit of work is: a backup, restore, repair
+// or shutdown that failed half-way may have done part of its work, so the administrator
+// decides from the log what to run next. Objects of this class are used by one thread at a time.
 class Services
 {
 public:
