@@ -169,7 +169,10 @@ private slots:
         QFETCH(QString, serverSays);
         roundTrip(QStringLiteral("VAR_"), QStringLiteral("Ação"));   // a row for the search to compare
         try {
-            m_c->query(sql, {value});
+            if (sql.startsWith(QLatin1String("INSERT")))
+                m_c->execute(sql, {value});
+            else
+                m_c->query(sql, {value});
             QFAIL("the server took the value");
         } catch (const fb::Error &e) {
             QVERIFY2(e.message().startsWith(firstLine + QStringLiteral("\n\n")), e.what());
