@@ -280,12 +280,12 @@ private slots:
         acionar(w, w.aPesquisar);
         QCOMPARE(codigos(cds()), QList<int>{3});
 
-        w.rbPersonalizada->setChecked(true);   // another mode empties the filters
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        QVERIFY(w.pInferior->isHidden());
+        w.rbPersonalizada->click();   // a click on another mode empties the filters
         QVERIFY(w.eCodigoDe->text().isEmpty() && w.eCodigoAte->text().isEmpty());
         w.updateActions();
         QVERIFY(!w.aPesquisar->isEnabled());   // no saved search chosen
-        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
-        QVERIFY(w.pInferior->isHidden());
         w.cbPersonalizada->setFocus();
         QVERIFY(w.rbPersonalizada->isChecked());
         w.eNome->setFocus();                    // entering a filter goes back to Filtro
@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(m_caixas->shown.last().caption, QStringLiteral("Total Registro"));
         QCOMPARE(m_caixas->shown.last().text, QStringLiteral("5"));
         QVERIFY(w.rbTodos->isChecked());
-        QVERIFY(w.eNome->text().isEmpty());
+        QCOMPARE(w.eNome->text(), QStringLiteral("MODA"));   // no radio button was clicked
     }
 
     void reopenedWithoutCodeKeepsTheRows()
