@@ -98,15 +98,6 @@ private:
     bool m_pending = false;
 };
 
-// The edits the move keys act in: plain and data edits, not the edit inside a combo or spin box.
-bool isPlainEdit(const QWidget *w)
-{
-    if (!w || std::strcmp(w->metaObject()->className(), "QLineEdit") != 0)
-        return false;
-    const QWidget *parent = w->parentWidget();
-    return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
-}
-
 // Keys the digit filter lets through: digits, backspace, and the keys that only move,
 // confirm or select all (they type nothing into the edit).
 bool digitFilterPasses(const QKeyEvent *key)
@@ -242,6 +233,14 @@ bool TfBase::canDelete() const { return !velto::codes::isDenied(aDelete); }
 void TfBase::restrictDataSet(velto::DataSet &cds) const
 {
     cds.setAllowedChanges(canInsert(), canUpdate(), canDelete());
+}
+
+bool TfBase::isPlainEdit(const QWidget *w)
+{
+    if (!w || std::strcmp(w->metaObject()->className(), "QLineEdit") != 0)
+        return false;
+    const QWidget *parent = w->parentWidget();
+    return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
 void TfBase::FormKeyDown(QKeyEvent *event)

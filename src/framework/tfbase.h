@@ -63,7 +63,7 @@ public:
     // Key handlers. FormKeyDown: Enter and Down move to the next control, Up to the previous
     // one, while the focus is in a plain edit; the key still goes on. FormKeyPress: only
     // digits and backspace get into the edit.
-    void FormKeyDown(QKeyEvent *event);
+    virtual void FormKeyDown(QKeyEvent *event);
     void bindFormKeyDown();                  // for the whole window
     void bindFormKeyDown(QWidget *edit);     // for one edit
     void bindFormKeyPress(QLineEdit *edit);  // digits only
@@ -90,6 +90,9 @@ protected:
     void keepDeniedOff();
     // The window opens where it was placed instead of centred on the screen.
     void keepPlacedPosition() { m_centered = true; }
+    // The edits FormKeyDown moves from: plain and data edits, not the edit inside a combo or
+    // spin box.
+    static bool isPlainEdit(const QWidget *w);
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -182,6 +182,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // On the search page Enter in the last filter edit goes to the search button.
+    void FormKeyDown(QKeyEvent *event) override;
 
 private:
     void setDataSet(velto::DataSet &cds);
@@ -202,6 +204,7 @@ private:
     void open(const QString &sql, const QVariantMap &parameters, Reading reading = Reading::AtOnce,
               std::unique_ptr<velto::fb::Transaction> transaction = nullptr);
     const ActiveFilter *filterOf(QObject *watched) const;
+    bool isLastFilterEdit(QWidget *w) const;
     QList<const ActiveFilter *> filtersInConditionOrder() const;
     void lookUp(const velto::RegisterLookup &r);
     // The rows listed read again with the query that listed them, on the same row (by ID).
@@ -223,6 +226,7 @@ private:
     QGridLayout *m_searchGrid;
     QGridLayout *m_extraFilters;
     QList<ActiveFilter> m_filters;
+    bool m_modeWasChecked = false;   // the mode's radio button as the clerk pressed it
     QList<QPair<QLineEdit *, QLineEdit *>> m_copyDown;   // leaving the first copies into the second
     QList<QPair<QString, QString>> m_buttons;            // button name, action name: bound once actions exist
     // SelectTodos rewritten to start at the register the filters lead to (selectWith)

@@ -9,12 +9,14 @@
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -122,16 +124,22 @@ void TfCadastro::buildSearchPage()
     m_searchGrid->setRowStretch(row++, 1);
     m_searchGrid->addWidget(bPesquisar, row, 3);
 
-    // Entering a mode's control selects the mode; selecting a mode empties the filters.
+    // Entering a mode's control selects the mode and keeps what was typed; a click on a mode's
+    // radio button (the mouse, its Alt key, Space or an arrow) that changes the mode empties
+    // the filters.
     for (QWidget *w : {static_cast<QWidget *>(cbPersonalizada), static_cast<QWidget *>(bContar)})
         w->installEventFilter(this);
-    for (QRadioButton *r : {rbFiltro, rbPersonalizada, rbTodos})
-        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
-            if (marcado)
+    for (QRadioButton *r : {rbFiltro, rbPersonalizada, rbTodos}) {
+        connect(r, &QAbstractButton::pressed, this, [this, r] { m_modeWasChecked = r->isChecked(); });
+        connect(r, &QAbstractButton::clicked, this, [this](bool marcado) {
+            if (marcado && !m_modeWasChecked)
                 clearFilters();
-            // a mnemonic checks it a moment after its key: Pesquisar follows the mode at once
-            requestActionUpdate();
         });
+        // a mnemonic checks it a moment after its key: Pesquisar follows the mode at once
+        connect(r, &QRadioButton::toggled, this, [] { requestActionUpdate(); });
+    }
+    // Enter on the search button searches, as a click does.
+    bPesquisar->setAutoDefault(true);
 
     eCodigoDe = control<QLineEdit>(QStringLiteral("eCodigoDe"));
     eCodigoAte = control<QLineEdit>(QStringLiteral("eCodigoAte"));
@@ -261,6 +269,33 @@ const TfCadastro::ActiveFilter *TfCadastro::filterOf(QObject *watched) const
         if (f.control && (f.control == watched || f.control->isAncestorOf(qobject_cast<QWidget *>(watched))))
             return &f;
     return nullptr;
+}
+
+// No filter edit follows this one before the search button in tab order.
+bool TfCadastro::isLastFilterEdit(QWidget *w) const
+{
+    if (!isPlainEdit(w) || !filterOf(w))
+        return false;
+    for (QWidget *next = w->nextInFocusChain(); next && next != w && next != bPesquisar;
+         next = next->nextInFocusChain())
+        if (tsPesquisa->isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus) && isPlainEdit(next) && filterOf(next))
+            return false;
+    return true;
+}
+
+void TfCadastro::FormKeyDown(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && pcCadastro->currentWidget() == tsPesquisa && isLastFilterEdit(QApplication::focusWidget())) {
+        // the filter just typed may not have enabled Pesquisar yet
+        updateActions();
+        if (bPesquisar->isEnabled()) {
+            bPesquisar->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    TfBase::FormKeyDown(event);
 }
 
 bool TfCadastro::eventFilter(QObject *watched, QEvent *event)

@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(parameters.value(QStringLiteral("ATIVO")).toString(), QStringLiteral("S"));
         QVERIFY(!parameters.contains(QStringLiteral("NASCIMENTO_ATE")));
 
-        w.rbTodos->setChecked(true);
+        w.rbTodos->click();   // another mode chosen empties the filters
         QVERIFY(!de->isChecked());
         QCOMPARE(de->date(), QDate::currentDate());
         QCOMPARE(ativo->currentIndex(), -1);
@@ -280,7 +280,7 @@ private slots:
         QVariantMap built;
         QCOMPARE(w.buildCommand(built), command);
         QCOMPARE(built.keys(), parameters);
-        w.rbTodos->setChecked(true);
+        w.rbTodos->click();
         QCOMPARE(saldo->currentIndex(), -1);
         QCOMPARE(w.buildCommand(built), QStringLiteral("SELECT * FROM FICHA "));
     }

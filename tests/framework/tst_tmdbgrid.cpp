@@ -269,6 +269,78 @@ private slots:
         QCOMPARE(w.ds->indexName(), QStringLiteral("INDEX"));
     }
 
+    // The dataset is shared by every window over it: whatever else orders its rows (another
+    // window made over it puts them back in the query's order, another grid's title click
+    // sorts them), the titles of each grid show the order the rows are in.
+    void titlesFollowTheRowsOrder()
+    {
+        Window w;
+        w.click(QStringLiteral("NOME"));
+        QCOMPARE(w.titleColour(QStringLiteral("NOME")), QColor(Qt::blue));
+        w.ds->setIndexName(QString());   // as a new window over the dataset leaves it
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 2, 3, 4, 5}));
+        QVERIFY(!w.titleColour(QStringLiteral("NOME")).isValid());
+
+        Window other;
+        other.grid->setDataSet(w.ds.get());
+        other.click(QStringLiteral("CODIGO"));
+        other.click(QStringLiteral("CODIGO"));
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 3, 5, 2, 4}));
+        QCOMPARE(w.titleColour(QStringLiteral("CODIGO")), QColor(Qt::red));
+        // and a Shift click on the first grid goes on from that order
+        w.click(QStringLiteral("NOME"), Qt::ShiftModifier);
+        QCOMPARE(walk(*w.ds), (QList<int>{1, 5, 3, 2, 4}));
+        QCOMPARE(w.titleColour(QStringLiteral("CODIGO")), QColor(Qt::red));
+        QCOMPARE(w.titleColour(QStringLiteral("NOME")), QColor(Qt::blue));
+        QCOMPARE(other.titleColour(QStringLiteral("NOME")), QColor(Qt::blue));
+    }
+
+    // A column filled or pasted from its title: the clerk's cell stays where it was, on the
+    // same row and column, whatever order the rows come in after the walk.
+    void columnCommandKeepsTheCurrentCell_data()
+    {
+        QTest::addColumn<QString>("sortedBy");   // empty: not sorted
+        QTest::addColumn<QString>("command");    // "fill" or "paste" (of CODIGO)
+        QTest::addColumn<QString>("target");
+        QTest::newRow("fill, unsorted") << "" << "fill" << "PRECO";
+        QTest::newRow("fill, sorted by another column") << "CODIGO" << "fill" << "PRECO";
+        QTest::newRow("fill, sorted by the column filled") << "PRODUTO_CODIGO" << "fill" << "PRODUTO_CODIGO";
+        QTest::newRow("paste, sorted by the column written") << "PRODUTO_CODIGO" << "paste" << "PRODUTO_CODIGO";
+    }
+    void columnCommandKeepsTheCurrentCell()
+    {
+        QFETCH(QString, sortedBy);
+        QFETCH(QString, command);
+        QFETCH(QString, target);
+        Window w;
+        if (!sortedBy.isEmpty())
+            w.click(sortedBy);
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        Clerk::clickCell(w.grid, 3, nome);
+        QCOMPARE(Clerk::focused(), w.grid);
+        const qint64 id = w.ds->fieldByName(QStringLiteral("ID")).asInteger();
+        if (command == u"paste")
+            w.click(QStringLiteral("CODIGO"), Qt::ControlModifier, Qt::Key_C);
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        if (command == u"paste")
+            w.click(target, Qt::ControlModifier, Qt::Key_V);
+        else
+            w.click(target, Qt::ControlModifier | Qt::AltModifier);
+        Clerk::settle();
+        QCOMPARE(box.shown.size(), 1);
+        QVERIFY(w.ds->changeCount() > 0);
+        const QModelIndex current = w.grid->currentIndex();
+        QCOMPARE(current.column(), nome);
+        QCOMPARE(current.row(), w.ds->recNo());
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("ID")).asInteger(), id);
+        QCOMPARE(Clerk::focused(), w.grid);
+        // the keys go on from there: Right moves to the next column of that row
+        QVERIFY(Clerk::press(Qt::Key_Right));
+        QCOMPARE(w.grid->currentIndex().row(), current.row());
+        QCOMPARE(w.grid->selectedField()->name(), QStringLiteral("PRODUTO_CODIGO"));
+    }
+
     void cancelledQuestionChangesNothing()
     {
         Window w;

@@ -422,8 +422,10 @@ private slots:
         PaintLog log;
         QWidget *titles = w.grid->horizontalHeader()->viewport();
         log.watch(titles);
+        // as the window's search: the marks and the dataset's sort dropped, then the rows read
         const auto search = [&w](int rows) {
             w.grid->clearSortMarks();
+            w.ds.setIndexName(QString());
             w.readAgain(rows, false);
         };
         // as many rows as leave the bars and the row numbers' width as they were

@@ -3,9 +3,12 @@
 // never rest on a button, nor does Enter on the search page; a code typed, Tab, and the next
 // code typed all reach the row; the lookup buttons still open their register when clicked,
 // and so do their keys; and Alt+A or Alt+R leaves "Aplicar" and "Cancelar" disabled at once,
-// with the focus where it was.
+// with the focus where it was. On the search page a name or code typed and Enter pressed until
+// the list shows finds what was typed; only a click or the Alt key of a mode's button empties
+// the filters, not the focus entering a mode's control.
 #include "clerk.h"
 #include "framework/datasetnavigator.h"
+#include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfpesquisa.h"
 #include "registerfixture.h"
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -100,6 +104,11 @@ private slots:
             "INSERT INTO FORNECEDOR (ID, CODIGO, NOME, ATIVO) VALUES (10, 5, 'ATIVA', 'S');\n"
             "INSERT INTO EDITORA (ID, CODIGO, NOME) VALUES (20, 7, 'Editora Sete');\n"
             "INSERT INTO NOTA (ID, CODIGO, CODIGOF, FECHADA) VALUES (60, 60, 600, 'N');\n"
+            "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (31, 31, 'TECLA ENTER');\n"
+            "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (32, 32, 'MAIS TECLAS');\n"
+            "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (33, 33, 'OUTRO ASSUNTO');\n"
+            "INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (41, 41, 'TECLA CLIENTE');\n"
+            "INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (42, 42, 'OUTRO CLIENTE');\n"
             "COMMIT;\n"));
         // What the program's catalog gives the windows: the registers their lookups open and
         // the commands other layers serve, so every lookup button is enabled as in the program.
@@ -267,6 +276,109 @@ private slots:
             QVERIFY(Clerk::press(Qt::Key_Return));
             QCOMPARE(describe(Clerk::focused()), describe(w->control(edits.at(i))));
         }
+        w->close();
+    }
+
+    // A name or a code typed on the search page, then Enter until the list shows: the rows
+    // found are what was typed, and the filters still hold it. From the name edit, Enter goes
+    // to "Pesquisar" and Enter there searches; past the saved-search list the search would be
+    // another mode's.
+    void searchByEnter_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("mnemonic");   // Alt and the label's letter: the edit typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("presses");    // Enter presses until the list shows
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("assunto, name") << "TfAssunto" << int(Qt::Key_N) << "TECLA" << 2 << QList<int>{31, 32};
+        QTest::newRow("assunto, code") << "TfAssunto" << int(Qt::Key_C) << "33" << 4 << QList<int>{33};
+        QTest::newRow("cliente, name") << "TfCliente" << int(Qt::Key_N) << "TECLA" << 2 << QList<int>{41};
+        QTest::newRow("cliente, code") << "TfCliente" << int(Qt::Key_C) << "42" << 4 << QList<int>{42};
+    }
+    void searchByEnter()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, mnemonic);
+        QFETCH(QString, typed);
+        QFETCH(int, presses);
+        QFETCH(QList<int>, found);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));   // "&Pesquisa"
+        QVERIFY(Clerk::press(mnemonic, Qt::AltModifier));    // "&Nome" or "&Código"
+        QLineEdit *edit = qobject_cast<QLineEdit *>(Clerk::focused());
+        QVERIFY(edit);
+        QVERIFY(Clerk::type(typed));
+        int pressed = 0;
+        while (w->pcCadastro->currentWidget() != w->tsLista && pressed < 15) {
+            QVERIFY(Clerk::press(Qt::Key_Return));
+            ++pressed;
+            QVERIFY2(w->rbFiltro->isChecked(), qPrintable(describe(Clerk::focused())));
+        }
+        QCOMPARE(w->pcCadastro->currentWidget(), w->tsLista);
+        QCOMPARE(pressed, presses);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QList<int> codes = RegisterFixture::codes(*w->dsCadastro());
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, found);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(Clerk::focused(), w->dbgCadastro);
+        w->close();
+    }
+
+    // How the clerk comes to a mode decides what becomes of the name typed: the focus entering
+    // a mode's control (Tab) checks the mode and keeps it; a click or the Alt key of another
+    // mode's button empties it; a click on the mode already checked changes nothing.
+    void modeChoice_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("kept");
+        for (const char *window : {"TfAssunto", "TfCliente"}) {
+            const auto row = [window](const char *how, const char *mode, bool kept) {
+                QTest::addRow("%s, %s", window, how) << window << how << mode << kept;
+            };
+            row("Tab into the saved searches", "rbPersonalizada", true);
+            row("Tab on to Contar", "rbTodos", true);
+            row("click on Filtro", "rbFiltro", true);
+            row("click on Personalizada", "rbPersonalizada", false);
+            row("click on Todos", "rbTodos", false);
+            row("Alt+Z", "rbPersonalizada", false);
+            row("Alt+T", "rbTodos", false);
+            row("Tab into the saved searches, Alt+O", "rbFiltro", false);
+        }
+    }
+    void modeChoice()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        QFETCH(QString, mode);
+        QFETCH(bool, kept);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));
+        QVERIFY(Clerk::press(Qt::Key_N, Qt::AltModifier));
+        QVERIFY(Clerk::type(QStringLiteral("TECLA")));
+        if (how.startsWith(QLatin1String("Tab into"))) {
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+            QCOMPARE(Clerk::focused(), w->cbPersonalizada);
+            QVERIFY(w->rbPersonalizada->isChecked());
+        }
+        if (how == u"Tab on to Contar") {
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+            QCOMPARE(Clerk::focused(), w->bContar);
+        } else if (how.startsWith(QLatin1String("click on "))) {
+            Clerk::click(w->control<QRadioButton>(mode));
+        } else if (how.contains(QLatin1String("Alt+"))) {
+            QVERIFY(Clerk::press(Qt::Key_A + how.back().unicode() - u'A', Qt::AltModifier));
+        }
+        QVERIFY(w->control<QRadioButton>(mode)->isChecked());
+        QCOMPARE(w->eNome->text(), kept ? QStringLiteral("TECLA") : QString());
+        // Pesquisar follows the mode: Filtro with the name kept, Todos always
+        w->updateActions();
+        QCOMPARE(w->bPesquisar->isEnabled(), mode == u"rbTodos" || (mode == u"rbFiltro" && kept));
         w->close();
     }
 

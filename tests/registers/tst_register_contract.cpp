@@ -1,8 +1,10 @@
 // What every register window does, one table row per register: it opens on no row with its
 // caption and rights codes, its query texts and count prepare against the real schema, it
-// searches in the three modes, opens on a preset code as a lookup, and a row inserted,
-// changed and deleted through it reaches the database. A new register adds one row here and
+// searches in the three modes, searches by Enter from its last filter edit with what was typed,
+// opens on a preset code as a lookup, and a row inserted, changed and deleted through it
+// reaches the database. A new register adds one row here and
 // tests only its own special cases elsewhere.
+#include "clerk.h"
 #include "common/error.h"
 #include "data/firebird/statement.h"
 #include "framework/tfpesquisa.h"
@@ -24,11 +26,14 @@
 #include "registers/tfedicao.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::RegisterCase;
 using velto::test::RegisterFixture;
 
@@ -188,6 +193,41 @@ private slots:
                 QFAIL(qPrintable(sql + QStringLiteral("\n") + e.message()));
             }
         }
+    }
+
+    // A value typed into the last filter edit of the search page and Enter pressed until the
+    // list shows: Enter goes to "Pesquisar", Enter there searches, and the search is the
+    // filter's, which still holds the value.
+    void enterSearchesFromTheLastFilter_data() { rows(); }
+    void enterSearchesFromTheLastFilter()
+    {
+        const RegisterCase r = current();
+        std::unique_ptr<TfCadastro> w(r.create());
+        QVERIFY(Clerk::bringUp(w.get()));
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));   // "&Pesquisa"
+        QLineEdit *last = nullptr;
+        for (QWidget *f = w->rbFiltro->nextInFocusChain(); f != w->bPesquisar; f = f->nextInFocusChain())
+            if (w->tsPesquisa->isAncestorOf(f) && f->isVisible() && (f->focusPolicy() & Qt::TabFocus)
+                && qstrcmp(f->metaObject()->className(), "QLineEdit") == 0
+                && f->objectName() != QLatin1String("qt_spinbox_lineedit"))
+                last = static_cast<QLineEdit *>(f);
+        QVERIFY(last);
+        Clerk::click(last);
+        QVERIFY(Clerk::type(QStringLiteral("9")));
+        int pressed = 0;
+        while (w->pcCadastro->currentWidget() != w->tsLista && pressed < 15) {
+            QVERIFY(Clerk::press(Qt::Key_Return));
+            ++pressed;
+        }
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(w->pcCadastro->currentWidget(), w->tsLista);
+        QCOMPARE(pressed, 2);
+        QVERIFY(w->rbFiltro->isChecked());
+        QCOMPARE(last->text(), QStringLiteral("9"));
+        QVERIFY(m_fx->dm().provedor(*w->dsCadastro()).sql() != w->definition().SelectTodos);
+        w->close();
+        // the next window opens on no row, not on this search's
+        w->dsCadastro()->close();
     }
 
     // Insert, search in every mode, open on the new code as a lookup, change, delete: each

@@ -1,6 +1,7 @@
 // The subjects register over a fresh database: the three search modes, editing applied to the
 // database, the "Aplicar?" question on closing and searching, a refused apply that keeps every
 // change, the modal lookup and the paste from another window, typed lookups, and rights.
+#include "clerk.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/provider.h"
 #include "data/tdma/consulta.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::RegisterFixture;
 using velto::test::ScriptedMessages;
 
@@ -280,12 +283,12 @@ private slots:
         acionar(w, w.aPesquisar);
         QCOMPARE(codigos(cds()), QList<int>{3});
 
-        w.rbPersonalizada->setChecked(true);   // another mode empties the filters
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        QVERIFY(w.pInferior->isHidden());
+        w.rbPersonalizada->click();   // a click on another mode empties the filters
         QVERIFY(w.eCodigoDe->text().isEmpty() && w.eCodigoAte->text().isEmpty());
         w.updateActions();
         QVERIFY(!w.aPesquisar->isEnabled());   // no saved search chosen
-        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
-        QVERIFY(w.pInferior->isHidden());
         w.cbPersonalizada->setFocus();
         QVERIFY(w.rbPersonalizada->isChecked());
         w.eNome->setFocus();                    // entering a filter goes back to Filtro
@@ -392,7 +395,7 @@ private slots:
         QCOMPARE(m_caixas->shown.last().caption, QStringLiteral("Total Registro"));
         QCOMPARE(m_caixas->shown.last().text, QStringLiteral("5"));
         QVERIFY(w.rbTodos->isChecked());
-        QVERIFY(w.eNome->text().isEmpty());
+        QCOMPARE(w.eNome->text(), QStringLiteral("MODA"));   // no radio button was clicked
     }
 
     void reopenedWithoutCodeKeepsTheRows()
@@ -601,6 +604,70 @@ private slots:
         QCOMPARE(ordenados(codigos(cds())), gravou ? QList<int>{} : linhas);
         QCOMPARE(noBanco().join(',').contains(QLatin1String("MODA")), !gravou);
         QCOMPARE(w.eNome->text(), QStringLiteral("MODA"));   // typed input survives
+    }
+
+    // ---- the list's order ----
+
+    // A title clicked, a name changed and Aplicar: the list stays in the order its title shows.
+    // A pick of the subjects from another window starts its rows in the query's order again;
+    // back in the register, its title shows no sort for rows no longer sorted, and a click
+    // sorts them anew.
+    void listOrderAndTitleAgree()
+    {
+        TfAssunto w;
+        QVERIFY(Clerk::bringUp(&w));
+        QVERIFY(Clerk::press(Qt::Key_P, Qt::AltModifier));   // "&Pesquisa"
+        QVERIFY(Clerk::press(Qt::Key_T, Qt::AltModifier));   // "&Todos"
+        QVERIFY(Clerk::press(Qt::Key_S, Qt::AltModifier));   // "Pe&squisar"
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
+        TMDBGrid *grid = w.dbgCadastro;
+        const int nome = cds().fieldByName(QStringLiteral("NOME")).index();
+        QHeaderView *titles = grid->horizontalHeader();
+        const auto clickTitle = [&] {
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(titles->sectionViewportPosition(nome) + 5, titles->height() / 2));
+            Clerk::settle();
+        };
+        const auto titleColour = [&] {
+            return grid->model()->headerData(nome, Qt::Horizontal, Qt::ForegroundRole).value<QColor>();
+        };
+        const auto shown = [&] {
+            QList<int> out;
+            const int codigo = cds().fieldByName(QStringLiteral("CODIGO")).index();
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out << grid->model()->index(r, codigo).data().toInt();
+            return out;
+        };
+        const QList<int> stored = shown();
+        const QList<int> byName{2, 1, 3, 10, 4};
+        clickTitle();
+        QCOMPARE(shown(), byName);
+        QCOMPARE(titleColour(), QColor(Qt::blue));
+
+        Clerk::clickCell(grid, 4, nome);   // MODA
+        QVERIFY(Clerk::scan(QStringLiteral("MODA E BELEZA")));
+        QVERIFY(Clerk::press(Qt::Key_A, Qt::AltModifier));   // "&Aplicar"
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join('\n')));
+        QVERIFY(noBanco().contains(QStringLiteral("4:MODA E BELEZA")));
+        QCOMPARE(shown(), byName);
+        QCOMPARE(titleColour(), QColor(Qt::blue));
+
+        TfEscolhe e;
+        QVERIFY(Clerk::bringUp(&e));
+        e.linhas.append();
+        Clerk::click(e.dbeAssuntoCodigo);
+        Clerk::whenModal([](QWidget *) { Clerk::press(Qt::Key_Escape); });
+        QVERIFY(Clerk::press(Qt::Key_F10));
+        QVERIFY(!registroModal());
+        e.linhas.cancel();
+        e.close();
+
+        QVERIFY(Clerk::bringUp(&w));
+        QCOMPARE(shown(), stored);
+        QVERIFY(!titleColour().isValid());
+        clickTitle();
+        QCOMPARE(shown(), byName);
+        QCOMPARE(titleColour(), QColor(Qt::blue));
     }
 
     // ---- lookups from another window ----

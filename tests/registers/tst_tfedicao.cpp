@@ -357,8 +357,9 @@ private slots:
         w.control<QComboBox>(QStringLiteral("cbEstoque"))->setCurrentIndex(1);
         RegisterFixture::trigger(w, w.aContar);
         QVERIFY(w.rbTodos->isChecked());
-        QVERIFY(w.control<QLineEdit>(QStringLiteral("eCEAte"))->text().isEmpty());
-        QCOMPARE(w.control<QComboBox>(QStringLiteral("cbEstoque"))->currentIndex(), -1);
+        // no radio button was clicked: the filters stay
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("eCEAte"))->text(), QStringLiteral("42"));
+        QCOMPARE(w.control<QComboBox>(QStringLiteral("cbEstoque"))->currentIndex(), 1);
         QVERIFY(!m_fx->messages().shown.isEmpty());
         QCOMPARE(m_fx->messages().shown.last().caption, QStringLiteral("Total Registro"));
         QCOMPARE(m_fx->messages().shown.last().text, QStringLiteral("4"));

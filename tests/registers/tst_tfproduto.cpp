@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
     }
 
-    // Leaving a from edit copies it into its to edit; entering the saved searches clears them.
+    // Leaving a from edit copies it into its to edit; entering the saved searches keeps them.
     void filterEdits_data()
     {
         QTest::addColumn<QString>("from");
@@ -256,7 +256,8 @@ private slots:
         QVERIFY(w.aPesquisar->isEnabled());
         w.cbPersonalizada->setFocus();
         QVERIFY(w.rbPersonalizada->isChecked());
-        QVERIFY(de->text().isEmpty() && w.control<QLineEdit>(to)->text().isEmpty());
+        QCOMPARE(de->text(), QStringLiteral("12"));
+        QCOMPARE(w.control<QLineEdit>(to)->text(), QStringLiteral("12"));
     }
 
     void codeBeyondIntegerFailsTheSearch()

@@ -296,9 +296,9 @@ private slots:
         QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
 
-        // a mode switch empties the filters; a morning over a month finds the morning sale only
-        w.rbTodos->setChecked(true);
-        w.rbFiltro->setChecked(true);
+        // a click on another mode empties the filters; a morning over a month finds the morning sale only
+        w.rbTodos->click();
+        w.rbFiltro->click();
         QVERIFY(w.control<QLineEdit>(QStringLiteral("eClienteDe"))->text().isEmpty());
         QVERIFY(!w.control<TimePicker>(QStringLiteral("dtpHoraDe"))->isChecked());
         auto *dataDe = w.control<DatePicker>(QStringLiteral("dtpDataDe"));

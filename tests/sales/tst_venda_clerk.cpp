@@ -12,6 +12,7 @@
 #include "framework/fields/radiogroup.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
+#include "registers/tfcliente.h"
 #include "registers/tfedicao.h"
 
 #include <QLabel>
@@ -173,6 +174,7 @@ private slots:
         m_fx->dm().VendedorID = 1;
         // F7 opens the real edition register, as the program's catalog does
         registerWindows().insert(QStringLiteral("aEdicao"), []() -> TfCadastro * { return new TfEdicao(nullptr); });
+        registerWindows().insert(QStringLiteral("aCliente"), []() -> TfCadastro * { return new TfCliente(nullptr); });
     }
 
     void cleanupTestCase()
@@ -567,6 +569,50 @@ private slots:
         QVERIFY(m_fx->errors().isEmpty());
         QVERIFY(Clerk::press(Qt::Key_F2));
         QCOMPARE(m_fx->scalar(QStringLiteral("SELECT CLIENTE_ID FROM MOVIMENTO")).toInt(), typed.toInt());
+    }
+
+    // F3, the customer register's search page, a part of the name typed and Enter until the
+    // list shows: it lists the customers of that name, and Enter there charges the sale to
+    // the one chosen.
+    void customerFoundByNameInTheLookup()
+    {
+        QVERIFY(Clerk::scan(QStringLiteral("111")));
+        bool up = false;
+        int presses = 0;
+        QString typed;
+        QList<int> listed;
+        bool closedByEnter = false;
+        Clerk::whenModal([&](QWidget *modal) {
+            auto *pick = qobject_cast<TfCadastro *>(modal);
+            up = pick;
+            if (!pick) {
+                modal->close();
+                return;
+            }
+            Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+            Clerk::press(Qt::Key_N, Qt::AltModifier);   // "&Nome"
+            Clerk::type(QStringLiteral("ATRAS"));
+            while (pick->pcCadastro->currentWidget() != pick->tsLista && presses < 15) {
+                Clerk::press(Qt::Key_Return);
+                ++presses;
+            }
+            typed = pick->eNome->text();
+            listed = RegisterFixture::codes(*pick->dsCadastro());
+            Clerk::press(Qt::Key_Return);
+            closedByEnter = !pick->isVisible();
+            if (!closedByEnter)
+                pick->close();
+        });
+        QVERIFY(Clerk::press(Qt::Key_F3));
+        QVERIFY(up);
+        QCOMPARE(presses, 2);
+        QCOMPARE(typed, QStringLiteral("ATRAS"));
+        QCOMPARE(listed, QList<int>{201});
+        QVERIFY(closedByEnter);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(w().ClienteID, 201);
+        QCOMPARE(w().eClienteCodigo->text(), QStringLiteral("201"));
+        QCOMPARE(w().eClienteNome->text(), QStringLiteral("JOAO ATRASADO"));
     }
 
     // Scans past the lines the grid shows: after each one the screen is what a full repaint

@@ -222,8 +222,8 @@ private slots:
             QCOMPARE(to->text(), QString::number(code));
             RegisterFixture::trigger(*w, w->aPesquisar);
             QCOMPARE(RegisterFixture::codes(*w->dsCadastro()), QList<int>{11});
-            w->rbTodos->setChecked(true);   // a mode switch empties the filters
-            w->rbFiltro->setChecked(true);
+            w->rbTodos->click();   // a click on another mode empties the filters
+            w->rbFiltro->click();
         }
         // leaving it empty empties the other one too
         w->eCodigoAte->setText(QStringLiteral("12"));
@@ -244,7 +244,7 @@ private slots:
     }
 
     // Filtro needs a code typed or a date checked; Personalizada a saved search chosen;
-    // Todos nothing. Switching the mode empties the codes and puts the pickers back.
+    // Todos nothing. A click on another mode empties the codes and puts the pickers back.
     void searchEnabling_data() { tables(); }
     void searchEnabling()
     {
@@ -271,7 +271,7 @@ private slots:
         }
         w->eCodigofDe->setText(QStringLiteral("7"));
 
-        w->rbPersonalizada->setChecked(true);
+        w->rbPersonalizada->click();
         for (DatePicker *p : {w->dtpEmissaoDe, w->dtpEmissaoAte, w->dtpAlteracaoDe, w->dtpAlteracaoAte}) {
             QVERIFY(!p->isChecked());
             QCOMPARE(p->date(), QDate::currentDate());
@@ -292,7 +292,8 @@ private slots:
         QVERIFY(!enabled());
     }
 
-    // The count is of the whole table, whatever was searched, and chooses Todos.
+    // The count is of the whole table, whatever was searched, and chooses Todos; the filters
+    // typed stay, as no mode's button was clicked.
     void countsTheWholeTable_data() { tables(); }
     void countsTheWholeTable()
     {
@@ -309,7 +310,7 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Total Registro"));
         QCOMPARE(box.text, QStringLiteral("3"));
         QVERIFY(w->rbTodos->isChecked());
-        QVERIFY(w->eCodigoDe->text().isEmpty());
+        QCOMPARE(w->eCodigoDe->text(), QStringLiteral("12"));
     }
 
     // A preset code opens on that header alone (none when no header has it); 0 keeps the

@@ -338,10 +338,10 @@ private slots:
         w.updateActions();
         QVERIFY(w.aPesquisar->isEnabled());
 
-        w.bContar->setFocus();
+        w.bContar->setFocus();   // entering the count chooses Todos and keeps the filters
         QVERIFY(w.rbTodos->isChecked());
-        QVERIFY(w.control<QLineEdit>(QStringLiteral("eGrupoAte"))->text().isEmpty());
-        QVERIFY(!w.control<DatePicker>(QStringLiteral("dtpRecolhimentoAte"))->isChecked());
+        QCOMPARE(w.control<QLineEdit>(QStringLiteral("eGrupoAte"))->text(), QStringLiteral("42"));
+        QVERIFY(w.control<DatePicker>(QStringLiteral("dtpRecolhimentoAte"))->isChecked());
         m_fx->exec(QStringLiteral("INSERT INTO NOTA_ITEM (ID, ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (903, 9, 1, 401, 702)"));
         RegisterFixture::trigger(w, w.aContar);
         QCOMPARE(m_fx->messages().shown.last().caption, QStringLiteral("Total Registro"));

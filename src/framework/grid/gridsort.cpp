@@ -71,4 +71,15 @@ void sortByTitle(DataSet &dataSet, const QString &field, bool addToSort, const Q
     dataSet.setIndexName(SortIndexName);
 }
 
+SortMarks marksOf(const DataSet &dataSet)
+{
+    SortMarks marks;
+    const IndexDef *index = dataSet.findIndex(SortIndexName);
+    if (!index || dataSet.indexName().compare(SortIndexName, Qt::CaseInsensitive) != 0)
+        return marks;
+    for (const QString &name : index->fields)
+        marks.insert(name, containsName(index->descFields, name) ? SortMark::Descending : SortMark::Ascending);
+    return marks;
+}
+
 } // namespace velto::grid

@@ -25,5 +25,10 @@ inline const QString SortIndexName = QStringLiteral("INDEX");
 void sortByTitle(DataSet &dataSet, const QString &field, bool addToSort, const QStringList &columnFields,
                  SortMarks &marks);
 
+// The marks of the order the dataset's rows are in: those of the sort index while it orders
+// them, none while anything else does (the query's order after a search, or another window
+// made over the same dataset).
+SortMarks marksOf(const DataSet &dataSet);
+
 } // namespace grid
 } // namespace velto

@@ -71,10 +71,12 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
             if (QWidget *editor = indexWidget(currentIndex()))
                 closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
-    // and the cursor's row is brought into view, as it was when the rows came anew from the top
+    // and the cursor's row is brought into view, as it was when the rows came anew from the top;
+    // the titles show the order the rows came in
     connect(m_model, &DataSetModel::rowsReplaced, this, [this] {
         if (currentIndex().isValid())
             scrollTo(currentIndex());
+        followOrder();
     });
     // Rows added repaint from the first of them down: the view would redraw every row shown
     // for each one, and a scanned line adds one. The row count reaches the view while the row
@@ -219,6 +221,7 @@ void TMDBGrid::modelWasReset()
             names << ds->field(i).name();
     if (names != m_fieldNames)
         setupColumns();
+    followOrder();
 }
 
 void TMDBGrid::setupColumns()
@@ -342,6 +345,18 @@ int TMDBGrid::positionWidth(int position) const
 Field *TMDBGrid::selectedField() const
 {
     return m_model->fieldAt(currentIndex().column());
+}
+
+// The dataset is shared: another window made over it, or its search, puts its rows back in
+// the query's order, and another grid's title click sorts them.
+void TMDBGrid::followOrder()
+{
+    const DataSet *ds = dataSet();
+    grid::SortMarks marks = ds ? grid::marksOf(*ds) : grid::SortMarks();
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    m_model->titlesChanged();
 }
 
 void TMDBGrid::clearSortMarks()

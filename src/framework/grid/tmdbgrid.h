@@ -92,6 +92,7 @@ private:
     void titleMenu(const QPoint &at);
     void setupColumns();
     void modelWasReset();
+    void followOrder();   // the sort marks of the order the dataset's rows are in
     void rowsCounted(int oldCount, int newCount);
     void rowsAdded();
     QList<int> orderedLogicals() const;
