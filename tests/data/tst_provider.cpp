@@ -12,6 +12,7 @@
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "anotherworkstation.h"
+#include "tills.h"
 
 #include <QtTest>
 
@@ -65,6 +66,16 @@ INSERT INTO FICHA VALUES (1, 1, 'Primeira', 'AB', 1.5, 0.25, '2024-03-01', '2024
 INSERT INTO FICHA VALUES (2, 2, 'Segunda', NULL, NULL, NULL, NULL, NULL, NULL, 4);
 INSERT INTO FICHA VALUES (3, 3, 'Terceira', 'XYZ', -2, 1e10, '1999-12-31', '1999-12-31 23:59:59', NULL, 0);
 CREATE TABLE LIVRE (A INTEGER, B VARCHAR(10), C NUMERIC(18,4), D DATE);
+CREATE TABLE CONTA (
+  ID INTEGER NOT NULL CONSTRAINT PK_CONTA PRIMARY KEY,
+  NOME VARCHAR(30),
+  GRUPO_ID INTEGER,
+  LIMITE NUMERIC(18,4),
+  SALDO NUMERIC(18,4),
+  COPIAS INTEGER);
+INSERT INTO CONTA VALUES (1, 'Ana', 1, 500, 100, 10);
+INSERT INTO CONTA VALUES (2, 'Bia', 2, 500, 0, 0);
+INSERT INTO CONTA VALUES (3, 'Caio', 1, 500, NULL, NULL);
 INSERT INTO GRUPO VALUES (1, 'Revistas');
 INSERT INTO GRUPO VALUES (2, 'Jornais');
 INSERT INTO PRODUTO VALUES (1, 1, 'Veja', 12.5, 1, 'primeira');
@@ -88,6 +99,46 @@ void addOwnColumnQueries()
     QTest::addColumn<QString>("query");
     QTest::newRow("with a text blob") << kOwnColumns;
     QTest::newRow("without blobs") << kOwnColumnsWithoutBlob;
+}
+
+// Accounts whose SALDO and COPIAS the database keeps from other rows, read with a joined
+// column or by the table's own columns alone (each written row then comes back whole).
+const QString kAccountsJoined = QStringLiteral(
+    "SELECT C.ID, C.NOME, C.GRUPO_ID, G.NOME AS GRUPO_NOME, C.LIMITE, C.SALDO, C.COPIAS "
+    "FROM CONTA C LEFT JOIN GRUPO G ON G.ID = C.GRUPO_ID ORDER BY C.ID");
+const QString kAccountsOwn = QStringLiteral("SELECT ID, NOME, GRUPO_ID, LIMITE, SALDO, COPIAS FROM CONTA ORDER BY ID");
+const QString kChangedSinceRead = QStringLiteral("Outra estação alterou este registro depois que ele foi lido:\n");
+const QString kReadAgain = QStringLiteral("\nNada foi gravado. O registro foi lido de novo: confira e digite a correção "
+                                          "outra vez.");
+
+void addAccountQueries()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("joined") << kAccountsJoined;
+    QTest::newRow("own columns") << kAccountsOwn;
+}
+
+// "ID=FIELD=value" typed into a row, "ID+FIELD=value" into a new row, "ID-" deletes it.
+void typeInto(DataSet &ds, const QString &change)
+{
+    const qsizetype at = change.indexOf(QRegularExpression(QStringLiteral("[=+-]")));
+    const int id = change.left(at).toInt();
+    if (change.at(at) == u'-') {
+        QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+        ds.deleteRecord();
+        return;
+    }
+    const QString field = change.mid(at + 1).section(u'=', 0, 0);
+    const QString text = change.section(u'=', -1);
+    if (change.at(at) == u'+') {
+        ds.append();
+        ds.fieldByName(QStringLiteral("ID")).setValue(id);
+    } else {
+        QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+        ds.edit();
+    }
+    ds.fieldByName(field).setEditText(text);
+    ds.post();
 }
 
 const QString kQuery = QStringLiteral(
@@ -175,6 +226,33 @@ private:
         QString message;
         QVariant id;
     };
+
+    // The accounts read by `query`, SALDO and COPIAS marked as the database's own; what an
+    // apply refuses goes to `reported`.
+    std::unique_ptr<Provider> accounts(const QString &query, DataSet &ds, QString *reported)
+    {
+        auto p = std::make_unique<Provider>(*m_conn, query);
+        p->reconcileError = [reported](const UpdateRecord &, const QString &message) { *reported = message; };
+        p->open(ds);
+        ds.fieldByName(QStringLiteral("SALDO")).def().asWrittenIfUnchanged().withDisplayFormat(QStringLiteral(",##0.00")).label =
+            QStringLiteral("Saldo");
+        ds.fieldByName(QStringLiteral("COPIAS")).def().asWrittenIfUnchanged().label = QStringLiteral("Cópias");
+        return p;
+    }
+    // Another workstation's write, committed.
+    void otherWrites(const QString &sql)
+    {
+        fb::runUnitOfWork(*m_other, [&](fb::Transaction &tr) { fb::Statement(*m_other, sql).execute(tr); });
+    }
+    // An account as stored: "NOME/LIMITE/SALDO/COPIAS", "-" for an empty value.
+    QString account(int id)
+    {
+        return scalar(*m_other, QStringLiteral("SELECT COALESCE(NOME, '-') || '/' || COALESCE(CAST(LIMITE AS INTEGER), '-')"
+                                               " || '/' || COALESCE(CAST(SALDO AS INTEGER), '-') || '/' || COALESCE(COPIAS, '-')"
+                                               " FROM CONTA WHERE ID = ?"),
+                      {id})
+            .toString();
+    }
 
     std::unique_ptr<Provider> makeProvider(Reconcile *reconcile, const QString &where = QStringLiteral("ORDER BY P.ID"))
     {
@@ -651,6 +729,171 @@ private slots:
         // without a reconcile hook the failure is thrown, never silent
         provider->reconcileError = nullptr;
         QVERIFY_THROWS_EXCEPTION(DataError, provider->apply(ds));
+    }
+
+    // ---- columns the database keeps from other rows ----
+
+    // A balance corrected over a value another workstation changed since it was read: refused
+    // with the message, nothing of the apply written; the row takes the database's values
+    // (its other change still typed), the other rows stay pending, a second cursor on the
+    // rows sees them; typed again over the value shown, everything goes.
+    void changeOverAValueChangedSinceReadIsRefused_data() { addAccountQueries(); }
+
+    void changeOverAValueChangedSinceReadIsRefused()
+    {
+        QFETCH(QString, query);
+        DataSet ds;
+        QString reported;
+        auto provider = accounts(query, ds, &reported);
+        DataSet view;
+        view.cloneCursor(ds);
+        typeInto(ds, QStringLiteral("2=NOME=Bia Souza"));
+        typeInto(ds, QStringLiteral("1=SALDO=110"));
+        typeInto(ds, QStringLiteral("1=NOME=Ana Lima"));
+        otherWrites(QStringLiteral("UPDATE CONTA SET SALDO = 101, LIMITE = 600 WHERE ID = 1"));
+
+        QCOMPARE(provider->apply(ds), 1);
+        QCOMPARE(reported, kChangedSinceRead + QStringLiteral("Saldo: era 100,00, agora é 101,00.") + kReadAgain);
+        QCOMPARE(account(1), QStringLiteral("Ana/600/101/10"));
+        QCOMPARE(account(2), QStringLiteral("Bia/500/0/0"));
+        QCOMPARE(ds.changeCount(), 2);
+        for (DataSet *cursor : {&ds, &view}) {
+            QVERIFY(cursor->locate(QStringLiteral("ID"), {1}));
+            QCOMPARE(cursor->fieldByName(QStringLiteral("SALDO")).asMoney(), Money::fromUnits(101));
+            QCOMPARE(cursor->fieldByName(QStringLiteral("LIMITE")).asMoney(), Money::fromUnits(600));
+            QCOMPARE(cursor->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ana Lima"));
+            QCOMPARE(cursor->rowState(), RowState::Modified);
+        }
+
+        typeInto(ds, QStringLiteral("1=SALDO=111"));
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(account(1), QStringLiteral("Ana Lima/600/111/10"));
+        QCOMPARE(account(2), QStringLiteral("Bia Souza/500/0/0"));
+    }
+
+    // Which changes the guard lets through: only a guarded column changed by this apply is
+    // written over the value read (also an empty one); a row another workstation deleted is
+    // told apart; new and deleted rows go by key as ever.
+    void guardedColumnsGoOnlyOverTheValueRead_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("other");      // the other workstation's write first
+        QTest::addColumn<QString>("refusal");    // the start of the message; empty: written
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("stored");     // the account afterwards
+        // the rows returned whole take another way only where a row is refused or read back
+        for (const auto &[name, query] : {std::pair{"joined", kAccountsJoined}, std::pair{"own columns", kAccountsOwn}}) {
+            const bool joined = query == kAccountsJoined;
+            if (joined)
+                QTest::addRow("unchanged since read, %s", name)
+                    << query << "1=SALDO=110" << "" << "" << 1 << "Ana/500/110/10";
+            QTest::addRow("another column changed since read, %s", name)
+                << query << "1=SALDO=110" << "UPDATE CONTA SET LIMITE = 600 WHERE ID = 1" << "" << 1 << "Ana/600/110/10";
+            QTest::addRow("not changed by this apply, %s", name)
+                << query << "1=NOME=Ana Lima" << "UPDATE CONTA SET SALDO = 101 WHERE ID = 1" << "" << 1
+                << "Ana Lima/500/101/10";
+            if (joined) {
+                QTest::addRow("the other of two changed since read, %s", name)
+                    << query << "1=COPIAS=12" << "UPDATE CONTA SET SALDO = 101 WHERE ID = 1" << "" << 1 << "Ana/500/101/12";
+                QTest::addRow("empty, still empty, %s", name)
+                    << query << "3=COPIAS=4" << "UPDATE CONTA SET LIMITE = 600 WHERE ID = 3" << "" << 3 << "Caio/600/-/4";
+            }
+            QTest::addRow("empty, filled since read, %s", name)
+                << query << "3=COPIAS=4" << "UPDATE CONTA SET COPIAS = 1 WHERE ID = 3" << kChangedSinceRead + "Cópias: era , agora é 1."
+                << 3 << "Caio/500/-/1";
+            QTest::addRow("deleted since read, %s", name)
+                << query << "1=SALDO=110" << "DELETE FROM CONTA WHERE ID = 1"
+                << "Registro não encontrado ou alterado por outro usuário" << 1 << "";
+            QTest::addRow("new row, %s", name) << query << "9+SALDO=50" << "" << "" << 9 << "-/-/50/-";
+            if (joined)
+                QTest::addRow("deleted by this apply, %s", name)
+                    << query << "1-" << "UPDATE CONTA SET SALDO = 101 WHERE ID = 1" << "" << 1 << "";
+        }
+    }
+
+    void guardedColumnsGoOnlyOverTheValueRead()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, typed);
+        QFETCH(QString, other);
+        QFETCH(QString, refusal);
+        QFETCH(int, id);
+        QFETCH(QString, stored);
+        DataSet ds;
+        QString reported;
+        auto provider = accounts(query, ds, &reported);
+        typeInto(ds, typed);
+        if (!other.isEmpty())
+            otherWrites(other);
+        QCOMPARE(provider->apply(ds), refusal.isEmpty() ? 0 : 1);
+        QVERIFY2(refusal.isEmpty() ? reported.isEmpty() : reported.startsWith(refusal), qPrintable(reported));
+        QCOMPARE(account(id), stored);
+        // written or refused over a changed value, the row shows what is stored, nothing pending
+        if (!stored.isEmpty()) {
+            QCOMPARE(ds.changeCount(), 0);
+            QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+            QStringList shown;
+            for (const char *f : {"NOME", "LIMITE", "SALDO", "COPIAS"}) {
+                const Field &field = ds.fieldByName(QLatin1String(f));
+                shown << (field.isNull() ? QStringLiteral("-")
+                          : field.type() == FieldType::Money ? QString::number(field.asMoney().raw() / 10000)
+                                                             : field.asString());
+            }
+            QCOMPARE(shown.join(u'/'), stored);
+        } else if (!refusal.isEmpty()) {
+            QCOMPARE(ds.changeCount(), 1);   // gone: the change stays as typed
+        }
+    }
+
+    // A row another workstation holds while the apply writes it: the apply waits. When the
+    // other commits a new balance, the unit of work runs again and the guard refuses the
+    // change, once (not run again and again as a conflict); rolled back, the change goes.
+    // Inside the caller's unit of work the conflict is the unit's to run again.
+    void rowHeldByAnotherWorkstationIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("callersUnit");
+        QTest::newRow("committed") << true << false;
+        QTest::newRow("rolled back") << false << false;
+        QTest::newRow("committed, in the caller's unit of work") << true << true;
+    }
+
+    void rowHeldByAnotherWorkstationIsWaitedFor()
+    {
+        QFETCH(bool, commit);
+        QFETCH(bool, callersUnit);
+        DataSet ds;
+        QString reported;
+        auto provider = accounts(kAccountsJoined, ds, &reported);
+        typeInto(ds, QStringLiteral("1=SALDO=110"));
+        velto::test::OpenTransaction holder(m_db->params(), QStringLiteral("UPDATE CONTA SET SALDO = 101 WHERE ID = 1"),
+                                            std::chrono::milliseconds(500), commit);
+        QVERIFY(holder.holding());
+        int attempts = 0, failed = -1;
+        if (callersUnit) {
+            fb::runUnitOfWork(*m_conn, [&](fb::Transaction &tr) {
+                ++attempts;
+                failed = provider->apply(ds, tr);
+            });
+        } else {
+            failed = provider->apply(ds);
+        }
+        holder.end();
+        QVERIFY2(holder.failure().isEmpty(), qPrintable(holder.failure()));
+        if (!commit) {
+            QCOMPARE(failed, 0);
+            QCOMPARE(account(1), QStringLiteral("Ana/500/110/10"));
+            return;
+        }
+        QCOMPARE(failed, 1);
+        QCOMPARE(reported, kChangedSinceRead + QStringLiteral("Saldo: era 100,00, agora é 101,00.") + kReadAgain);
+        QCOMPARE(account(1), QStringLiteral("Ana/500/101/10"));
+        QCOMPARE(ds.fieldByName(QStringLiteral("SALDO")).asMoney(), Money::fromUnits(101));
+        QCOMPARE(ds.changeCount(), 0);
+        if (callersUnit)
+            QCOMPARE(attempts, 2);
     }
 
     void freeSqlFindsRowsByAllOriginalValues()

@@ -3,6 +3,8 @@
 #include "data/firebird/error.h"
 #include "data/firebird/generators.h"
 #include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
 #include "data/tdma/tdma.h"
 #include "schemafixture.h"
 #include "scriptedmessages.h"
@@ -437,6 +439,93 @@ private slots:
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM CE_ITEM WHERE ID = 700"));
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM NOTA_ITEM WHERE ID = 700"));
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM MOVIMENTO WHERE ID = 700"));
+        m_db->isql(resetTradeFixture());
+    }
+
+    // SYSDBA's hand correction of an edition's quantity or a customer's balance, made over a
+    // value another workstation's items or movements changed since it was read: refused in
+    // Portuguese, nothing written, the row showing the stored value; typed again over that
+    // value, it is written. A change of another column at the same moment goes by key.
+    void keptColumnsCorrectedOnlyOverTheValueRead_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("other");    // what the other workstation stores meanwhile
+        QTest::addColumn<QString>("plain");    // a column of the same row written by key
+        QTest::newRow("delivered") << "EDICAO" << "REMESSA" << "Remessa"
+                                   << "INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (100, 100, 12)"
+                                   << "OBSERVACAO";
+        QTest::newRow("returned") << "EDICAO" << "ENCALHE" << "Encalhe"
+                                  << "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, REMESSA, ENCALHE, VENDA) VALUES (100, 100, 0, 3, 0)"
+                                  << "OBSERVACAO";
+        QTest::newRow("sold") << "EDICAO" << "VENDA" << "Venda"
+                              << "INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                                 " VALUES (1, 100, 1, 2, 2.5)"
+                              << "OBSERVACAO";
+        QTest::newRow("paid") << "EDICAO" << "PAGO" << "Pago"
+                              << "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, REMESSA, ENCALHE, VENDA) VALUES (100, 100, 0, 0, 4)"
+                              << "OBSERVACAO";
+        QTest::newRow("balance") << "CLIENTE" << "SALDO" << "Saldo"
+                                 << "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                                    " VALUES (1, 100, 10, 1, 5)"
+                                 << "OBSERVACAO";
+    }
+
+    void keptColumnsCorrectedOnlyOverTheValueRead()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, label);
+        QFETCH(QString, other);
+        QFETCH(QString, plain);
+        const bool edicao = table == QLatin1String("EDICAO");
+        DataSet &cds = edicao ? m_dm->cdsEdicao : m_dm->cdsCliente;
+        Provider &dsp = edicao ? m_dm->dspEdicao : m_dm->dspCliente;
+        dsp.setSql(edicao ? m_dm->sqldsEdicao.selecao + QStringLiteral("WHERE E.ID = 100")
+                          : QStringLiteral("SELECT * FROM CLIENTE WHERE ID = 100"));
+        m_dm->Abrir(cds);
+        Field &field = cds.fieldByName(column);
+        const auto stored = [&](const QString &c) {
+            return escalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = 100").arg(c, table));
+        };
+        const auto correct = [&](Field &f, const QString &text) {
+            cds.edit();
+            f.setEditText(text);
+            cds.post();
+        };
+        fb::Connection workstation(m_db->params());
+        workstation.attach();
+        const auto otherStores = [&] {
+            fb::runUnitOfWork(workstation, [&](fb::Transaction &tr) { fb::Statement(workstation, other).execute(tr); });
+        };
+
+        const QString read = field.displayText();
+        correct(field, QStringLiteral("7"));
+        otherStores();
+        const QString said = erroDe([&] { m_dm->Aplicar(cds); });
+        const QString now = field.displayText();
+        QVERIFY(now != read);
+        QCOMPARE(said, QStringLiteral("Outra estação alterou este registro depois que ele foi lido:\n%1: era %2, agora é "
+                                      "%3.\nNada foi gravado. O registro foi lido de novo: confira e digite a correção "
+                                      "outra vez.")
+                           .arg(label, read, now));
+        QCOMPARE(cds.changeCount(), 0);
+        QCOMPARE(field.value(), stored(column));
+        // typed again over the value shown, it goes
+        correct(field, QStringLiteral("7"));
+        m_dm->Aplicar(cds);
+        QCOMPARE(field.displayText(), edicao ? QStringLiteral("7") : QStringLiteral("7,00"));
+        QCOMPARE(stored(column), field.value());
+        // the other column of the row, changed over a read the others moved on since
+        otherStores();
+        correct(cds.fieldByName(plain), QStringLiteral("conferido"));
+        m_dm->Aplicar(cds);
+        QCOMPARE(stored(plain).toString(), QStringLiteral("conferido"));
+        QVERIFY(field.displayText() != QStringLiteral("7"));   // read back as the other stored it
+        QCOMPARE(field.value(), stored(column));
+        cds.close();
+        m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE %1 SET OBSERVACAO = NULL").arg(table));
         m_db->isql(resetTradeFixture());
     }
 

@@ -208,6 +208,11 @@ public:
     void rowChangedFields(RowId row, std::vector<bool> &changed) const;   // into the caller's flags
     RowState rowStateOf(RowId row) const { return m_store->state(row); }
     void refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> &values);   // not logged
+    // A changed row whose change was refused because the database holds other values now: the
+    // row takes `stored` as its original values, and as its current ones except where the
+    // change still stands (its changed fields not in `dropped`). With nothing left changed it
+    // is no longer pending.
+    void rebaseRow(RowId row, const std::vector<std::pair<int, QVariant>> &stored, const std::vector<int> &dropped);
     // The same from a row of another dataset whose fields are of the types of `fields`, in order.
     void refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields);
     // calculated fields and the views, after a row's stored values were written over

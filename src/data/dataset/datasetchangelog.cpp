@@ -157,6 +157,33 @@ void DataSet::refreshRow(RowId row, const std::vector<std::pair<int, QVariant>> 
     rowRefreshed(row);
 }
 
+void DataSet::rebaseRow(RowId row, const std::vector<std::pair<int, QVariant>> &stored, const std::vector<int> &dropped)
+{
+    RowStore &s = *m_store;
+    if (s.state(row) != RowState::Modified) {
+        refreshRow(row, stored);
+        return;
+    }
+    std::vector<bool> kept;
+    rowChangedFields(row, kept);
+    for (const int f : dropped)
+        kept[std::size_t(f)] = false;
+    const RowId original = s.originalOf(row);
+    for (const auto &[field, value] : stored) {
+        s.columns[std::size_t(field)].setValue(original, value);
+        if (!kept[std::size_t(field)])
+            s.columns[std::size_t(field)].setValue(row, value);
+    }
+    bool changed = false;
+    for (int f = 0; f < fieldCount() && !changed; ++f)
+        changed = !field(f).isCalculated() && !s.columns[std::size_t(f)].equal(row, original);
+    if (!changed) {
+        s.forget(row);
+        s.setState(row, RowState::Unchanged);
+    }
+    rowRefreshed(row);
+}
+
 void DataSet::refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -28,6 +28,7 @@ struct FieldDef
     FieldDef &asReadOnly() { readOnly = true; return *this; }
     FieldDef &asHidden() { visible = false; return *this; }
     FieldDef &asServerFilled() { serverFilled = true; return *this; }
+    FieldDef &asWrittenIfUnchanged() { writtenIfUnchanged = true; return *this; }
     FieldDef &asJoined() { kind = FieldKind::Joined; return *this; }
     FieldDef &asCalculated() { kind = FieldKind::Calculated; return *this; }
     FieldDef &withDisplayFormat(const QString &f) { displayFormat = f; return *this; }
@@ -44,6 +45,9 @@ struct FieldDef
     bool readOnly = false;          // the user cannot type into it
     bool visible = true;
     bool serverFilled = false;      // ID, CODIGO, SALDO: the database gives the value
+    // The database keeps it from other rows (a balance, a count of copies): a change is written
+    // only while the column still holds the value read, so nothing others added is wiped.
+    bool writtenIfUnchanged = false;
     int displayWidth = 0;           // characters; 0 picks one from the type
     Qt::Alignment alignment = {};   // empty picks one from the type
     QString displayFormat;          // ",##0.00"

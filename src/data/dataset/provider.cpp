@@ -3,6 +3,7 @@
 #include "common/abort.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fetchsink.h"
+#include "data/dataset/fieldtext.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
@@ -13,6 +14,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <iterator>
 
 #include <memory>
@@ -24,6 +26,7 @@ namespace velto {
 
 namespace {
 const QString kNotFound = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+const QString kChangedSinceRead = QStringLiteral("Outra estação alterou este registro depois que ele foi lido:");
 
 QString writtenName(const Field &f)
 {
@@ -446,6 +449,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         QString sql;                 // empty: nothing to write
         std::vector<int> written;    // fields whose values are written, in order
         std::vector<int> located;    // fields whose original values locate the row, in order
+        std::vector<int> guarded;    // written fields whose original values must still stand
         bool returnsKey = false;     // the key returned says the row was there
         bool wholeRow = false;       // the row returned whole, as stored
         fb::PreparedStatement statement;
@@ -507,6 +511,12 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                     continue;
                 sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(shape.written.size());
                 shape.written.push_back(f->index());
+                // a column the database keeps from other rows goes only over the value read
+                if (f->def().writtenIfUnchanged && m_locate == Locate::ByKey) {
+                    where << quoteIdentifier(writtenName(*f))
+                                 + QStringLiteral(" IS NOT DISTINCT FROM :G%1").arg(shape.guarded.size());
+                    shape.guarded.push_back(f->index());
+                }
             }
             if (!sets.isEmpty())
                 sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
@@ -525,6 +535,20 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         return shape;
     };
 
+    // A row not written is gone, unless its guarded columns changed since they were read.
+    bool changedSinceRead = false;
+    const auto notFound = [&](const PendingChange &change, const Shape &shape, fb::Transaction &tr) {
+        if (!shape.guarded.empty()) {
+            const fb::PreparedStatement exists = m_connection.prepared(
+                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :K").arg(quotedTable, quoteIdentifier(writtenName(*key))));
+            exists->setValue(0, dataSet.rowOldValue(change.row, key->index()));
+            fb::QueryResult found;
+            exists->fetch(tr, found);
+            changedSinceRead = !found.rows.isEmpty();
+        }
+        throw DataError(kNotFound);
+    };
+
     std::size_t failed = 0;   // index of the change being written
     std::vector<Shape *> shapeOfChange;
     std::optional<ReturnedRows> returned;               // rows returned whole
@@ -535,6 +559,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
     const auto work = [&](fb::Transaction &tr) {
         if (returnsRow)
             returned.emplace(own, keyInRow);
+        changedSinceRead = false;
         returnedRow.clear();
         refreshed.clear();
         keyOfRow.clear();
@@ -563,17 +588,19 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                     st.setValue(i++, dataSet.rowValue(change.row, f));
                 for (const int f : shape.located)
                     st.setValue(i++, dataSet.rowOldValue(change.row, f));
+                for (const int f : shape.guarded)
+                    st.setValue(i++, dataSet.rowOldValue(change.row, f));
                 if (shape.wholeRow) {
                     execute(st, tr, change, &*returned);
                     if (shape.returnsKey && !returned->keyReturned())
-                        throw DataError(kNotFound);
+                        notFound(change, shape, tr);
                     returnedRow.emplace_back(change.row, returned->last());
                     continue;
                 }
                 execute(st, tr, change, nullptr);
                 if (shape.returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                      : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
-                    throw DataError(kNotFound);
+                    notFound(change, shape, tr);
                 if (change.kind == ChangeKind::Insert && !st.returned().isEmpty() && !record.holdsStored()) {
                     keyOfRow.emplace_back(change.row, st.returned().first());
                     toRead << st.returned().first();
@@ -623,7 +650,11 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         message = QStringLiteral("Erro desconhecido.");
     }
     if (refused) {
-        const PendingChange &change = changes[std::min(failed, changes.size() - 1)];
+        const std::size_t at = std::min(failed, changes.size() - 1);
+        const PendingChange &change = changes[at];
+        // not a transient conflict to run again: the clerk sees the new values and decides
+        if (changedSinceRead)
+            message = takeStoredValues(dataSet, change.row, shapeOfChange[at]->guarded);
         const UpdateRecord record(dataSet, change.row, change.kind, context);
         if (!reconcileError)
             throw DataError(message);
@@ -652,6 +683,41 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         }
     }
     return 0;
+}
+
+QString Provider::takeStoredValues(DataSet &dataSet, RowId row, const std::vector<int> &guarded)
+{
+    const Field &key = dataSet.fieldByName(m_keyField);
+    QStringList labels;
+    for (const int f : guarded)
+        labels << dataSet.field(f).displayLabel();
+    RowValues stored;
+    try {
+        fb::Transaction tr(m_connection, fb::Transaction::Access::ReadOnly);
+        auto rows = readBack(dataSet, tr, {dataSet.rowOldValue(row, key.index())});
+        tr.commit();
+        if (!rows.empty())
+            stored = std::move(rows.front().second);
+    } catch (const fb::Error &e) {
+        return kChangedSinceRead + u' ' + labels.join(QStringLiteral(", ")) + QStringLiteral(".\nNada foi gravado.\n\n")
+               + e.message();
+    }
+    if (stored.empty())   // gone meanwhile, or a query whose rows cannot be read by key
+        return kChangedSinceRead + u' ' + labels.join(QStringLiteral(", ")) + QStringLiteral(".\nNada foi gravado.");
+    QString message = kChangedSinceRead;
+    for (const int f : guarded) {
+        const Field &field = dataSet.field(f);
+        const auto now = std::find_if(stored.cbegin(), stored.cend(), [f](const auto &v) { return v.first == f; });
+        const QVariant read = dataSet.rowOldValue(row, f);
+        if (now == stored.cend() || now->second == read)
+            continue;
+        const QString &format = field.def().displayFormat;
+        message += QStringLiteral("\n%1: era %2, agora é %3.")
+                       .arg(field.displayLabel(), formatFieldValue(read, field.type(), format),
+                            formatFieldValue(now->second, field.type(), format));
+    }
+    dataSet.rebaseRow(row, stored, guarded);
+    return message + QStringLiteral("\nNada foi gravado. O registro foi lido de novo: confira e digite a correção outra vez.");
 }
 
 void Provider::refreshRow(DataSet &dataSet)

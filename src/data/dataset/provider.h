@@ -67,7 +67,10 @@ private:
 // ones, DELETE, each row found by its key (or, for free SQL, by all its original values).
 // On the first failure everything is rolled back and every change stays pending; on success
 // the change log is merged and the written rows are read back (values the server filled,
-// joined columns) without counting as changes.
+// joined columns) without counting as changes. A changed column whose field is written only
+// if unchanged goes over the value read alone: when another workstation changed it since, the
+// apply fails the same way, except that this row takes what the database holds now (its
+// other changes kept pending) for the user to see before typing the change again.
 class Provider
 {
 public:
@@ -152,6 +155,9 @@ private:
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,
                                                          const QVariantList &keys);
+    // The row whose `guarded` columns changed since they were read takes what the database
+    // holds now, those columns' change dropped; returns the message saying what changed.
+    QString takeStoredValues(DataSet &dataSet, RowId row, const std::vector<int> &guarded);
 
     fb::Connection &m_connection;
     QString m_sql;

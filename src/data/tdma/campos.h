@@ -41,6 +41,9 @@ struct Campo
     Campo &de(const QString &o) { def.asJoined(); origem = o; return *this; }   // joined, read from o
     Campo &calculado() { def.asCalculated(); return *this; }
     Campo &doServidor() { def.asServerFilled(); return *this; }
+    // kept by the database from other rows: filled by it, and a correction is written only
+    // over the value that was read
+    Campo &mantidoPeloBanco() { def.asServerFilled().asWrittenIfUnchanged(); return *this; }
     Campo &comPadrao(const QVariant &v) { padrao = v; return *this; }
     Campo &comZero();   // 0 of the field's type (money or integer)
     Campo &comMascara(const QString &m) { def.withEditMask(m); return *this; }

@@ -2,8 +2,8 @@
 
 namespace velto::dm {
 
-// The four quantities are kept by the database's triggers (only SYSDBA corrects them), so
-// copies and imports start them at 0.
+// The four quantities are kept by the database's triggers (only SYSDBA corrects them, and only
+// over the value read: tills sell meanwhile), so copies and imports start them at 0.
 // An edition need not have an invoice or a return call: those two are outer joins.
 Tabela tabelaEdicao()
 {
@@ -25,10 +25,10 @@ Tabela tabelaEdicao()
         data("RECOLHIMENTO", "Recolhimento").obrigatorio(),
         fixo("TIPO_RECOLHIMENTO", 1, "Tipo Recolhimento").obrigatorio().comPadrao("T")
             .comTexto(Texto::Recolhimento),
-        inteiro("REMESSA", "Remessa").obrigatorio().comZero().doServidor(),
-        inteiro("ENCALHE", "Encalhe").obrigatorio().comZero().doServidor(),
-        inteiro("VENDA", "Venda").obrigatorio().comZero().doServidor(),
-        inteiro("PAGO", "Pago").obrigatorio().comZero().doServidor(),
+        inteiro("REMESSA", "Remessa").obrigatorio().comZero().mantidoPeloBanco(),
+        inteiro("ENCALHE", "Encalhe").obrigatorio().comZero().mantidoPeloBanco(),
+        inteiro("VENDA", "Venda").obrigatorio().comZero().mantidoPeloBanco(),
+        inteiro("PAGO", "Pago").obrigatorio().comZero().mantidoPeloBanco(),
         inteiro("NOTA_ID", "Nota ID"),
         inteiro("NOTA_CODIGO", "Nota Código").de("N.CODIGO"),
         inteiro("CE_ID", "CE ID"),

@@ -41,7 +41,7 @@ Tabela tabelaPessoa(const QString &nome)
         c << dinheiro("DESCONTO", "Desconto").obrigatorio().comZero();
     if (cliente)
         c << dinheiro("LIMITE", "Limite").obrigatorio().comZero()
-          << dinheiro("SALDO", "Saldo").obrigatorio().comZero().doServidor();
+          << dinheiro("SALDO", "Saldo").obrigatorio().comZero().mantidoPeloBanco();
     if (vendedor)
         c << dinheiro("COMISSAO", "Comissão").obrigatorio().comZero();
     c << texto("EMAIL", 100, "Email")
