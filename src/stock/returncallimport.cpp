@@ -13,15 +13,18 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace velto::returncallimport {
 
 namespace {
 
 // The batches of an edition: every edition row of the supplier, product number and edition
-// number, in the order of their codes.
+// number (its code and key), in the order of their codes.
 const QString kEdicoes = QStringLiteral(
-    "SELECT E.CODIGO "
+    "SELECT E.CODIGO, E.ID "
     "FROM EDICAO E "
     "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
     "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
@@ -60,27 +63,66 @@ QList<StagedRow> stagedRows(DataSet &importar)
     return linhas;
 }
 
-QList<qint64> batchesOf(fb::Statement &edicoes, fb::Transaction &t, const StagedRow &l)
+// A staged row the write leaves out: its edition was not found, or its ERRO says why.
+bool leftOut(const StagedRow &l)
+{
+    return l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty();
+}
+
+// An edition row of a staged row: its code and key.
+struct Batch
+{
+    qint64 codigo = 0;
+    qint64 id = 0;
+};
+
+QList<Batch> batchesOf(fb::Statement &edicoes, fb::Transaction &t, const StagedRow &l)
 {
     edicoes.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"], l["EDICAO_CODIGOF"]});
     fb::QueryResult r;
     edicoes.fetch(t, r);
-    QList<qint64> codigos;
+    QList<Batch> lotes;
     for (const QVariantList &row : r.rows)
-        codigos << row.value(0).toLongLong();
-    return codigos;
+        lotes << Batch{row.value(0).toLongLong(), row.value(1).toLongLong()};
+    return lotes;
 }
 
-// The write of one import: the header, then item after item in the one transaction; an
-// item the rules or the database refuse is undone alone, back to the savepoint before it.
+// The items an attempt of the write put into the list: each is merged as it is written, so
+// when the unit of work rolls the attempt back they are taken out again, with the row being
+// filled and the one waiting for its write.
+class AttemptRows
+{
+public:
+    explicit AttemptRows(DataSet &cds) : m_cds(cds) {}
+    void written(RowId row) { m_rows.push_back(row); }
+    void undo()
+    {
+        if (m_cds.isEditing())
+            m_cds.cancel();
+        m_cds.cancelUpdates();
+        m_cds.forgetRows(m_rows);
+        m_rows.clear();
+    }
+
+private:
+    DataSet &m_cds;
+    std::vector<RowId> m_rows;
+};
+
+// One attempt of the write, in the transaction of the unit of work: the editions held, the
+// header, then item after item; an item the rules or the database refuse is undone alone,
+// back to the savepoint before it.
 class ItemWriter
 {
 public:
-    ItemWriter(TdmA &dm, fb::Transaction &t) : m_dm(dm), m_t(t) {}
+    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows) : m_dm(dm), m_t(t), m_rows(rows) {}
 
+    // The batches of every staged row written, each taking the file's recall kind (the last
+    // row's that names it), whether its item is stored or not.
+    void holdEditions(const QList<StagedRow> &linhas);
     void header(qint32 n, WriteResult &resultado);
-    // The items of one staged row, one per batch of its edition.
-    void write(const StagedRow &l, WriteResult &resultado);
+    // The items of the staged row at `linha` of holdEditions()'s, one per batch of its edition.
+    void write(qsizetype linha, const StagedRow &l, WriteResult &resultado);
 
 private:
     DataSet &cds() { return m_dm.cdsCEItem; }
@@ -91,12 +133,39 @@ private:
 
     TdmA &m_dm;
     fb::Transaction &m_t;
+    AttemptRows &m_rows;
     fb::Statement m_edicoes{m_dm.sqlcPrincipal, kEdicoes};
+    fb::Statement m_trava{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
     fb::Statement m_recolhimento{m_dm.sqlcPrincipal,
                                  QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
+    QList<QList<Batch>> m_lotes;   // of each staged row
     QVariant m_ceId, m_ceCodigo;
     qint32 m_n = 1;
 };
+
+void ItemWriter::holdEditions(const QList<StagedRow> &linhas)
+{
+    std::map<qint64, std::pair<qint64, QVariant>> recolhimento;   // by key: code, recall kind
+    m_lotes.clear();
+    for (const StagedRow &l : linhas) {
+        m_lotes << (leftOut(l) ? QList<Batch>() : batchesOf(m_edicoes, m_t, l));
+        for (const Batch &b : std::as_const(m_lotes.constLast()))
+            recolhimento[b.id] = {b.codigo, l["TIPO_RECOLHIMENTO"]};
+    }
+    // Every edition is held before anything else, in the order of the keys, as a sale takes
+    // them, so neither waits for an edition the other holds while holding one it needs. A lock
+    // taken explicitly waits for a sale in flight and then holds the edition as that sale left
+    // it, where an update would fail on it; held, the edition's figures the items are filled
+    // from stay as read until the commit, and no sale of it is left out of them.
+    for (auto it = recolhimento.cbegin(); it != recolhimento.cend(); ++it) {
+        m_trava.setValues({it->first});
+        fb::QueryResult travada;
+        m_trava.fetch(m_t, travada);
+        const auto &[codigo, tipo] = it->second;
+        m_recolhimento.setValues({tipo, codigo});
+        m_recolhimento.execute(m_t);
+    }
+}
 
 void ItemWriter::run(const char *sql)
 {
@@ -180,7 +249,9 @@ void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado
             }
         }
     };
+    const RowId linha = cds().bookmark();
     if (dsp.apply(cds(), m_t) == 0) {
+        m_rows.written(linha);
         ++resultado.written;
         return;
     }
@@ -189,23 +260,13 @@ void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado
     falhou(motivo);
 }
 
-void ItemWriter::write(const StagedRow &l, WriteResult &resultado)
+void ItemWriter::write(qsizetype linha, const StagedRow &l, WriteResult &resultado)
 {
-    const QList<qint64> lotes = batchesOf(m_edicoes, m_t, l);
+    const QList<Batch> &lotes = m_lotes.at(linha);
     qint32 soma = 0;
-    for (int i = 0; i < lotes.size(); ++i) {
-        const qint64 codigo = lotes.at(i);
-        // the edition takes the file's recall kind, whether its item is stored or not
-        m_recolhimento.setValues({l["TIPO_RECOLHIMENTO"], codigo});
-        m_recolhimento.execute(m_t);
-        try {
-            fill(l, codigo, i == lotes.size() - 1, soma);
-        } catch (...) {
-            if (cds().isEditing())
-                cds().cancel();
-            throw;
-        }
-        store(l, codigo, resultado);
+    for (qsizetype i = 0; i < lotes.size(); ++i) {
+        fill(l, lotes.at(i).codigo, i == lotes.size() - 1, soma);
+        store(l, lotes.at(i).codigo, resultado);
     }
 }
 
@@ -267,29 +328,37 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
     cds.disableControls();
     const auto liberar = qScopeGuard([&] { cds.enableControls(); });
     const TdmA::QuantidadesLivres livres(dm);
+    // the next item's values as they were, unless the write is committed
     TdmA::ItensEmLote lote(dm);
 
+    // One unit of work: a conflict with a till or another workstation rolls the attempt back
+    // and runs it again, reading the batches, the editions' figures and the header's number
+    // anew; past the unit's time the clerk reads its Portuguese message and nothing is written.
     WriteResult resultado;
+    AttemptRows linhasDaTentativa(cds);
     try {
-        // written once: the items it fills are not read again on a conflict
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
-            lote.lerEm(t);
-            ItemWriter gravacao(dm, t);
-            gravacao.header(n, resultado);
-            for (const StagedRow &l : linhas) {
+            linhasDaTentativa.undo();   // what an attempt rolled back had put into the list
+            // the last item's values an attempt leaves go back with it
+            TdmA::ItensEmLote tentativa(dm);
+            tentativa.lerEm(t);
+            ItemWriter gravacao(dm, t, linhasDaTentativa);
+            gravacao.holdEditions(linhas);
+            WriteResult feito;
+            gravacao.header(n, feito);
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                const StagedRow &l = linhas.at(i);
                 if (progress)
                     progress(l.texto("PRODUTO_NOME"));
-                if (l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty())
-                    continue;
-                gravacao.write(l, resultado);
+                if (!leftOut(l))
+                    gravacao.write(i, l, feito);
             }
-        }, fb::RetryPolicy::once());
+            tentativa.manter();
+            resultado = feito;
+        });
     } catch (...) {
-        // nothing of it stays: the list shows what the database holds
-        if (cds.isEditing())
-            cds.cancel();
-        if (resultado.written > 0)
-            dm.Abrir(cds);
+        // nothing of it stays: the list shows what it showed
+        linhasDaTentativa.undo();
         throw;
     }
     lote.manter();

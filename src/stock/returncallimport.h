@@ -53,8 +53,11 @@ struct WriteResult
 // its edition, filled by the item dataset's edition look-up and posted through its rules;
 // the item's ERRO tells where the file's copies, price and discount differ. A batch whose
 // item cannot be posted or stored is left out and listed in the result; everything else is
-// written in one transaction. Any other failure writes nothing and is thrown. The quantity
-// validators are off meanwhile and back afterwards, also after a failure.
+// written in one unit of work (fb::runUnitOfWork): a conflict with another workstation runs
+// the write again whole, from the figures stored then. Past the unit's time, as on any other
+// failure, nothing is written, nothing of it stays in the item dataset nor for the next item,
+// and the failure is thrown. The quantity validators are off meanwhile and back afterwards,
+// also after a failure.
 WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
 
 // The message that lists the batches left out; empty when none.

@@ -389,6 +389,32 @@ private slots:
         QCOMPARE(names(*ds), QStringList{QStringLiteral("Ana Maria")});
     }
 
+    // Rows written and then rolled back with their transaction are forgotten: they leave the
+    // dataset and its clones with no change to apply, and a pending edit of another row stays.
+    void forgottenRowsLeaveWithoutAChange()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        addRow(*ds, 2, 2, QStringLiteral("Bia"));
+        const Bookmark bia = ds->bookmark();
+        addRow(*ds, 3, 3, QStringLiteral("Caio"));
+        const Bookmark caio = ds->bookmark();
+        ds->mergeChangeLog();
+        auto clone = ds->clone();
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana Maria"));
+        ds->post();
+
+        ds->forgetRows({bia, caio});
+        QCOMPARE(names(*ds), QStringList{QStringLiteral("Ana Maria")});
+        QCOMPARE(clone->recordCount(), 1);
+        QCOMPARE(ds->changeCount(), 1);
+        ds->cancelUpdates();
+        QCOMPARE(names(*ds), QStringList{QStringLiteral("Ana")});
+        QCOMPARE(ds->changeCount(), 0);
+    }
+
     void sortsBySeveralFields_data()
     {
         QTest::addColumn<IndexDef>("index");

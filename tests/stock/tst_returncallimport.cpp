@@ -2,9 +2,17 @@
 // to end (one new header, an item per batch of every edition found, the discrepancies in
 // ERRO, the editions' quantities kept by the database), an unknown edition, a partial recall,
 // batches the rules or the database refuse listed at the end, a failure that writes nothing
-// and gives the validators back, two imports of one day, the questions and the open dialog.
+// and gives the validators back, two imports of one day, the questions and the open dialog;
+// imports beside tills selling the very editions of the file, from the window's menu too, and
+// one that meets a row another workstation keeps past the time it may retry.
+#include "clerk.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
+#include "data/firebird/connection.h"
+#include "data/firebird/statement.h"
+#include "data/firebird/transaction.h"
+#include "data/firebird/unitofwork.h"
+#include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfimportar.h"
 #include "registerfixture.h"
@@ -12,9 +20,12 @@
 #include "stock/distributorimportflow.h"
 #include "stock/returncallimport.h"
 #include "stock/returncallimportflow.h"
+#include "stock/tfceitem.h"
+#include "tills.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,7 +37,10 @@
 
 using namespace velto;
 using distributor::Format;
+using velto::test::Clerk;
+using velto::test::OpenTransaction;
 using velto::test::RegisterFixture;
+using velto::test::TillsSelling;
 
 namespace {
 
@@ -103,6 +117,27 @@ QPointer<QTimer> quando(std::function<bool()> passo)
     });
     timer->start();
     return timer;
+}
+
+// The editions the tills sell beside the imports: edition 56 in its two batches and 57, as the
+// file names them, each with copies the tills never sell out.
+const QHash<int, int> kRemessaNasCaixas{{501, 600000}, {502, 400000}, {503, 500000}};
+
+// The record conflicts the server counted on this attachment so far: each a row found held
+// by another transaction.
+int conflitosDe(fb::Connection &c)
+{
+    return c.query(QStringLiteral("SELECT R.MON$RECORD_CONFLICTS FROM MON$ATTACHMENTS A"
+                                  " JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID"
+                                  " WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        .rows.value(0).value(0).toInt();
+}
+
+// The unit of work's message when another workstation keeps a row past the time it retries.
+bool mensagemDeConflito(const QString &texto)
+{
+    return texto.startsWith(QStringLiteral("Outra estação "))
+        && texto.contains(QStringLiteral(" Nada foi gravado: tente de novo em instantes.\n\n"));
 }
 
 } // namespace
@@ -184,10 +219,13 @@ class TestReturnCallImport : public QObject
             for (s.first(); !s.eof(); s.next())
                 m_erros << s.fieldByName(QStringLiteral("ERRO")).asString();
             s.first();
-            if (previa)
+            if (previa) {
                 previa(*p);
-            else
+            } else {
                 p->bOK->click();
+                if (p->isVisible())   // a failed write leaves it open
+                    p->bCancelar->click();
+            }
             return true;
         });
         returncallimport::importFile(m_janela.get(), formato, path);
@@ -244,6 +282,133 @@ class TestReturnCallImport : public QObject
             return e.message() == QStringLiteral("Encalhe maior que remessa");
         }
         return false;
+    }
+
+    // The editions of cadastro() with copies the tills never sell out.
+    void cadastroNasCaixas()
+    {
+        cadastro("Morvinta");
+        for (auto it = kRemessaNasCaixas.cbegin(); it != kRemessaNasCaixas.cend(); ++it)
+            m_fx->exec(QStringLiteral("UPDATE EDICAO SET REMESSA = :R WHERE ID = :ID"), {it.value(), it.key()});
+    }
+
+    // The file of the imports beside the tills, every row of recall kind `tipo`: edition 56
+    // with the copies of both batches, edition 57 at a price the edition does not have.
+    QString arquivoNasCaixas(const QByteArray &tipo)
+    {
+        return arquivo(QStringLiteral("ce-%1.csv").arg(QLatin1String(tipo)),
+                       {morvinta({{14, "1000000"}, {21, tipo}}),
+                        morvinta({{10, "57"}, {14, "500000"}, {17, "5,9"}, {21, tipo}, {26, "2"}})});
+    }
+
+    // The copies of each edition the tills sold, as committed now.
+    QHash<int, int> vendidas()
+    {
+        QHash<int, int> out;
+        const auto r = dm().sqlcPrincipal.query(QStringLiteral("SELECT ID, VENDA FROM EDICAO WHERE ID IN (501, 502, 503)"));
+        for (const QVariantList &l : r.rows)
+            out.insert(l.value(0).toInt(), l.value(1).toInt());
+        return out;
+    }
+
+    // The items go, so the editions' returns and settled copies are 0 again; in one unit of
+    // work, as the tills write the same editions.
+    void semItens()
+    {
+        fb::Connection &c = dm().sqlcPrincipal;
+        fb::runUnitOfWork(c, [&c](fb::Transaction &t) { fb::Statement(c, QStringLiteral("DELETE FROM CE_ITEM")).execute(t); });
+    }
+
+    // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) wrote while
+    // the tills sold, their sales committed `antes` it started and `depois` it ended; nothing
+    // when it is right. Each batch's item settles the sales of one moment in between and, on a
+    // total recall, returns every other copy; the batches take the file's recall kind; the list
+    // holds the items as stored, with the file's differences in ERRO; the editions' returns and
+    // settled copies are their items'.
+    QStringList conferir(qint64 ce, const QString &tipo, const QHash<int, int> &antes, const QHash<int, int> &depois)
+    {
+        QStringList errado;
+        const auto r = dm().sqlcPrincipal.query(
+            QStringLiteral("SELECT I.EDICAO_ID, I.ITEM, I.REMESSA, I.ENCALHE, I.VENDA, E.TIPO_RECOLHIMENTO"
+                           " FROM CE_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID"
+                           " WHERE I.CE_ID = :CE ORDER BY I.EDICAO_ID"),
+            {ce});
+        QStringList gravados;
+        QList<int> edicoes;
+        for (const QVariantList &l : r.rows) {
+            const int e = l.value(0).toInt();
+            const int remessa = l.value(2).toInt(), encalhe = l.value(3).toInt(), venda = l.value(4).toInt();
+            edicoes << e;
+            if (l.value(1).toInt() != (e == 503 ? 2 : 1) || remessa != kRemessaNasCaixas.value(e))
+                errado << QStringLiteral("%1: item %2 of %3 copies").arg(e).arg(l.value(1).toInt()).arg(remessa);
+            if (venda < antes.value(e) || venda > depois.value(e))
+                errado << QStringLiteral("%1: settles %2 sold, the tills had sold %3 to %4")
+                              .arg(e).arg(venda).arg(antes.value(e)).arg(depois.value(e));
+            if (encalhe != (tipo == QLatin1String("T") ? remessa - venda : 0))
+                errado << QStringLiteral("%1: returns %2 of %3 with %4 sold").arg(e).arg(encalhe).arg(remessa).arg(venda);
+            if (l.value(5).toString() != tipo)
+                errado << QStringLiteral("%1: recall kind %2").arg(e).arg(l.value(5).toString());
+            gravados << QStringLiteral("%1:%2/%3%4=%5").arg(e).arg(encalhe).arg(venda).arg(tipo)
+                            .arg(e == 503 ? QStringLiteral(" Preço: 5,90") : QString());
+        }
+        if (edicoes != QList<int>{501, 502, 503})
+            errado << QStringLiteral("items of editions %1").arg(QVariant::fromValue(edicoes).toStringList().join(u','));
+
+        DataSet &cds = dm().cdsCEItem;
+        const int ceId = cds.fieldByName(QStringLiteral("CE_ID")).index();
+        const int ed = cds.fieldByName(QStringLiteral("EDICAO_ID")).index();
+        const int en = cds.fieldByName(QStringLiteral("ENCALHE")).index();
+        const int ve = cds.fieldByName(QStringLiteral("VENDA")).index();
+        const int tr = cds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).index();
+        const int erro = cds.fieldByName(QStringLiteral("ERRO")).index();
+        QStringList listados;
+        for (int i = 0; i < cds.rowCount(); ++i)
+            if (cds.valueAt(i, ceId).toLongLong() == ce)
+                listados << QStringLiteral("%1:%2/%3%4=%5").arg(cds.valueAt(i, ed).toInt()).arg(cds.valueAt(i, en).toInt())
+                                .arg(cds.valueAt(i, ve).toInt()).arg(cds.valueAt(i, tr).toString(), cds.valueAt(i, erro).toString());
+        listados.sort();
+        if (listados != gravados || cds.changeCount() != 0)
+            errado << QStringLiteral("listed %1 for %2").arg(listados.join(u','), gravados.join(u','));
+        errado << velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503});
+        return errado;
+    }
+
+    // One import confirmed with OK in the preview, as the clerk clicks it; a preview a failed
+    // write left open is cancelled. `comecar` starts the import and returns when it is over.
+    void confirmarPrevia(const std::function<void()> &comecar)
+    {
+        const QPointer<QTimer> passo = quando([] {
+            TfImportar *p = previaAberta();
+            if (!p || !p->isActiveWindow())
+                return false;
+            Clerk::click(p->bOK);
+            if (p->isVisible())
+                Clerk::click(p->bCancelar);
+            return true;
+        });
+        comecar();
+        delete passo.data();
+    }
+
+    // The clerk's "Importar..." from the list's menu, the file's name typed into the dialog
+    // and Enter.
+    void importarPelaJanela(TfCEItem &w, const QString &path)
+    {
+        QVERIFY(Clerk::clickTab(w.pcCadastro, w.tsLista));
+        const QPointer<QTimer> digitar = quando([&w, path] {
+            QWidget *foco = QApplication::focusWidget();
+            if (QApplication::activeModalWidget() != w.odCadastro || !foco || !w.odCadastro->isAncestorOf(foco))
+                return false;
+            Clerk::type(path);
+            Clerk::press(Qt::Key_Return);
+            return true;
+        });
+        Clerk::rightClick(w.dbgCadastro->viewport());
+        const bool escolhido = Clerk::chooseInMenu(QStringLiteral("Importar..."));
+        const bool digitado = !digitar;
+        delete digitar.data();
+        QVERIFY(escolhido);
+        QVERIFY(digitado);
     }
 
 private slots:
@@ -482,6 +647,199 @@ private slots:
         QCOMPARE(escalar("SELECT CE_ID FROM CE_ITEM WHERE EDICAO_ID = 503").toLongLong(), r.ceId);
         QCOMPARE(escalar("SELECT CODIGO FROM CE WHERE ID = :ID", {r.ceId}).toLongLong(), r.ceCodigo);
         QVERIFY(r.ceId < 900000);
+    }
+
+    // Imports of a return call whose editions 2 to 4 tills keep selling, round after round,
+    // through the import command and from the window's menu as the clerk gives it: every
+    // import is written whole, each item settling the sales committed at one moment between
+    // its start and its end; no till fails, and the editions' figures follow their sales and
+    // items.
+    void aoLadoDasCaixas_data()
+    {
+        QTest::addColumn<int>("caixas");
+        QTest::addColumn<bool>("janela");
+        QTest::newRow("2 caixas") << 2 << false;
+        QTest::newRow("3 caixas") << 3 << false;
+        QTest::newRow("4 caixas") << 4 << false;
+        QTest::newRow("janela, 3 caixas") << 3 << true;
+    }
+    void aoLadoDasCaixas()
+    {
+        QFETCH(int, caixas);
+        QFETCH(bool, janela);
+        constexpr int kRodadas = 20;
+        cadastroNasCaixas();
+        const QString arquivos[] = {arquivoNasCaixas("T"), arquivoNasCaixas("P")};
+        std::unique_ptr<TfCEItem> w;
+        if (janela) {
+            dm().PastaCE = m_dir.path();
+            w = std::make_unique<TfCEItem>();
+            QVERIFY(Clerk::bringUp(w.get()));
+        }
+
+        TillsSelling tills(m_fx->db().params(), caixas, {501, 502, 503});
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        int gravadas = 0, conflitos = 0;
+        qint64 maisLenta = 0;
+        QStringList falhas;
+        qint64 anterior = 0;
+        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
+            semItens();
+            m_fx->resetMessages();
+            const QString tipo = rodada % 2 ? QStringLiteral("T") : QStringLiteral("P");
+            const QString &path = arquivos[rodada % 2 ? 0 : 1];
+            const QHash<int, int> antes = vendidas();
+            const int conflitosAntes = conflitosDe(dm().sqlcPrincipal);
+            QElapsedTimer relogio;
+            relogio.start();
+            confirmarPrevia([&] {
+                if (janela)
+                    importarPelaJanela(*w, path);
+                else
+                    returncallimport::importFile(m_janela.get(), Format::Morvinta, path);
+            });
+            if (QTest::currentTestFailed())
+                return;
+            maisLenta = std::max(maisLenta, relogio.elapsed());
+            conflitos += conflitosDe(dm().sqlcPrincipal) - conflitosAntes;
+            const QHash<int, int> depois = vendidas();
+            const qint64 ce = escalar("SELECT COALESCE(MAX(ID), 0) FROM CE").toLongLong();
+            QStringList errado = m_fx->errors();
+            if (errado.isEmpty() && ce == anterior)
+                errado << QStringLiteral("no return call written");
+            if (errado.isEmpty())
+                errado = conferir(ce, tipo, antes, depois);
+            if (errado.isEmpty())
+                ++gravadas;
+            else
+                falhas << QStringLiteral("round %1: %2").arg(rodada).arg(errado.join(QStringLiteral(" | ")));
+            anterior = ce;
+        }
+        tills.stop();
+        qInfo("%d tills%s: %d of %d imports written, %d rows found held by a till, slowest %lld ms; %d sales, "
+              "%d till failures",
+              caixas, janela ? " (window)" : "", gravadas, kRodadas, conflitos, maisLenta, tills.sales(),
+              int(tills.failures().size()));
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        // every sale the tills saw committed is stored once and counted once
+        for (const int e : {501, 502, 503}) {
+            QCOMPARE(escalar("SELECT COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID = :E", {e}).toInt(), tills.salesOf(e));
+            QCOMPARE(vendidas().value(e), tills.salesOf(e));
+        }
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+    }
+
+    // A till's sale of a batch's edition is still open when the import writes (it is committed
+    // a moment later): the import waits for it and fills the batch's item from the edition as
+    // the sale left it, settling that sale too.
+    void vendaAbertaNaCaixa()
+    {
+        cadastro("Morvinta");
+        OpenTransaction venda(m_fx->db().params(),
+                              QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR)"
+                                             " VALUES (1, 502, 1, 1, 2.5)"),
+                              std::chrono::milliseconds(1000), true);
+        QVERIFY2(venda.holding(), qPrintable(venda.failure()));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {17, "5,9"}, {26, "2"}})}));
+        venda.end();
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,502:1:4:3:1,503:2:10:10:0"));
+        QCOMPARE(errosDosItens(), QStringLiteral("501=,502=,503= Preço: 5,90"));
+        QCOMPARE(dm().cdsCEItem.recordCount(), 3);
+        QCOMPARE(dm().cdsCEItem.changeCount(), 0);
+        QCOMPARE(contar("CE"), 1);
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+    }
+
+    // Another workstation keeps a row the write needs past the time it may retry: a batch's
+    // edition, or a row the write of the last item takes (after the items before it are in
+    // the list). The clerk reads the conflict message over the preview, which stays open;
+    // nothing is written, and nothing of the attempts stays in the list (the earlier import's
+    // rows and ERRO stay as they were) nor for the next item typed. Once the row is free, OK
+    // again writes it all.
+    void registroPresoAlemDasTentativas_data()
+    {
+        QTest::addColumn<QString>("presa");
+        QTest::newRow("edição") << "UPDATE EDICAO SET TITULO_CAPA = 'Outra' WHERE ID = 502";
+        QTest::newRow("linha do último item") << "UPDATE GRUPO SET NOME = 'Outro' WHERE ID = 200";
+    }
+    void registroPresoAlemDasTentativas()
+    {
+        QFETCH(QString, presa);
+        cadastro("Morvinta");
+        // the item of edition 503 also writes its group's row
+        m_fx->exec(QStringLiteral("CREATE TRIGGER TR_TESTE_CE_ITEM FOR CE_ITEM AFTER INSERT AS BEGIN "
+                                  "IF (NEW.EDICAO_ID = 503) THEN UPDATE GRUPO SET NOME = NOME WHERE ID = 200; END"));
+        importar(Format::Morvinta, arquivo(QStringLiteral("antes.csv"), {morvinta({{10, "57"}, {17, "5,9"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        DataSet &cds = dm().cdsCEItem;
+        const int linhas = cds.recordCount();
+        const QString erros = errosDosItens();
+        QCOMPARE(erros, QStringLiteral("503= Preço: 5,90"));
+        // CE_ID, CE_CODIGO and ITEM a new item starts with
+        const auto proximoItem = [&cds] {
+            cds.append();
+            const auto cancelar = qScopeGuard([&cds] { cds.cancel(); });
+            QStringList v;
+            for (const char *c : {"CE_ID", "CE_CODIGO", "ITEM"})
+                v << cds.fieldByName(QLatin1String(c)).asString();
+            return v.join(u'/');
+        };
+        const QString proximo = proximoItem();
+        const auto edicoes = [this] {
+            return escalar("SELECT LIST(X, ',') FROM (SELECT ENCALHE || TIPO_RECOLHIMENTO X FROM EDICAO ORDER BY ID)")
+                .toString();
+        };
+        const QString edicoesAntes = edicoes();
+
+        OpenTransaction outra(m_fx->db().params(), presa, std::chrono::seconds(60), false);
+        QVERIFY2(outra.holding(), qPrintable(outra.failure()));
+        QStringList mensagens;
+        bool aberta = false, fechouDepois = false;
+        int cabecalhos = -1, itens = -1, linhasDepois = -1, alteracoes = -1;
+        QString errosDepois, proximoDepois, edicoesDepois;
+        bool validadores = false;
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({{21, "P"}}), morvinta({{10, "57"}, {26, "2"}})}),
+                 [&](TfImportar &p) {
+                     Clerk::click(p.bOK);
+                     aberta = p.isVisible();
+                     mensagens = m_fx->errors();
+                     cabecalhos = contar("CE");
+                     itens = contar("CE_ITEM");
+                     edicoesDepois = edicoes();
+                     linhasDepois = cds.recordCount();
+                     alteracoes = cds.changeCount();
+                     errosDepois = errosDosItens();
+                     proximoDepois = proximoItem();
+                     validadores = validadoresLigados();
+                     outra.end();
+                     if (aberta)
+                         Clerk::click(p.bOK);
+                     fechouDepois = !p.isVisible();
+                     if (!fechouDepois)
+                         Clerk::click(p.bCancelar);
+                 });
+        QVERIFY(aberta);
+        QCOMPARE(mensagens.size(), 1);
+        QVERIFY2(mensagemDeConflito(mensagens.first()), qPrintable(mensagens.first()));
+        QCOMPARE(cabecalhos, 1);
+        QCOMPARE(itens, 1);
+        QCOMPARE(edicoesDepois, edicoesAntes);
+        QCOMPARE(linhasDepois, linhas);
+        QCOMPARE(alteracoes, 0);
+        QCOMPARE(errosDepois, erros);
+        QCOMPARE(proximoDepois, proximo);
+        QVERIFY(validadores);
+
+        QVERIFY(fechouDepois);
+        QCOMPARE(m_fx->errors().size(), 1);
+        QCOMPARE(contar("CE"), 2);
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:0:0,502:1:4:0:0,503:1:10:10:0,503:2:0:0:0"));
+        QCOMPARE(edicoes(), QStringLiteral("0P,0P,10T,0T"));
+        QCOMPARE(cds.changeCount(), 0);
     }
 
     // The questions with their exact words and captions; Cancel writes nothing.

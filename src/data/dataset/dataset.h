@@ -217,6 +217,9 @@ public:
     void refreshRow(RowId row, const DataSet &source, RowId sourceRow, const std::vector<int> &fields);
     // calculated fields and the views, after a row's stored values were written over
     void rowRefreshed(RowId row);
+    // Rows whose write was merged and then rolled back with the rest of its transaction leave
+    // the dataset, as the database never kept them; not logged.
+    void forgetRows(const std::vector<RowId> &rows);
     std::size_t memoryBytes() const;
     // The stored values of a field, calculated ones included, by row (rowAt() of a position);
     // for readers of many rows, such as exports.

@@ -201,6 +201,20 @@ void DataSet::rowRefreshed(RowId row)
     broadcastChanged(row);
 }
 
+void DataSet::forgetRows(const std::vector<RowId> &rows)
+{
+    checkActive();
+    RowStore &s = *m_store;
+    for (const RowId row : rows) {
+        if (row >= s.slotCount() || !s.isLive(row))
+            continue;
+        s.forget(row);
+        s.setState(row, RowState::Free);
+        storeRowRemoved(row);
+        broadcastRemoved(row);
+    }
+}
+
 std::size_t DataSet::memoryBytes() const
 {
     return m_store->memoryBytes() + m_order.capacity() * sizeof(RowId);
