@@ -66,13 +66,20 @@ Services::Cancelled::Cancelled()
 }
 
 Services::Services(const ConnectionParams &params)
+    : m_params(params)
+{
+    attach();
+}
+
+void Services::attach()
 {
     client::Xpb spb(IXpbBuilder::SPB_ATTACH);
-    spb.string(isc_spb_user_name, params.user).string(isc_spb_password, params.password);
+    spb.string(isc_spb_user_name, m_params.user).string(isc_spb_password, m_params.password);
     client::Status st;
-    m_service = client::provider()->attachServiceManager(&st, params.serviceManagerString().toUtf8().constData(),
+    m_service = client::provider()->attachServiceManager(&st, m_params.serviceManagerString().toUtf8().constData(),
                                                           spb.length(), spb.buffer());
     st.check();
+    m_renew = false;
 }
 
 Services::~Services()
@@ -91,8 +98,18 @@ void Services::detach()
     m_service = nullptr;
 }
 
+void Services::endFailedRequest()
+{
+    // The server may say a failed request's status again to the next question on its
+    // attachment, sooner or later: a fresh attachment has none to say.
+    detach();
+    m_renew = true;
+}
+
 QByteArray Services::query(const QByteArray &items, const QByteArray &send)
 {
+    if (!m_service && m_renew)
+        attach();
     if (!m_service)
         throw Cancelled();
     QByteArray answer(32000, '\0');   // the protocol counts it in 16 bits
@@ -106,19 +123,23 @@ QByteArray Services::query(const QByteArray &items, const QByteArray &send)
 
 void Services::start(Request &request)
 {
+    if (!m_service && m_renew)
+        attach();
+    if (!m_service)
+        throw Cancelled();
     client::Status st;
     m_service->start(&st, request.length(), request.buffer());
     if (!st.failed())
         return;
     // A request the server ends at once is refused by the start, and the server may say the
-    // same failure again to the next question on this attachment: it is taken here, so the
-    // next request or question does not fail with this one's status. Said again it is whole,
+    // same failure again to a later question on this attachment. Said again it is whole,
     // where the start may have caught it half written (a validation's summary without its
     // counts).
     try {
         st.check();
     } catch (const Error &e) {
         const std::optional<Error> again = waitUntilStopped();
+        endFailedRequest();
         if (again && again->gdsCode() == e.gdsCode())
             throw *again;
         throw;
@@ -144,6 +165,7 @@ void Services::run(Request &request, const LineCallback &output)
             answer = query(lineItem, send);
         } catch (const Error &) {
             waitUntilStopped();
+            endFailedRequest();
             throw;
         }
         Reader r(answer);

@@ -122,12 +122,18 @@ private:
     void run(Request &request, const LineCallback &output);
     QByteArray query(const QByteArray &items, const QByteArray &send = {});
 
+    void attach();
     void detach();
     // After a failure, until the server's work has ended; the failure the server said
     // meanwhile, if any.
     std::optional<Error> waitUntilStopped();
+    // The failed request's attachment is let go: the next request or question goes on a
+    // fresh one.
+    void endFailedRequest();
 
+    ConnectionParams m_params;
     Firebird::IService *m_service = nullptr;
+    bool m_renew = false;   // let go after a failure: attached again when next used
     const std::atomic_bool *m_cancel = nullptr;
 };
 
