@@ -1,5 +1,6 @@
 #include "registers/tfproduto.h"
 
+#include "data/tdma/joins.h"
 #include "data/tdma/tdma.h"
 #include "framework/lookuptargets.h"
 
@@ -59,12 +60,7 @@ RegisterDefinition produto()
                                 "P.GRUPO_ID, G.CODIGO GRUPO_CODIGO, G.NOME GRUPO_NOME, "
                                 "P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, "
                                 "P.MINIMO, P.LOCALIZACAO, P.OBSERVACAO "),
-                 QStringLiteral("PRODUTO P "
-                                "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-                                "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-                                "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-                                "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-                                "JOIN GRUPO G ON G.ID = P.GRUPO_ID "),
+                 QStringLiteral("PRODUTO P ") + dm::productRegisterJoins(),
                  QStringLiteral("P.ID"), QStringLiteral("P.CODIGO"));
 
     d.fields = {

@@ -8,10 +8,14 @@
 #include <optional>
 
 class BobinaTxt;
+class QGridLayout;
+class QLineEdit;
+class QToolButton;
 class TdmR;
 
 namespace velto {
 class CodeNameLookup;
+class DataSet;
 }
 
 // The base of the report dialogs: the run every one of them shares around its own rows and
@@ -24,6 +28,29 @@ public:
     using TfDialogo::TfDialogo;
 
 protected:
+    // The controls by which the dialog picks one row of a register by code and name, named
+    // after the register ("Vendedor"): the code edit e<Name>Codigo (digits only, at most 10),
+    // the name edit e<Name>Nome (at most 30), the command a<Name> on its key with its button
+    // sbt<Name>, and the lookups of both edits.
+    struct RegisterPicker
+    {
+        QString name;
+        QLineEdit *codigo = nullptr;
+        QLineEdit *nome = nullptr;
+        QAction *action = nullptr;
+        QToolButton *button = nullptr;
+        velto::CodeNameLookup *lookup = nullptr;
+
+        // The label "&<Name>", the two edits and the button on `row` of `grid`.
+        void place(QGridLayout *grid, int row) const;
+    };
+    // The command runs `execute` when a register window is listed under its name (see
+    // registerWindows()) and is off otherwise; the lookups read the register with `select`
+    // (up to its WHERE) and give the row found to `fill`.
+    RegisterPicker addRegisterPicker(const QString &name, Qt::Key key, const QString &select,
+                                     std::function<void(const velto::DataSet &row)> fill,
+                                     std::function<void()> execute);
+
     // The start of a run: the base dialog's OK step; then an edit of `lookup` left with a value
     // that was not found stops the run without a word (its own box was shown), and `open`
     // finding no rows stops it with "Não encontrou registro", the rows closed. The dialog stays

@@ -6,10 +6,8 @@
 #include "common/routines_text.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/tdma.h"
-#include "framework/speedbutton.h"
 #include "framework/cursorespera.h"
 #include "framework/fields/datepicker.h"
-#include "framework/lookuptargets.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrows.h"
@@ -43,23 +41,14 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Relatório Extrato Cliente"));
 
-    eClienteCodigo = new QLineEdit(this);
-    eClienteCodigo->setObjectName(QStringLiteral("eClienteCodigo"));
-    eClienteCodigo->setMaxLength(10);
-    eClienteCodigo->setToolTip(QStringLiteral("Código Cliente"));
-    eClienteNome = new QLineEdit(this);
-    eClienteNome->setObjectName(QStringLiteral("eClienteNome"));
-    eClienteNome->setMaxLength(30);
-    eClienteNome->setToolTip(QStringLiteral("Nome Cliente"));
-
-    aCliente = newAction(QStringLiteral("aCliente"), QStringLiteral("F3"), QKeySequence(Qt::Key_F3));
-    aCliente->setToolTip(QStringLiteral("Cliente"));
-    // F3 opens the register window listed under its command's name; off while there is none
-    if (registerWindows().contains(aCliente->objectName()))
-        onExecute(aCliente, [this] { aClienteExecute(); });
-    else
-        aCliente->setEnabled(false);
-    sbtCliente = velto::speedButton(this, QStringLiteral("sbtCliente"), aCliente);
+    const RegisterPicker cliente = addRegisterPicker(
+        QStringLiteral("Cliente"), Qt::Key_F3, QStringLiteral("SELECT CODIGO, NOME, SALDO, EMAIL FROM CLIENTE "),
+        [this](const DataSet &found) { preencherCliente(found); }, [this] { aClienteExecute(); });
+    eClienteCodigo = cliente.codigo;
+    eClienteNome = cliente.nome;
+    aCliente = cliente.action;
+    sbtCliente = cliente.button;
+    m_cliente = cliente.lookup;
     onExecute(aColar, [this] { aColarExecute(); });
     onUpdate(aOK, [this] { return !eClienteCodigo->text().isEmpty(); });
 
@@ -89,10 +78,7 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
         l->setBuddy(buddy);
         grid->addWidget(l, row, 0);
     };
-    label(QStringLiteral("&Cliente"), eClienteCodigo, 0);
-    grid->addWidget(eClienteCodigo, 0, 1);
-    grid->addWidget(eClienteNome, 0, 2);
-    grid->addWidget(sbtCliente, 0, 3);
+    cliente.place(grid, 0);
     label(QStringLiteral("&Início"), dtpInicio, 1);
     grid->addWidget(dtpInicio, 1, 1);
     label(QStringLiteral("&Fim"), dtpFim, 2);
@@ -109,13 +95,6 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(QWidget *parent)
         setTabOrder(previous, next);
         previous = next;
     }
-
-    bindFormKeyPress(eClienteCodigo);
-    bindFormKeyDown(eClienteCodigo);
-    bindFormKeyDown(eClienteNome);
-    m_cliente = new CodeNameLookup(this, eClienteCodigo, eClienteNome,
-                                   QStringLiteral("SELECT CODIGO, NOME, SALDO, EMAIL FROM CLIENTE "),
-                                   [this](const DataSet &found) { preencherCliente(found); });
 }
 
 TfRelatorioExtratoCliente::~TfRelatorioExtratoCliente() = default;

@@ -5,12 +5,10 @@
 #include "common/formats.h"
 #include "common/routines_text.h"
 #include "data/tdma/tdma.h"
-#include "framework/speedbutton.h"
 #include "framework/cursorespera.h"
 #include "framework/errorguard.h"
 #include "framework/fields/datepicker.h"
 #include "framework/fields/radiogroup.h"
-#include "framework/lookuptargets.h"
 #include "reporting/bobina/bobinatxt.h"
 #include "reporting/reportenvironment.h"
 #include "reporting/reportrows.h"
@@ -50,23 +48,18 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Relatório Total Movimento"));
 
-    eVendedorCodigo = new QLineEdit(this);
-    eVendedorCodigo->setObjectName(QStringLiteral("eVendedorCodigo"));
-    eVendedorCodigo->setMaxLength(10);
-    eVendedorCodigo->setToolTip(QStringLiteral("Código Vendedor"));
-    eVendedorNome = new QLineEdit(this);
-    eVendedorNome->setObjectName(QStringLiteral("eVendedorNome"));
-    eVendedorNome->setMaxLength(30);
-    eVendedorNome->setToolTip(QStringLiteral("Nome Vendedor"));
-
-    aVendedor = newAction(QStringLiteral("aVendedor"), QStringLiteral("F4"), QKeySequence(Qt::Key_F4));
-    aVendedor->setToolTip(QStringLiteral("Vendedor"));
-    // F4 opens the register window listed under its command's name; off while there is none
-    if (registerWindows().contains(aVendedor->objectName()))
-        onExecute(aVendedor, [this] { aVendedorExecute(); });
-    else
-        aVendedor->setEnabled(false);
-    sbtVendedor = velto::speedButton(this, QStringLiteral("sbtVendedor"), aVendedor);
+    const RegisterPicker vendedor = addRegisterPicker(
+        QStringLiteral("Vendedor"), Qt::Key_F4, QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR "),
+        [this](const DataSet &row) {
+            eVendedorCodigo->setText(row.fieldByName(Codigo).asString());
+            eVendedorNome->setText(row.fieldByName(Nome).asString());
+        },
+        [this] { aVendedorExecute(); });
+    eVendedorCodigo = vendedor.codigo;
+    eVendedorNome = vendedor.nome;
+    aVendedor = vendedor.action;
+    sbtVendedor = vendedor.button;
+    m_vendedor = vendedor.lookup;
     onExecute(aColar, [this] { aColarExecute(); });
 
     dtpInicio = new DatePicker(this);
@@ -89,10 +82,7 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
         l->setBuddy(buddy);
         grid->addWidget(l, row, 0);
     };
-    label(QStringLiteral("&Vendedor"), eVendedorCodigo, 0);
-    grid->addWidget(eVendedorCodigo, 0, 1);
-    grid->addWidget(eVendedorNome, 0, 2);
-    grid->addWidget(sbtVendedor, 0, 3);
+    vendedor.place(grid, 0);
     label(QStringLiteral("&Início"), dtpInicio, 1);
     grid->addWidget(dtpInicio, 1, 1);
     label(QStringLiteral("&Fim"), dtpFim, 2);
@@ -102,20 +92,10 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(QWidget *parent)
     grid->setColumnStretch(2, 1);
     corpo()->addLayout(grid);
 
-    setTabOrder(eVendedorCodigo, eVendedorNome);
     setTabOrder(eVendedorNome, dtpInicio);
     setTabOrder(dtpInicio, dtpFim);
     setTabOrder(dtpFim, cbBobina);
     setTabOrder(cbBobina, rgAgrupar);
-
-    bindFormKeyPress(eVendedorCodigo);
-    bindFormKeyDown(eVendedorCodigo);
-    bindFormKeyDown(eVendedorNome);
-    m_vendedor = new CodeNameLookup(this, eVendedorCodigo, eVendedorNome,
-                                    QStringLiteral("SELECT CODIGO, NOME FROM VENDEDOR "), [this](const DataSet &row) {
-                                        eVendedorCodigo->setText(row.fieldByName(Codigo).asString());
-                                        eVendedorNome->setText(row.fieldByName(Nome).asString());
-                                    });
 }
 
 TfRelatorioTotalMovimento::~TfRelatorioTotalMovimento() = default;

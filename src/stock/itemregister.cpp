@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/routines_text.h"
 #include "data/dataset/dataset.h"
+#include "data/tdma/joins.h"
 #include "data/tdma/tdma.h"
 #include "framework/errorguard.h"
 #include "framework/lookuptargets.h"
@@ -114,13 +115,7 @@ QString selectAll(const ItemKind &kind)
                           "G.ID GRUPO_ID, G.CODIGO GRUPO_CODIGO, G.NOME GRUPO_NOME ")
          + QStringLiteral("FROM %1 I ").arg(kind.table)
          + QStringLiteral("JOIN %1 %2 ON %2.ID = I.%1_ID ").arg(h, a)
-         + QStringLiteral("JOIN EDICAO E ON E.ID = I.EDICAO_ID "
-                          "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
-                          "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-                          "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-                          "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-                          "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-                          "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+         + dm::itemEditionJoins();
 }
 
 QList<SearchFilter> filters(const ItemKind &kind)

@@ -5,6 +5,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/freecode.h"
+#include "data/tdma/joins.h"
 
 #include <QScopeGuard>
 
@@ -74,14 +75,7 @@ const QList<QPair<QString, QString>> &editionColumns()
     return colunas;
 }
 
-const QString kEditionJoins = QStringLiteral(
-    "FROM EDICAO E "
-    "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
-    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+const QString kEditionJoins = QStringLiteral("FROM EDICAO E ") + dm::editionJoins();
 
 bool isQuantity(const QString &field)
 {

@@ -5,6 +5,7 @@
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/joins.h"
 
 using namespace velto;
 
@@ -14,13 +15,7 @@ using namespace velto;
 
 namespace {
 
-const QString kJuncoesProduto = QStringLiteral(
-    "FROM PRODUTO P "
-    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+const QString kJuncoesProduto = QStringLiteral("FROM PRODUTO P ") + dm::productRegisterJoins();
 
 const QString kRegistrosProduto = QStringLiteral("F.CODIGO, D.CODIGO, U.CODIGO, A.CODIGO, G.CODIGO");
 

@@ -1,5 +1,7 @@
 #include "data/tdma/tabelas.h"
 
+#include "data/tdma/joins.h"
+
 namespace velto::dm {
 
 // Every product needs its five pointed rows, so the joins are inner joins.
@@ -33,12 +35,7 @@ Tabela tabelaProduto()
         inteiro("MINIMO", "Mínimo").obrigatorio().comZero(),
         texto("LOCALIZACAO", 30, "Localização"),
         texto("OBSERVACAO", 30, "Observação"),
-    }, QStringLiteral("FROM PRODUTO P "
-                      "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-                      "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-                      "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-                      "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-                      "JOIN GRUPO G ON G.ID = P.GRUPO_ID "));
+    }, QStringLiteral("FROM PRODUTO P ") + productRegisterJoins());
 }
 
 } // namespace velto::dm

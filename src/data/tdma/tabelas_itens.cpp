@@ -1,5 +1,7 @@
 #include "data/tdma/tabelas.h"
 
+#include "data/tdma/joins.h"
+
 namespace velto::dm {
 
 namespace {
@@ -74,15 +76,6 @@ QList<Campo> valores(const QStringList &quantidades)
     return c;
 }
 
-const QString kJuncoesEdicao = QStringLiteral(
-    "JOIN EDICAO E ON E.ID = I.EDICAO_ID "
-    "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
-    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
-    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
-    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
-
 } // namespace
 
 // An invoice item is one delivered batch of one edition; its own columns are ID, ITEM,
@@ -103,7 +96,7 @@ Tabela tabelaNotaItem()
     c << edicao() << produto(true) << cadastros(QStringLiteral("Fornecedor Nome"))
       << valores({QStringLiteral("REMESSA")});
     return tabelaJuntada(QStringLiteral("NOTA_ITEM"), QStringLiteral("I"), c,
-                         QStringLiteral("FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID ") + kJuncoesEdicao);
+                         QStringLiteral("FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID ") + itemEditionJoins());
 }
 
 // A return-call item settles one delivered batch: copies returned (ENCALHE) and sold (VENDA).
@@ -127,7 +120,7 @@ Tabela tabelaCEItem()
       << texto("ERRO", 100, "Erro").calculado()
       << valores({QStringLiteral("REMESSA"), QStringLiteral("ENCALHE"), QStringLiteral("VENDA")});
     return tabelaJuntada(QStringLiteral("CE_ITEM"), QStringLiteral("I"), c,
-                         QStringLiteral("FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID ") + kJuncoesEdicao);
+                         QStringLiteral("FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID ") + itemEditionJoins());
 }
 
 } // namespace velto::dm

@@ -1,40 +1,16 @@
 #include "framework/fields/datepicker.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 
 namespace velto {
 
-DatePicker::DatePicker(QWidget *parent) : QWidget(parent)
+DatePicker::DatePicker(QWidget *parent) : CheckedPicker(new QDateEdit(QDate::currentDate()), parent)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    m_check = new QCheckBox(this);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = static_cast<QDateEdit *>(editor());
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    row->addWidget(m_check);
-    row->addWidget(m_date, 1);
-    setFocusProxy(m_date);
-    connect(m_check, &QCheckBox::clicked, this, &DatePicker::edited);
-    // choosing a date checks the picker, as the user means that date
-    connect(m_date, &QDateEdit::userDateChanged, this, [this] {
-        m_check->setChecked(true);
-        emit edited();
-    });
-}
-
-bool DatePicker::isChecked() const
-{
-    return m_check->isChecked();
-}
-
-void DatePicker::setChecked(bool checked)
-{
-    m_check->setChecked(checked);
+    connect(m_date, &QDateEdit::userDateChanged, this, &DatePicker::userChanged);
 }
 
 QDate DatePicker::date() const

@@ -1,119 +1,139 @@
 #include "stock/distributor/staging.h"
 
+#include <string_view>
+#include <variant>
+
 namespace velto::distributor {
 
 namespace {
 
-QVariant text(const QString &s)
+template<StagingKind K>
+using Member = std::variant<qint32 StagingRow<K>::*, std::optional<qint32> StagingRow<K>::*, Money StagingRow<K>::*,
+                            QDate StagingRow<K>::*, QString StagingRow<K>::*>;
+
+// Every member of a staged row by the name of the field that stages it.
+template<StagingKind K>
+constexpr std::pair<std::string_view, Member<K>> kMembers[] = {
+    {"ITEM", &StagingRow<K>::item},
+    {"FORNECEDOR_CODIGO", &StagingRow<K>::fornecedorCodigo},
+    {"NOTA_CODIGOF", &StagingRow<K>::notaCodigoF},
+    {"CE_CODIGOF", &StagingRow<K>::ceCodigoF},
+    {"PRODUTO_CODIGOF", &StagingRow<K>::produtoCodigoF},
+    {"PRODUTO_NOME", &StagingRow<K>::produtoNome},
+    {"EDICAO_CODIGO", &StagingRow<K>::edicaoCodigo},
+    {"EDICAO_CODIGOF", &StagingRow<K>::edicaoCodigoF},
+    {"EDICAO_CAPA", &StagingRow<K>::edicaoCapa},
+    {"TITULO_CAPA", &StagingRow<K>::tituloCapa},
+    {"REMESSA", &StagingRow<K>::remessa},
+    {"PRECO", &StagingRow<K>::preco},
+    {"DESCONTO", &StagingRow<K>::desconto},
+    {"LANCAMENTO", &StagingRow<K>::lancamento},
+    {"RECOLHIMENTO", &StagingRow<K>::recolhimento},
+    {"TIPO_RECOLHIMENTO", &StagingRow<K>::tipoRecolhimento},
+    {"CODIGO_BARRAS", &StagingRow<K>::codigoBarras},
+    {"ASSUNTO_CODIGO", &StagingRow<K>::assuntoCodigo},
+    {"ASSUNTO_NOME", &StagingRow<K>::assuntoNome},
+    {"ASSUNTO_CADASTRADO", &StagingRow<K>::assuntoCadastrado},
+    {"CAPA", &StagingRow<K>::capa},
+    {"ERRO", &StagingRow<K>::erro},
+};
+
+template<StagingKind K>
+constexpr const auto &layoutOf()
 {
-    return s.isEmpty() ? QVariant() : QVariant(s);
+    if constexpr (K == StagingKind::Invoice)
+        return InvoiceStagingLayout;
+    else
+        return ReturnCallStagingLayout;
 }
 
-QVariant optionalInt(std::optional<qint32> v)
+// The member behind each field of the kind's layout, in layout order; a field without one
+// does not compile.
+template<StagingKind K>
+constexpr auto kColumns = [] {
+    constexpr auto &layout = layoutOf<K>();
+    std::array<Member<K>, layout.size()> columns{};
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        bool found = false;
+        for (const auto &[name, member] : kMembers<K>) {
+            if (name == layout[i].name) {
+                columns[i] = member;
+                found = true;
+            }
+        }
+        if (!found)
+            throw "a staged field without a member";
+    }
+    return columns;
+}();
+
+QVariant staged(qint32 v)
+{
+    return v;
+}
+
+QVariant staged(std::optional<qint32> v)
 {
     return v ? QVariant(*v) : QVariant();
 }
 
-template<std::size_t N>
-QString firstMissing(const std::array<StagingField, N> &layout, const QVariantList &values)
+QVariant staged(const Money &v)
 {
-    for (std::size_t i = 0; i < N; ++i) {
+    return QVariant::fromValue(v);
+}
+
+QVariant staged(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QVariant staged(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+} // namespace
+
+template<StagingKind K>
+QVariantList stagingValues(const StagingRow<K> &row)
+{
+    QVariantList values;
+    values.reserve(int(kColumns<K>.size()));
+    for (const Member<K> &column : kColumns<K>)
+        values << std::visit([&row](auto member) { return staged(row.*member); }, column);
+    return values;
+}
+
+template<StagingKind K>
+void cutToLayout(StagingRow<K> &row)
+{
+    const auto &layout = layoutOf<K>();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        if (const auto *text = std::get_if<QString StagingRow<K>::*>(&kColumns<K>[i])) {
+            QString &s = row.**text;
+            if (s.size() > layout[i].size)
+                s.truncate(layout[i].size);
+        }
+    }
+}
+
+template<StagingKind K>
+QString missingRequiredField(const StagingRow<K> &row)
+{
+    const auto &layout = layoutOf<K>();
+    const QVariantList values = stagingValues(row);
+    for (std::size_t i = 0; i < layout.size(); ++i) {
         if (layout[i].required && values.at(int(i)).isNull())
             return QString::fromLatin1(layout[i].name);
     }
     return {};
 }
 
-void cut(QString &s, int size)
-{
-    if (s.size() > size)
-        s.truncate(size);
-}
-
-} // namespace
-
-QVariantList stagingValues(const InvoiceStagingRow &r)
-{
-    return {r.item,
-            r.fornecedorCodigo,
-            r.notaCodigoF,
-            r.produtoCodigoF,
-            text(r.produtoNome),
-            r.edicaoCodigoF,
-            text(r.edicaoCapa),
-            text(r.tituloCapa),
-            r.remessa,
-            QVariant::fromValue(r.preco),
-            QVariant::fromValue(r.desconto),
-            r.lancamento.isValid() ? QVariant(r.lancamento) : QVariant(),
-            r.recolhimento.isValid() ? QVariant(r.recolhimento) : QVariant(),
-            text(r.tipoRecolhimento),
-            text(r.codigoBarras),
-            optionalInt(r.assuntoCodigo),
-            text(r.assuntoNome),
-            text(r.assuntoCadastrado),
-            text(r.capa),
-            text(r.erro)};
-}
-
-QVariantList stagingValues(const ReturnCallStagingRow &r)
-{
-    return {r.item,
-            r.fornecedorCodigo,
-            r.notaCodigoF,
-            r.ceCodigoF,
-            r.produtoCodigoF,
-            text(r.produtoNome),
-            r.edicaoCodigo,
-            r.edicaoCodigoF,
-            text(r.edicaoCapa),
-            text(r.tituloCapa),
-            r.remessa,
-            QVariant::fromValue(r.preco),
-            QVariant::fromValue(r.desconto),
-            r.lancamento.isValid() ? QVariant(r.lancamento) : QVariant(),
-            r.recolhimento.isValid() ? QVariant(r.recolhimento) : QVariant(),
-            text(r.tipoRecolhimento),
-            text(r.codigoBarras),
-            optionalInt(r.assuntoCodigo),
-            text(r.assuntoNome),
-            text(r.capa),
-            text(r.erro)};
-}
-
-void cutToLayout(InvoiceStagingRow &r)
-{
-    cut(r.produtoNome, 30);
-    cut(r.edicaoCapa, 6);
-    cut(r.tituloCapa, 30);
-    cut(r.tipoRecolhimento, 1);
-    cut(r.codigoBarras, 18);
-    cut(r.assuntoNome, 30);
-    cut(r.assuntoCadastrado, 1);
-    cut(r.capa, 30);
-    cut(r.erro, 50);
-}
-
-void cutToLayout(ReturnCallStagingRow &r)
-{
-    cut(r.produtoNome, 30);
-    cut(r.edicaoCapa, 6);
-    cut(r.tituloCapa, 30);
-    cut(r.tipoRecolhimento, 1);
-    cut(r.codigoBarras, 18);
-    cut(r.assuntoNome, 30);
-    cut(r.capa, 30);
-    cut(r.erro, 50);
-}
-
-QString missingRequiredField(const InvoiceStagingRow &row)
-{
-    return firstMissing(InvoiceStagingLayout, stagingValues(row));
-}
-
-QString missingRequiredField(const ReturnCallStagingRow &row)
-{
-    return firstMissing(ReturnCallStagingLayout, stagingValues(row));
-}
+template QVariantList stagingValues(const InvoiceStagingRow &);
+template QVariantList stagingValues(const ReturnCallStagingRow &);
+template void cutToLayout(InvoiceStagingRow &);
+template void cutToLayout(ReturnCallStagingRow &);
+template QString missingRequiredField(const InvoiceStagingRow &);
+template QString missingRequiredField(const ReturnCallStagingRow &);
 
 } // namespace velto::distributor

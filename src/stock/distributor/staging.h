@@ -71,35 +71,15 @@ inline constexpr std::array<StagingField, 21> ReturnCallStagingLayout{{
     {"ERRO", FieldType::Text, 50, false},
 }};
 
-// One staged invoice row. An empty text means the field has no value.
-struct InvoiceStagingRow
-{
-    qint32 item = 0;
-    qint32 fornecedorCodigo = 0;
-    qint32 notaCodigoF = 0;
-    qint32 produtoCodigoF = 0;
-    QString produtoNome;
-    qint32 edicaoCodigoF = 0;
-    QString edicaoCapa;
-    QString tituloCapa;
-    qint32 remessa = 0;
-    Money preco;
-    Money desconto;
-    QDate lancamento;
-    QDate recolhimento;
-    QString tipoRecolhimento;
-    QString codigoBarras;
-    std::optional<qint32> assuntoCodigo;
-    QString assuntoNome;
-    QString assuntoCadastrado = QStringLiteral("N");
-    QString capa;
-    QString erro;
+enum class StagingKind { Invoice, ReturnCall };
 
-    bool operator==(const InvoiceStagingRow &) const = default;
-};
-
-// One staged return-call row; EDICAO_CODIGO stays 0 until the import finds the edition.
-struct ReturnCallStagingRow
+// One staged row of a distributor file. An empty text means the field has no value. Both
+// kinds share the members and differ in their layout: a member the kind's layout does not
+// name (CE_CODIGOF and EDICAO_CODIGO of an invoice, ASSUNTO_CADASTRADO of a return call)
+// keeps its default and is not staged. A return call's EDICAO_CODIGO stays 0 until the
+// import finds the edition.
+template<StagingKind>
+struct StagingRow
 {
     qint32 item = 0;
     qint32 fornecedorCodigo = 0;
@@ -120,24 +100,28 @@ struct ReturnCallStagingRow
     QString codigoBarras;
     std::optional<qint32> assuntoCodigo;
     QString assuntoNome;
+    QString assuntoCadastrado = QStringLiteral("N");
     QString capa;
     QString erro;
 
-    bool operator==(const ReturnCallStagingRow &) const = default;
+    bool operator==(const StagingRow &) const = default;
 };
 
-// The row's values in layout order, ready to fill the staging dataset: integers as int,
-// money as velto::Money, dates as QDate, texts as QString; a field without value is a null
-// QVariant.
-QVariantList stagingValues(const InvoiceStagingRow &row);
-QVariantList stagingValues(const ReturnCallStagingRow &row);
+using InvoiceStagingRow = StagingRow<StagingKind::Invoice>;
+using ReturnCallStagingRow = StagingRow<StagingKind::ReturnCall>;
+
+// The row's values in its kind's layout order, ready to fill the staging dataset: integers as
+// int, money as velto::Money, dates as QDate, texts as QString; a field without value is a
+// null QVariant.
+template<StagingKind K>
+QVariantList stagingValues(const StagingRow<K> &row);
 
 // Cuts every text to its field's size, as the staging set keeps at most that many characters.
-void cutToLayout(InvoiceStagingRow &row);
-void cutToLayout(ReturnCallStagingRow &row);
+template<StagingKind K>
+void cutToLayout(StagingRow<K> &row);
 
 // The name of the first required field of the row that has no value, or an empty string.
-QString missingRequiredField(const InvoiceStagingRow &row);
-QString missingRequiredField(const ReturnCallStagingRow &row);
+template<StagingKind K>
+QString missingRequiredField(const StagingRow<K> &row);
 
 } // namespace velto::distributor
