@@ -1214,7 +1214,8 @@ private slots:
     void everyRowOperationReadsTheRestFirst_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char *op : {"record count", "locate", "sort", "last", "walk to eof", "apply", "clone", "export"})
+        for (const char *op : {"record count", "locate", "locate by key", "sort", "last", "walk to eof", "apply", "clone",
+                               "export"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
 
@@ -1233,6 +1234,9 @@ private slots:
             QCOMPARE(ds.recordCount(), kManyRows);
         } else if (operation == u"locate") {
             QVERIFY(ds.locate(QStringLiteral("ID"), {3000}));
+            QCOMPARE(id.asInteger(), 3000);
+        } else if (operation == u"locate by key") {
+            QVERIFY(ds.locateByKey(QStringLiteral("ID"), 3000));
             QCOMPARE(id.asInteger(), 3000);
         } else if (operation == u"sort") {
             ds.setIndexFieldNames(QStringLiteral("NOME"));
