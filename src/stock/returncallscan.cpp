@@ -30,13 +30,13 @@ ScanMatch findScanned(DataSet &items, const QString &text)
 {
     if (!items.isActive() || text.isEmpty())
         return ScanMatch::None;
-    if (items.locate(QStringLiteral("CODIGO_BARRAS"), {text}))
+    if (items.locateByKey(QStringLiteral("CODIGO_BARRAS"), text))
         return ScanMatch::Barcode;
     bool numero = false;
     const int codigo = text.toInt(&numero);
-    if (items.locate(QStringLiteral("EDICAO_CODIGO"), {numero ? codigo : 0}))
+    if (items.locateByKey(QStringLiteral("EDICAO_CODIGO"), numero ? codigo : 0))
         return ScanMatch::EditionCode;
-    if (items.locate(QStringLiteral("PRODUTO_NOME"), {text}, true, true))
+    if (items.locateByKey(QStringLiteral("PRODUTO_NOME"), text, true, true))
         return ScanMatch::ProductName;
     return ScanMatch::None;
 }

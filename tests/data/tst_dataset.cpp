@@ -3,6 +3,7 @@
 #include "data/dataset/fieldhandle.h"
 #include "data/dataset/fieldvalue.h"
 
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -986,6 +987,164 @@ private slots:
         QVERIFY(ds->locate(QStringLiteral("NOME;CODIGO"), {QStringLiteral("Maria"), QStringLiteral("10")}, false, true));
         QVERIFY(!ds->locate(QStringLiteral("ID"), {3}));
         QCOMPARE(ds->fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    }
+
+    // A search by key finds the row a walk over the rows finds, whatever happened to them
+    // since the first search: rows edited here or through a clone, added, deleted, reverted,
+    // read again from the database or with a refused change rebased, forgotten, changes
+    // cancelled or merged, the order changed, the rows read anew; values repeated among rows,
+    // texts in any case, empty and null. Many rows are written over, so the record of what
+    // changed also starts over on the way.
+    void locatingByKeyFindsWhatAWalkFinds()
+    {
+        DataSet ds(QStringLiteral("cdsChaves"));
+        ds.addField(QStringLiteral("ID"), FieldType::Integer);
+        ds.addField(QStringLiteral("CODIGO"), FieldType::Integer);
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 20);
+        ds.addField(QStringLiteral("PRECO"), FieldType::Money);
+        ds.addField(FieldDef(QStringLiteral("DOBRO"), FieldType::Money).asCalculated());
+        ds.onCalcFields = [](DataSet &d) {
+            d.fieldByName(QStringLiteral("DOBRO")).setValue(QVariant::fromValue(d.fieldByName(QStringLiteral("PRECO")).asMoney() * 2));
+        };
+        const QStringList nomes{QStringLiteral("José"), QStringLiteral("JOSÉ"), QStringLiteral("josé maria"),
+                                QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("Ângela"),
+                                QStringLiteral("Bia"), QString(), QStringLiteral("")};
+        QRandomGenerator random(76);
+        const auto nome = [&] {
+            const QString n = nomes[random.bounded(int(nomes.size()))];
+            return n.isNull() ? QVariant() : QVariant(n);
+        };
+        const auto codigo = [&] { return QVariant(random.bounded(6)); };
+        const auto preco = [&] { return QVariant::fromValue(Money::fromRaw(10000 * random.bounded(4))); };
+        int nextId = 1;
+        const auto fill = [&](DataSet &d) {
+            d.field(0).setValue(nextId++);
+            d.field(1).setValue(codigo());
+            d.field(2).setValue(nome());
+            d.field(3).setValue(preco());
+        };
+        const auto readAnew = [&] {
+            ds.close();
+            ds.createDataSet();
+            for (int i = 0; i < 12; ++i) {
+                ds.append();
+                fill(ds);
+                ds.post();
+            }
+            ds.mergeChangeLog();
+        };
+        readAnew();
+        std::unique_ptr<DataSet> clone = ds.clone();
+
+        // the search in both ways from the same current row: the same outcome and row
+        const auto compare = [&](DataSet &d, int step) {
+            const int field = random.bounded(5);
+            const QString name = d.field(field).name();
+            QVariant value = field == 0   ? QVariant(random.bounded(nextId + 1))
+                             : field == 1 ? codigo()
+                             : field == 2 ? nome()
+                                          : preco();
+            if (field == 4)
+                value = QVariant::fromValue(value.value<Money>() * 2);
+            // a beginning of one or two letters (a scan is never empty)
+            const bool text = field == 2, caseInsensitive = text && random.bounded(2);
+            const bool partial = text && !value.toString().isEmpty() && random.bounded(2);
+            if (partial)
+                value = value.toString().left(1 + random.bounded(2));
+            const Bookmark start = d.bookmark();
+            const bool walked = d.locate(name, {value}, caseInsensitive, partial);
+            const Bookmark byWalk = d.bookmark();
+            if (start != NoBookmark)
+                d.gotoBookmark(start);
+            const bool keyed = d.locateByKey(name, value, caseInsensitive, partial);
+            const QString what = QStringLiteral("step %1: %2 %3 %4%5").arg(step).arg(name, value.toString(),
+                caseInsensitive ? QStringLiteral("any case") : QString(), partial ? QStringLiteral(" beginning") : QString());
+            QVERIFY2(keyed == walked, qPrintable(what));
+            QVERIFY2(d.bookmark() == byWalk, qPrintable(what));
+        };
+
+        for (int step = 0; step < 3000; ++step) {
+            DataSet &d = random.bounded(4) == 0 ? *clone : ds;
+            const RowId row = d.bookmark();
+            switch (random.bounded(15)) {
+            case 0:
+            case 1:
+            case 2:
+                if (row != NoBookmark) {   // an edit of some of the fields
+                    d.edit();
+                    if (random.bounded(2))
+                        d.field(1).setValue(codigo());
+                    if (random.bounded(2))
+                        d.field(2).setValue(nome());
+                    if (random.bounded(2))
+                        d.field(3).setValue(preco());
+                    if (random.bounded(8) == 0)
+                        d.cancel();
+                    else
+                        d.post();
+                }
+                break;
+            case 3:
+            case 4:
+                random.bounded(2) ? d.append() : d.insert();
+                fill(d);
+                random.bounded(6) == 0 ? d.cancel() : d.post();
+                break;
+            case 5:
+                if (row != NoBookmark)
+                    d.deleteRecord();
+                break;
+            case 6:
+                d.revertRecord();
+                break;
+            case 7:
+                if (random.bounded(3) == 0)
+                    d.cancelUpdates();
+                else
+                    d.mergeChangeLog();
+                break;
+            case 8:   // read again from the database, not logged
+                if (row != NoBookmark)
+                    d.refreshRow(row, {{1, codigo()}, {2, nome()}, {3, preco()}});
+                break;
+            case 9:   // a refused change: the row takes what the database holds
+                if (row != NoBookmark && d.rowStateOf(row) == RowState::Modified)
+                    d.rebaseRow(row, {{1, codigo()}, {2, nome()}}, {2});
+                break;
+            case 10:
+                if (row != NoBookmark && d.rowStateOf(row) == RowState::Inserted)
+                    d.forgetRows({row});
+                break;
+            case 11: {
+                static const QStringList orders{QString(), QStringLiteral("NOME"), QStringLiteral("CODIGO;NOME"),
+                                                QStringLiteral("PRECO")};
+                d.setIndexFieldNames(orders[random.bounded(int(orders.size()))]);
+                break;
+            }
+            case 12:
+                if (random.bounded(20) == 0) {
+                    readAnew();
+                    clone = ds.clone();
+                }
+                break;
+            case 13:   // a row written over again and again
+                for (int i = 0; i < 50 && row != NoBookmark; ++i) {
+                    d.edit();
+                    d.field(2).setValue(nome());
+                    d.post();
+                }
+                break;
+            default:
+                if (d.rowCount() > 0)
+                    d.setRecNo(random.bounded(d.rowCount()));
+                break;
+            }
+            for (int i = 0; i < 3; ++i) {
+                compare(random.bounded(3) ? ds : *clone, step);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
     }
 };
 

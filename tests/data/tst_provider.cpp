@@ -430,9 +430,58 @@ private slots:
         QCOMPARE(ds.changeCount(), 0);
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT OBS FROM PRODUTO WHERE ID = 1")).toString(), QStringLiteral("da outra"));
         QCOMPARE(scalar(*m_other, QStringLiteral("SELECT PRECO FROM PRODUTO WHERE ID = 1")).value<Money>(), Money::fromRaw(137500));
-        // the written row is read back: the other column now shows the stored value
+        // the written row comes back as stored: the other column now shows the stored value
         QCOMPARE(ds.fieldByName(QStringLiteral("OBS")).asString(), QStringLiteral("da outra"));
         QCOMPARE(ds.rowState(), RowState::Unchanged);
+    }
+
+    // An update of a joined query takes the row's own columns back with its write; only one
+    // that writes a column the joins go by, or a computed column reads, reads the joined
+    // tables again. Either way the row holds what is stored, the other workstation's change
+    // of another column included.
+    void updatedRowsOfAJoinedQueryHoldWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readAgain");
+        QTest::addColumn<QString>("grupoNome");
+        QTest::addColumn<qint64>("dobro");   // raw money
+        QTest::newRow("own column alone") << "NOME" << "Veja Nova" << false << "Revistas" << qint64(250000);
+        QTest::newRow("column the join goes by") << "GRUPO_ID" << "2" << true << "Jornais" << qint64(250000);
+        QTest::newRow("column a computed one reads") << "PRECO" << "10" << true << "Revistas" << qint64(200000);
+    }
+    void updatedRowsOfAJoinedQueryHoldWhatIsStored()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, readAgain);
+        QFETCH(QString, grupoNome);
+        QFETCH(qint64, dobro);
+        Provider provider(*m_conn, QStringLiteral("SELECT P.ID, P.NOME, P.PRECO, P.GRUPO_ID, G.NOME AS GRUPO_NOME, "
+                                                  "P.OBS, P.PRECO * 2 AS DOBRO "
+                                                  "FROM PRODUTO P LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID ORDER BY P.ID"));
+        DataSet ds;
+        provider.open(ds);
+        QVERIFY(ds.locate(QStringLiteral("ID"), {1}));
+        otherWrites(QStringLiteral("UPDATE PRODUTO SET OBS = 'da outra' WHERE ID = 1"));
+        ds.edit();
+        ds.fieldByName(field).setEditText(text);
+        ds.post();
+        const auto gruposLidos = [this] {
+            const QPair<qint64, qint64> r = rowsRead(*m_other, m_conn->attachmentId(), "GRUPO");
+            return r.first + r.second;
+        };
+        const qint64 before = gruposLidos();
+        QCOMPARE(provider.apply(ds), 0);
+        QCOMPARE(gruposLidos() > before, readAgain);
+        QCOMPARE(ds.changeCount(), 0);
+        QCOMPARE(ds.fieldByName(field).asString(), text);
+        QCOMPARE(ds.fieldByName(QStringLiteral("OBS")).asString(), QStringLiteral("da outra"));
+        QCOMPARE(ds.fieldByName(QStringLiteral("GRUPO_NOME")).asString(), grupoNome);
+        QCOMPARE(ds.fieldByName(QStringLiteral("DOBRO")).asMoney().raw(), dobro);
+        DataSet again;
+        Provider(*m_conn, provider.sql()).open(again);
+        QCOMPARE(allRows(ds), allRows(again));
     }
 
     void insertGetsTheCodeAndJoinedColumnsTheServerFilled()
@@ -1165,7 +1214,8 @@ private slots:
     void everyRowOperationReadsTheRestFirst_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char *op : {"record count", "locate", "sort", "last", "walk to eof", "apply", "clone", "export"})
+        for (const char *op : {"record count", "locate", "locate by key", "sort", "last", "walk to eof", "apply", "clone",
+                               "export"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
 
@@ -1184,6 +1234,9 @@ private slots:
             QCOMPARE(ds.recordCount(), kManyRows);
         } else if (operation == u"locate") {
             QVERIFY(ds.locate(QStringLiteral("ID"), {3000}));
+            QCOMPARE(id.asInteger(), 3000);
+        } else if (operation == u"locate by key") {
+            QVERIFY(ds.locateByKey(QStringLiteral("ID"), 3000));
             QCOMPARE(id.asInteger(), 3000);
         } else if (operation == u"sort") {
             ds.setIndexFieldNames(QStringLiteral("NOME"));

@@ -1,6 +1,7 @@
 // The return-call scan box over a real database: the four outcomes with their captions and
 // the beep, the returned copies posted and stored, a refused scan keeping both texts, a
 // failed save counting once on the next try, and Enter running the scan.
+#include "clerk.h"
 #include "returncallfixture.h"
 #include "framework/tfbase.h"
 #include "stock/returncallscan.h"
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::FixtureItem;
 using velto::test::ReturnCallFixture;
 
@@ -54,6 +56,7 @@ private slots:
     void init()
     {
         m_rc->fx().resetMessages();
+        m_rc->items().setIndexFieldNames(QString());
         m_rc->load(kItems);
         m_keys = Qt::NoModifier;
         m_beeps = 0;
@@ -238,6 +241,114 @@ private slots:
         QTRY_COMPARE(m_window->windowTitle(), ReturnCallScanBox::restingCaption());
         QVERIFY(!m_box->eCodigoBarras->hasFocus());
         QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    }
+
+    // The item a scan finds follows the list as it changes after the first scan: of two items
+    // of one edition the first in the order shown, also after a re-sort; an item deleted is
+    // not found, its twin is; a barcode or an edition code changed on the edition is found once
+    // its row is read again (the navigator's refresh) or the list searched again, and the old
+    // one no longer; a new item is found at once. Each scan is typed into the box and Enter
+    // pressed, as a scanner sends it.
+    void scanFollowsTheListAsItChanges_data()
+    {
+        QTest::addColumn<QList<int>>("listed");   // of kItems, and 4: a second item of edition 303
+        QTest::addColumn<QStringList>("steps");   // done to the list after a first scan
+        QTest::addColumn<QStringList>("scans");   // text=caption, in turn
+        QTest::addColumn<int>("current");         // the item current at the end; 0 for the new one
+        QTest::addColumn<QString>("figures");     // its ENCALHE/VENDA, in the list and stored
+        QTest::addColumn<QString>("twin");        // the other item of edition 303 in the list after
+
+        const QList<int> all{1, 2, 3}, twins{1, 2, 3, 4};
+        const QStringList countsTheBook{QStringLiteral("abc303=Encalhe: abc303")};
+        QTest::newRow("the first of two items of one edition")
+            << twins << QStringList{} << countsTheBook << 3 << "3/3" << "0/6";
+        QTest::newRow("the first of two once sorted")
+            << twins << QStringList{"sort ENCALHE"} << countsTheBook << 4 << "1/5" << "2/4";
+        QTest::newRow("the first of two deleted")
+            << twins << QStringList{"delete 3"} << countsTheBook << 4 << "1/5" << "missing";
+        QTest::newRow("the only one deleted")
+            << all << QStringList{"delete 3"} << QStringList{"abc303=Não encontrou: abc303"} << 2 << "0/4" << "";
+        const QString newBarcode = QStringLiteral("UPDATE EDICAO SET CODIGO_BARRAS = 'novo303' WHERE ID = 303");
+        const QStringList newBarcodeScans{"abc303=Não encontrou: abc303", "novo303=Encalhe: novo303"};
+        QTest::newRow("barcode changed, row read again")
+            << all << QStringList{newBarcode, "refresh 3"} << newBarcodeScans << 3 << "3/3" << "";
+        QTest::newRow("barcode changed, list searched again")
+            << twins << QStringList{newBarcode, "search"} << newBarcodeScans << 3 << "3/3" << "0/6";
+        QTest::newRow("edition code changed, row read again")
+            << all << QStringList{"UPDATE EDICAO SET CODIGO = 333 WHERE ID = 303", "refresh 3"}
+            << QStringList{"303=Não encontrou: 303", "333=Localizou: 333"} << 3 << "2/4" << "";
+        QTest::newRow("a new item")
+            << QList<int>{1, 2} << QStringList{"UPDATE EDICAO SET REMESSA = 5, VENDA = 5 WHERE ID = 303", "new 303"}
+            << countsTheBook << 0 << "1/4" << "";
+    }
+    void scanFollowsTheListAsItChanges()
+    {
+        QFETCH(QList<int>, listed);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, scans);
+        QFETCH(int, current);
+        QFETCH(QString, figures);
+        QFETCH(QString, twin);
+        const auto book = [this] {
+            m_rc->fx().exec(QStringLiteral("UPDATE EDICAO SET CODIGO = 303, CODIGO_BARRAS = 'abc303' WHERE ID = 303"));
+        };
+        const auto putBack = qScopeGuard(book);
+        QList<FixtureItem> items;
+        for (const int id : listed)
+            items << (id == 4 ? FixtureItem{4, 303, 6, 0, 6} : kItems[id - 1]);
+        m_rc->load(items);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_box->eCodigoBarras->setFocus();
+        QTRY_VERIFY(m_box->eCodigoBarras->hasFocus());
+        const auto scanned = [this](const QString &text) {
+            return Clerk::type(text) && Clerk::press(Qt::Key_Return);
+        };
+        QVERIFY(scanned(QStringLiteral("302")));   // the keys are taken from the list as it is now
+        QCOMPARE(m_rc->currentId(), 2);
+
+        DataSet &list = m_rc->items();
+        int newId = -1;
+        for (const QString &step : steps) {
+            const QString what = step.section(u' ', 0, 0), arg = step.section(u' ', 1);
+            if (what == u"sort") {   // a click on the grid's title
+                list.setIndexFieldNames(arg);
+            } else if (what == u"delete") {
+                QVERIFY(list.locate(QStringLiteral("ID"), {arg.toInt()}));
+                list.deleteRecord();
+            } else if (what == u"refresh") {   // the navigator's refresh on the row
+                QVERIFY(list.locate(QStringLiteral("ID"), {arg.toInt()}));
+                m_rc->dm().provedor(list).refreshRow(list);
+            } else if (what == u"search") {
+                m_rc->dm().Abrir(list);
+            } else if (what == u"new") {   // typed in the form: the return call and the edition
+                // the sequence past the numbers the fixture gave its items
+                m_rc->fx().scalar(QStringLiteral("SELECT GEN_ID(SEQ_CE_ITEM, 100) FROM RDB$DATABASE"));
+                list.append();
+                list.fieldByName(QStringLiteral("CE_CODIGO")).setEditText(QStringLiteral("40"));
+                list.fieldByName(QStringLiteral("EDICAO_CODIGO")).setEditText(arg);
+                list.post();
+                newId = m_rc->currentId();
+            } else {
+                m_rc->fx().exec(step);
+            }
+        }
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+
+        for (const QString &scan : scans) {
+            m_beeps = 0;
+            QVERIFY(scanned(scan.section(u'=', 0, 0)));
+            QCOMPARE(m_window->windowTitle(), scan.section(u'=', 1));
+            QCOMPARE(m_beeps, scan.contains(QStringLiteral("=Encalhe: ")) ? 0 : 1);
+        }
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+        if (current == 0)
+            current = newId;
+        QCOMPARE(m_rc->currentId(), current);
+        QCOMPARE(m_rc->inList(current), figures);
+        QCOMPARE(m_rc->stored(current), figures);
+        if (!twin.isEmpty())
+            QCOMPARE(m_rc->inList(current == 3 ? 4 : 3), twin);
     }
 
     // In a window whose Enter moves the focus (the items window's key handling), Enter still

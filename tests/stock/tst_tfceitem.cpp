@@ -2,6 +2,7 @@
 // return-call conditions, the scan box in the bottom bar posting a scanned return, a settling
 // command bound to its routine, F12 into a new item refused for a closed return call, and the
 // closing question that closes the current return call only; the settled return-call export.
+#include "clerk.h"
 #include "data/dataset/provider.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::FixtureItem;
 using velto::test::RegisterFixture;
 using velto::test::ReturnCallFixture;
@@ -178,6 +180,41 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Encalhe: abc303"));
         QCOMPARE(m_rc->stored(3), QStringLiteral("3/3"));
         QCOMPARE(cds().changeCount(), 0);
+    }
+
+    // Two items of one edition: a barcode scanned counts the first the grid shows, also once
+    // the clerk sorted the grid by a title after an earlier scan.
+    void scanCountsTheFirstItemTheGridShows()
+    {
+        TfCEItem w;
+        QVERIFY(RegisterFixture::show(w));
+        w.scanBox->beep = [] {};
+        m_rc->load(kItems + QList<FixtureItem>{{4, 303, 6, 0, 6}});
+        QVERIFY(Clerk::bringUp(&w));
+        w.pcCadastro->setCurrentWidget(w.tsLista);
+        w.scanBox->eCodigoBarras->setFocus();
+        QTRY_VERIFY(w.scanBox->eCodigoBarras->hasFocus());
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("3/3"));
+
+        // the ENCALHE title: item 4, none returned yet, comes before item 3
+        QHeaderView *titles = w.dbgCadastro->horizontalHeader();
+        const int encalhe = titles->logicalIndex(w.dbgCadastro->positionOfField(QStringLiteral("ENCALHE")));
+        w.dbgCadastro->scrollTo(w.dbgCadastro->model()->index(0, encalhe));
+        const QPoint at(titles->sectionViewportPosition(encalhe) + titles->sectionSize(encalhe) / 2, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        Clerk::settle();
+        QVERIFY(cds().findIndex(cds().indexName()));
+        QCOMPARE(cds().findIndex(cds().indexName())->fields, QStringList{QStringLiteral("ENCALHE")});
+        w.scanBox->eCodigoBarras->setFocus();
+        QTRY_VERIFY(w.scanBox->eCodigoBarras->hasFocus());
+        QVERIFY(Clerk::scan(QStringLiteral("abc303")));
+        QVERIFY2(fx().errors().isEmpty(), qPrintable(fx().errors().join('\n')));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Encalhe: abc303"));
+        QCOMPARE(m_rc->currentId(), 4);
+        QCOMPARE(m_rc->stored(4), QStringLiteral("1/5"));
+        QCOMPARE(m_rc->stored(3), QStringLiteral("3/3"));
+        cds().setIndexFieldNames(QString());
     }
 
     // A settling command asks under its caption and writes every row.

@@ -5,6 +5,7 @@
 
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldvalue.h"
+#include "data/dataset/keylookup.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -64,6 +65,7 @@ void DataSet::indexField(const Field &field)
 void DataSet::forgetFields()
 {
     m_fieldsGeneration = newFieldsGeneration();
+    m_keyLookups.clear();
     m_fields.clear();
     m_fieldByName.clear();
     m_fieldByLatin1.clear();
@@ -156,6 +158,7 @@ void DataSet::attachStore(std::shared_ptr<RowStore> store)
 // with the clones and this dataset takes a new one.
 void DataSet::emptyStore()
 {
+    m_keyLookups.clear();   // gathered again from the next rows, if searched
     if (m_store && m_store.use_count() == 1 && m_store->cursors.size() == 1)
         m_store->clearRows();
     else
@@ -629,6 +632,7 @@ void DataSet::writeBuffer(RowId row)
 {
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_store->columns[i].setValue(row, m_buffer[i]);
+    m_store->rewrote(row);
 }
 
 void DataSet::post()

@@ -17,6 +17,8 @@ class QTimer;
 
 namespace velto {
 
+class KeyLookup;
+
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class ChangeKind { Insert, Modify, Delete };
 
@@ -86,6 +88,12 @@ public:
     void setRecNo(int pos);
     bool locate(const QString &fieldNames, const QVariantList &values, bool caseInsensitive = false,
                 bool partialKey = false);
+    // locate() by one field, for a dataset searched by it again and again (a scanner's
+    // barcodes): through the rows by their values of that field, gathered at the first search
+    // and kept up to date as rows are edited, added, deleted, read again or sorted, instead of
+    // a walk over every row. A calculated field is followed as its row changes.
+    bool locateByKey(const QString &field, const QVariant &value, bool caseInsensitive = false,
+                     bool partialKey = false);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark mark) const;
     void gotoBookmark(Bookmark mark);   // throws "Registro não encontrado"
@@ -331,6 +339,7 @@ private:
     }
     Field *findFieldByHash(QLatin1StringView name) const;
     std::shared_ptr<RowStore> m_store;
+    std::vector<std::unique_ptr<KeyLookup>> m_keyLookups;   // locateByKey's, by field
     std::vector<RowId> m_order;
     mutable std::vector<int> m_positions;   // position of each row in m_order
     mutable bool m_positionsValid = false;

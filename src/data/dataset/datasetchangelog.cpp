@@ -34,6 +34,7 @@ void DataSet::cancelUpdates()
                 c.copyCell(it->second, row);
             s.setState(it->second, RowState::Free);
             s.originals.erase(it);
+            s.rewrote(row);
         }
         s.setState(row, RowState::Unchanged);
     }
@@ -65,6 +66,7 @@ void DataSet::revertRecord()
         const RowId original = s.originalOf(row);
         for (Column &c : s.columns)
             c.copyCell(original, row);
+        s.rewrote(row);
         s.forget(row);
         s.setState(row, RowState::Unchanged);
         storeRowChanged(row);
@@ -193,6 +195,7 @@ void DataSet::refreshRow(RowId row, const DataSet &source, RowId sourceRow, cons
 
 void DataSet::rowRefreshed(RowId row)
 {
+    m_store->rewrote(row);
     if (onCalcFields)
         calculate(row);
     const int pos = positionOf(row);

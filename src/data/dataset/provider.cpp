@@ -424,11 +424,14 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         }
     };
 
-    // When the dataset reads nothing but the table's own columns, an insert or update returns
-    // the whole row as stored (what the server filled included): no read-back after.
-    bool returnsRow = m_locate == Locate::ByKey && key && key->kind() == FieldKind::Data;
-    for (int i = 0; i < dataSet.fieldCount() && returnsRow; ++i)
-        returnsRow = dataSet.field(i).kind() != FieldKind::Joined;
+    // A write can return the table's own columns whole, as stored (what the server filled
+    // included), so its row is not read back after: an insert when the dataset reads nothing
+    // else, an update also when the joined columns stay as they are (it writes no column the
+    // query joins other tables by).
+    const bool returnsRow = m_locate == Locate::ByKey && key && key->kind() == FieldKind::Data;
+    bool ownColumnsOnly = true;
+    for (int i = 0; i < dataSet.fieldCount() && ownColumnsOnly; ++i)
+        ownColumnsOnly = dataSet.field(i).kind() != FieldKind::Joined;
     int keyInRow = -1;
     QString returningRow;
     if (returnsRow) {
@@ -500,17 +503,22 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                 shape.written.push_back(f->index());
             }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            if (returnsRow)
+            shape.wholeRow = returnsRow && ownColumnsOnly;
+            if (shape.wholeRow)
                 sql += returningRow;
             else if (key && key->kind() == FieldKind::Data)
                 sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
         } else if (change.kind == ChangeKind::Modify) {
             QStringList sets;
+            shape.wholeRow = returnsRow;
             for (const Field *f : own) {
                 if (!changed[std::size_t(f->index())])
                     continue;
                 sets << quoteIdentifier(writtenName(*f)) + QStringLiteral(" = :V%1").arg(shape.written.size());
                 shape.written.push_back(f->index());
+                if (!ownColumnsOnly && (m_text.joinedThrough.contains(writtenName(*f))
+                                        || m_text.joinedThrough.contains(writtenName(*f).toUpper())))
+                    shape.wholeRow = false;   // the joined columns follow it: read back after
                 // a column the database keeps from other rows goes only over the value read
                 if (f->def().writtenIfUnchanged && m_locate == Locate::ByKey) {
                     where << quoteIdentifier(writtenName(*f))
@@ -525,7 +533,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         }
         // by key, the key returned says the row was there, without a round trip more
         shape.returnsKey = change.kind != ChangeKind::Insert && m_locate == Locate::ByKey && !sql.isEmpty();
-        shape.wholeRow = returnsRow && change.kind != ChangeKind::Delete && !sql.isEmpty();
+        shape.wholeRow = shape.wholeRow && !sql.isEmpty();
         if (shape.wholeRow && change.kind == ChangeKind::Modify)
             sql += returningRow;
         else if (shape.returnsKey)
@@ -557,8 +565,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
     std::vector<std::pair<RowId, QVariant>> keyOfRow;
     QVariantList toRead;   // keys of written rows not returned whole
     const auto work = [&](fb::Transaction &tr) {
-        if (returnsRow)
-            returned.emplace(own, keyInRow);
+        returned.reset();
         changedSinceRead = false;
         returnedRow.clear();
         refreshed.clear();
@@ -591,6 +598,8 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                 for (const int f : shape.guarded)
                     st.setValue(i++, dataSet.rowOldValue(change.row, f));
                 if (shape.wholeRow) {
+                    if (!returned)
+                        returned.emplace(own, keyInRow);
                     execute(st, tr, change, &*returned);
                     if (shape.returnsKey && !returned->keyReturned())
                         notFound(change, shape, tr);

@@ -66,11 +66,14 @@ private:
 // table, in one transaction: INSERT of the table's own columns, UPDATE of only the changed
 // ones, DELETE, each row found by its key (or, for free SQL, by all its original values).
 // On the first failure everything is rolled back and every change stays pending; on success
-// the change log is merged and the written rows are read back (values the server filled,
-// joined columns) without counting as changes. A changed column whose field is written only
-// if unchanged goes over the value read alone: when another workstation changed it since, the
-// apply fails the same way, except that this row takes what the database holds now (its
-// other changes kept pending) for the user to see before typing the change again.
+// the change log is merged and the written rows hold what the database stored (values the
+// server filled, joined columns) without counting as changes: an update returns the row's own
+// columns with its write, and only a row whose joined columns may have changed with it (an
+// insert, an update of a column the query joins by) is read again before the commit. A
+// changed column whose field is written only if unchanged goes over the value read alone: when
+// another workstation changed it since, the apply fails the same way, except that this row
+// takes what the database holds now (its other changes kept pending) for the user to see
+// before typing the change again.
 class Provider
 {
 public:

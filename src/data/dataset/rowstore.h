@@ -2,6 +2,7 @@
 
 #include "data/dataset/column.h"
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,27 @@ struct RowStore
     std::unordered_map<RowId, std::uint64_t> changeOrder;
     std::uint64_t nextChange = 1;
     std::vector<DataSet *> cursors;
+    // The rows whose stored values were written over, in the order it happened, since `epoch`
+    // began; rows added show in the slot count. A new epoch when the rows are replaced
+    // wholesale, or when the list outgrows the rows (reading them all again is cheaper then).
+    // Readers that follow the values (key lookups) go on from where they stopped.
+    std::vector<RowId> rewritten;
+    std::uint64_t epoch = newEpoch();
+
+    static std::uint64_t newEpoch()
+    {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    void rewrote(RowId row)
+    {
+        if (rewritten.size() >= 1024 && rewritten.size() >= slotCount()) {
+            rewritten.clear();
+            epoch = newEpoch();
+            return;
+        }
+        rewritten.push_back(row);
+    }
 
     std::size_t slotCount() const { return states.size(); }
     RowState state(RowId row) const { return RowState(states[row]); }
@@ -82,6 +104,8 @@ struct RowStore
         originals.clear();
         changeOrder.clear();
         nextChange = 1;
+        std::vector<RowId>().swap(rewritten);
+        epoch = newEpoch();
     }
     std::size_t memoryBytes() const
     {

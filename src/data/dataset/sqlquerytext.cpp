@@ -162,6 +162,38 @@ SqlQueryText parseQueryText(const QString &sql)
         if (t.depth == 0 && (isKeyword(t, "GROUP") || isKeyword(t, "HAVING") || isKeyword(t, "DISTINCT")))
             return out;
     out.selectBase = sql.left(cut).trimmed();
+    const auto isName = [](const Token &t) { return !t.parameter && (t.quoted || isWordChar(t.text.front())); };
+    // a select item of one column: NAME or ALIAS.NAME, with or without a name of its own
+    const auto isOneColumn = [&](qsizetype begin, qsizetype end) {
+        qsizetype i = begin;
+        const auto word = [&] { return i < end && tokens[i].depth == 0 && isName(tokens[i]); };
+        if (!word())
+            return false;
+        ++i;
+        if (i + 1 < end && tokens[i].text == QLatin1String(".") && !tokens[i].quoted) {
+            ++i;
+            if (!word())
+                return false;
+            ++i;
+        }
+        if (i < end && isKeyword(tokens[i], "AS"))
+            ++i;
+        if (i < end && word())
+            ++i;
+        return i == end;
+    };
+    for (qsizetype begin = 1, i = 1; i <= from; ++i) {
+        if (i < from && !(tokens[i].depth == 0 && tokens[i].text == QLatin1String(",") && !tokens[i].quoted))
+            continue;
+        if (!isOneColumn(begin, i))
+            for (qsizetype w = begin; w < i; ++w)
+                if (isName(tokens[w]))
+                    out.joinedThrough.insert(tokens[w].text);
+        begin = i + 1;
+    }
+    for (qsizetype i = from + 1; i < tokens.size() && tokens[i].start < cut; ++i)
+        if (tokens[i].start >= out.tableEnd && isName(tokens[i]))
+            out.joinedThrough.insert(tokens[i].text);
     qsizetype lead = 0;
     while (lead < sql.size() && sql[lead].isSpace())
         ++lead;

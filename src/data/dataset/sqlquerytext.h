@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace velto {
@@ -18,6 +19,10 @@ struct SqlQueryText
     // rows read back by key can be put in their place.
     qsizetype tableStart = -1, tableEnd = -1;
     QString tableAsWritten, aliasAsWritten;
+    // The names the query reads its other columns through: every word of selectBase from the
+    // first table on (the joins), and of the select items that are more than one column. A
+    // column of the first table not among them changes nothing else of the row when written.
+    QSet<QString> joinedThrough;
 
     static SqlQueryText parse(const QString &sql);
 };
