@@ -562,26 +562,22 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     }
     gravacao.endLookups();
 
-    // one apply, one transaction: every item with its invoice, product and edition, or none
-    Provider &dsp = dm.provedor(cds);
-    const auto anterior = dsp.reconcileError;
-    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
-    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
-        QString motivo = mensagem;
-        if (anterior) {
-            try {
-                anterior(registro, mensagem);
-            } catch (const Error &e) {
-                motivo = e.message();
-            }
-        }
-        throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
-    };
+    // one apply, one transaction: every item with its invoice, product and edition, or none;
     // what the import found out and reserved itself: the write asks the database nothing of it
     KnownInvoiceItems conhecidos(cds);
     gravacao.tellKnownItems(conhecidos);
     try {
         dm.Aplicar(cds, &conhecidos);
+    } catch (const Error &e) {
+        // the item refused names its staged row, in the data module's words
+        const RowId recusado = conhecidos.refusedRow;
+        const qint32 item = recusado == NoBookmark
+                                ? 0
+                                : gravacao.stagedItemOf.value(cds.rowValue(recusado, conhecidos.fields.ITEM.index()).toInt());
+        desfazer();
+        if (recusado == NoBookmark)
+            throw;
+        throw WriteFailure(item, e.message());
     } catch (...) {
         desfazer();
         throw;

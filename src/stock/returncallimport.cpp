@@ -235,25 +235,20 @@ void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado
     }
 
     run("SAVEPOINT ITEM_IMPORTADO");
-    Provider &dsp = m_dm.provedor(cds());
-    QString motivo;
-    const auto anterior = dsp.reconcileError;
-    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
-    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
-        motivo = mensagem;
-        if (anterior) {
-            try {
-                anterior(registro, mensagem);
-            } catch (const Error &e) {
-                motivo = e.message();
-            }
-        }
-    };
     const RowId linha = cds().bookmark();
-    if (dsp.apply(cds(), m_t) == 0) {
-        m_rows.written(linha);
-        ++resultado.written;
-        return;
+    ApplyContext escrita;
+    QString motivo;
+    try {
+        if (m_dm.provedor(cds()).apply(cds(), m_t, &escrita) == 0) {
+            m_rows.written(linha);
+            ++resultado.written;
+            return;
+        }
+    } catch (const Error &e) {
+        // the item refused is left out, in the data module's words; anything else ends the attempt
+        if (escrita.refusedRow == NoBookmark)
+            throw;
+        motivo = e.message();
     }
     run("ROLLBACK TO SAVEPOINT ITEM_IMPORTADO");
     cds().cancelUpdates();
