@@ -199,7 +199,8 @@ void ItemWriter::fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &so
     campo("CE_ID").setValue(m_ceId);
     campo("CE_CODIGO").setValue(m_ceCodigo);
     campo("CE_CODIGOF").setValue(m_n);
-    m_dm.cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), QString::number(codigo));
+    // read in the attempt's transaction: an earlier batch of the edition counts for the prefill
+    m_dm.lookUpImportedEdition(campo("EDICAO_CODIGO"), QString::number(codigo), m_t);
     campo("ITEM").setValue(l["ITEM"]);
     campo("TIPO_RECOLHIMENTO").setValue(l["TIPO_RECOLHIMENTO"]);
     for (const char *c : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"})
@@ -336,7 +337,6 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
             linhasDaTentativa.undo();   // what an attempt rolled back had put into the list
             // the last item's values an attempt leaves go back with it
             TdmA::ItensEmLote tentativa(dm);
-            tentativa.lerEm(t);
             ItemWriter gravacao(dm, t, linhasDaTentativa);
             gravacao.holdEditions(linhas);
             WriteResult feito;

@@ -35,7 +35,6 @@ TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
 TdmA::ItensEmLote::~ItensEmLote()
 {
     m_dm.m_itensEmLote = false;
-    m_dm.m_escritaEmLote = nullptr;
     if (m_manter)
         return;
     const Valores &v = *m_antes;
@@ -65,9 +64,4 @@ TdmA::ItensEmLote::~ItensEmLote()
     m_dm.Lancamento = v.Lancamento;
     m_dm.Recolhimento = v.Recolhimento;
     m_dm.Desconto = v.Desconto;
-}
-
-void TdmA::ItensEmLote::lerEm(fb::Transaction &transacao)
-{
-    m_dm.m_escritaEmLote = &transacao;
 }

@@ -288,7 +288,7 @@ bool TdmA::EscolherCE()
 }
 
 // The one core of the seven edition lookups.
-void TdmA::consultarEdicao(Field &Sender, const QString &Text)
+void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *reading)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert)
@@ -315,13 +315,12 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
                           + QLatin1String(busca->condition)
                           + (busca->firstByCode ? QStringLiteral("ORDER BY E.CODIGO ") : QString());
         const QVariantList valores{busca->namePart ? ConsultaRegistro::parteNome(Text) : Text};
-        if (m_escritaEmLote) {
-            // an import's items not yet committed count for the next prefill
+        if (reading) {
             Provider leitura(sqlcPrincipal, sql);
             leitura.setReadOnly(true);
             leitura.setParamValues(valores);
             achado = std::make_unique<DataSet>();
-            leitura.open(*achado, *m_escritaEmLote);
+            leitura.open(*achado, *reading);
         } else {
             achado = Pesquisar(sql, valores);
         }
@@ -352,6 +351,11 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
 void TdmA::cdsCEItemEDICAO_CODIGOSetText(Field &Sender, const QString &Text)
 {
     consultarEdicao(Sender, Text);
+}
+
+void TdmA::lookUpImportedEdition(Field &Sender, const QString &Text, fb::Transaction &transaction)
+{
+    consultarEdicao(Sender, Text, &transaction);
 }
 
 void TdmA::cdsCEItemEDICAO_CODIGOFSetText(Field &Sender, const QString &Text)

@@ -262,9 +262,6 @@ public:
         ItensEmLote(const ItensEmLote &) = delete;
         ItensEmLote &operator=(const ItensEmLote &) = delete;
         void manter() { m_manter = true; }
-        // The import's own transaction: the item look-ups read in it, so a later row sees
-        // what the rows before it did to the editions.
-        void lerEm(velto::fb::Transaction &transacao);
 
     private:
         TdmA &m_dm;
@@ -322,10 +319,13 @@ public:
     // The edition lookups, only while an item is inserted: a hit fills the edition, its
     // product and registers and its recall kind, and prefills REMESSA, ENCALHE and VENDA from
     // the edition's figures (a negative figure gives 0); a miss or empty text clears them.
-    // EDICAO_CODIGO is also called directly by the import and the edition register, with the
-    // field EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it
-    // raises nothing of its own.
+    // EDICAO_CODIGO is also called directly by the edition register, with the field
+    // EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it raises
+    // nothing of its own.
     void cdsCEItemEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    // The same for an import, read in the import's own transaction, so a row's prefill sees
+    // what the rows before it, not yet committed, did to the editions.
+    void lookUpImportedEdition(velto::Field &Sender, const QString &Text, velto::fb::Transaction &transaction);
     void cdsCEItemEDICAO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemCODIGO_BARRASSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemTITULO_CAPASetText(velto::Field &Sender, const QString &Text);
@@ -414,7 +414,8 @@ private:
     void montarRegrasCE();
     void montarMovimento();
     void montarEncomenda();
-    void consultarEdicao(velto::Field &Sender, const QString &Text);
+    // The edition lookups' one core; in `reading` when given, else in a read of its own.
+    void consultarEdicao(velto::Field &Sender, const QString &Text, velto::fb::Transaction *reading = nullptr);
     void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by,
                    velto::RememberedLookups *remembered = nullptr);
@@ -427,7 +428,6 @@ private:
 
     QList<Ligacao> m_ligacoes;
     bool m_itensEmLote = false;
-    velto::fb::Transaction *m_escritaEmLote = nullptr;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
     velto::IndexStatisticsRefresher m_indexStatistics;
     // the fields of each calculated-field hook, found once
