@@ -390,30 +390,36 @@ void TdmA::cdsCEItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
 
 // ---- validators ----
 
-void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
+void TdmA::checkReturned(const DataSet &item, qint64 encalhe, bool shiftAccepts) const
 {
-    DataSet &ds = *Sender.dataSet();
-    const qint64 encalhe = Valor.toLongLong();
-    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
-    const bool parcial = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("P");
-    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    const QString tipo = item.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString();
+    const qint64 remessa = item.fieldByName(QStringLiteral("REMESSA")).asInteger();
     if (encalhe < 0)
         throw DataError(QStringLiteral("Encalhe menor que zero"));
-    if (encalhe > 0 && parcial) {
-        const Qt::KeyboardModifiers teclas = teclasModificadoras ? teclasModificadoras() : Qt::NoModifier;
+    if (encalhe > 0 && tipo == QLatin1String("P")) {
+        const Qt::KeyboardModifiers teclas =
+            shiftAccepts && teclasModificadoras ? teclasModificadoras() : Qt::KeyboardModifiers();
         if (!teclas.testFlag(Qt::ShiftModifier))
             throw DataError(QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar"));
     }
     if (encalhe > remessa)
         throw DataError(QStringLiteral("Encalhe maior que remessa"));
-    Field &venda = ds.fieldByName(QStringLiteral("VENDA"));
-    if (total) {
+    if (tipo != QLatin1String("T") && encalhe + item.fieldByName(QStringLiteral("VENDA")).asInteger() > remessa)
+        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+}
+
+void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
+{
+    DataSet &ds = *Sender.dataSet();
+    const qint64 encalhe = Valor.toLongLong();
+    checkReturned(ds, encalhe, true);
+    // a total recall: what is not returned was sold
+    if (ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T")) {
+        Field &venda = ds.fieldByName(QStringLiteral("VENDA"));
         Field::Validate guardado = std::move(venda.validate);
         venda.validate = nullptr;
         const auto religar = qScopeGuard([&] { venda.validate = std::move(guardado); });
-        venda.setValue(remessa - encalhe);
-    } else if (encalhe + venda.asInteger() > remessa) {
-        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+        venda.setValue(ds.fieldByName(QStringLiteral("REMESSA")).asInteger() - encalhe);
     }
 }
 

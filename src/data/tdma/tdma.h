@@ -336,6 +336,10 @@ public:
     // the rest. A partial recall takes returns only with Shift held at that moment.
     void cdsCEItemENCALHEValidate(const velto::Field &Sender, const QVariant &Valor);
     void cdsCEItemVENDAValidate(const velto::Field &Sender, const QVariant &Valor);
+    // What the ENCALHE validator refuses of `encalhe` on the current row of `item`, raised
+    // without changing anything. Without `shiftAccepts`, Shift held does not accept returns
+    // of a partial recall; with it, the keys are read as the validator reads them.
+    void checkReturned(const velto::DataSet &item, qint64 encalhe, bool shiftAccepts) const;
     // The return call picked in the register (cdsCE's current row) into the item being
     // inserted, only when it is open and has a code; false, and the item unchanged, otherwise.
     bool EscolherCE();
