@@ -16,7 +16,7 @@ class DataSet;
 // The steps of a return-call import from a distributor's file, without any window: the staged
 // rows, the look-up of their editions, and the write of one new return call with an item for
 // every batch of each edition found. The import command of the return-call items window
-// (returncallimportflow.h) runs them between its dialogs.
+// (distributorimportflow.h) runs them between its dialogs.
 namespace returncallimport {
 
 using Progress = std::function<void(const QString &caption)>;

@@ -1,7 +1,7 @@
 #include "stock/tfceitem.h"
 
 #include "stock/returncallbulk.h"
-#include "stock/returncallimportflow.h"
+#include "stock/distributorimportflow.h"
 #include "stock/returncallscan.h"
 #include "stock/settledreturncall.h"
 
@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,13 +264,14 @@ TfCEItem::TfCEItem(QWidget *parent)
     pmBase->addAction(aRelatorioCE);
 
     serveDistributorImports([this](distributor::Format f) {
-        returncallimport::importFile(this, f, odCadastro->selectedFiles().value(0));
+        distributorimport::importFile(this, distributorimport::Kind::ReturnCall, f, odCadastro->selectedFiles().value(0),
+                                      QGuiApplication::queryKeyboardModifiers());
     });
 }
 
 void TfCEItem::aImportarExecute()
 {
-    returncallimport::aImportarExecute(this, odCadastro);
+    distributorimport::aImportarExecute(this, odCadastro, distributorimport::Kind::ReturnCall);
 }
 
 void TfCEItem::aExportarExecute()
