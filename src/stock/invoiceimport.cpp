@@ -531,7 +531,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         cds.setAutoCalcFields(true);
         cds.enableControls();
     });
-    TdmA::ItensEmLote lote(dm);
+    TdmA::ItemBatch lote(dm);
     ItemAppender gravacao(dm, importar, today);
     // nothing of a failed import stays behind: no item posted, none pending
     const auto desfazer = [&cds] {
@@ -582,7 +582,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         desfazer();
         throw;
     }
-    lote.manter();
+    lote.keep();
     // the server plans the searches by figures worked out before these rows came
     dm.refreshIndexStatisticsInBackground(
         {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("PRODUTO"), QStringLiteral("EDICAO")});

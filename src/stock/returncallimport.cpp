@@ -323,9 +323,9 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
 
     cds.disableControls();
     const auto liberar = qScopeGuard([&] { cds.enableControls(); });
-    const TdmA::QuantidadesLivres livres(dm);
+    const TdmA::UncheckedQuantities livres(dm);
     // the next item's values as they were, unless the write is committed
-    TdmA::ItensEmLote lote(dm);
+    TdmA::ItemBatch lote(dm);
 
     // One unit of work: a conflict with a till or another workstation rolls the attempt back
     // and runs it again, reading the batches, the editions' figures and the header's number
@@ -336,7 +336,7 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
             linhasDaTentativa.undo();   // what an attempt rolled back had put into the list
             // the last item's values an attempt leaves go back with it
-            TdmA::ItensEmLote tentativa(dm);
+            TdmA::ItemBatch tentativa(dm);
             ItemWriter gravacao(dm, t, linhasDaTentativa);
             gravacao.holdEditions(linhas);
             WriteResult feito;
@@ -348,7 +348,7 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
                 if (!leftOut(l))
                     gravacao.write(i, l, feito);
             }
-            tentativa.manter();
+            tentativa.keep();
             resultado = feito;
         });
     } catch (...) {
@@ -356,7 +356,7 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
         linhasDaTentativa.undo();
         throw;
     }
-    lote.manter();
+    lote.keep();
     // the server plans the searches by figures worked out before these rows came
     if (resultado.written > 0)
         dm.refreshIndexStatisticsInBackground({QStringLiteral("CE"), QStringLiteral("CE_ITEM")});

@@ -113,7 +113,7 @@ QVariant firstValue(fb::Transaction &t, const QString &sql, const QVariantList &
 
 // ---- validators off ----
 
-TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
+TdmA::UncheckedQuantities::UncheckedQuantities(TdmA &dm)
     : m_encalhe(dm.cdsCEItem.fieldByName(QStringLiteral("ENCALHE"))),
       m_venda(dm.cdsCEItem.fieldByName(QStringLiteral("VENDA"))),
       m_encalheValidate(std::move(m_encalhe.validate)),
@@ -123,7 +123,7 @@ TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
     m_venda.validate = nullptr;
 }
 
-TdmA::QuantidadesLivres::~QuantidadesLivres()
+TdmA::UncheckedQuantities::~UncheckedQuantities()
 {
     m_encalhe.validate = std::move(m_encalheValidate);
     m_venda.validate = std::move(m_vendaValidate);
@@ -214,7 +214,7 @@ void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 void TdmA::cdsCEItemAfterPost(DataSet &DataSet)
 {
     lembrarCEItem(DataSet);
-    if (m_itensEmLote)
+    if (m_inItemBatch)
         return;   // the import writes its items in its own transaction
     Aplicar(DataSet);
     // the header's code as saved: a collision gave it the next free one
@@ -300,7 +300,7 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
     if (!busca)
         throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));
 
-    const QuantidadesLivres semValidacao(*this);
+    const UncheckedQuantities semValidacao(*this);
     QStringList selecao;
     for (const auto &[campo, origem] : editionColumns())
         if (busca->shown == Shown::Found || campo != Sender.name())

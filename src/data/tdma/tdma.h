@@ -252,22 +252,22 @@ public:
 
     // While one lives, a posted invoice or return-call item is remembered for the next item
     // but not written: an import posts its items and writes them itself, in one transaction.
-    // Unless manter() was called, the last-item values go back to what they were, so a
+    // Unless keep() was called, the last-item values go back to what they were, so a
     // cancelled import leaves the next item as it would have been.
-    class ItensEmLote
+    class ItemBatch
     {
     public:
-        explicit ItensEmLote(TdmA &dm);
-        ~ItensEmLote();
-        ItensEmLote(const ItensEmLote &) = delete;
-        ItensEmLote &operator=(const ItensEmLote &) = delete;
-        void manter() { m_manter = true; }
+        explicit ItemBatch(TdmA &dm);
+        ~ItemBatch();
+        ItemBatch(const ItemBatch &) = delete;
+        ItemBatch &operator=(const ItemBatch &) = delete;
+        void keep() { m_keep = true; }
 
     private:
         TdmA &m_dm;
-        struct Valores;
-        std::unique_ptr<Valores> m_antes;
-        bool m_manter = false;
+        struct Values;
+        std::unique_ptr<Values> m_before;
+        bool m_keep = false;
     };
 
     // The item's lookups by code as an import runs them for row after row, a code looked up
@@ -349,13 +349,13 @@ public:
 
     // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
     // stores the quantities a file gives); they are back when it goes, also after an error.
-    class QuantidadesLivres
+    class UncheckedQuantities
     {
     public:
-        explicit QuantidadesLivres(TdmA &dm);
-        ~QuantidadesLivres();
-        QuantidadesLivres(const QuantidadesLivres &) = delete;
-        QuantidadesLivres &operator=(const QuantidadesLivres &) = delete;
+        explicit UncheckedQuantities(TdmA &dm);
+        ~UncheckedQuantities();
+        UncheckedQuantities(const UncheckedQuantities &) = delete;
+        UncheckedQuantities &operator=(const UncheckedQuantities &) = delete;
 
     private:
         velto::Field &m_encalhe;
@@ -431,7 +431,7 @@ private:
     void LerSenhaSMTP(const QString &guardada);
 
     QList<Ligacao> m_ligacoes;
-    bool m_itensEmLote = false;
+    bool m_inItemBatch = false;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
     velto::IndexStatisticsRefresher m_indexStatistics;
     // the fields of each calculated-field hook, found once
