@@ -23,7 +23,7 @@ namespace {
 
 // The batches of an edition: every edition row of the supplier, product number and edition
 // number (its code and key), in the order of their codes.
-const QString kEdicoes = QStringLiteral(
+const QString kBatches = QStringLiteral(
     "SELECT E.CODIGO, E.ID "
     "FROM EDICAO E "
     "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
@@ -33,58 +33,58 @@ const QString kEdicoes = QStringLiteral(
 
 QString messageOf(const std::exception &e)
 {
-    if (const auto *erro = dynamic_cast<const Error *>(&e))
-        return erro->message();
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
     return QString::fromUtf8(e.what());
 }
 
 // One staged row as the write reads it.
 struct StagedRow
 {
-    QVariantMap valores;
-    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
-    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
-    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
-    Money dinheiro(const char *campo) const { return valores.value(QLatin1String(campo)).value<Money>(); }
+    QVariantMap values;
+    QVariant operator[](const char *field) const { return values.value(QLatin1String(field)); }
+    qint32 integer(const char *field) const { return values.value(QLatin1String(field)).toInt(); }
+    QString text(const char *field) const { return values.value(QLatin1String(field)).toString(); }
+    Money money(const char *field) const { return values.value(QLatin1String(field)).value<Money>(); }
 };
 
-QList<StagedRow> stagedRows(DataSet &importar)
+QList<StagedRow> stagedRows(DataSet &staging)
 {
-    QList<StagedRow> linhas;
-    for (importar.first(); !importar.eof(); importar.next()) {
-        StagedRow l;
-        for (int i = 0; i < importar.fieldCount(); ++i)
-            l.valores.insert(importar.field(i).name(), importar.field(i).value());
-        linhas << l;
+    QList<StagedRow> rows;
+    for (staging.first(); !staging.eof(); staging.next()) {
+        StagedRow row;
+        for (int i = 0; i < staging.fieldCount(); ++i)
+            row.values.insert(staging.field(i).name(), staging.field(i).value());
+        rows << row;
     }
-    importar.first();
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [](const StagedRow &a, const StagedRow &b) { return a.inteiro("ITEM") < b.inteiro("ITEM"); });
-    return linhas;
+    staging.first();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StagedRow &a, const StagedRow &b) { return a.integer("ITEM") < b.integer("ITEM"); });
+    return rows;
 }
 
 // A staged row the write leaves out: its edition was not found, or its ERRO says why.
-bool leftOut(const StagedRow &l)
+bool leftOut(const StagedRow &row)
 {
-    return l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty();
+    return row.integer("EDICAO_CODIGO") == 0 || !row.text("ERRO").isEmpty();
 }
 
 // An edition row of a staged row: its code and key.
 struct Batch
 {
-    qint64 codigo = 0;
+    qint64 code = 0;
     qint64 id = 0;
 };
 
-QList<Batch> batchesOf(fb::Statement &edicoes, fb::Transaction &t, const StagedRow &l)
+QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const StagedRow &row)
 {
-    edicoes.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"], l["EDICAO_CODIGOF"]});
+    batchQuery.setValues({row["FORNECEDOR_CODIGO"], row["PRODUTO_CODIGOF"], row["EDICAO_CODIGOF"]});
     fb::QueryResult r;
-    edicoes.fetch(t, r);
-    QList<Batch> lotes;
-    for (const QVariantList &row : r.rows)
-        lotes << Batch{row.value(0).toLongLong(), row.value(1).toLongLong()};
-    return lotes;
+    batchQuery.fetch(t, r);
+    QList<Batch> batches;
+    for (const QVariantList &found : r.rows)
+        batches << Batch{found.value(0).toLongLong(), found.value(1).toLongLong()};
+    return batches;
 }
 
 // The items an attempt of the write put into the list: each is merged as it is written, so
@@ -119,51 +119,52 @@ public:
 
     // The batches of every staged row written, each taking the file's recall kind (the last
     // row's that names it), whether its item is stored or not.
-    void holdEditions(const QList<StagedRow> &linhas);
-    void header(qint32 n, WriteResult &resultado);
-    // The items of the staged row at `linha` of holdEditions()'s, one per batch of its edition.
-    void write(qsizetype linha, const StagedRow &l, WriteResult &resultado);
+    void holdEditions(const QList<StagedRow> &rows);
+    void header(qint32 n, WriteResult &result);
+    // The items of the staged row at `index` of holdEditions()'s, one per batch of its edition.
+    void write(qsizetype index, const StagedRow &row, WriteResult &result);
 
 private:
     DataSet &cds() { return m_dm.cdsCEItem; }
-    Field &campo(const char *nome) { return m_dm.cdsCEItem.fieldByName(QLatin1String(nome)); }
-    void fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma);
-    void store(const StagedRow &l, qint64 codigo, WriteResult &resultado);
+    Field &field(const char *name) { return m_dm.cdsCEItem.fieldByName(QLatin1String(name)); }
+    void fill(const StagedRow &row, qint64 code, bool last, qint32 &sum);
+    void store(const StagedRow &row, qint64 code, WriteResult &result);
     void run(const char *sql);
 
     TdmA &m_dm;
     fb::Transaction &m_t;
     AttemptRows &m_rows;
-    fb::Statement m_edicoes{m_dm.sqlcPrincipal, kEdicoes};
-    fb::Statement m_trava{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
-    fb::Statement m_recolhimento{m_dm.sqlcPrincipal,
-                                 QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
-    QList<QList<Batch>> m_lotes;   // of each staged row
+    fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
+    fb::Statement m_lock{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
+    fb::Statement m_setRecallKind{
+        m_dm.sqlcPrincipal,
+        QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
+    QList<QList<Batch>> m_batches;   // of each staged row
     QVariant m_ceId, m_ceCodigo;
     qint32 m_n = 1;
 };
 
-void ItemWriter::holdEditions(const QList<StagedRow> &linhas)
+void ItemWriter::holdEditions(const QList<StagedRow> &rows)
 {
-    std::map<qint64, std::pair<qint64, QVariant>> recolhimento;   // by key: code, recall kind
-    m_lotes.clear();
-    for (const StagedRow &l : linhas) {
-        m_lotes << (leftOut(l) ? QList<Batch>() : batchesOf(m_edicoes, m_t, l));
-        for (const Batch &b : std::as_const(m_lotes.constLast()))
-            recolhimento[b.id] = {b.codigo, l["TIPO_RECOLHIMENTO"]};
+    std::map<qint64, std::pair<qint64, QVariant>> recallKinds;   // by key: code, recall kind
+    m_batches.clear();
+    for (const StagedRow &row : rows) {
+        m_batches << (leftOut(row) ? QList<Batch>() : batchesOf(m_batchQuery, m_t, row));
+        for (const Batch &b : std::as_const(m_batches.constLast()))
+            recallKinds[b.id] = {b.code, row["TIPO_RECOLHIMENTO"]};
     }
     // Every edition is held before anything else, in the order of the keys, as a sale takes
     // them, so neither waits for an edition the other holds while holding one it needs. A lock
     // taken explicitly waits for a sale in flight and then holds the edition as that sale left
     // it, where an update would fail on it; held, the edition's figures the items are filled
     // from stay as read until the commit, and no sale of it is left out of them.
-    for (auto it = recolhimento.cbegin(); it != recolhimento.cend(); ++it) {
-        m_trava.setValues({it->first});
-        fb::QueryResult travada;
-        m_trava.fetch(m_t, travada);
-        const auto &[codigo, tipo] = it->second;
-        m_recolhimento.setValues({tipo, codigo});
-        m_recolhimento.execute(m_t);
+    for (auto it = recallKinds.cbegin(); it != recallKinds.cend(); ++it) {
+        m_lock.setValues({it->first});
+        fb::QueryResult locked;
+        m_lock.fetch(m_t, locked);
+        const auto &[code, kind] = it->second;
+        m_setRecallKind.setValues({kind, code});
+        m_setRecallKind.execute(m_t);
     }
 }
 
@@ -172,7 +173,7 @@ void ItemWriter::run(const char *sql)
     m_dm.prepared(QLatin1String(sql))->execute(m_t);
 }
 
-void ItemWriter::header(qint32 n, WriteResult &resultado)
+void ItemWriter::header(qint32 n, WriteResult &result)
 {
     m_n = n;
     fb::Statement insert(m_dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (:CODIGOF) RETURNING ID"));
@@ -180,50 +181,52 @@ void ItemWriter::header(qint32 n, WriteResult &resultado)
     insert.execute(m_t);
     // read back by the key the insert returned: another header of the same number and day,
     // from this workstation or another, is never taken for this one
-    fb::Statement lido(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
-    lido.setValues({insert.returned().value(0)});
+    fb::Statement readBack(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
+    readBack.setValues({insert.returned().value(0)});
     fb::QueryResult r;
-    lido.fetch(m_t, r);
+    readBack.fetch(m_t, r);
     if (r.rows.isEmpty())
         throw Error(QStringLiteral("Não encontrou chamada encalhe: %1").arg(n));
     m_ceId = r.rows.first().value(0);
     m_ceCodigo = r.rows.first().value(1);
-    resultado.ceId = m_ceId.toLongLong();
-    resultado.ceCodigo = m_ceCodigo.toLongLong();
-    resultado.ceCodigof = n;
+    result.ceId = m_ceId.toLongLong();
+    result.ceCodigo = m_ceCodigo.toLongLong();
+    result.ceCodigof = n;
 }
 
-void ItemWriter::fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma)
+void ItemWriter::fill(const StagedRow &row, qint64 code, bool last, qint32 &sum)
 {
     cds().append();
-    campo("CE_ID").setValue(m_ceId);
-    campo("CE_CODIGO").setValue(m_ceCodigo);
-    campo("CE_CODIGOF").setValue(m_n);
+    field("CE_ID").setValue(m_ceId);
+    field("CE_CODIGO").setValue(m_ceCodigo);
+    field("CE_CODIGOF").setValue(m_n);
     // read in the attempt's transaction: an earlier batch of the edition counts for the prefill
-    m_dm.lookUpImportedEdition(campo("EDICAO_CODIGO"), QString::number(codigo), m_t);
-    campo("ITEM").setValue(l["ITEM"]);
-    campo("TIPO_RECOLHIMENTO").setValue(l["TIPO_RECOLHIMENTO"]);
+    m_dm.lookUpImportedEdition(field("EDICAO_CODIGO"), QString::number(code), m_t);
+    field("ITEM").setValue(row["ITEM"]);
+    field("TIPO_RECOLHIMENTO").setValue(row["TIPO_RECOLHIMENTO"]);
     for (const char *c : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"})
-        if (campo(c).asString().isEmpty())
-            campo(c).setValue(l[c]);
+        if (field(c).asString().isEmpty())
+            field(c).setValue(row[c]);
 
-    soma += qint32(campo("REMESSA").asInteger());
-    QString erro;
-    if (ultimo && l.inteiro("REMESSA") != soma)
-        erro = QStringLiteral("Remessa: %1").arg(l.inteiro("REMESSA"));
-    if (campo("PRECO").asMoney().raw() != l.dinheiro("PRECO").raw())
-        erro += QStringLiteral(" Preço: ") + l.dinheiro("PRECO").format(u",##0.00");
-    if (campo("DESCONTO").asMoney().raw() != l.dinheiro("DESCONTO").raw())
-        erro += QStringLiteral(" Desconto: ") + l.dinheiro("DESCONTO").format(u",##0.00");
-    campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
+    sum += qint32(field("REMESSA").asInteger());
+    QString mismatch;
+    if (last && row.integer("REMESSA") != sum)
+        mismatch = QStringLiteral("Remessa: %1").arg(row.integer("REMESSA"));
+    if (field("PRECO").asMoney().raw() != row.money("PRECO").raw())
+        mismatch += QStringLiteral(" Preço: ") + row.money("PRECO").format(u",##0.00");
+    if (field("DESCONTO").asMoney().raw() != row.money("DESCONTO").raw())
+        mismatch += QStringLiteral(" Desconto: ") + row.money("DESCONTO").format(u",##0.00");
+    field("ERRO").setValue(mismatch.isEmpty() ? QVariant() : QVariant(mismatch));
     // a partial recall returns nothing by itself
-    if (campo("TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
-        campo("ENCALHE").setValue(0);
+    if (field("TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
+        field("ENCALHE").setValue(0);
 }
 
-void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado)
+void ItemWriter::store(const StagedRow &row, qint64 code, WriteResult &result)
 {
-    const auto falhou = [&](const QString &motivo) { resultado.failed << FailedBatch{l.inteiro("ITEM"), codigo, motivo}; };
+    const auto leaveOut = [&](const QString &reason) {
+        result.failed << FailedBatch{row.integer("ITEM"), code, reason};
+    };
     try {
         cds().post();   // keys and the required check; the item is not written yet
     } catch (const Abort &) {
@@ -231,84 +234,85 @@ void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado
     } catch (const std::exception &e) {
         if (cds().isEditing())
             cds().cancel();
-        falhou(messageOf(e));
+        leaveOut(messageOf(e));
         return;
     }
 
     run("SAVEPOINT ITEM_IMPORTADO");
-    const RowId linha = cds().bookmark();
-    ApplyContext escrita;
-    QString motivo;
+    const RowId posted = cds().bookmark();
+    ApplyContext refusal;
+    QString reason;
     try {
-        if (m_dm.provedor(cds()).apply(cds(), m_t, &escrita) == 0) {
-            m_rows.written(linha);
-            ++resultado.written;
+        if (m_dm.provedor(cds()).apply(cds(), m_t, &refusal) == 0) {
+            m_rows.written(posted);
+            ++result.written;
             return;
         }
     } catch (const Error &e) {
         // the item refused is left out, in the data module's words; anything else ends the attempt
-        if (escrita.refusedRow == NoBookmark)
+        if (refusal.refusedRow == NoBookmark)
             throw;
-        motivo = e.message();
+        reason = e.message();
     }
     run("ROLLBACK TO SAVEPOINT ITEM_IMPORTADO");
     cds().cancelUpdates();
-    falhou(motivo);
+    leaveOut(reason);
 }
 
-void ItemWriter::write(qsizetype linha, const StagedRow &l, WriteResult &resultado)
+void ItemWriter::write(qsizetype index, const StagedRow &row, WriteResult &result)
 {
-    const QList<Batch> &lotes = m_lotes.at(linha);
-    qint32 soma = 0;
-    for (qsizetype i = 0; i < lotes.size(); ++i) {
-        fill(l, lotes.at(i).codigo, i == lotes.size() - 1, soma);
-        store(l, lotes.at(i).codigo, resultado);
+    const QList<Batch> &batches = m_batches.at(index);
+    qint32 sum = 0;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        fill(row, batches.at(i).code, i == batches.size() - 1, sum);
+        store(row, batches.at(i).code, result);
     }
 }
 
 } // namespace
 
-void prepareStaging(DataSet &importar)
+void prepareStaging(DataSet &staging)
 {
-    stagedrows::prepare(importar, distributor::ReturnCallStagingLayout);
+    stagedrows::prepare(staging, distributor::ReturnCallStagingLayout);
 }
 
-void stageRows(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows)
+void stageRows(DataSet &staging, const QList<distributor::ReturnCallStagingRow> &rows)
 {
-    stagedrows::append(importar, rows);
+    stagedrows::append(staging, rows);
 }
 
-void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
-    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-    fb::Statement edicoes(dm.sqlcPrincipal, kEdicoes);
-    const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
+    fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    fb::Statement batchQuery(dm.sqlcPrincipal, kBatches);
+    const auto field = [&staging](const char *name) -> Field & { return staging.fieldByName(QLatin1String(name)); };
 
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
-    for (importar.first(); !importar.eof(); importar.next()) {
+    staging.disableControls();
+    const auto enable = qScopeGuard([&] { staging.enableControls(); });
+    for (staging.first(); !staging.eof(); staging.next()) {
         if (progress)
-            progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
-        edicoes.setValues({campo("FORNECEDOR_CODIGO").value(), campo("PRODUTO_CODIGOF").value(),
-                           campo("EDICAO_CODIGOF").value()});
+            progress(QStringLiteral("Verificar ") + field("PRODUTO_NOME").asString());
+        batchQuery.setValues({field("FORNECEDOR_CODIGO").value(), field("PRODUTO_CODIGOF").value(),
+                              field("EDICAO_CODIGOF").value()});
         fb::QueryResult r;
-        edicoes.fetch(leitura, r);
-        QString erro = stagedrows::valueProblems(importar);
-        importar.edit();
+        batchQuery.fetch(reading, r);
+        QString problems = stagedrows::valueProblems(staging);
+        staging.edit();
         if (!r.rows.isEmpty()) {
-            campo("EDICAO_CODIGO").setValue(r.rows.first().value(0));
+            field("EDICAO_CODIGO").setValue(r.rows.first().value(0));
         } else {
-            campo("EDICAO_CODIGO").setValue(0);
-            erro = QStringLiteral("Edição não encontrada") + (erro.isEmpty() ? QString() : QStringLiteral("; ") + erro);
+            field("EDICAO_CODIGO").setValue(0);
+            problems = QStringLiteral("Edição não encontrada")
+                       + (problems.isEmpty() ? QString() : QStringLiteral("; ") + problems);
         }
-        campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.left(stagedrows::ErrorSize)));
-        importar.post();
+        field("ERRO").setValue(problems.isEmpty() ? QVariant() : QVariant(problems.left(stagedrows::ErrorSize)));
+        staging.post();
     }
-    leitura.commit();
-    importar.first();
+    reading.commit();
+    staging.first();
 }
 
-WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
     DataSet &cds = dm.cdsCEItem;
     if (!cds.isActive())
@@ -317,60 +321,60 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const QList<StagedRow> linhas = stagedRows(importar);
-    const qint32 primeiro = linhas.isEmpty() ? 0 : linhas.first().inteiro("CE_CODIGOF");
-    const qint32 n = primeiro < 1 ? 1 : primeiro;
+    const QList<StagedRow> rows = stagedRows(staging);
+    const qint32 first = rows.isEmpty() ? 0 : rows.first().integer("CE_CODIGOF");
+    const qint32 n = first < 1 ? 1 : first;
 
     cds.disableControls();
-    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
-    const TdmA::UncheckedQuantities livres(dm);
+    const auto enable = qScopeGuard([&] { cds.enableControls(); });
+    const TdmA::UncheckedQuantities unchecked(dm);
     // the next item's values as they were, unless the write is committed
-    TdmA::ItemBatch lote(dm);
+    TdmA::ItemBatch batch(dm);
 
     // One unit of work: a conflict with a till or another workstation rolls the attempt back
     // and runs it again, reading the batches, the editions' figures and the header's number
     // anew; past the unit's time the clerk reads its Portuguese message and nothing is written.
-    WriteResult resultado;
-    AttemptRows linhasDaTentativa(cds);
+    WriteResult result;
+    AttemptRows attemptRows(cds);
     try {
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
-            linhasDaTentativa.undo();   // what an attempt rolled back had put into the list
+            attemptRows.undo();   // what an attempt rolled back had put into the list
             // the last item's values an attempt leaves go back with it
-            TdmA::ItemBatch tentativa(dm);
-            ItemWriter gravacao(dm, t, linhasDaTentativa);
-            gravacao.holdEditions(linhas);
-            WriteResult feito;
-            gravacao.header(n, feito);
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                const StagedRow &l = linhas.at(i);
+            TdmA::ItemBatch attempt(dm);
+            ItemWriter writer(dm, t, attemptRows);
+            writer.holdEditions(rows);
+            WriteResult done;
+            writer.header(n, done);
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const StagedRow &row = rows.at(i);
                 if (progress)
-                    progress(l.texto("PRODUTO_NOME"));
-                if (!leftOut(l))
-                    gravacao.write(i, l, feito);
+                    progress(row.text("PRODUTO_NOME"));
+                if (!leftOut(row))
+                    writer.write(i, row, done);
             }
-            tentativa.keep();
-            resultado = feito;
+            attempt.keep();
+            result = done;
         });
     } catch (...) {
         // nothing of it stays: the list shows what it showed
-        linhasDaTentativa.undo();
+        attemptRows.undo();
         throw;
     }
-    lote.keep();
+    batch.keep();
     // the server plans the searches by figures worked out before these rows came
-    if (resultado.written > 0)
+    if (result.written > 0)
         dm.refreshIndexStatisticsInBackground({QStringLiteral("CE"), QStringLiteral("CE_ITEM")});
-    return resultado;
+    return result;
 }
 
 QString failedBatchesText(const QList<FailedBatch> &failed)
 {
     if (failed.isEmpty())
         return {};
-    QStringList linhas{QStringLiteral("Itens não gravados:")};
+    QStringList lines{QStringLiteral("Itens não gravados:")};
     for (const FailedBatch &f : failed)
-        linhas << QStringLiteral("Item %1, edição %2: %3").arg(f.item).arg(f.edicaoCodigo).arg(f.reason);
-    return linhas.join(u'\n');
+        lines << QStringLiteral("Item %1, edição %2: %3").arg(f.item).arg(f.edicaoCodigo).arg(f.reason);
+    return lines.join(u'\n');
 }
 
 } // namespace velto::returncallimport
