@@ -131,29 +131,11 @@ struct StagingFields
         &ASSUNTO_CADASTRADO, &PRECO, &DESCONTO;
 };
 
-// One staged row as the write reads it, in place in the staging set, which the write leaves
-// as it is: only the values the write uses are read.
-struct StagedRow
-{
-    qint32 item = 0;
-    const DataSet *staging = nullptr;
-    RowId row = NoBookmark;
-    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
-    qint32 inteiro(const Field &f) const { return value(f).toInt(); }
-    QString texto(const Field &f) const { return value(f).toString(); }
-};
+using StagedRow = stagedrows::Row;
 
 QList<StagedRow> rowsWithoutError(DataSet &importar, const StagingFields &s)
 {
-    QList<StagedRow> linhas;
-    linhas.reserve(importar.recordCount());
-    for (importar.first(); !importar.eof(); importar.next()) {
-        if (!s.ERRO.asString().trimmed().isEmpty())
-            continue;
-        linhas.append({qint32(s.ITEM.asInteger()), &importar, importar.bookmark()});
-    }
-    std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
-    return linhas;
+    return stagedrows::rowsByItem(importar, s.ITEM, [&s] { return s.ERRO.asString().trimmed().isEmpty(); });
 }
 
 // Keys of one generator, taken in one block for the rows still to write.
@@ -287,7 +269,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
     for (const StagedRow &l : linhas) {
         if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
             continue;
-        const QPair<qint32, qint32> chave{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
+        const QPair<qint32, qint32> chave{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
         if (!vistos.contains(chave)) {
             vistos.insert(chave);
             porFornecedor[chave.first] << chave.second;
@@ -361,7 +343,7 @@ void ItemAppender::lookUp(std::size_t reg, const QString &code)
 
 void ItemAppender::append(const StagedRow &l, int restantes)
 {
-    const qint32 n = invoiceNumber(l.inteiro(m_staged.NOTA_CODIGOF));
+    const qint32 n = invoiceNumber(l.integer(m_staged.NOTA_CODIGOF));
     const KeyAndCode cabecalho = header(n);
 
     cds().append();
@@ -372,10 +354,10 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         item->setValue(l.value(*staged));
 
     enum { Supplier, Publisher, Author, Group, Subject };   // m_registerCodes' order
-    const QPair<qint32, qint32> chaveProduto{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
+    const QPair<qint32, qint32> chaveProduto{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
     const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
                                                                      : m_registrados.constFind(chaveProduto);
-    lookUp(Supplier, l.texto(m_staged.FORNECEDOR_CODIGO));
+    lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
     if (registrado != m_registrados.constEnd()) {
         const QVariantList &p = registrado.value();
         lookUp(Publisher, p.value(0).toString());
@@ -389,8 +371,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(Publisher, um);
         lookUp(Author, um);
         lookUp(Group, um);
-        const bool cadastrado = l.texto(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Subject, cadastrado ? l.texto(m_staged.ASSUNTO_CODIGO) : um);
+        const bool cadastrado = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
+        lookUp(Subject, cadastrado ? l.text(m_staged.ASSUNTO_CODIGO) : um);
         // a new product: its key and code now, so a later batch of it finds it
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
@@ -549,7 +531,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     for (int i = 0; i < linhas.size(); ++i) {
         const StagedRow &l = linhas.at(i);
         if (progress)
-            progress(l.texto(campos.PRODUTO_NOME));
+            progress(l.text(campos.PRODUTO_NOME));
         try {
             gravacao.append(l, int(linhas.size()) - i);
         } catch (const Abort &) {

@@ -7,6 +7,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
 
@@ -38,35 +39,38 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// One staged row as the write reads it.
-struct StagedRow
+// The staged columns the check and the write read, found once.
+struct StagingFields
 {
-    QVariantMap values;
-    QVariant operator[](const char *field) const { return values.value(QLatin1String(field)); }
-    qint32 integer(const char *field) const { return values.value(QLatin1String(field)).toInt(); }
-    QString text(const char *field) const { return values.value(QLatin1String(field)).toString(); }
-    Money money(const char *field) const { return values.value(QLatin1String(field)).value<Money>(); }
+    explicit StagingFields(const DataSet &s)
+        : ITEM(s.fieldByName(QLatin1String("ITEM"))),
+          ERRO(s.fieldByName(QLatin1String("ERRO"))),
+          CE_CODIGOF(s.fieldByName(QLatin1String("CE_CODIGOF"))),
+          FORNECEDOR_CODIGO(s.fieldByName(QLatin1String("FORNECEDOR_CODIGO"))),
+          PRODUTO_CODIGOF(s.fieldByName(QLatin1String("PRODUTO_CODIGOF"))),
+          PRODUTO_NOME(s.fieldByName(QLatin1String("PRODUTO_NOME"))),
+          EDICAO_CODIGO(s.fieldByName(QLatin1String("EDICAO_CODIGO"))),
+          EDICAO_CODIGOF(s.fieldByName(QLatin1String("EDICAO_CODIGOF"))),
+          TIPO_RECOLHIMENTO(s.fieldByName(QLatin1String("TIPO_RECOLHIMENTO"))),
+          TITULO_CAPA(s.fieldByName(QLatin1String("TITULO_CAPA"))),
+          CODIGO_BARRAS(s.fieldByName(QLatin1String("CODIGO_BARRAS"))),
+          CAPA(s.fieldByName(QLatin1String("CAPA"))),
+          REMESSA(s.fieldByName(QLatin1String("REMESSA"))),
+          PRECO(s.fieldByName(QLatin1String("PRECO"))),
+          DESCONTO(s.fieldByName(QLatin1String("DESCONTO")))
+    {
+    }
+
+    Field &ITEM, &ERRO, &CE_CODIGOF, &FORNECEDOR_CODIGO, &PRODUTO_CODIGOF, &PRODUTO_NOME, &EDICAO_CODIGO,
+        &EDICAO_CODIGOF, &TIPO_RECOLHIMENTO, &TITULO_CAPA, &CODIGO_BARRAS, &CAPA, &REMESSA, &PRECO, &DESCONTO;
 };
 
-QList<StagedRow> stagedRows(DataSet &staging)
-{
-    QList<StagedRow> rows;
-    for (staging.first(); !staging.eof(); staging.next()) {
-        StagedRow row;
-        for (int i = 0; i < staging.fieldCount(); ++i)
-            row.values.insert(staging.field(i).name(), staging.field(i).value());
-        rows << row;
-    }
-    staging.first();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const StagedRow &a, const StagedRow &b) { return a.integer("ITEM") < b.integer("ITEM"); });
-    return rows;
-}
+using StagedRow = stagedrows::Row;
 
 // A staged row the write leaves out: its edition was not found, or its ERRO says why.
-bool leftOut(const StagedRow &row)
+bool leftOut(const StagedRow &row, const StagingFields &s)
 {
-    return row.integer("EDICAO_CODIGO") == 0 || !row.text("ERRO").isEmpty();
+    return row.integer(s.EDICAO_CODIGO) == 0 || !row.text(s.ERRO).isEmpty();
 }
 
 // An edition row of a staged row: its code and key.
@@ -76,9 +80,9 @@ struct Batch
     qint64 id = 0;
 };
 
-QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const StagedRow &row)
+QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const StagedRow &row, const StagingFields &s)
 {
-    batchQuery.setValues({row["FORNECEDOR_CODIGO"], row["PRODUTO_CODIGOF"], row["EDICAO_CODIGOF"]});
+    batchQuery.setValues({row.value(s.FORNECEDOR_CODIGO), row.value(s.PRODUTO_CODIGOF), row.value(s.EDICAO_CODIGOF)});
     fb::QueryResult r;
     batchQuery.fetch(t, r);
     QList<Batch> batches;
@@ -115,7 +119,11 @@ private:
 class ItemWriter
 {
 public:
-    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows) : m_dm(dm), m_t(t), m_rows(rows) {}
+    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows, const ReturnCallItemFields &item,
+               const StagingFields &staged)
+        : m_dm(dm), m_t(t), m_rows(rows), m_item(item), m_staged(staged)
+    {
+    }
 
     // The batches of every staged row written, each taking the file's recall kind (the last
     // row's that names it), whether its item is stored or not.
@@ -125,8 +133,7 @@ public:
     void write(qsizetype index, const StagedRow &row, WriteResult &result);
 
 private:
-    DataSet &cds() { return m_dm.cdsCEItem; }
-    Field &field(const char *name) { return m_dm.cdsCEItem.fieldByName(QLatin1String(name)); }
+    DataSet &cds() { return m_item.dataSet; }
     void fill(const StagedRow &row, qint64 code, bool last, qint32 &sum);
     void store(const StagedRow &row, qint64 code, WriteResult &result);
     void run(const char *sql);
@@ -134,6 +141,8 @@ private:
     TdmA &m_dm;
     fb::Transaction &m_t;
     AttemptRows &m_rows;
+    const ReturnCallItemFields &m_item;
+    const StagingFields &m_staged;
     fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
     fb::Statement m_lock{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
     fb::Statement m_setRecallKind{
@@ -149,9 +158,9 @@ void ItemWriter::holdEditions(const QList<StagedRow> &rows)
     std::map<qint64, std::pair<qint64, QVariant>> recallKinds;   // by key: code, recall kind
     m_batches.clear();
     for (const StagedRow &row : rows) {
-        m_batches << (leftOut(row) ? QList<Batch>() : batchesOf(m_batchQuery, m_t, row));
+        m_batches << (leftOut(row, m_staged) ? QList<Batch>() : batchesOf(m_batchQuery, m_t, row, m_staged));
         for (const Batch &b : std::as_const(m_batches.constLast()))
-            recallKinds[b.id] = {b.code, row["TIPO_RECOLHIMENTO"]};
+            recallKinds[b.id] = {b.code, row.value(m_staged.TIPO_RECOLHIMENTO)};
     }
     // Every edition is held before anything else, in the order of the keys, as a sale takes
     // them, so neither waits for an edition the other holds while holding one it needs. A lock
@@ -196,36 +205,42 @@ void ItemWriter::header(qint32 n, WriteResult &result)
 
 void ItemWriter::fill(const StagedRow &row, qint64 code, bool last, qint32 &sum)
 {
+    const ReturnCallItemFields &f = m_item;
+    const StagingFields &s = m_staged;
     cds().append();
-    field("CE_ID").setValue(m_ceId);
-    field("CE_CODIGO").setValue(m_ceCodigo);
-    field("CE_CODIGOF").setValue(m_n);
+    f.CE_ID.setValue(m_ceId);
+    f.CE_CODIGO.setValue(m_ceCodigo);
+    f.CE_CODIGOF.setValue(m_n);
     // read in the attempt's transaction: an earlier batch of the edition counts for the prefill
-    m_dm.lookUpImportedEdition(field("EDICAO_CODIGO"), QString::number(code), m_t);
-    field("ITEM").setValue(row["ITEM"]);
-    field("TIPO_RECOLHIMENTO").setValue(row["TIPO_RECOLHIMENTO"]);
-    for (const char *c : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"})
-        if (field(c).asString().isEmpty())
-            field(c).setValue(row[c]);
+    m_dm.lookUpImportedEdition(f.EDICAO_CODIGO, QString::number(code), m_t);
+    f.ITEM.setValue(row.value(s.ITEM));
+    f.TIPO_RECOLHIMENTO.setValue(row.value(s.TIPO_RECOLHIMENTO));
+    for (const auto &[item, staged] : {std::pair<Field &, Field &>{f.TITULO_CAPA, s.TITULO_CAPA},
+                                       {f.CODIGO_BARRAS, s.CODIGO_BARRAS}, {f.CAPA, s.CAPA}})
+        if (item.asString().isEmpty())
+            item.setValue(row.value(staged));
 
-    sum += qint32(field("REMESSA").asInteger());
+    sum += qint32(f.REMESSA.asInteger());
+    const qint32 remessa = row.integer(s.REMESSA);
+    const Money preco = row.value(s.PRECO).value<Money>();
+    const Money desconto = row.value(s.DESCONTO).value<Money>();
     QString mismatch;
-    if (last && row.integer("REMESSA") != sum)
-        mismatch = QStringLiteral("Remessa: %1").arg(row.integer("REMESSA"));
-    if (field("PRECO").asMoney().raw() != row.money("PRECO").raw())
-        mismatch += QStringLiteral(" Preço: ") + row.money("PRECO").format(u",##0.00");
-    if (field("DESCONTO").asMoney().raw() != row.money("DESCONTO").raw())
-        mismatch += QStringLiteral(" Desconto: ") + row.money("DESCONTO").format(u",##0.00");
-    field("ERRO").setValue(mismatch.isEmpty() ? QVariant() : QVariant(mismatch));
+    if (last && remessa != sum)
+        mismatch = QStringLiteral("Remessa: %1").arg(remessa);
+    if (f.PRECO.asMoney().raw() != preco.raw())
+        mismatch += QStringLiteral(" Preço: ") + preco.format(u",##0.00");
+    if (f.DESCONTO.asMoney().raw() != desconto.raw())
+        mismatch += QStringLiteral(" Desconto: ") + desconto.format(u",##0.00");
+    f.ERRO.setValue(mismatch.isEmpty() ? QVariant() : QVariant(mismatch));
     // a partial recall returns nothing by itself
-    if (field("TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
-        field("ENCALHE").setValue(0);
+    if (f.TIPO_RECOLHIMENTO.asString() == QLatin1String("P"))
+        f.ENCALHE.setValue(0);
 }
 
 void ItemWriter::store(const StagedRow &row, qint64 code, WriteResult &result)
 {
     const auto leaveOut = [&](const QString &reason) {
-        result.failed << FailedBatch{row.integer("ITEM"), code, reason};
+        result.failed << FailedBatch{row.item, code, reason};
     };
     try {
         cds().post();   // keys and the required check; the item is not written yet
@@ -285,27 +300,26 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
     fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
     fb::Statement batchQuery(dm.sqlcPrincipal, kBatches);
-    const auto field = [&staging](const char *name) -> Field & { return staging.fieldByName(QLatin1String(name)); };
+    const StagingFields s(staging);
 
     staging.disableControls();
     const auto enable = qScopeGuard([&] { staging.enableControls(); });
     for (staging.first(); !staging.eof(); staging.next()) {
         if (progress)
-            progress(QStringLiteral("Verificar ") + field("PRODUTO_NOME").asString());
-        batchQuery.setValues({field("FORNECEDOR_CODIGO").value(), field("PRODUTO_CODIGOF").value(),
-                              field("EDICAO_CODIGOF").value()});
+            progress(QStringLiteral("Verificar ") + s.PRODUTO_NOME.asString());
+        batchQuery.setValues({s.FORNECEDOR_CODIGO.value(), s.PRODUTO_CODIGOF.value(), s.EDICAO_CODIGOF.value()});
         fb::QueryResult r;
         batchQuery.fetch(reading, r);
         QString problems = stagedrows::valueProblems(staging);
         staging.edit();
         if (!r.rows.isEmpty()) {
-            field("EDICAO_CODIGO").setValue(r.rows.first().value(0));
+            s.EDICAO_CODIGO.setValue(r.rows.first().value(0));
         } else {
-            field("EDICAO_CODIGO").setValue(0);
+            s.EDICAO_CODIGO.setValue(0);
             problems = QStringLiteral("Edição não encontrada")
                        + (problems.isEmpty() ? QString() : QStringLiteral("; ") + problems);
         }
-        field("ERRO").setValue(problems.isEmpty() ? QVariant() : QVariant(problems.left(stagedrows::ErrorSize)));
+        s.ERRO.setValue(problems.isEmpty() ? QVariant() : QVariant(problems.left(stagedrows::ErrorSize)));
         staging.post();
     }
     reading.commit();
@@ -321,8 +335,11 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const QList<StagedRow> rows = stagedRows(staging);
-    const qint32 first = rows.isEmpty() ? 0 : rows.first().integer("CE_CODIGOF");
+    // the fields of the many rows, found once
+    const StagingFields s(staging);
+    const ReturnCallItemFields item(cds);
+    const QList<StagedRow> rows = stagedrows::rowsByItem(staging, s.ITEM);
+    const qint32 first = rows.isEmpty() ? 0 : rows.first().integer(s.CE_CODIGOF);
     const qint32 n = first < 1 ? 1 : first;
 
     cds.disableControls();
@@ -341,15 +358,15 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
             attemptRows.undo();   // what an attempt rolled back had put into the list
             // the last item's values an attempt leaves go back with it
             TdmA::ItemBatch attempt(dm);
-            ItemWriter writer(dm, t, attemptRows);
+            ItemWriter writer(dm, t, attemptRows, item, s);
             writer.holdEditions(rows);
             WriteResult done;
             writer.header(n, done);
             for (qsizetype i = 0; i < rows.size(); ++i) {
                 const StagedRow &row = rows.at(i);
                 if (progress)
-                    progress(row.text("PRODUTO_NOME"));
-                if (!leftOut(row))
+                    progress(row.text(s.PRODUTO_NOME));
+                if (!leftOut(row, s))
                     writer.write(i, row, done);
             }
             attempt.keep();
