@@ -195,10 +195,11 @@ void TdmA::cdsCEItemNewRecord(DataSet &DataSet)
 void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 {
     const auto valor = [this](const QString &sql) { return Pesquisar(sql)->field(0).value(); };
-    Field &id = DataSet.fieldByName(QStringLiteral("ID"));
-    Field &ceId = DataSet.fieldByName(QStringLiteral("CE_ID"));
-    Field &ceCodigo = DataSet.fieldByName(QStringLiteral("CE_CODIGO"));
-    Field &ceCodigof = DataSet.fieldByName(QStringLiteral("CE_CODIGOF"));
+    const CEItemRuleFields &f = m_ceItemRules;
+    Field &id = f.ID.get(DataSet);
+    Field &ceId = f.CE_ID.get(DataSet);
+    Field &ceCodigo = f.CE_CODIGO.get(DataSet);
+    Field &ceCodigof = f.CE_CODIGOF.get(DataSet);
     if (unset(id))
         id.setValue(valor(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE")));
     if (unset(ceId))
@@ -392,8 +393,9 @@ void TdmA::cdsCEItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
 
 void TdmA::checkReturned(const DataSet &item, qint64 encalhe, bool shiftAccepts) const
 {
-    const QString tipo = item.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString();
-    const qint64 remessa = item.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    const CEItemRuleFields &f = m_ceItemRules;
+    const QString tipo = f.TIPO_RECOLHIMENTO.get(item).asString();
+    const qint64 remessa = f.REMESSA.get(item).asInteger();
     if (encalhe < 0)
         throw DataError(QStringLiteral("Encalhe menor que zero"));
     if (encalhe > 0 && tipo == QLatin1String("P")) {
@@ -404,7 +406,7 @@ void TdmA::checkReturned(const DataSet &item, qint64 encalhe, bool shiftAccepts)
     }
     if (encalhe > remessa)
         throw DataError(QStringLiteral("Encalhe maior que remessa"));
-    if (tipo != QLatin1String("T") && encalhe + item.fieldByName(QStringLiteral("VENDA")).asInteger() > remessa)
+    if (tipo != QLatin1String("T") && encalhe + f.VENDA.get(item).asInteger() > remessa)
         throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
 }
 
@@ -414,26 +416,28 @@ void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
     const qint64 encalhe = Valor.toLongLong();
     checkReturned(ds, encalhe, true);
     // a total recall: what is not returned was sold
-    if (ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T")) {
-        Field &venda = ds.fieldByName(QStringLiteral("VENDA"));
+    const CEItemRuleFields &f = m_ceItemRules;
+    if (f.TIPO_RECOLHIMENTO.get(ds).asString() == QLatin1String("T")) {
+        Field &venda = f.VENDA.get(ds);
         Field::Validate guardado = std::move(venda.validate);
         venda.validate = nullptr;
         const auto religar = qScopeGuard([&] { venda.validate = std::move(guardado); });
-        venda.setValue(ds.fieldByName(QStringLiteral("REMESSA")).asInteger() - encalhe);
+        venda.setValue(f.REMESSA.get(ds).asInteger() - encalhe);
     }
 }
 
 void TdmA::cdsCEItemVENDAValidate(const Field &Sender, const QVariant &Valor)
 {
     DataSet &ds = *Sender.dataSet();
+    const CEItemRuleFields &f = m_ceItemRules;
     const qint64 venda = Valor.toLongLong();
-    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
-    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    const bool total = f.TIPO_RECOLHIMENTO.get(ds).asString() == QLatin1String("T");
+    const qint64 remessa = f.REMESSA.get(ds).asInteger();
     if (venda < 0)
         throw DataError(QStringLiteral("Venda menor que zero"));
     if (venda > remessa)
         throw DataError(QStringLiteral("Venda maior que remessa"));
-    Field &encalhe = ds.fieldByName(QStringLiteral("ENCALHE"));
+    Field &encalhe = f.ENCALHE.get(ds);
     if (total) {
         Field::Validate guardado = std::move(encalhe.validate);
         encalhe.validate = nullptr;

@@ -439,6 +439,19 @@ private:
     velto::dm::CalculatedFields m_calcNotaItem;
     velto::dm::CalculatedFields m_calcCEItem;
     velto::dm::CalculatedFields m_calcMovimento;
+    // the fields the return-call item's post and quantity validators read at every row
+    struct CEItemRuleFields
+    {
+        velto::FieldHandle ID{QLatin1StringView("ID")};
+        velto::FieldHandle CE_ID{QLatin1StringView("CE_ID")};
+        velto::FieldHandle CE_CODIGO{QLatin1StringView("CE_CODIGO")};
+        velto::FieldHandle CE_CODIGOF{QLatin1StringView("CE_CODIGOF")};
+        velto::FieldHandle TIPO_RECOLHIMENTO{QLatin1StringView("TIPO_RECOLHIMENTO")};
+        velto::FieldHandle REMESSA{QLatin1StringView("REMESSA")};
+        velto::FieldHandle ENCALHE{QLatin1StringView("ENCALHE")};
+        velto::FieldHandle VENDA{QLatin1StringView("VENDA")};
+    };
+    CEItemRuleFields m_ceItemRules;
 
     struct Consulta
     {
