@@ -1,7 +1,7 @@
 #include "admin/tfbancodados.h"
 
 #include "admin/backupfbk.h"
-#include "admin/manutencao.h"
+#include "admin/maintenance.h"
 #include "admin/monitorlog.h"
 #include "common/error.h"
 #include "common/messages.h"
@@ -454,16 +454,16 @@ void TfBancoDados::escolherArquivo(QLineEdit *edit, bool banco, bool salvar)
 
 void TfBancoDados::aBackupExecute()
 {
-    manutencao::Backup pedido;
-    pedido.servidor = servidor();
-    pedido.banco = eBackupOrigem->text();
+    maintenance::Backup pedido;
+    pedido.server = servidor();
+    pedido.database = eBackupOrigem->text();
     // The proposed name never overwrites a backup made meanwhile in the same minute.
     if (eBackupDestino->text() == m_proposta && QFileInfo::exists(m_proposta)) {
         m_proposta = BackupFbk(PastaBackup, dmA->BancoDados, m_quandoProposta,
                                [](const QString &nome) { return QFileInfo::exists(nome); });
         eBackupDestino->setText(m_proposta);
     }
-    pedido.arquivo = eBackupDestino->text();
+    pedido.file = eBackupDestino->text();
     const QList<std::pair<QCheckBox *, Services::BackupOption>> opcoes = {
         {cbIgnoreChecksums, Services::BackupOption::IgnoreChecksums},
         {cbIgnoreLimbo, Services::BackupOption::IgnoreLimbo},
@@ -478,11 +478,11 @@ void TfBancoDados::aBackupExecute()
     };
     for (const auto &[cb, opcao] : opcoes)
         if (cb->isChecked())
-            pedido.opcoes |= opcao;
+            pedido.options |= opcao;
 
     // Success is the service's completion status; a failure arrives as its error.
     executarNoServidor(QStringLiteral("Backup"), true, [pedido](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
-        manutencao::fazerBackup(pedido, linha, cancelar);
+        maintenance::backup(pedido, linha, cancelar);
     });
 }
 
@@ -500,12 +500,12 @@ void TfBancoDados::aRestaurarExecute()
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"
                                    "Todos os usuários devem sair do Velto").arg(conectados));
 
-    manutencao::Restauracao pedido;
-    pedido.servidor = servidor();
-    pedido.arquivo = eRestaurarOrigem->text();
-    pedido.banco = eRestaurarDestino->text();
-    pedido.ajustes.pageSize = inteiro(cbPageSize->currentText());
-    pedido.ajustes.pageBuffers = inteiro(eRestaurarPageBufers->text());
+    maintenance::Restore pedido;
+    pedido.server = servidor();
+    pedido.file = eRestaurarOrigem->text();
+    pedido.database = eRestaurarDestino->text();
+    pedido.settings.pageSize = inteiro(cbPageSize->currentText());
+    pedido.settings.pageBuffers = inteiro(eRestaurarPageBufers->text());
     const QList<std::pair<QCheckBox *, Services::RestoreOption>> opcoes = {
         {cbDeactivateIdx, Services::RestoreOption::DeactivateIndexes},
         {cbNoShadow, Services::RestoreOption::NoShadow},
@@ -517,20 +517,20 @@ void TfBancoDados::aRestaurarExecute()
     };
     for (const auto &[cb, opcao] : opcoes)
         if (cb->isChecked())
-            pedido.ajustes.options |= opcao;
+            pedido.settings.options |= opcao;
     // Badly stored text is taken as the database's own character set.
     if (cbFixFSSData->isChecked())
-        pedido.ajustes.fixFssDataCharset = QStringLiteral("WIN1252");
+        pedido.settings.fixFssDataCharset = QStringLiteral("WIN1252");
     if (cbFixFSSMetadata->isChecked())
-        pedido.ajustes.fixFssMetadataCharset = QStringLiteral("WIN1252");
-    pedido.validar = cbValidate->isChecked();
+        pedido.settings.fixFssMetadataCharset = QStringLiteral("WIN1252");
+    pedido.validate = cbValidate->isChecked();
 
     dmA->sqlcPrincipal.detach();
     std::exception_ptr falha;
     try {
         executarNoServidor(QStringLiteral("Restaurar"), true,
                            [pedido](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
-                               manutencao::restaurar(pedido, linha, cancelar);
+                               maintenance::restore(pedido, linha, cancelar);
                            });
     } catch (...) {
         falha = std::current_exception();

@@ -2,7 +2,7 @@
 // services, the program's own connection, indexes, triggers, generators, the properties,
 // the disconnection of the other users and the compaction.
 #include "admin/backupfbk.h"
-#include "admin/manutencao.h"
+#include "admin/maintenance.h"
 #include "admin/monitorlog.h"
 #include "admin/tfbancodados.h"
 #include "common/actioncodes.h"
@@ -155,7 +155,7 @@ void TfBancoDados::aRepararExecute()
         if (cb->isChecked())
             opcoes |= opcao;
     // the server refuses a repair without any option: nothing is sent
-    if (manutencao::repairRequests(opcoes).isEmpty())
+    if (maintenance::repairRequests(opcoes).isEmpty())
         throw Error(QStringLiteral("Nenhuma opção de reparo marcada.\n\n"
                                    "Marque ao menos uma opção em \"Configuração Avançada\" para reparar."));
     // the validation wants the database alone: this session's refresh waits meanwhile
@@ -167,7 +167,7 @@ void TfBancoDados::aRepararExecute()
                        [params, banco, opcoes](const ServerWork::Line &linha, const std::atomic_bool *cancelar) {
         Services svc(params);
         svc.setCancelFlag(cancelar);
-        manutencao::repair(svc, banco, opcoes, linha, cancelar);
+        maintenance::repair(svc, banco, opcoes, linha, cancelar);
     });
 }
 
@@ -550,9 +550,9 @@ void TfBancoDados::aCompactarExecute()
     Progress(QStringLiteral("Backup"));
     const auto linha = [this](const QString &l) { Progress(l); };
     const auto comecou = [this] { updateActions(); };
-    manutencao::Backup backup{params, banco, arquivo, Services::BackupOption::NoGarbageCollect};
+    maintenance::Backup backup{params, banco, arquivo, Services::BackupOption::NoGarbageCollect};
     m_trabalho.run([backup](const ServerWork::Line &l, const std::atomic_bool *cancelar) {
-        manutencao::fazerBackup(backup, l, cancelar);
+        maintenance::backup(backup, l, cancelar);
     }, linha, comecou);
 
     setWindowTitle(QStringLiteral("Banco Dados - Restaurar"));
@@ -560,14 +560,14 @@ void TfBancoDados::aCompactarExecute()
     Progress(QStringLiteral("Restaurar"));
     QCoreApplication::processEvents();
     // Into a new file, checked whole, and only then in the database's place.
-    manutencao::Restauracao restauracao;
-    restauracao.servidor = params;
-    restauracao.arquivo = arquivo;
-    restauracao.banco = banco;
-    restauracao.ajustes.options = Services::RestoreOption::Replace;
-    restauracao.validar = true;
+    maintenance::Restore restauracao;
+    restauracao.server = params;
+    restauracao.file = arquivo;
+    restauracao.database = banco;
+    restauracao.settings.options = Services::RestoreOption::Replace;
+    restauracao.validate = true;
     m_trabalho.run([restauracao](const ServerWork::Line &l, const std::atomic_bool *cancelar) {
-        manutencao::restaurar(restauracao, l, cancelar);
+        maintenance::restore(restauracao, l, cancelar);
     }, linha, comecou);
 
     Progress(kIguais);

@@ -131,29 +131,11 @@ struct StagingFields
         &ASSUNTO_CADASTRADO, &PRECO, &DESCONTO;
 };
 
-// One staged row as the write reads it, in place in the staging set, which the write leaves
-// as it is: only the values the write uses are read.
-struct StagedRow
-{
-    qint32 item = 0;
-    const DataSet *staging = nullptr;
-    RowId row = NoBookmark;
-    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
-    qint32 inteiro(const Field &f) const { return value(f).toInt(); }
-    QString texto(const Field &f) const { return value(f).toString(); }
-};
+using StagedRow = stagedrows::Row;
 
 QList<StagedRow> rowsWithoutError(DataSet &importar, const StagingFields &s)
 {
-    QList<StagedRow> linhas;
-    linhas.reserve(importar.recordCount());
-    for (importar.first(); !importar.eof(); importar.next()) {
-        if (!s.ERRO.asString().trimmed().isEmpty())
-            continue;
-        linhas.append({qint32(s.ITEM.asInteger()), &importar, importar.bookmark()});
-    }
-    std::stable_sort(linhas.begin(), linhas.end(), [](const StagedRow &a, const StagedRow &b) { return a.item < b.item; });
-    return linhas;
+    return stagedrows::rowsByItem(importar, s.ITEM, [&s] { return s.ERRO.asString().trimmed().isEmpty(); });
 }
 
 // Keys of one generator, taken in one block for the rows still to write.
@@ -287,7 +269,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &linhas)
     for (const StagedRow &l : linhas) {
         if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
             continue;
-        const QPair<qint32, qint32> chave{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
+        const QPair<qint32, qint32> chave{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
         if (!vistos.contains(chave)) {
             vistos.insert(chave);
             porFornecedor[chave.first] << chave.second;
@@ -361,7 +343,7 @@ void ItemAppender::lookUp(std::size_t reg, const QString &code)
 
 void ItemAppender::append(const StagedRow &l, int restantes)
 {
-    const qint32 n = invoiceNumber(l.inteiro(m_staged.NOTA_CODIGOF));
+    const qint32 n = invoiceNumber(l.integer(m_staged.NOTA_CODIGOF));
     const KeyAndCode cabecalho = header(n);
 
     cds().append();
@@ -372,10 +354,10 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         item->setValue(l.value(*staged));
 
     enum { Supplier, Publisher, Author, Group, Subject };   // m_registerCodes' order
-    const QPair<qint32, qint32> chaveProduto{l.inteiro(m_staged.FORNECEDOR_CODIGO), l.inteiro(m_staged.PRODUTO_CODIGOF)};
+    const QPair<qint32, qint32> chaveProduto{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
     const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
                                                                      : m_registrados.constFind(chaveProduto);
-    lookUp(Supplier, l.texto(m_staged.FORNECEDOR_CODIGO));
+    lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
     if (registrado != m_registrados.constEnd()) {
         const QVariantList &p = registrado.value();
         lookUp(Publisher, p.value(0).toString());
@@ -389,8 +371,8 @@ void ItemAppender::append(const StagedRow &l, int restantes)
         lookUp(Publisher, um);
         lookUp(Author, um);
         lookUp(Group, um);
-        const bool cadastrado = l.texto(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Subject, cadastrado ? l.texto(m_staged.ASSUNTO_CODIGO) : um);
+        const bool cadastrado = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
+        lookUp(Subject, cadastrado ? l.text(m_staged.ASSUNTO_CODIGO) : um);
         // a new product: its key and code now, so a later batch of it finds it
         auto novo = m_produtosNovos.constFind(chaveProduto);
         if (novo == m_produtosNovos.constEnd())
@@ -531,7 +513,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         cds.setAutoCalcFields(true);
         cds.enableControls();
     });
-    TdmA::ItensEmLote lote(dm);
+    TdmA::ItemBatch lote(dm);
     ItemAppender gravacao(dm, importar, today);
     // nothing of a failed import stays behind: no item posted, none pending
     const auto desfazer = [&cds] {
@@ -549,7 +531,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     for (int i = 0; i < linhas.size(); ++i) {
         const StagedRow &l = linhas.at(i);
         if (progress)
-            progress(l.texto(campos.PRODUTO_NOME));
+            progress(l.text(campos.PRODUTO_NOME));
         try {
             gravacao.append(l, int(linhas.size()) - i);
         } catch (const Abort &) {
@@ -562,31 +544,27 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     }
     gravacao.endLookups();
 
-    // one apply, one transaction: every item with its invoice, product and edition, or none
-    Provider &dsp = dm.provedor(cds);
-    const auto anterior = dsp.reconcileError;
-    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
-    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
-        QString motivo = mensagem;
-        if (anterior) {
-            try {
-                anterior(registro, mensagem);
-            } catch (const Error &e) {
-                motivo = e.message();
-            }
-        }
-        throw WriteFailure(gravacao.stagedItemOf.value(registro.value(QStringLiteral("ITEM")).toInt()), motivo);
-    };
+    // one apply, one transaction: every item with its invoice, product and edition, or none;
     // what the import found out and reserved itself: the write asks the database nothing of it
     KnownInvoiceItems conhecidos(cds);
     gravacao.tellKnownItems(conhecidos);
     try {
         dm.Aplicar(cds, &conhecidos);
+    } catch (const Error &e) {
+        // the item refused names its staged row, in the data module's words
+        const RowId recusado = conhecidos.refusedRow;
+        const qint32 item = recusado == NoBookmark
+                                ? 0
+                                : gravacao.stagedItemOf.value(cds.rowValue(recusado, conhecidos.fields.ITEM.index()).toInt());
+        desfazer();
+        if (recusado == NoBookmark)
+            throw;
+        throw WriteFailure(item, e.message());
     } catch (...) {
         desfazer();
         throw;
     }
-    lote.manter();
+    lote.keep();
     // the server plans the searches by figures worked out before these rows came
     dm.refreshIndexStatisticsInBackground(
         {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("PRODUTO"), QStringLiteral("EDICAO")});

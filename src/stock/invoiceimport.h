@@ -17,7 +17,7 @@ class DataSet;
 
 // The steps of an invoice import from a distributor's file, without any window: the staged
 // rows into the staging set, their check, and their write as invoice items. The import
-// command of the invoice-item window (invoiceimportflow.h) runs them between its dialogs.
+// command of the invoice-item window (distributorimportflow.h) runs them between its dialogs.
 namespace invoiceimport {
 
 // Called before each row is checked or written, with the caption to show ("Verificar " and

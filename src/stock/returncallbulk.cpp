@@ -6,6 +6,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
 
 #include <QProgressDialog>
@@ -22,23 +23,15 @@ namespace velto::returncall {
 
 namespace {
 
-Field &field(DataSet &cds, const char *name)
+bool totalRecall(const ReturnCallItemFields &item)
 {
-    return cds.fieldByName(QLatin1String(name));
-}
-
-bool totalRecall(DataSet &cds)
-{
-    return field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("T");
+    return item.TIPO_RECOLHIMENTO.asString() == QLatin1String("T");
 }
 
 // The places of the item's own figures a command works from and writes: REMESSA, ENCALHE, VENDA.
-std::vector<int> itemFigures(const DataSet &cds)
+std::vector<int> itemFigures(const ReturnCallItemFields &item)
 {
-    std::vector<int> fields;
-    for (const char *name : {"REMESSA", "ENCALHE", "VENDA"})
-        fields.push_back(cds.fieldByName(QLatin1String(name)).index());
-    return fields;
+    return {item.REMESSA.index(), item.ENCALHE.index(), item.VENDA.index()};
 }
 
 using RowValues = std::vector<std::pair<int, QVariant>>;
@@ -49,9 +42,10 @@ using RowValues = std::vector<std::pair<int, QVariant>>;
 class ListedFigures
 {
 public:
-    explicit ListedFigures(DataSet &cds) : m_cds(cds)
+    explicit ListedFigures(const ReturnCallItemFields &item) : m_cds(item.dataSet)
     {
-        const std::vector<int> fields = itemFigures(cds);
+        DataSet &cds = item.dataSet;
+        const std::vector<int> fields = itemFigures(item);
         m_rows.reserve(std::size_t(cds.recordCount()));
         for (int pos = 0; pos < cds.rowCount(); ++pos) {
             const RowId row = cds.rowAt(pos);
@@ -88,10 +82,11 @@ private:
 class StoredItems
 {
 public:
-    StoredItems(fb::Connection &connection, fb::Transaction &transaction, DataSet &cds)
+    StoredItems(fb::Connection &connection, fb::Transaction &transaction, const ReturnCallItemFields &item)
     {
-        const int id = field(cds, "ID").index();
-        const std::vector<int> fields = itemFigures(cds);
+        DataSet &cds = item.dataSet;
+        const int id = item.ID.index();
+        const std::vector<int> fields = itemFigures(item);
         QVariantList ids;
         QHash<qint64, RowId> rowOf;
         for (int pos = 0; pos < cds.rowCount(); ++pos) {
@@ -162,38 +157,40 @@ private:
 class Attempt
 {
 public:
-    Attempt(TdmA &dm, fb::Transaction &transaction)
-        : m_dm(dm), m_cds(dm.cdsCEItem), m_transaction(transaction), m_stored(dm.sqlcPrincipal, transaction, dm.cdsCEItem)
+    Attempt(TdmA &dm, fb::Transaction &transaction, const ReturnCallItemFields &item)
+        : m_dm(dm), m_item(item), m_transaction(transaction), m_stored(dm.sqlcPrincipal, transaction, item)
     {
     }
 
     StoredItems &stored() { return m_stored; }
+    const ReturnCallItemFields &item() const { return m_item; }
 
-    // The row is edited, changed by `assign` and posted; it is written by write().
-    void change(const std::function<void(DataSet &)> &assign)
+    // The current row is edited, changed by `assign` and posted; it is written by write().
+    void change(const std::function<void(const ReturnCallItemFields &)> &assign)
     {
-        m_cds.edit();
-        assign(m_cds);
-        m_cds.post();
+        m_item.dataSet.edit();
+        assign(m_item);
+        m_item.dataSet.post();
     }
 
-    void write() { m_dm.provedor(m_cds).apply(m_cds, m_transaction); }
+    void write() { m_dm.provedor(m_item.dataSet).apply(m_item.dataSet, m_transaction); }
 
 private:
     TdmA &m_dm;
-    DataSet &m_cds;
+    const ReturnCallItemFields &m_item;
     fb::Transaction &m_transaction;
     StoredItems m_stored;
 };
 
-using Pass = std::function<void(Attempt &, DataSet &)>;
+// What a command does to the current row.
+using Pass = std::function<void(Attempt &)>;
 
 // One row of "Zerar Encalhe Venda": both to 0, in this order, through the validators.
-void zeroBoth(Attempt &tentativa, DataSet &)
+void zeroBoth(Attempt &attempt)
 {
-    tentativa.change([](DataSet &cds) {
-        field(cds, "ENCALHE").setValue(0);
-        field(cds, "VENDA").setValue(0);
+    attempt.change([](const ReturnCallItemFields &item) {
+        item.ENCALHE.setValue(0);
+        item.VENDA.setValue(0);
     });
 }
 
@@ -216,73 +213,75 @@ void settle(QWidget *parent, const QString &caption, const QList<Pass> &passes)
     if (cds.changeCount() > 0)
         dm.Aplicar(cds);
 
-    const QVariant idAtual = field(cds, "ID").value();
-    ListedFigures antes(cds);
+    // the item's fields, found once for every row of every pass
+    const ReturnCallItemFields item(cds);
+    const QVariant currentId = item.ID.value();
+    ListedFigures listed(item);
     // each row is written by the attempt, not by the save after each post
-    DataSet::Hook salvar = std::exchange(cds.afterPost, nullptr);
-    const auto religar = qScopeGuard([&] { cds.afterPost = salvar; });
+    DataSet::Hook save = std::exchange(cds.afterPost, nullptr);
+    const auto rebind = qScopeGuard([&] { cds.afterPost = save; });
 
-    QProgressDialog progresso(caption, QString(), 0, cds.recordCount() * int(passes.size()) + 1, parent);
-    progresso.setWindowTitle(caption);
-    progresso.setWindowModality(Qt::WindowModal);
-    progresso.setMinimumDuration(500);
+    QProgressDialog progress(caption, QString(), 0, cds.recordCount() * int(passes.size()) + 1, parent);
+    progress.setWindowTitle(caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
 
-    int tentativas = 0;
+    int attempts = 0;
     try {
-        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &transacao) {
-            if (tentativas++ > 0)
-                antes.putBack();
-            int feitos = 0;
-            progresso.setValue(0);
-            Attempt tentativa(dm, transacao);
-            for (const Pass &passo : passes) {
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &transaction) {
+            if (attempts++ > 0)
+                listed.putBack();
+            int done = 0;
+            progress.setValue(0);
+            Attempt attempt(dm, transaction, item);
+            for (const Pass &pass : passes) {
                 dm.ForEach(cds, [&] {
-                    passo(tentativa, cds);
-                    if (++feitos % 50 == 0)
-                        progresso.setValue(feitos);
+                    pass(attempt);
+                    if (++done % 50 == 0)
+                        progress.setValue(done);
                 });
             }
-            progresso.setValue(feitos);
-            tentativa.write();
+            progress.setValue(done);
+            attempt.write();
         });
     } catch (...) {
         // the unit's transaction is rolled back by now; the list follows it
         try {
             if (cds.isEditing())
                 cds.cancel();
-            antes.putBack();
-            if (!idAtual.isNull())
-                cds.locate(QStringLiteral("ID"), {idAtual});
+            listed.putBack();
+            if (!currentId.isNull())
+                cds.locate(QStringLiteral("ID"), {currentId});
         } catch (...) {
             // the command's own failure says more
         }
         throw;
     }
-    progresso.setValue(progresso.maximum());
+    progress.setValue(progress.maximum());
 }
 
 } // namespace
 
 void zeroReturns(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Encalhe"), {[](Attempt &tentativa, DataSet &) {
-               tentativa.change([](DataSet &cds) {
-                   if (!totalRecall(cds))
+    settle(parent, QStringLiteral("Zerar Encalhe"), {[](Attempt &attempt) {
+               attempt.change([](const ReturnCallItemFields &item) {
+                   if (!totalRecall(item))
                        return;
-                   field(cds, "ENCALHE").setValue(0);
-                   field(cds, "VENDA").setValue(field(cds, "REMESSA").value());
+                   item.ENCALHE.setValue(0);
+                   item.VENDA.setValue(item.REMESSA.value());
                });
            }});
 }
 
 void zeroSales(QWidget *parent)
 {
-    settle(parent, QStringLiteral("Zerar Venda"), {[](Attempt &tentativa, DataSet &) {
-               tentativa.change([](DataSet &cds) {
-                   if (!totalRecall(cds))
+    settle(parent, QStringLiteral("Zerar Venda"), {[](Attempt &attempt) {
+               attempt.change([](const ReturnCallItemFields &item) {
+                   if (!totalRecall(item))
                        return;
-                   field(cds, "ENCALHE").setValue(field(cds, "REMESSA").value());
-                   field(cds, "VENDA").setValue(0);
+                   item.ENCALHE.setValue(item.REMESSA.value());
+                   item.VENDA.setValue(0);
                });
            }});
 }
@@ -297,22 +296,22 @@ void updateReturnsAndSales(QWidget *parent)
     // Nothing is written before every row is settled: each edition's unsettled sales are read
     // once per attempt, before its first write, and settled in memory row by row, as the
     // database would see them with every row zeroed and the rows before this one settled.
-    const Pass atualizar = [](Attempt &tentativa, DataSet &cds) {
-        const qint64 item = field(cds, "ID").asInteger();
-        const std::optional<qint64> v = tentativa.stored().unsettled(item);
-        if (!v)
+    const Pass update = [](Attempt &attempt) {
+        const qint64 id = attempt.item().ID.asInteger();
+        const std::optional<qint64> unsettled = attempt.stored().unsettled(id);
+        if (!unsettled)
             return;   // the edition is gone: the row stays as the first pass left it
-        qint64 vendido = 0;
-        tentativa.change([&](DataSet &cds) {
-            const qint64 remessa = field(cds, "REMESSA").asInteger();
-            field(cds, "VENDA").setValue(remessa < *v ? remessa : *v);
-            if (field(cds, "TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
-                field(cds, "ENCALHE").setValue(0);
-            vendido = field(cds, "VENDA").asInteger();
+        qint64 sold = 0;
+        attempt.change([&](const ReturnCallItemFields &item) {
+            const qint64 remessa = item.REMESSA.asInteger();
+            item.VENDA.setValue(remessa < *unsettled ? remessa : *unsettled);
+            if (item.TIPO_RECOLHIMENTO.asString() == QLatin1String("P"))
+                item.ENCALHE.setValue(0);
+            sold = item.VENDA.asInteger();
         });
-        tentativa.stored().settle(item, vendido);
+        attempt.stored().settle(id, sold);
     };
-    settle(parent, QStringLiteral("Atualizar Encalhe Venda"), {zeroBoth, atualizar});
+    settle(parent, QStringLiteral("Atualizar Encalhe Venda"), {zeroBoth, update});
 }
 
 } // namespace velto::returncall

@@ -7,6 +7,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 // The batches of an edition: every edition row of the supplier, product number and edition
 // number (its code and key), in the order of their codes.
-const QString kEdicoes = QStringLiteral(
+const QString kBatches = QStringLiteral(
     "SELECT E.CODIGO, E.ID "
     "FROM EDICAO E "
     "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
@@ -33,58 +34,61 @@ const QString kEdicoes = QStringLiteral(
 
 QString messageOf(const std::exception &e)
 {
-    if (const auto *erro = dynamic_cast<const Error *>(&e))
-        return erro->message();
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
     return QString::fromUtf8(e.what());
 }
 
-// One staged row as the write reads it.
-struct StagedRow
+// The staged columns the check and the write read, found once.
+struct StagingFields
 {
-    QVariantMap valores;
-    QVariant operator[](const char *campo) const { return valores.value(QLatin1String(campo)); }
-    qint32 inteiro(const char *campo) const { return valores.value(QLatin1String(campo)).toInt(); }
-    QString texto(const char *campo) const { return valores.value(QLatin1String(campo)).toString(); }
-    Money dinheiro(const char *campo) const { return valores.value(QLatin1String(campo)).value<Money>(); }
+    explicit StagingFields(const DataSet &s)
+        : ITEM(s.fieldByName(QLatin1String("ITEM"))),
+          ERRO(s.fieldByName(QLatin1String("ERRO"))),
+          CE_CODIGOF(s.fieldByName(QLatin1String("CE_CODIGOF"))),
+          FORNECEDOR_CODIGO(s.fieldByName(QLatin1String("FORNECEDOR_CODIGO"))),
+          PRODUTO_CODIGOF(s.fieldByName(QLatin1String("PRODUTO_CODIGOF"))),
+          PRODUTO_NOME(s.fieldByName(QLatin1String("PRODUTO_NOME"))),
+          EDICAO_CODIGO(s.fieldByName(QLatin1String("EDICAO_CODIGO"))),
+          EDICAO_CODIGOF(s.fieldByName(QLatin1String("EDICAO_CODIGOF"))),
+          TIPO_RECOLHIMENTO(s.fieldByName(QLatin1String("TIPO_RECOLHIMENTO"))),
+          TITULO_CAPA(s.fieldByName(QLatin1String("TITULO_CAPA"))),
+          CODIGO_BARRAS(s.fieldByName(QLatin1String("CODIGO_BARRAS"))),
+          CAPA(s.fieldByName(QLatin1String("CAPA"))),
+          REMESSA(s.fieldByName(QLatin1String("REMESSA"))),
+          PRECO(s.fieldByName(QLatin1String("PRECO"))),
+          DESCONTO(s.fieldByName(QLatin1String("DESCONTO")))
+    {
+    }
+
+    Field &ITEM, &ERRO, &CE_CODIGOF, &FORNECEDOR_CODIGO, &PRODUTO_CODIGOF, &PRODUTO_NOME, &EDICAO_CODIGO,
+        &EDICAO_CODIGOF, &TIPO_RECOLHIMENTO, &TITULO_CAPA, &CODIGO_BARRAS, &CAPA, &REMESSA, &PRECO, &DESCONTO;
 };
 
-QList<StagedRow> stagedRows(DataSet &importar)
-{
-    QList<StagedRow> linhas;
-    for (importar.first(); !importar.eof(); importar.next()) {
-        StagedRow l;
-        for (int i = 0; i < importar.fieldCount(); ++i)
-            l.valores.insert(importar.field(i).name(), importar.field(i).value());
-        linhas << l;
-    }
-    importar.first();
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [](const StagedRow &a, const StagedRow &b) { return a.inteiro("ITEM") < b.inteiro("ITEM"); });
-    return linhas;
-}
+using StagedRow = stagedrows::Row;
 
 // A staged row the write leaves out: its edition was not found, or its ERRO says why.
-bool leftOut(const StagedRow &l)
+bool leftOut(const StagedRow &row, const StagingFields &s)
 {
-    return l.inteiro("EDICAO_CODIGO") == 0 || !l.texto("ERRO").isEmpty();
+    return row.integer(s.EDICAO_CODIGO) == 0 || !row.text(s.ERRO).isEmpty();
 }
 
 // An edition row of a staged row: its code and key.
 struct Batch
 {
-    qint64 codigo = 0;
+    qint64 code = 0;
     qint64 id = 0;
 };
 
-QList<Batch> batchesOf(fb::Statement &edicoes, fb::Transaction &t, const StagedRow &l)
+QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const StagedRow &row, const StagingFields &s)
 {
-    edicoes.setValues({l["FORNECEDOR_CODIGO"], l["PRODUTO_CODIGOF"], l["EDICAO_CODIGOF"]});
+    batchQuery.setValues({row.value(s.FORNECEDOR_CODIGO), row.value(s.PRODUTO_CODIGOF), row.value(s.EDICAO_CODIGOF)});
     fb::QueryResult r;
-    edicoes.fetch(t, r);
-    QList<Batch> lotes;
-    for (const QVariantList &row : r.rows)
-        lotes << Batch{row.value(0).toLongLong(), row.value(1).toLongLong()};
-    return lotes;
+    batchQuery.fetch(t, r);
+    QList<Batch> batches;
+    for (const QVariantList &found : r.rows)
+        batches << Batch{found.value(0).toLongLong(), found.value(1).toLongLong()};
+    return batches;
 }
 
 // The items an attempt of the write put into the list: each is merged as it is written, so
@@ -115,55 +119,61 @@ private:
 class ItemWriter
 {
 public:
-    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows) : m_dm(dm), m_t(t), m_rows(rows) {}
+    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows, const ReturnCallItemFields &item,
+               const StagingFields &staged)
+        : m_dm(dm), m_t(t), m_rows(rows), m_item(item), m_staged(staged)
+    {
+    }
 
     // The batches of every staged row written, each taking the file's recall kind (the last
     // row's that names it), whether its item is stored or not.
-    void holdEditions(const QList<StagedRow> &linhas);
-    void header(qint32 n, WriteResult &resultado);
-    // The items of the staged row at `linha` of holdEditions()'s, one per batch of its edition.
-    void write(qsizetype linha, const StagedRow &l, WriteResult &resultado);
+    void holdEditions(const QList<StagedRow> &rows);
+    void header(qint32 n, WriteResult &result);
+    // The items of the staged row at `index` of holdEditions()'s, one per batch of its edition.
+    void write(qsizetype index, const StagedRow &row, WriteResult &result);
 
 private:
-    DataSet &cds() { return m_dm.cdsCEItem; }
-    Field &campo(const char *nome) { return m_dm.cdsCEItem.fieldByName(QLatin1String(nome)); }
-    void fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma);
-    void store(const StagedRow &l, qint64 codigo, WriteResult &resultado);
+    DataSet &cds() { return m_item.dataSet; }
+    void fill(const StagedRow &row, qint64 code, bool last, qint32 &sum);
+    void store(const StagedRow &row, qint64 code, WriteResult &result);
     void run(const char *sql);
 
     TdmA &m_dm;
     fb::Transaction &m_t;
     AttemptRows &m_rows;
-    fb::Statement m_edicoes{m_dm.sqlcPrincipal, kEdicoes};
-    fb::Statement m_trava{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
-    fb::Statement m_recolhimento{m_dm.sqlcPrincipal,
-                                 QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
-    QList<QList<Batch>> m_lotes;   // of each staged row
+    const ReturnCallItemFields &m_item;
+    const StagingFields &m_staged;
+    fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
+    fb::Statement m_lock{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
+    fb::Statement m_setRecallKind{
+        m_dm.sqlcPrincipal,
+        QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
+    QList<QList<Batch>> m_batches;   // of each staged row
     QVariant m_ceId, m_ceCodigo;
     qint32 m_n = 1;
 };
 
-void ItemWriter::holdEditions(const QList<StagedRow> &linhas)
+void ItemWriter::holdEditions(const QList<StagedRow> &rows)
 {
-    std::map<qint64, std::pair<qint64, QVariant>> recolhimento;   // by key: code, recall kind
-    m_lotes.clear();
-    for (const StagedRow &l : linhas) {
-        m_lotes << (leftOut(l) ? QList<Batch>() : batchesOf(m_edicoes, m_t, l));
-        for (const Batch &b : std::as_const(m_lotes.constLast()))
-            recolhimento[b.id] = {b.codigo, l["TIPO_RECOLHIMENTO"]};
+    std::map<qint64, std::pair<qint64, QVariant>> recallKinds;   // by key: code, recall kind
+    m_batches.clear();
+    for (const StagedRow &row : rows) {
+        m_batches << (leftOut(row, m_staged) ? QList<Batch>() : batchesOf(m_batchQuery, m_t, row, m_staged));
+        for (const Batch &b : std::as_const(m_batches.constLast()))
+            recallKinds[b.id] = {b.code, row.value(m_staged.TIPO_RECOLHIMENTO)};
     }
     // Every edition is held before anything else, in the order of the keys, as a sale takes
     // them, so neither waits for an edition the other holds while holding one it needs. A lock
     // taken explicitly waits for a sale in flight and then holds the edition as that sale left
     // it, where an update would fail on it; held, the edition's figures the items are filled
     // from stay as read until the commit, and no sale of it is left out of them.
-    for (auto it = recolhimento.cbegin(); it != recolhimento.cend(); ++it) {
-        m_trava.setValues({it->first});
-        fb::QueryResult travada;
-        m_trava.fetch(m_t, travada);
-        const auto &[codigo, tipo] = it->second;
-        m_recolhimento.setValues({tipo, codigo});
-        m_recolhimento.execute(m_t);
+    for (auto it = recallKinds.cbegin(); it != recallKinds.cend(); ++it) {
+        m_lock.setValues({it->first});
+        fb::QueryResult locked;
+        m_lock.fetch(m_t, locked);
+        const auto &[code, kind] = it->second;
+        m_setRecallKind.setValues({kind, code});
+        m_setRecallKind.execute(m_t);
     }
 }
 
@@ -172,7 +182,7 @@ void ItemWriter::run(const char *sql)
     m_dm.prepared(QLatin1String(sql))->execute(m_t);
 }
 
-void ItemWriter::header(qint32 n, WriteResult &resultado)
+void ItemWriter::header(qint32 n, WriteResult &result)
 {
     m_n = n;
     fb::Statement insert(m_dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (:CODIGOF) RETURNING ID"));
@@ -180,49 +190,58 @@ void ItemWriter::header(qint32 n, WriteResult &resultado)
     insert.execute(m_t);
     // read back by the key the insert returned: another header of the same number and day,
     // from this workstation or another, is never taken for this one
-    fb::Statement lido(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
-    lido.setValues({insert.returned().value(0)});
+    fb::Statement readBack(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
+    readBack.setValues({insert.returned().value(0)});
     fb::QueryResult r;
-    lido.fetch(m_t, r);
+    readBack.fetch(m_t, r);
     if (r.rows.isEmpty())
         throw Error(QStringLiteral("Não encontrou chamada encalhe: %1").arg(n));
     m_ceId = r.rows.first().value(0);
     m_ceCodigo = r.rows.first().value(1);
-    resultado.ceId = m_ceId.toLongLong();
-    resultado.ceCodigo = m_ceCodigo.toLongLong();
-    resultado.ceCodigof = n;
+    result.ceId = m_ceId.toLongLong();
+    result.ceCodigo = m_ceCodigo.toLongLong();
+    result.ceCodigof = n;
 }
 
-void ItemWriter::fill(const StagedRow &l, qint64 codigo, bool ultimo, qint32 &soma)
+void ItemWriter::fill(const StagedRow &row, qint64 code, bool last, qint32 &sum)
 {
+    const ReturnCallItemFields &f = m_item;
+    const StagingFields &s = m_staged;
     cds().append();
-    campo("CE_ID").setValue(m_ceId);
-    campo("CE_CODIGO").setValue(m_ceCodigo);
-    campo("CE_CODIGOF").setValue(m_n);
-    m_dm.cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), QString::number(codigo));
-    campo("ITEM").setValue(l["ITEM"]);
-    campo("TIPO_RECOLHIMENTO").setValue(l["TIPO_RECOLHIMENTO"]);
-    for (const char *c : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"})
-        if (campo(c).asString().isEmpty())
-            campo(c).setValue(l[c]);
+    f.CE_ID.setValue(m_ceId);
+    f.CE_CODIGO.setValue(m_ceCodigo);
+    f.CE_CODIGOF.setValue(m_n);
+    // read in the attempt's transaction: an earlier batch of the edition counts for the prefill
+    m_dm.lookUpImportedEdition(f.EDICAO_CODIGO, QString::number(code), m_t);
+    f.ITEM.setValue(row.value(s.ITEM));
+    f.TIPO_RECOLHIMENTO.setValue(row.value(s.TIPO_RECOLHIMENTO));
+    for (const auto &[item, staged] : {std::pair<Field &, Field &>{f.TITULO_CAPA, s.TITULO_CAPA},
+                                       {f.CODIGO_BARRAS, s.CODIGO_BARRAS}, {f.CAPA, s.CAPA}})
+        if (item.asString().isEmpty())
+            item.setValue(row.value(staged));
 
-    soma += qint32(campo("REMESSA").asInteger());
-    QString erro;
-    if (ultimo && l.inteiro("REMESSA") != soma)
-        erro = QStringLiteral("Remessa: %1").arg(l.inteiro("REMESSA"));
-    if (campo("PRECO").asMoney().raw() != l.dinheiro("PRECO").raw())
-        erro += QStringLiteral(" Preço: ") + l.dinheiro("PRECO").format(u",##0.00");
-    if (campo("DESCONTO").asMoney().raw() != l.dinheiro("DESCONTO").raw())
-        erro += QStringLiteral(" Desconto: ") + l.dinheiro("DESCONTO").format(u",##0.00");
-    campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
+    sum += qint32(f.REMESSA.asInteger());
+    const qint32 remessa = row.integer(s.REMESSA);
+    const Money preco = row.value(s.PRECO).value<Money>();
+    const Money desconto = row.value(s.DESCONTO).value<Money>();
+    QString mismatch;
+    if (last && remessa != sum)
+        mismatch = QStringLiteral("Remessa: %1").arg(remessa);
+    if (f.PRECO.asMoney().raw() != preco.raw())
+        mismatch += QStringLiteral(" Preço: ") + preco.format(u",##0.00");
+    if (f.DESCONTO.asMoney().raw() != desconto.raw())
+        mismatch += QStringLiteral(" Desconto: ") + desconto.format(u",##0.00");
+    f.ERRO.setValue(mismatch.isEmpty() ? QVariant() : QVariant(mismatch));
     // a partial recall returns nothing by itself
-    if (campo("TIPO_RECOLHIMENTO").asString() == QLatin1String("P"))
-        campo("ENCALHE").setValue(0);
+    if (f.TIPO_RECOLHIMENTO.asString() == QLatin1String("P"))
+        f.ENCALHE.setValue(0);
 }
 
-void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado)
+void ItemWriter::store(const StagedRow &row, qint64 code, WriteResult &result)
 {
-    const auto falhou = [&](const QString &motivo) { resultado.failed << FailedBatch{l.inteiro("ITEM"), codigo, motivo}; };
+    const auto leaveOut = [&](const QString &reason) {
+        result.failed << FailedBatch{row.item, code, reason};
+    };
     try {
         cds().post();   // keys and the required check; the item is not written yet
     } catch (const Abort &) {
@@ -230,89 +249,84 @@ void ItemWriter::store(const StagedRow &l, qint64 codigo, WriteResult &resultado
     } catch (const std::exception &e) {
         if (cds().isEditing())
             cds().cancel();
-        falhou(messageOf(e));
+        leaveOut(messageOf(e));
         return;
     }
 
     run("SAVEPOINT ITEM_IMPORTADO");
-    Provider &dsp = m_dm.provedor(cds());
-    QString motivo;
-    const auto anterior = dsp.reconcileError;
-    const auto restaurar = qScopeGuard([&] { dsp.reconcileError = anterior; });
-    dsp.reconcileError = [&](const UpdateRecord &registro, const QString &mensagem) {
-        motivo = mensagem;
-        if (anterior) {
-            try {
-                anterior(registro, mensagem);
-            } catch (const Error &e) {
-                motivo = e.message();
-            }
+    const RowId posted = cds().bookmark();
+    ApplyContext refusal;
+    QString reason;
+    try {
+        if (m_dm.provedor(cds()).apply(cds(), m_t, &refusal) == 0) {
+            m_rows.written(posted);
+            ++result.written;
+            return;
         }
-    };
-    const RowId linha = cds().bookmark();
-    if (dsp.apply(cds(), m_t) == 0) {
-        m_rows.written(linha);
-        ++resultado.written;
-        return;
+    } catch (const Error &e) {
+        // the item refused is left out, in the data module's words; anything else ends the attempt
+        if (refusal.refusedRow == NoBookmark)
+            throw;
+        reason = e.message();
     }
     run("ROLLBACK TO SAVEPOINT ITEM_IMPORTADO");
     cds().cancelUpdates();
-    falhou(motivo);
+    leaveOut(reason);
 }
 
-void ItemWriter::write(qsizetype linha, const StagedRow &l, WriteResult &resultado)
+void ItemWriter::write(qsizetype index, const StagedRow &row, WriteResult &result)
 {
-    const QList<Batch> &lotes = m_lotes.at(linha);
-    qint32 soma = 0;
-    for (qsizetype i = 0; i < lotes.size(); ++i) {
-        fill(l, lotes.at(i).codigo, i == lotes.size() - 1, soma);
-        store(l, lotes.at(i).codigo, resultado);
+    const QList<Batch> &batches = m_batches.at(index);
+    qint32 sum = 0;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        fill(row, batches.at(i).code, i == batches.size() - 1, sum);
+        store(row, batches.at(i).code, result);
     }
 }
 
 } // namespace
 
-void prepareStaging(DataSet &importar)
+void prepareStaging(DataSet &staging)
 {
-    stagedrows::prepare(importar, distributor::ReturnCallStagingLayout);
+    stagedrows::prepare(staging, distributor::ReturnCallStagingLayout);
 }
 
-void stageRows(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows)
+void stageRows(DataSet &staging, const QList<distributor::ReturnCallStagingRow> &rows)
 {
-    stagedrows::append(importar, rows);
+    stagedrows::append(staging, rows);
 }
 
-void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
-    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-    fb::Statement edicoes(dm.sqlcPrincipal, kEdicoes);
-    const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
+    fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    fb::Statement batchQuery(dm.sqlcPrincipal, kBatches);
+    const StagingFields s(staging);
 
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
-    for (importar.first(); !importar.eof(); importar.next()) {
+    staging.disableControls();
+    const auto enable = qScopeGuard([&] { staging.enableControls(); });
+    for (staging.first(); !staging.eof(); staging.next()) {
         if (progress)
-            progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
-        edicoes.setValues({campo("FORNECEDOR_CODIGO").value(), campo("PRODUTO_CODIGOF").value(),
-                           campo("EDICAO_CODIGOF").value()});
+            progress(QStringLiteral("Verificar ") + s.PRODUTO_NOME.asString());
+        batchQuery.setValues({s.FORNECEDOR_CODIGO.value(), s.PRODUTO_CODIGOF.value(), s.EDICAO_CODIGOF.value()});
         fb::QueryResult r;
-        edicoes.fetch(leitura, r);
-        QString erro = stagedrows::valueProblems(importar);
-        importar.edit();
+        batchQuery.fetch(reading, r);
+        QString problems = stagedrows::valueProblems(staging);
+        staging.edit();
         if (!r.rows.isEmpty()) {
-            campo("EDICAO_CODIGO").setValue(r.rows.first().value(0));
+            s.EDICAO_CODIGO.setValue(r.rows.first().value(0));
         } else {
-            campo("EDICAO_CODIGO").setValue(0);
-            erro = QStringLiteral("Edição não encontrada") + (erro.isEmpty() ? QString() : QStringLiteral("; ") + erro);
+            s.EDICAO_CODIGO.setValue(0);
+            problems = QStringLiteral("Edição não encontrada")
+                       + (problems.isEmpty() ? QString() : QStringLiteral("; ") + problems);
         }
-        campo("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.left(stagedrows::ErrorSize)));
-        importar.post();
+        s.ERRO.setValue(problems.isEmpty() ? QVariant() : QVariant(problems.left(stagedrows::ErrorSize)));
+        staging.post();
     }
-    leitura.commit();
-    importar.first();
+    reading.commit();
+    staging.first();
 }
 
-WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
     DataSet &cds = dm.cdsCEItem;
     if (!cds.isActive())
@@ -321,61 +335,63 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progre
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const QList<StagedRow> linhas = stagedRows(importar);
-    const qint32 primeiro = linhas.isEmpty() ? 0 : linhas.first().inteiro("CE_CODIGOF");
-    const qint32 n = primeiro < 1 ? 1 : primeiro;
+    // the fields of the many rows, found once
+    const StagingFields s(staging);
+    const ReturnCallItemFields item(cds);
+    const QList<StagedRow> rows = stagedrows::rowsByItem(staging, s.ITEM);
+    const qint32 first = rows.isEmpty() ? 0 : rows.first().integer(s.CE_CODIGOF);
+    const qint32 n = first < 1 ? 1 : first;
 
     cds.disableControls();
-    const auto liberar = qScopeGuard([&] { cds.enableControls(); });
-    const TdmA::QuantidadesLivres livres(dm);
+    const auto enable = qScopeGuard([&] { cds.enableControls(); });
+    const TdmA::UncheckedQuantities unchecked(dm);
     // the next item's values as they were, unless the write is committed
-    TdmA::ItensEmLote lote(dm);
+    TdmA::ItemBatch batch(dm);
 
     // One unit of work: a conflict with a till or another workstation rolls the attempt back
     // and runs it again, reading the batches, the editions' figures and the header's number
     // anew; past the unit's time the clerk reads its Portuguese message and nothing is written.
-    WriteResult resultado;
-    AttemptRows linhasDaTentativa(cds);
+    WriteResult result;
+    AttemptRows attemptRows(cds);
     try {
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
-            linhasDaTentativa.undo();   // what an attempt rolled back had put into the list
+            attemptRows.undo();   // what an attempt rolled back had put into the list
             // the last item's values an attempt leaves go back with it
-            TdmA::ItensEmLote tentativa(dm);
-            tentativa.lerEm(t);
-            ItemWriter gravacao(dm, t, linhasDaTentativa);
-            gravacao.holdEditions(linhas);
-            WriteResult feito;
-            gravacao.header(n, feito);
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                const StagedRow &l = linhas.at(i);
+            TdmA::ItemBatch attempt(dm);
+            ItemWriter writer(dm, t, attemptRows, item, s);
+            writer.holdEditions(rows);
+            WriteResult done;
+            writer.header(n, done);
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const StagedRow &row = rows.at(i);
                 if (progress)
-                    progress(l.texto("PRODUTO_NOME"));
-                if (!leftOut(l))
-                    gravacao.write(i, l, feito);
+                    progress(row.text(s.PRODUTO_NOME));
+                if (!leftOut(row, s))
+                    writer.write(i, row, done);
             }
-            tentativa.manter();
-            resultado = feito;
+            attempt.keep();
+            result = done;
         });
     } catch (...) {
         // nothing of it stays: the list shows what it showed
-        linhasDaTentativa.undo();
+        attemptRows.undo();
         throw;
     }
-    lote.manter();
+    batch.keep();
     // the server plans the searches by figures worked out before these rows came
-    if (resultado.written > 0)
+    if (result.written > 0)
         dm.refreshIndexStatisticsInBackground({QStringLiteral("CE"), QStringLiteral("CE_ITEM")});
-    return resultado;
+    return result;
 }
 
 QString failedBatchesText(const QList<FailedBatch> &failed)
 {
     if (failed.isEmpty())
         return {};
-    QStringList linhas{QStringLiteral("Itens não gravados:")};
+    QStringList lines{QStringLiteral("Itens não gravados:")};
     for (const FailedBatch &f : failed)
-        linhas << QStringLiteral("Item %1, edição %2: %3").arg(f.item).arg(f.edicaoCodigo).arg(f.reason);
-    return linhas.join(u'\n');
+        lines << QStringLiteral("Item %1, edição %2: %3").arg(f.item).arg(f.edicaoCodigo).arg(f.reason);
+    return lines.join(u'\n');
 }
 
 } // namespace velto::returncallimport

@@ -16,20 +16,20 @@ class DataSet;
 // The steps of a return-call import from a distributor's file, without any window: the staged
 // rows, the look-up of their editions, and the write of one new return call with an item for
 // every batch of each edition found. The import command of the return-call items window
-// (returncallimportflow.h) runs them between its dialogs.
+// (distributorimportflow.h) runs them between its dialogs.
 namespace returncallimport {
 
 using Progress = std::function<void(const QString &caption)>;
 
-// Rebuilds `importar` in the return-call staging layout, empty and open.
-void prepareStaging(DataSet &importar);
-void stageRows(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows);
+// Rebuilds `staging` in the return-call staging layout, empty and open.
+void prepareStaging(DataSet &staging);
+void stageRows(DataSet &staging, const QList<distributor::ReturnCallStagingRow> &rows);
 
 // VerificarImportacao: for every staged row, the edition of its supplier, product number and
 // edition number (EDICAO_CODIGO of the first found), or ERRO "Edição não encontrada"; ERRO
 // also says what of the row must not be written (negative copies or price, a character the
 // database cannot store). A row with an ERRO is not written.
-void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
+void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress = {});
 
 // A batch the write could not store, and why.
 struct FailedBatch
@@ -58,7 +58,7 @@ struct WriteResult
 // failure, nothing is written, nothing of it stays in the item dataset nor for the next item,
 // and the failure is thrown. The quantity validators are off meanwhile and back afterwards,
 // also after a failure.
-WriteResult GravarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
+WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progress = {});
 
 // The message that lists the batches left out; empty when none.
 QString failedBatchesText(const QList<FailedBatch> &failed);

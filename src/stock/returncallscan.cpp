@@ -41,11 +41,16 @@ ScanMatch findScanned(DataSet &items, const QString &text)
     return ScanMatch::None;
 }
 
-void addReturned(DataSet &items, int copies)
+void addReturned(DataSet &items, int copies, bool shiftAccepts)
 {
     items.edit();
     Field &encalhe = items.fieldByName(QStringLiteral("ENCALHE"));
-    encalhe.setValue(encalhe.asInteger() + copies);   // a refusal leaves the row in edit
+    const qint64 returned = encalhe.asInteger() + copies;
+    // what the rules refuse without Shift is refused here; what they take without it, Shift
+    // held does not change
+    if (!shiftAccepts && dmA)
+        dmA->checkReturned(items, returned, false);
+    encalhe.setValue(returned);   // a refusal leaves the row in edit
     try {
         items.post();   // the rules save the row here
     } catch (...) {
@@ -81,31 +86,6 @@ protected:
         p.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter),
                    fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
     }
-};
-
-// Shift held while leaving the box (Shift+Tab) is a move, not the acceptance of a partial
-// recall's returns, which the rules read from the keys held: while this lives they read the
-// keys without Shift. Given back as the scan ends, before a refusal is shown.
-class ShiftNotHeld final
-{
-public:
-    ShiftNotHeld() : m_keys(dmA ? dmA->teclasModificadoras : nullptr)
-    {
-        if (dmA)
-            dmA->teclasModificadoras = [keys = m_keys] {
-                return (keys ? keys() : Qt::KeyboardModifiers()) & ~Qt::KeyboardModifiers(Qt::ShiftModifier);
-            };
-    }
-    ~ShiftNotHeld()
-    {
-        if (dmA)
-            dmA->teclasModificadoras = std::move(m_keys);
-    }
-    ShiftNotHeld(const ShiftNotHeld &) = delete;
-    ShiftNotHeld &operator=(const ShiftNotHeld &) = delete;
-
-private:
-    std::function<Qt::KeyboardModifiers()> m_keys;
 };
 
 } // namespace
@@ -201,12 +181,9 @@ void ReturnCallScanBox::run(Trigger trigger)
     m_running = true;
     m_lastRun = now;
     m_typedSinceRun = false;
-    velto::guard([this, trigger] {
-        std::optional<ShiftNotHeld> move;
-        if (trigger == Trigger::Leaving)
-            move.emplace();
-        scan(eCodigoBarras->text());
-    });
+    // Shift held while leaving the box (Shift+Tab) is a move, not the acceptance of a partial
+    // recall's returns
+    velto::guard([this, trigger] { scan(eCodigoBarras->text(), trigger == Trigger::Enter); });
     m_running = false;
 }
 
@@ -217,7 +194,7 @@ void ReturnCallScanBox::say(const QString &caption)
     outcome->setToolTip(outcome->text());
 }
 
-void ReturnCallScanBox::scan(const QString &text)
+void ReturnCallScanBox::scan(const QString &text, bool shiftAccepts)
 {
     if (text.isEmpty()) {
         say(restingCaption());
@@ -230,7 +207,7 @@ void ReturnCallScanBox::scan(const QString &text)
         say(QStringLiteral("Encalhe: ") + text);
         emit countingRow();
         // a refusal or a failed save ends here, both texts kept for another try
-        addReturned(m_items, scannedQuantity(eQuantidade->text()));
+        addReturned(m_items, scannedQuantity(eQuantidade->text()), shiftAccepts);
         eQuantidade->clear();
         break;
     case ScanMatch::EditionCode:

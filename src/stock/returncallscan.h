@@ -27,10 +27,11 @@ int scannedQuantity(const QString &quantidade);
 ScanMatch findScanned(DataSet &items, const QString &text);
 
 // Adds `copies` to the current row's ENCALHE, through its validator (a total recall moves
-// the rest to VENDA), and posts the row, which saves it at once. A refusal leaves the row
-// being edited with its old ENCALHE; a failed save puts the row back as it is stored, so a
-// scan repeated counts once. Both raise.
-void addReturned(DataSet &items, int copies);
+// the rest to VENDA), and posts the row, which saves it at once. Without `shiftAccepts`,
+// Shift held does not accept returns of a partial recall. A refusal leaves the row being
+// edited with its old ENCALHE; a failed save puts the row back as it is stored, so a scan
+// repeated counts once. Both raise.
+void addReturned(DataSet &items, int copies, bool shiftAccepts);
 
 } // namespace returncall
 } // namespace velto
@@ -82,7 +83,7 @@ private:
     };
     Input input() const;
     void run(Trigger trigger);
-    void scan(const QString &text);
+    void scan(const QString &text, bool shiftAccepts);
     void say(const QString &caption);
 
     velto::DataSet &m_items;

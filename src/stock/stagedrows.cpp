@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace velto::stagedrows {
 
 namespace {
@@ -84,6 +86,18 @@ QString valueProblems(const DataSet &importar)
         if (!cp1252::canEncode(campo(nome).asString()))
             texto += QStringLiteral("Caractere inválido em %1; ").arg(QLatin1String(nome));
     return texto;
+}
+
+QList<Row> rowsByItem(DataSet &importar, const Field &item, const std::function<bool()> &take)
+{
+    QList<Row> rows;
+    rows.reserve(importar.recordCount());
+    for (importar.first(); !importar.eof(); importar.next())
+        if (!take || take())
+            rows.append({qint32(item.asInteger()), &importar, importar.bookmark()});
+    importar.first();
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.item < b.item; });
+    return rows;
 }
 
 } // namespace velto::stagedrows

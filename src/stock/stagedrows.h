@@ -1,15 +1,15 @@
 #pragma once
 
+#include "data/dataset/dataset.h"
 #include "stock/distributor/staging.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <span>
 
 namespace velto {
-
-class DataSet;
 
 // The staging set of a distributor-file import (TdmA.cdsImportar), as the invoice and the
 // return-call imports both fill and check it.
@@ -28,6 +28,22 @@ QString valueProblems(const DataSet &importar);
 
 // The size of the staged ERRO text.
 constexpr int ErrorSize = 50;
+
+// One staged row as a write reads it, in place in the staging set, by fields the write found
+// once; the write leaves the staging set as it is.
+struct Row
+{
+    qint32 item = 0;   // ITEM
+    const DataSet *staging = nullptr;
+    RowId row = NoBookmark;
+    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
+    qint32 integer(const Field &f) const { return value(f).toInt(); }
+    QString text(const Field &f) const { return value(f).toString(); }
+};
+
+// The staged rows `take` accepts when it is current (every row without it), in order of
+// ITEM and, among equals, in file order; the first row is current afterwards.
+QList<Row> rowsByItem(DataSet &importar, const Field &item, const std::function<bool()> &take = {});
 
 } // namespace stagedrows
 } // namespace velto

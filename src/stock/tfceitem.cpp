@@ -1,7 +1,7 @@
 #include "stock/tfceitem.h"
 
 #include "stock/returncallbulk.h"
-#include "stock/returncallimportflow.h"
+#include "stock/distributorimportflow.h"
 #include "stock/returncallscan.h"
 #include "stock/settledreturncall.h"
 
@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,12 +26,12 @@ QPointer<TfCEItem> fCEItem;
 
 namespace {
 
-QString lines(const QStringList &l)
+QString hintLines(const QStringList &l)
 {
     return l.join(QStringLiteral("\r\n"));
 }
 
-QList<FormField> form()
+QList<FormField> returnCallItemForm()
 {
     const auto code = [](const char *name, const char *field, const QString &label = {}) {
         return edit(QLatin1String(name), QLatin1String(field), label).code();
@@ -65,7 +66,7 @@ QList<FormField> form()
         plain("dbeEdicaoCodigo", "EDICAO_CODIGO", QStringLiteral("E&dição")).withHint(QStringLiteral("Código Edição")),
         code("dbeEdicaoCodigof", "EDICAO_CODIGOF")
             .besidePrevious()
-            .withHint(lines({QStringLiteral("Códigof Edição"), QStringLiteral("Se não informar o códigof,  "),
+            .withHint(hintLines({QStringLiteral("Códigof Edição"), QStringLiteral("Se não informar o códigof,  "),
                              QStringLiteral("códigof será igual ao código.")})),
         plain("dbeTituloCapa", "TITULO_CAPA")
             .besidePrevious()
@@ -116,7 +117,7 @@ QList<FormField> form()
     return f;
 }
 
-QList<GridColumn> columns()
+QList<GridColumn> returnCallItemColumns()
 {
     const QColor info = TfCadastro::infoColor();
     QList<GridColumn> c;
@@ -177,8 +178,8 @@ ItemKind ceItem()
     k.minimum = false;
     k.closeFlag = [] { return dmA && dmA->FecharCE; };
     k.close = &returnCallClose();
-    k.fields = form();
-    k.columns = columns();
+    k.fields = returnCallItemForm();
+    k.columns = returnCallItemColumns();
     const auto command = [](const char *name, const char *caption, int image) {
         return ActionDefinition{QLatin1String(name), QLatin1String(caption), QLatin1String(caption), {}, image};
     };
@@ -263,13 +264,14 @@ TfCEItem::TfCEItem(QWidget *parent)
     pmBase->addAction(aRelatorioCE);
 
     serveDistributorImports([this](distributor::Format f) {
-        returncallimport::importFile(this, f, odCadastro->selectedFiles().value(0));
+        distributorimport::importFile(this, distributorimport::Kind::ReturnCall, f, odCadastro->selectedFiles().value(0),
+                                      QGuiApplication::queryKeyboardModifiers());
     });
 }
 
 void TfCEItem::aImportarExecute()
 {
-    returncallimport::aImportarExecute(this, odCadastro);
+    distributorimport::aImportarExecute(this, odCadastro, distributorimport::Kind::ReturnCall);
 }
 
 void TfCEItem::aExportarExecute()

@@ -1,11 +1,13 @@
 #include "stock/tfnotaitem.h"
 
-#include "stock/invoiceimportflow.h"
+#include "stock/distributorimportflow.h"
 
 #include "data/dataset/dataset.h"
 #include "data/tdma/tdma.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QGuiApplication>
 
 using namespace velto;
 
@@ -175,10 +177,13 @@ TfNotaItem::TfNotaItem(QWidget *parent)
       aImportarSIC(findChild<QAction *>(QStringLiteral("aImportarSIC"))),
       aImportarTransbanca(findChild<QAction *>(QStringLiteral("aImportarTransbanca")))
 {
-    serveDistributorImports([this](distributor::Format f) { invoiceimport::importFile(this, f, odCadastro); });
+    serveDistributorImports([this](distributor::Format f) {
+        distributorimport::importFile(this, distributorimport::Kind::Invoice, f, odCadastro->selectedFiles().value(0),
+                                      QGuiApplication::queryKeyboardModifiers());
+    });
 }
 
 void TfNotaItem::aImportarExecute()
 {
-    invoiceimport::aImportarExecute(this, odCadastro);
+    distributorimport::aImportarExecute(this, odCadastro, distributorimport::Kind::Invoice);
 }

@@ -1,7 +1,7 @@
 // The database window against a real server: a backup and its restore under a new name, a
 // restore over the database in use (from a sound and from a damaged file), the backup file
 // name, the options as the server applies them, and what the log and the clipboard hold.
-#include "admin/manutencao.h"
+#include "admin/maintenance.h"
 #include "admin/tfbancodados.h"
 #include "common/messages.h"
 #include "data/firebird/connection.h"
@@ -36,7 +36,7 @@ using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 using velto::test::TcpRelay;
 using velto::test::TestDatabase;
-using velto::manutencao::RestoreStage;
+using velto::maintenance::RestoreStage;
 
 class TestTfBancoDados : public QObject
 {
@@ -189,12 +189,12 @@ private slots:
         m_db->fillLogin(*m_dm);
         m_dm->Conectar();
         m_caixas = std::make_unique<ScriptedMessages>();
-        manutencao::setTrocaLocalPermitida(true);
+        maintenance::setLocalSwapAllowed(true);
     }
 
     void cleanup()
     {
-        manutencao::setRestoreStageHook({});
+        maintenance::setRestoreStageHook({});
         m_dm.reset();
         m_caixas.reset();
     }
@@ -284,7 +284,7 @@ private slots:
     void restauracaoSobreOBancoEmUso()
     {
         QFETCH(bool, trocaLocal);
-        manutencao::setTrocaLocalPermitida(trocaLocal);
+        maintenance::setLocalSwapAllowed(trocaLocal);
         auto w = abrir();
         const QString arquivo = backup(*w);
         m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (901, 901, 'Depois')"));
@@ -348,7 +348,7 @@ private slots:
         QFETCH(bool, bancoNovo);
         QFETCH(bool, comArquivo);
         QFETCH(QString, erro);
-        manutencao::setTrocaLocalPermitida(trocaLocal);
+        maintenance::setLocalSwapAllowed(trocaLocal);
         auto w = abrir();
         QVERIFY(Clerk::bringUp(w.get()));
         QString arquivo = backupBom(*w);
@@ -386,7 +386,7 @@ private slots:
             return !comArquivo || (bancoNovo ? QFile::exists(destino) : !sobras(QStringLiteral(".restaurar.*")).isEmpty());
         };
         std::atomic_bool cortou = false;
-        manutencao::setRestoreStageHook([&](RestoreStage etapa) {
+        maintenance::setRestoreStageHook([&](RestoreStage etapa) {
             if (int(etapa) == corteEm && (etapa != RestoreStage::Transfer || escrevendo()) && !cortou.exchange(true))
                 rede.cut();
         });

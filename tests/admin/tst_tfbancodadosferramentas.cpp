@@ -2,7 +2,7 @@
 // effect read back from the database (its header through the statistics service, the
 // catalogue, the rows), the disconnection's question, the compaction end to end and when
 // its restore fails, and the index re-activation beside other workstations' work.
-#include "admin/manutencao.h"
+#include "admin/maintenance.h"
 #include "admin/tfbancodados.h"
 #include "clerk.h"
 #include "common/messages.h"
@@ -202,7 +202,7 @@ private slots:
         m_db->fillLogin(*m_dm);
         m_dm->Conectar();
         m_caixas = std::make_unique<ScriptedMessages>();
-        manutencao::setTrocaLocalPermitida(true);
+        maintenance::setLocalSwapAllowed(true);
     }
 
     void cleanup()
@@ -293,7 +293,7 @@ private slots:
         fb::ConnectionParams servidor = m_db->params();
         servidor.database.clear();
         Services svc(servidor);
-        QVERIFY(manutencao::repairRequests({}).isEmpty());
+        QVERIFY(maintenance::repairRequests({}).isEmpty());
         for (int bits = 1; bits < 32; ++bits) {
             Services::RepairOptions marcadas;
             for (int b = 0; b < opcoes.size(); ++b)
@@ -301,14 +301,14 @@ private slots:
                     marcadas |= opcoes[b];
             const QString nome = QStringLiteral("opções 0x%1").arg(marcadas.toInt(), 2, 16, QLatin1Char('0'));
             Services::RepairOptions enviadas;
-            for (const Services::RepairOptions pedido : manutencao::repairRequests(marcadas)) {
+            for (const Services::RepairOptions pedido : maintenance::repairRequests(marcadas)) {
                 QVERIFY2(!(pedido & O::MendRecords) || !(pedido & (O::ValidateFull | O::ValidatePages)), qPrintable(nome));
                 enviadas |= pedido;
             }
             QVERIFY2(enviadas == marcadas, qPrintable(nome));
             QStringList linhas;
             try {
-                manutencao::repair(svc, m_db->path(), marcadas, [&](const QString &l) { linhas << l; });
+                maintenance::repair(svc, m_db->path(), marcadas, [&](const QString &l) { linhas << l; });
             } catch (const std::exception &e) {
                 QFAIL(qPrintable(nome + u' ' + QString::fromUtf8(e.what()) + u'\n' + linhas.join(u'\n')));
             }

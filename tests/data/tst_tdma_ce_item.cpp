@@ -116,7 +116,7 @@ private:
     {
         abrir();
         itens().append();
-        const TdmA::QuantidadesLivres livre(*m_dm);
+        const TdmA::UncheckedQuantities livre(*m_dm);
         for (const char *c : {"REMESSA", "ENCALHE", "VENDA", "EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF",
                               "PRODUTO_ID", "FORNECEDOR_ID"})
             campo(c).setValue(9);
@@ -305,7 +305,7 @@ private slots:
         abrir();
         itens().append();
         {
-            const TdmA::QuantidadesLivres livre(*m_dm);
+            const TdmA::UncheckedQuantities livre(*m_dm);
             this->campo("TIPO_RECOLHIMENTO").setValue(tipo);
             this->campo("REMESSA").setValue(remessa);
             this->campo("ENCALHE").setValue(encalhe);
@@ -340,7 +340,7 @@ private slots:
         abrir();
         itens().append();
         try {
-            const TdmA::QuantidadesLivres livre(*m_dm);
+            const TdmA::UncheckedQuantities livre(*m_dm);
             campo("ENCALHE").setValue(-5);
             campo("VENDA").setValue(99);
             throw DataError(QStringLiteral("falha"));

@@ -16,7 +16,7 @@
 #include "registerfixture.h"
 #include "registers/tffornecedor.h"
 #include "stock/invoiceimport.h"
-#include "stock/invoiceimportflow.h"
+#include "stock/distributorimportflow.h"
 #include "stock/tfnotaitem.h"
 
 #include <QApplication>
@@ -147,6 +147,7 @@ class TestInvoiceImport : public QObject
     std::unique_ptr<QWidget> m_janela;
     QTemporaryDir m_dir;
     bool m_previaVista = false;
+    Qt::KeyboardModifiers m_teclas;   // held as the file is chosen
     QStringList m_erros;   // ERRO of every staged row when the preview showed
 
     TdmA &dm() { return m_fx->dm(); }
@@ -204,7 +205,7 @@ class TestInvoiceImport : public QObject
             else
                 p.bOK->click();
         });
-        invoiceimport::importFile(m_janela.get(), formato, path);
+        distributorimport::importFile(m_janela.get(), distributorimport::Kind::Invoice, formato, path, m_teclas);
         delete passo.data();   // a preview that never showed: the step must not answer the next one
     }
 
@@ -216,6 +217,7 @@ private slots:
         m_fx = std::make_unique<RegisterFixture>();
         m_fx->messages();
         dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(); };
+        m_teclas = {};
         m_janela = std::make_unique<QWidget>();
         m_janela->setWindowTitle(QStringLiteral("Nota Item"));
         registerWindows().insert(QStringLiteral("aFornecedor"), [] { return new TfFornecedor; });
@@ -406,7 +408,7 @@ private slots:
         // the Morvinta supplier fixed by Shift: the file's supplier code is not used
         m_fx->resetMessages();
         fornecedor(12, 77, "Morvinta");
-        dm().teclasModificadoras = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+        m_teclas = Qt::ShiftModifier;
         importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), {morvinta({{3, "999"}, {7, "4321"}})}));
         QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
         QVERIFY(!janelaModal<TfFornecedor>());
@@ -690,7 +692,8 @@ private slots:
             if (s.locate(QStringLiteral("ITEM"), {item}))
                 erroDaLinha = s.fieldByName(QStringLiteral("ERRO")).asString();
             // a second import while this one runs does nothing
-            invoiceimport::importFile(m_janela.get(), Format::Morvinta, QStringLiteral("/nao/existe"));
+            distributorimport::importFile(m_janela.get(), distributorimport::Kind::Invoice, Format::Morvinta,
+                                          QStringLiteral("/nao/existe"));
             p.bCancelar->click();
         });
         QVERIFY(continuaAberta);
@@ -705,7 +708,7 @@ private slots:
         QCOMPARE(dm().cdsNotaItem.changeCount(), 0);
         QCOMPARE(dm().cdsNotaItem.recordCount(), 0);
         QCOMPARE(m_janela->windowTitle(), QStringLiteral("Nota Item"));
-        QVERIFY(!invoiceimport::running());
+        QVERIFY(!distributorimport::running());
     }
 
     // An item typed in the window after an import, written or refused, takes every check of
@@ -812,7 +815,7 @@ private slots:
             return true;
         });
         naPrevia([](TfImportar &p) { p.bOK->click(); });
-        invoiceimport::aImportarExecute(m_janela.get(), &dialogo);
+        distributorimport::aImportarExecute(m_janela.get(), &dialogo, distributorimport::Kind::Invoice);
         QCOMPARE(filtros, QStringList({"Morvinta (*.csv *.txt)", "Distrib (*.txt)", "SIC (*.rtx)", "Transbanca (*.lct)"}));
         QCOMPARE(pasta, QDir(m_dir.path()).absolutePath());
         QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));

@@ -10,7 +10,7 @@
 #include "registerfixture.h"
 #include "registers/tfedicao.h"
 #include "registers/tfproduto.h"
-#include "stock/invoiceimportflow.h"
+#include "stock/distributorimportflow.h"
 #include "stock/tfceitem.h"
 
 #include <QFile>
@@ -105,7 +105,7 @@ class TestOwnNumberTyping : public QObject
         });
         QWidget janela;
         janela.setWindowTitle(QStringLiteral("Nota Item"));
-        invoiceimport::importFile(&janela, distributor::Format::Morvinta, path);
+        distributorimport::importFile(&janela, distributorimport::Kind::Invoice, distributor::Format::Morvinta, path);
         m_formShown.clear();
         return stored(QStringLiteral("SELECT MAX(ID) FROM EDICAO WHERE CAPA = 'capa42'")).toInt();
     }

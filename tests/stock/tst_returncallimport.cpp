@@ -19,7 +19,6 @@
 #include "registers/tffornecedor.h"
 #include "stock/distributorimportflow.h"
 #include "stock/returncallimport.h"
-#include "stock/returncallimportflow.h"
 #include "stock/tfceitem.h"
 #include "tills.h"
 
@@ -228,7 +227,7 @@ class TestReturnCallImport : public QObject
             }
             return true;
         });
-        returncallimport::importFile(m_janela.get(), formato, path);
+        distributorimport::importFile(m_janela.get(), distributorimport::Kind::ReturnCall, formato, path);
         delete passo.data();   // a preview that never showed: the step must not answer the next one
     }
 
@@ -592,7 +591,8 @@ private slots:
                      p.bOK->click();
                      continuaAberta = p.isVisible();
                      // a second import while this one runs does nothing
-                     returncallimport::importFile(m_janela.get(), Format::Morvinta, QStringLiteral("/nao/existe"));
+                     distributorimport::importFile(m_janela.get(), distributorimport::Kind::ReturnCall, Format::Morvinta,
+                                                   QStringLiteral("/nao/existe"));
                      p.bCancelar->click();
                  });
         QVERIFY(continuaAberta);
@@ -696,7 +696,8 @@ private slots:
                 if (janela)
                     importarPelaJanela(*w, path);
                 else
-                    returncallimport::importFile(m_janela.get(), Format::Morvinta, path);
+                    distributorimport::importFile(m_janela.get(), distributorimport::Kind::ReturnCall, Format::Morvinta,
+                                                  path);
             });
             if (QTest::currentTestFailed())
                 return;
@@ -928,7 +929,7 @@ private slots:
                 p->bOK->click();
             return p != nullptr;
         });
-        returncallimport::aImportarExecute(m_janela.get(), &dialogo);
+        distributorimport::aImportarExecute(m_janela.get(), &dialogo, distributorimport::Kind::ReturnCall);
         QCOMPARE(filtros, QStringList({"Morvinta (*.csv *.txt)", "Distrib (*.txt)", "SIC (*.rtx)", "Transbanca (*.rcl)"}));
         QCOMPARE(pasta, QDir(m_dir.path()).absolutePath());
         QCOMPARE(nome, QStringLiteral("Chamada Encalhe"));

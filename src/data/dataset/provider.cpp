@@ -373,14 +373,16 @@ int Provider::apply(DataSet &dataSet, ApplyContext *context)
     return applyIn(dataSet, nullptr, context);
 }
 
-int Provider::apply(DataSet &dataSet, fb::Transaction &transaction)
+int Provider::apply(DataSet &dataSet, fb::Transaction &transaction, ApplyContext *context)
 {
-    return applyIn(dataSet, &transaction);
+    return applyIn(dataSet, &transaction, context);
 }
 
 int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context)
 {
     dataSet.checkBrowseMode();
+    if (context)
+        context->refusedRow = NoBookmark;
     // the apply and the read-back of its rows work on every row
     dataSet.fetchAll();
     const std::vector<PendingChange> changes = dataSet.pendingChanges();
@@ -665,6 +667,8 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         if (changedSinceRead)
             message = takeStoredValues(dataSet, change.row, shapeOfChange[at]->guarded);
         const UpdateRecord record(dataSet, change.row, change.kind, context);
+        if (context)
+            context->refusedRow = change.row;
         if (!reconcileError)
             throw DataError(message);
         reconcileError(record, message);

@@ -22,11 +22,17 @@ class Statement;
 class FetchSink;
 
 // What the caller of one apply tells its before-update hook, such as what it knows already of
-// the rows it hands over. The provider only carries it to each row of that one apply.
+// the rows it hands over, and what the apply tells the caller back. The provider carries it to
+// each row of that one apply.
 class ApplyContext
 {
 public:
     virtual ~ApplyContext() = default;
+
+    // The row the apply failed at (refused by the database or the before-update hook), set
+    // before the reconcile hook runs; none while nothing failed. The row is still pending, so
+    // a caller that writes many rows can say which of its own it was.
+    RowId refusedRow = NoBookmark;
 };
 
 // One changed row as the apply sees it, for the before-update hook and the reconcile hook.
@@ -146,7 +152,7 @@ public:
     // savepoint, or all of it); on success the change log is merged before the caller commits.
     // In the transaction of a unit of work (fb::runUnitOfWork) an update conflict or a lock
     // time-out is thrown as it came, without the reconcile hook, for the unit to run again.
-    int apply(DataSet &dataSet, fb::Transaction &transaction);
+    int apply(DataSet &dataSet, fb::Transaction &transaction, ApplyContext *context = nullptr);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);
 

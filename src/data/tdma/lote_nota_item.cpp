@@ -5,7 +5,7 @@ using namespace velto;
 // What an import of invoice or return-call items needs of the data module: items posted now
 // and written together.
 
-struct TdmA::ItensEmLote::Valores
+struct TdmA::ItemBatch::Values
 {
     int NotaID, NotaCodigo, NotaCodigof, CEID, CECodigo, CECodigof, Item;
     int FornecedorID, FornecedorCodigo, FornecedorCodigof;
@@ -22,23 +22,22 @@ struct TdmA::ItensEmLote::Valores
     Money Desconto;
 };
 
-TdmA::ItensEmLote::ItensEmLote(TdmA &dm)
+TdmA::ItemBatch::ItemBatch(TdmA &dm)
     : m_dm(dm),
-      m_antes(new Valores{dm.NotaID, dm.NotaCodigo, dm.NotaCodigof, dm.CEID, dm.CECodigo, dm.CECodigof, dm.Item, dm.FornecedorID, dm.FornecedorCodigo,
+      m_before(new Values{dm.NotaID, dm.NotaCodigo, dm.NotaCodigof, dm.CEID, dm.CECodigo, dm.CECodigof, dm.Item, dm.FornecedorID, dm.FornecedorCodigo,
                           dm.FornecedorCodigof, dm.FornecedorNome, dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome,
                           dm.AutorID, dm.AutorCodigo, dm.AutorNome, dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome,
                           dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome, dm.Lancamento, dm.Recolhimento, dm.Desconto})
 {
-    m_dm.m_itensEmLote = true;
+    m_dm.m_inItemBatch = true;
 }
 
-TdmA::ItensEmLote::~ItensEmLote()
+TdmA::ItemBatch::~ItemBatch()
 {
-    m_dm.m_itensEmLote = false;
-    m_dm.m_escritaEmLote = nullptr;
-    if (m_manter)
+    m_dm.m_inItemBatch = false;
+    if (m_keep)
         return;
-    const Valores &v = *m_antes;
+    const Values &v = *m_before;
     m_dm.NotaID = v.NotaID;
     m_dm.NotaCodigo = v.NotaCodigo;
     m_dm.NotaCodigof = v.NotaCodigof;
@@ -65,9 +64,4 @@ TdmA::ItensEmLote::~ItensEmLote()
     m_dm.Lancamento = v.Lancamento;
     m_dm.Recolhimento = v.Recolhimento;
     m_dm.Desconto = v.Desconto;
-}
-
-void TdmA::ItensEmLote::lerEm(fb::Transaction &transacao)
-{
-    m_dm.m_escritaEmLote = &transacao;
 }

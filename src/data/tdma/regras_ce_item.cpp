@@ -107,7 +107,7 @@ QVariant firstValue(fb::Transaction &t, const QString &sql, const QVariantList &
 
 // ---- validators off ----
 
-TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
+TdmA::UncheckedQuantities::UncheckedQuantities(TdmA &dm)
     : m_encalhe(dm.cdsCEItem.fieldByName(QStringLiteral("ENCALHE"))),
       m_venda(dm.cdsCEItem.fieldByName(QStringLiteral("VENDA"))),
       m_encalheValidate(std::move(m_encalhe.validate)),
@@ -117,7 +117,7 @@ TdmA::QuantidadesLivres::QuantidadesLivres(TdmA &dm)
     m_venda.validate = nullptr;
 }
 
-TdmA::QuantidadesLivres::~QuantidadesLivres()
+TdmA::UncheckedQuantities::~UncheckedQuantities()
 {
     m_encalhe.validate = std::move(m_encalheValidate);
     m_venda.validate = std::move(m_vendaValidate);
@@ -189,10 +189,11 @@ void TdmA::cdsCEItemNewRecord(DataSet &DataSet)
 void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 {
     const auto valor = [this](const QString &sql) { return Pesquisar(sql)->field(0).value(); };
-    Field &id = DataSet.fieldByName(QStringLiteral("ID"));
-    Field &ceId = DataSet.fieldByName(QStringLiteral("CE_ID"));
-    Field &ceCodigo = DataSet.fieldByName(QStringLiteral("CE_CODIGO"));
-    Field &ceCodigof = DataSet.fieldByName(QStringLiteral("CE_CODIGOF"));
+    const CEItemRuleFields &f = m_ceItemRules;
+    Field &id = f.ID.get(DataSet);
+    Field &ceId = f.CE_ID.get(DataSet);
+    Field &ceCodigo = f.CE_CODIGO.get(DataSet);
+    Field &ceCodigof = f.CE_CODIGOF.get(DataSet);
     if (unset(id))
         id.setValue(valor(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE")));
     if (unset(ceId))
@@ -208,7 +209,7 @@ void TdmA::cdsCEItemBeforePost(DataSet &DataSet)
 void TdmA::cdsCEItemAfterPost(DataSet &DataSet)
 {
     lembrarCEItem(DataSet);
-    if (m_itensEmLote)
+    if (m_inItemBatch)
         return;   // the import writes its items in its own transaction
     Aplicar(DataSet);
     // the header's code as saved: a collision gave it the next free one
@@ -282,7 +283,7 @@ bool TdmA::EscolherCE()
 }
 
 // The one core of the seven edition lookups.
-void TdmA::consultarEdicao(Field &Sender, const QString &Text)
+void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *reading)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert)
@@ -294,7 +295,7 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
     if (!busca)
         throw DataError(QStringLiteral("Campo '%1' não tem consulta").arg(Sender.name()));
 
-    const QuantidadesLivres semValidacao(*this);
+    const UncheckedQuantities semValidacao(*this);
     QStringList selecao;
     for (const auto &[campo, origem] : editionColumns())
         if (busca->shown == Shown::Found || campo != Sender.name())
@@ -309,13 +310,12 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
                           + QLatin1String(busca->condition)
                           + (busca->firstByCode ? QStringLiteral("ORDER BY E.CODIGO ") : QString());
         const QVariantList valores{busca->namePart ? ConsultaRegistro::parteNome(Text) : Text};
-        if (m_escritaEmLote) {
-            // an import's items not yet committed count for the next prefill
+        if (reading) {
             Provider leitura(sqlcPrincipal, sql);
             leitura.setReadOnly(true);
             leitura.setParamValues(valores);
             achado = std::make_unique<DataSet>();
-            leitura.open(*achado, *m_escritaEmLote);
+            leitura.open(*achado, *reading);
         } else {
             achado = Pesquisar(sql, valores);
         }
@@ -346,6 +346,11 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text)
 void TdmA::cdsCEItemEDICAO_CODIGOSetText(Field &Sender, const QString &Text)
 {
     consultarEdicao(Sender, Text);
+}
+
+void TdmA::lookUpImportedEdition(Field &Sender, const QString &Text, fb::Transaction &transaction)
+{
+    consultarEdicao(Sender, Text, &transaction);
 }
 
 void TdmA::cdsCEItemEDICAO_CODIGOFSetText(Field &Sender, const QString &Text)
@@ -380,44 +385,53 @@ void TdmA::cdsCEItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
 
 // ---- validators ----
 
-void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
+void TdmA::checkReturned(const DataSet &item, qint64 encalhe, bool shiftAccepts) const
 {
-    DataSet &ds = *Sender.dataSet();
-    const qint64 encalhe = Valor.toLongLong();
-    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
-    const bool parcial = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("P");
-    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    const CEItemRuleFields &f = m_ceItemRules;
+    const QString tipo = f.TIPO_RECOLHIMENTO.get(item).asString();
+    const qint64 remessa = f.REMESSA.get(item).asInteger();
     if (encalhe < 0)
         throw DataError(QStringLiteral("Encalhe menor que zero"));
-    if (encalhe > 0 && parcial) {
-        const Qt::KeyboardModifiers teclas = teclasModificadoras ? teclasModificadoras() : Qt::NoModifier;
+    if (encalhe > 0 && tipo == QLatin1String("P")) {
+        const Qt::KeyboardModifiers teclas =
+            shiftAccepts && teclasModificadoras ? teclasModificadoras() : Qt::KeyboardModifiers();
         if (!teclas.testFlag(Qt::ShiftModifier))
             throw DataError(QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar"));
     }
     if (encalhe > remessa)
         throw DataError(QStringLiteral("Encalhe maior que remessa"));
-    Field &venda = ds.fieldByName(QStringLiteral("VENDA"));
-    if (total) {
+    if (tipo != QLatin1String("T") && encalhe + f.VENDA.get(item).asInteger() > remessa)
+        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+}
+
+void TdmA::cdsCEItemENCALHEValidate(const Field &Sender, const QVariant &Valor)
+{
+    DataSet &ds = *Sender.dataSet();
+    const qint64 encalhe = Valor.toLongLong();
+    checkReturned(ds, encalhe, true);
+    // a total recall: what is not returned was sold
+    const CEItemRuleFields &f = m_ceItemRules;
+    if (f.TIPO_RECOLHIMENTO.get(ds).asString() == QLatin1String("T")) {
+        Field &venda = f.VENDA.get(ds);
         Field::Validate guardado = std::move(venda.validate);
         venda.validate = nullptr;
         const auto religar = qScopeGuard([&] { venda.validate = std::move(guardado); });
-        venda.setValue(remessa - encalhe);
-    } else if (encalhe + venda.asInteger() > remessa) {
-        throw DataError(QStringLiteral("Encalhe + venda maior que remessa"));
+        venda.setValue(f.REMESSA.get(ds).asInteger() - encalhe);
     }
 }
 
 void TdmA::cdsCEItemVENDAValidate(const Field &Sender, const QVariant &Valor)
 {
     DataSet &ds = *Sender.dataSet();
+    const CEItemRuleFields &f = m_ceItemRules;
     const qint64 venda = Valor.toLongLong();
-    const bool total = ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).asString() == QLatin1String("T");
-    const qint64 remessa = ds.fieldByName(QStringLiteral("REMESSA")).asInteger();
+    const bool total = f.TIPO_RECOLHIMENTO.get(ds).asString() == QLatin1String("T");
+    const qint64 remessa = f.REMESSA.get(ds).asInteger();
     if (venda < 0)
         throw DataError(QStringLiteral("Venda menor que zero"));
     if (venda > remessa)
         throw DataError(QStringLiteral("Venda maior que remessa"));
-    Field &encalhe = ds.fieldByName(QStringLiteral("ENCALHE"));
+    Field &encalhe = f.ENCALHE.get(ds);
     if (total) {
         Field::Validate guardado = std::move(encalhe.validate);
         encalhe.validate = nullptr;

@@ -438,7 +438,7 @@ void TdmA::cdsNotaItemAfterPost(DataSet &DataSet)
     NotaCodigof = inteiro("NOTA_CODIGOF");
     Item = inteiro("ITEM");
     guardarUltimoItem(DataSet);
-    if (m_itensEmLote)
+    if (m_inItemBatch)
         return;   // the import writes all its items at once
     try {
         Aplicar(DataSet);

@@ -252,25 +252,22 @@ public:
 
     // While one lives, a posted invoice or return-call item is remembered for the next item
     // but not written: an import posts its items and writes them itself, in one transaction.
-    // Unless manter() was called, the last-item values go back to what they were, so a
+    // Unless keep() was called, the last-item values go back to what they were, so a
     // cancelled import leaves the next item as it would have been.
-    class ItensEmLote
+    class ItemBatch
     {
     public:
-        explicit ItensEmLote(TdmA &dm);
-        ~ItensEmLote();
-        ItensEmLote(const ItensEmLote &) = delete;
-        ItensEmLote &operator=(const ItensEmLote &) = delete;
-        void manter() { m_manter = true; }
-        // The import's own transaction: the item look-ups read in it, so a later row sees
-        // what the rows before it did to the editions.
-        void lerEm(velto::fb::Transaction &transacao);
+        explicit ItemBatch(TdmA &dm);
+        ~ItemBatch();
+        ItemBatch(const ItemBatch &) = delete;
+        ItemBatch &operator=(const ItemBatch &) = delete;
+        void keep() { m_keep = true; }
 
     private:
         TdmA &m_dm;
-        struct Valores;
-        std::unique_ptr<Valores> m_antes;
-        bool m_manter = false;
+        struct Values;
+        std::unique_ptr<Values> m_before;
+        bool m_keep = false;
     };
 
     // The item's lookups by code as an import runs them for row after row, a code looked up
@@ -322,10 +319,13 @@ public:
     // The edition lookups, only while an item is inserted: a hit fills the edition, its
     // product and registers and its recall kind, and prefills REMESSA, ENCALHE and VENDA from
     // the edition's figures (a negative figure gives 0); a miss or empty text clears them.
-    // EDICAO_CODIGO is also called directly by the import and the edition register, with the
-    // field EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it
-    // raises nothing of its own.
+    // EDICAO_CODIGO is also called directly by the edition register, with the field
+    // EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it raises
+    // nothing of its own.
     void cdsCEItemEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
+    // The same for an import, read in the import's own transaction, so a row's prefill sees
+    // what the rows before it, not yet committed, did to the editions.
+    void lookUpImportedEdition(velto::Field &Sender, const QString &Text, velto::fb::Transaction &transaction);
     void cdsCEItemEDICAO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemCODIGO_BARRASSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemTITULO_CAPASetText(velto::Field &Sender, const QString &Text);
@@ -336,6 +336,10 @@ public:
     // the rest. A partial recall takes returns only with Shift held at that moment.
     void cdsCEItemENCALHEValidate(const velto::Field &Sender, const QVariant &Valor);
     void cdsCEItemVENDAValidate(const velto::Field &Sender, const QVariant &Valor);
+    // What the ENCALHE validator refuses of `encalhe` on the current row of `item`, raised
+    // without changing anything. Without `shiftAccepts`, Shift held does not accept returns
+    // of a partial recall; with it, the keys are read as the validator reads them.
+    void checkReturned(const velto::DataSet &item, qint64 encalhe, bool shiftAccepts) const;
     // The return call picked in the register (cdsCE's current row) into the item being
     // inserted, only when it is open and has a code; false, and the item unchanged, otherwise.
     bool EscolherCE();
@@ -345,13 +349,13 @@ public:
 
     // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
     // stores the quantities a file gives); they are back when it goes, also after an error.
-    class QuantidadesLivres
+    class UncheckedQuantities
     {
     public:
-        explicit QuantidadesLivres(TdmA &dm);
-        ~QuantidadesLivres();
-        QuantidadesLivres(const QuantidadesLivres &) = delete;
-        QuantidadesLivres &operator=(const QuantidadesLivres &) = delete;
+        explicit UncheckedQuantities(TdmA &dm);
+        ~UncheckedQuantities();
+        UncheckedQuantities(const UncheckedQuantities &) = delete;
+        UncheckedQuantities &operator=(const UncheckedQuantities &) = delete;
 
     private:
         velto::Field &m_encalhe;
@@ -414,7 +418,8 @@ private:
     void montarRegrasCE();
     void montarMovimento();
     void montarEncomenda();
-    void consultarEdicao(velto::Field &Sender, const QString &Text);
+    // The edition lookups' one core; in `reading` when given, else in a read of its own.
+    void consultarEdicao(velto::Field &Sender, const QString &Text, velto::fb::Transaction *reading = nullptr);
     void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by,
                    velto::RememberedLookups *remembered = nullptr);
@@ -426,8 +431,7 @@ private:
     void LerSenhaSMTP(const QString &guardada);
 
     QList<Ligacao> m_ligacoes;
-    bool m_itensEmLote = false;
-    velto::fb::Transaction *m_escritaEmLote = nullptr;
+    bool m_inItemBatch = false;
     QString m_falhaSenhaSMTP;   // why the stored SMTP password could not be opened
     velto::IndexStatisticsRefresher m_indexStatistics;
     // the fields of each calculated-field hook, found once
@@ -435,6 +439,19 @@ private:
     velto::dm::CalculatedFields m_calcNotaItem;
     velto::dm::CalculatedFields m_calcCEItem;
     velto::dm::CalculatedFields m_calcMovimento;
+    // the fields the return-call item's post and quantity validators read at every row
+    struct CEItemRuleFields
+    {
+        velto::FieldHandle ID{QLatin1StringView("ID")};
+        velto::FieldHandle CE_ID{QLatin1StringView("CE_ID")};
+        velto::FieldHandle CE_CODIGO{QLatin1StringView("CE_CODIGO")};
+        velto::FieldHandle CE_CODIGOF{QLatin1StringView("CE_CODIGOF")};
+        velto::FieldHandle TIPO_RECOLHIMENTO{QLatin1StringView("TIPO_RECOLHIMENTO")};
+        velto::FieldHandle REMESSA{QLatin1StringView("REMESSA")};
+        velto::FieldHandle ENCALHE{QLatin1StringView("ENCALHE")};
+        velto::FieldHandle VENDA{QLatin1StringView("VENDA")};
+    };
+    CEItemRuleFields m_ceItemRules;
 
     struct Consulta
     {

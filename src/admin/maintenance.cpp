@@ -1,4 +1,4 @@
-#include "admin/manutencao.h"
+#include "admin/maintenance.h"
 
 #include "admin/backupfbk.h"
 
@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <optional>
 
-namespace velto::manutencao {
+namespace velto::maintenance {
 
 namespace {
 
 using fb::Services;
 
-std::atomic_bool g_trocaLocal{true};
+std::atomic_bool g_localSwap{true};
 QMutex g_stageHookMutex;
 std::function<void(RestoreStage)> g_stageHook;
 
@@ -43,7 +43,7 @@ void reachStage(RestoreStage stage)
 
 // The server's link to this program went away (the network, the server, or the attachment
 // ended from outside); the work the server was doing may go on without it.
-bool conexaoPerdida(const fb::Error &e)
+bool connectionLost(const fb::Error &e)
 {
     for (const qint64 code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
                               isc_conn_lost, isc_att_shutdown})
@@ -52,21 +52,21 @@ bool conexaoPerdida(const fb::Error &e)
     return false;
 }
 
-fb::ConnectionParams noBanco(const fb::ConnectionParams &servidor, const QString &banco)
+fb::ConnectionParams onDatabase(const fb::ConnectionParams &server, const QString &database)
 {
-    fb::ConnectionParams p = servidor;
-    p.database = banco;
+    fb::ConnectionParams p = server;
+    p.database = database;
     return p;
 }
 
-struct BancoExistente
+struct ExistingDatabase
 {
-    QString arquivo;   // the file, as the server names it
-    QVariant criado;   // when it was created: a restore over it makes a new one
+    QString file;       // the file, as the server names it
+    QVariant created;   // when it was created: a restore over it makes a new one
 };
 
 // An existing database on the server; nothing when there is no database there.
-std::optional<BancoExistente> bancoExistente(const fb::ConnectionParams &params)
+std::optional<ExistingDatabase> existingDatabase(const fb::ConnectionParams &params)
 {
     fb::Connection c(params);
     try {
@@ -76,41 +76,41 @@ std::optional<BancoExistente> bancoExistente(const fb::ConnectionParams &params)
             return std::nullopt;
         throw;
     }
-    const QList<QVariant> linha =
+    const QList<QVariant> line =
         c.query(QStringLiteral("SELECT MON$DATABASE_NAME, MON$CREATION_DATE FROM MON$DATABASE")).rows.value(0);
     c.detach();
-    return BancoExistente{linha.value(0).toString().trimmed(), linha.value(1)};
+    return ExistingDatabase{line.value(0).toString().trimmed(), line.value(1)};
 }
 
 // Returns once the server has the file no longer open. A restore whose connection was lost
 // goes on at the server until it ends, and what it wrote can only be dropped afterwards; it
 // may not even have created the file yet, so after a lost connection the file must stay out
-// of use for a few seconds (`calma`) before the server counts as done with it. A server that
+// of use for a few seconds (`settle`) before the server counts as done with it. A server that
 // cannot be reached for half a minute ends the wait with its error.
-void aguardarServidorLargar(const fb::ConnectionParams &servidor, const QString &arquivo, const Linha &linha,
-                            bool calma = false)
+void waitUntilServerLetsGo(const fb::ConnectionParams &server, const QString &file, const LogLine &line,
+                           bool settle = false)
 {
-    bool avisado = false;
-    QElapsedTimer semServidor;
-    QElapsedTimer livre;
+    bool told = false;
+    QElapsedTimer unreachable;
+    QElapsedTimer unused;
     for (;;) {
         try {
-            if (!Services(servidor).serverInfo().databases.contains(arquivo, Qt::CaseInsensitive)) {
-                if (!calma || (livre.isValid() && livre.elapsed() >= 3000))
+            if (!Services(server).serverInfo().databases.contains(file, Qt::CaseInsensitive)) {
+                if (!settle || (unused.isValid() && unused.elapsed() >= 3000))
                     return;
-                if (!livre.isValid())
-                    livre.start();
+                if (!unused.isValid())
+                    unused.start();
             } else {
-                livre.invalidate();
-                if (!avisado)
-                    linha(QStringLiteral("Aguardando o servidor terminar o trabalho em ") + arquivo);
-                avisado = true;
+                unused.invalidate();
+                if (!told)
+                    line(QStringLiteral("Aguardando o servidor terminar o trabalho em ") + file);
+                told = true;
             }
-            semServidor.invalidate();
+            unreachable.invalidate();
         } catch (const fb::Error &) {
-            if (!semServidor.isValid())
-                semServidor.start();
-            else if (semServidor.elapsed() > 30000)
+            if (!unreachable.isValid())
+                unreachable.start();
+            else if (unreachable.elapsed() > 30000)
                 throw;
         }
         QThread::msleep(200);
@@ -118,96 +118,96 @@ void aguardarServidorLargar(const fb::ConnectionParams &servidor, const QString 
 }
 
 // Inside a handler: whether the failure being handled is a lost connection to the server.
-bool falhaDeConexao()
+bool failedOnConnection()
 {
     try {
         throw;
     } catch (const fb::Error &e) {
-        return conexaoPerdida(e);
+        return connectionLost(e);
     } catch (...) {
         return false;
     }
 }
 
 // A new file beside the database, in its folder, so the swap stays on one file system.
-QString arquivoAoLado(const QString &arquivo)
+QString fileBeside(const QString &file)
 {
-    const qsizetype barra = qMax(arquivo.lastIndexOf(u'/'), arquivo.lastIndexOf(u'\\'));
-    QString nome = arquivo.mid(barra + 1);
-    if (const qsizetype ponto = nome.lastIndexOf(u'.'); ponto > 0)
-        nome.truncate(ponto);
-    return arquivo.left(barra + 1) + nome + QStringLiteral(".restaurar.")
+    const qsizetype slash = qMax(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
+    QString name = file.mid(slash + 1);
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    return file.left(slash + 1) + name + QStringLiteral(".restaurar.")
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".fdb");
 }
 
 // Drops a restored database that will not be used, once the server has let go of it; one the
 // server already removed is no loss. A restore the server ended with an error leaves what it
 // wrote shut down, which no attachment may enter: it is brought online first.
-void descartar(const fb::ConnectionParams &copia, const Linha &linha, bool conexaoCaiu = false)
+void discard(const fb::ConnectionParams &copy, const LogLine &line, bool connectionDropped = false)
 {
-    const auto largar = [&copia] {
+    const auto drop = [&copy] {
         try {
-            fb::dropDatabase(copia);
+            fb::dropDatabase(copy);
         } catch (const fb::Error &e) {
             if (!e.hasGdsCode(isc_io_error))
                 throw;
         }
     };
     try {
-        aguardarServidorLargar(copia, copia.database, linha, conexaoCaiu);
+        waitUntilServerLetsGo(copy, copy.database, line, connectionDropped);
         try {
-            largar();
+            drop();
         } catch (const fb::Error &e) {
             if (!e.hasGdsCode(isc_shutdown))
                 throw;
-            Services(copia).bringOnline(copia.database);
-            largar();
+            Services(copy).bringOnline(copy.database);
+            drop();
         }
     } catch (const fb::Error &e) {
-        linha(QStringLiteral("Arquivo temporário não removido: %1 (%2)").arg(copia.database, e.message()));
+        line(QStringLiteral("Arquivo temporário não removido: %1 (%2)").arg(copy.database, e.message()));
     }
 }
 
 // The restored database is complete: the restore brings it online only as its last step
 // (a backup file that ends early can leave it offline while the service reports success),
 // and it passes the server's validation when asked.
-void verificar(Services &svc, const fb::ConnectionParams &restaurado, bool validar, const Linha &linha)
+void verify(Services &svc, const fb::ConnectionParams &restored, bool validate, const LogLine &line)
 {
-    fb::Connection c(restaurado);
+    fb::Connection c(restored);
     c.attach();
-    const int desligado = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
+    const int shutDown = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
     c.detach();
-    if (desligado != 0)
+    if (shutDown != 0)
         throw Error(QStringLiteral("A restauração não terminou: o banco de dados restaurado ficou incompleto.\n\n"
                                    "O arquivo de backup pode estar danificado ou incompleto."));
-    if (validar) {
-        linha(QString());
-        linha(QStringLiteral("Validar ") + restaurado.database);
+    if (validate) {
+        line(QString());
+        line(QStringLiteral("Validar ") + restored.database);
         reachStage(RestoreStage::Validation);
-        svc.repair(restaurado.database, Services::RepairOption::ValidateFull, linha);
+        svc.repair(restored.database, Services::RepairOption::ValidateFull, line);
     }
 }
 
-bool servidorLocal(const QString &servidor)
+bool localServer(const QString &server)
 {
-    const QString host = servidor.section(u'/', 0, 0).trimmed();
+    const QString host = server.section(u'/', 0, 0).trimmed();
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 // The checked copy takes the database's place by a rename on this machine: the database is
 // shut down first, so nobody attaches to it in between. False when that cannot be done here.
-bool trocarAqui(Services &svc, const fb::ConnectionParams &params, const QString &copia, const Linha &linha)
+bool swapHere(Services &svc, const fb::ConnectionParams &params, const QString &copy, const LogLine &line)
 {
-    if (!g_trocaLocal || !servidorLocal(params.server) || !QFileInfo(params.database).isFile()
-        || !QFileInfo(copia).isFile())
+    if (!g_localSwap || !localServer(params.server) || !QFileInfo(params.database).isFile()
+        || !QFileInfo(copy).isFile())
         return false;
     svc.shutdown(params.database, Services::ShutdownMode::Full, 0);
-    std::error_code erro;
-    std::filesystem::rename(std::filesystem::path(copia.toStdString()),
-                            std::filesystem::path(params.database.toStdString()), erro);
-    if (erro) {
+    std::error_code failure;
+    std::filesystem::rename(std::filesystem::path(copy.toStdString()),
+                            std::filesystem::path(params.database.toStdString()), failure);
+    if (failure) {
         svc.bringOnline(params.database);
-        linha(QStringLiteral("Não foi possível renomear a cópia: ") + QString::fromStdString(erro.message()));
+        line(QStringLiteral("Não foi possível renomear a cópia: ") + QString::fromStdString(failure.message()));
         return false;
     }
     return true;
@@ -215,7 +215,7 @@ bool trocarAqui(Services &svc, const fb::ConnectionParams &params, const QString
 
 // The backup file holds, where the server reads it, something that is no part of a backup:
 // a damaged file (a metadata or data text it cannot take is one of the ways damage shows).
-bool backupDanificado(const fb::Error &e)
+bool damagedBackup(const fb::Error &e)
 {
     for (const qint64 code : {isc_gbak_invalid_metadata, isc_gbak_invalid_data, isc_gbak_unk_rec_type,
                               isc_gbak_xdr_len_expected, isc_gbak_inv_rec_len, isc_gbak_rec_len_exp,
@@ -226,30 +226,30 @@ bool backupDanificado(const fb::Error &e)
     return false;
 }
 
-// A restore into `banco`; the server's refusal to reach the backup file or the new database's
+// A restore into `database`; the server's refusal to reach the backup file or the new database's
 // folder, and a backup file that is none or is damaged, are said in Portuguese above its own
 // text.
-void restaurarEm(Services &svc, const QString &arquivo, const QString &banco, const Services::RestoreSettings &ajustes,
-                 const Linha &linha)
+void restoreInto(Services &svc, const QString &file, const QString &database, const Services::RestoreSettings &settings,
+                 const LogLine &line)
 {
     try {
-        svc.restore(arquivo, banco, ajustes, linha);
+        svc.restore(file, database, settings, line);
     } catch (const fb::Error &e) {
         if (e.hasGdsCode(isc_gbak_open_bkup_error))
             throw Error(QStringLiteral("Não foi possível ler o backup %1: o servidor não tem acesso ao arquivo.\n\n")
-                            .arg(arquivo)
+                            .arg(file)
                         + e.message());
         if (e.hasGdsCode(isc_gbak_missing_bkup_desc))
             throw Error(QStringLiteral("Não foi possível restaurar: o arquivo %1 não é um backup do banco de dados.\n\n")
-                            .arg(arquivo)
+                            .arg(file)
                         + e.message());
-        if (backupDanificado(e))
-            throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 está danificado.\n\n").arg(arquivo)
+        if (damagedBackup(e))
+            throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 está danificado.\n\n").arg(file)
                         + e.message());
         if (e.hasGdsCode(isc_io_create_err))
             throw Error(QStringLiteral("Não foi possível criar o banco de dados em %1: o servidor não tem acesso à "
                                        "pasta.\n\n")
-                            .arg(serverFolderOf(banco))
+                            .arg(serverFolderOf(database))
                         + e.message());
         throw;
     }
@@ -292,24 +292,24 @@ QList<Services::RepairOptions> repairRequests(Services::RepairOptions ticked)
     return requests;
 }
 
-void repair(Services &svc, const QString &database, Services::RepairOptions ticked, const Linha &linha,
-            const std::atomic_bool *cancelar)
+void repair(Services &svc, const QString &database, Services::RepairOptions ticked, const LogLine &line,
+            const std::atomic_bool *cancel)
 {
     const QList<Services::RepairOptions> requests = repairRequests(ticked);
     std::optional<fb::Error> found;
     for (qsizetype i = 0; i < requests.size(); ++i) {
-        if (cancelar && cancelar->load())
+        if (cancel && cancel->load())
             throw Services::Cancelled();
         if (i > 0)
-            linha(QString());
-        linha(QStringLiteral("Pedido %1 de %2: ").arg(i + 1).arg(requests.size()) + repairCaptions(requests[i]));
+            line(QString());
+        line(QStringLiteral("Pedido %1 de %2: ").arg(i + 1).arg(requests.size()) + repairCaptions(requests[i]));
         try {
-            svc.repair(database, requests[i], linha);
+            svc.repair(database, requests[i], line);
         } catch (const fb::Error &e) {
             if (e.gdsCode() != kValidationSummary)
                 throw;
             for (const QString &l : e.message().split(u'\n'))
-                linha(l);
+                line(l);
             found = e;
         }
     }
@@ -318,196 +318,196 @@ void repair(Services &svc, const QString &database, Services::RepairOptions tick
                     + found->message());
 }
 
-void setTrocaLocalPermitida(bool permitida)
+void setLocalSwapAllowed(bool allowed)
 {
-    g_trocaLocal = permitida;
+    g_localSwap = allowed;
 }
 
-void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_bool *cancelar)
+void backup(const Backup &request, const LogLine &line, const std::atomic_bool *cancel)
 {
-    const fb::ConnectionParams banco = noBanco(pedido.servidor, pedido.banco);
+    const fb::ConnectionParams target = onDatabase(request.server, request.database);
     // Attachments made after this one may be the service's own (see below).
-    qint64 antes = 0;
-    if (cancelar) {
-        fb::Connection c(banco);
+    qint64 before = 0;
+    if (cancel) {
+        fb::Connection c(target);
         c.attach();
-        antes = c.attachmentId();
+        before = c.attachmentId();
         c.detach();
     }
-    Services svc(pedido.servidor);
-    svc.setCancelFlag(cancelar);
-    bool comecou = false;
+    Services svc(request.server);
+    svc.setCancelFlag(cancel);
+    bool started = false;
     try {
-        svc.backup(pedido.banco, pedido.arquivo, pedido.opcoes, [&](const QString &l) {
-            comecou = true;
-            linha(l);
+        svc.backup(request.database, request.file, request.options, [&](const QString &l) {
+            started = true;
+            line(l);
         });
     } catch (const Services::Cancelled &) {
         // A 3.0 server goes on with a backup nobody waits for; ending the service's attachment
         // to the database stops it. That attachment carries no client process, as programs' do.
-        fb::Connection c(banco);
+        fb::Connection c(target);
         c.attach();
         c.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID > ? "
                                  "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$USER = CURRENT_USER "
                                  "AND MON$REMOTE_PID IS NULL AND MON$REMOTE_PROCESS IS NULL"),
-                  {antes});
+                  {before});
         c.detach();
-        if (servidorLocal(pedido.servidor.server))
-            QFile::remove(pedido.arquivo);
-        linha(QString());
-        linha(QStringLiteral("Backup cancelado."));
+        if (localServer(request.server.server))
+            QFile::remove(request.file);
+        line(QString());
+        line(QStringLiteral("Backup cancelado."));
         throw;
     } catch (const fb::Error &e) {
         // Servers before 4.0 do not know the compressed backup and refuse the whole request.
-        if (!comecou && (pedido.opcoes & Services::BackupOption::Zip))
+        if (!started && (request.options & Services::BackupOption::Zip))
             throw Error(QStringLiteral("O servidor não aceitou a opção Zip (backup compactado).\n\n") + e.message());
         if (e.hasGdsCode(isc_gbak_open_bkup_error))
             throw Error(QStringLiteral("Não foi possível gravar o backup em %1: o servidor não tem acesso à pasta.\n\n")
-                            .arg(serverFolderOf(pedido.arquivo))
+                            .arg(serverFolderOf(request.file))
                         + e.message());
         throw;
     }
-    linha(QString());
-    linha(QStringLiteral("Backup gravado em ") + pedido.arquivo);
+    line(QString());
+    line(QStringLiteral("Backup gravado em ") + request.file);
 }
 
 namespace {
 
 // A swap that did not finish may have shut the database down without bringing it back (its
 // answer lost with the connection): it is brought online again.
-void religarSeDesligado(const fb::ConnectionParams &banco, const Linha &linha)
+void bringBackOnline(const fb::ConnectionParams &params, const LogLine &line)
 {
     try {
-        int modo = 0;
+        int mode = 0;
         try {
-            fb::Connection c(banco);
+            fb::Connection c(params);
             c.attach();
-            modo = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
+            mode = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
             c.detach();
         } catch (const fb::Error &e) {
             if (!e.hasGdsCode(isc_shutdown))
                 throw;
-            modo = -1;   // shut down for every attachment
+            mode = -1;   // shut down for every attachment
         }
-        if (modo != 0)
-            Services(banco).bringOnline(banco.database);
+        if (mode != 0)
+            Services(params).bringOnline(params.database);
     } catch (const fb::Error &e) {
-        linha(QStringLiteral("O banco de dados %1 pode ter ficado desligado; \"Start\" em Ferramentas o religa. (%2)")
-                  .arg(banco.database, e.message()));
+        line(QStringLiteral("O banco de dados %1 pode ter ficado desligado; \"Start\" em Ferramentas o religa. (%2)")
+                  .arg(params.database, e.message()));
     }
 }
 
 // The database is online and still the one that was there before the restore began.
-bool intacto(const fb::ConnectionParams &banco, const QVariant &criado)
+bool intact(const fb::ConnectionParams &params, const QVariant &created)
 {
     try {
-        fb::Connection c(banco);
+        fb::Connection c(params);
         c.attach();
-        const QList<QVariant> estado =
+        const QList<QVariant> state =
             c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE, MON$CREATION_DATE FROM MON$DATABASE")).rows.value(0);
         c.detach();
-        return estado.value(0).toInt() == 0 && estado.value(1) == criado;
+        return state.value(0).toInt() == 0 && state.value(1) == created;
     } catch (const fb::Error &) {
         return false;
     }
 }
 
-void restaurarNoServidor(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)
+void restoreOnServer(const Restore &request, const LogLine &line, const std::atomic_bool *cancel)
 {
-    const fb::ConnectionParams destino = noBanco(pedido.servidor, pedido.banco);
-    const bool substituir = bool(pedido.ajustes.options & Services::RestoreOption::Replace);
+    const fb::ConnectionParams destination = onDatabase(request.server, request.database);
+    const bool replace = bool(request.settings.options & Services::RestoreOption::Replace);
     // A database that was there before is never dropped by a restore that fails on it.
-    std::optional<BancoExistente> atual;
-    bool existia = true;
+    std::optional<ExistingDatabase> current;
+    bool existed = true;
     try {
-        atual = bancoExistente(destino);
-        existia = atual.has_value();
+        current = existingDatabase(destination);
+        existed = current.has_value();
     } catch (const fb::Error &) {
-        if (substituir)
+        if (replace)
             throw;
     }
 
     // A 3.0 server cannot be stopped in the middle of a restore: a cancelled restore ends on
     // the server, and then what it wrote is dropped and nothing else is done.
-    const auto parar = [cancelar] {
-        if (cancelar && cancelar->load())
+    const auto stopIfCancelled = [cancel] {
+        if (cancel && cancel->load())
             throw Services::Cancelled();
     };
-    const Linha linhaDoServidor = [&linha](const QString &l) {
+    const LogLine serverLine = [&line](const QString &l) {
         reachStage(RestoreStage::Transfer);
-        linha(l);
+        line(l);
     };
-    Services svc(pedido.servidor);
-    if (!substituir || !atual) {
+    Services svc(request.server);
+    if (!replace || !current) {
         // Straight into the destination: what the restore wrote there is its own, and an
         // incomplete one is not left behind.
         try {
             reachStage(RestoreStage::Start);
-            restaurarEm(svc, pedido.arquivo, pedido.banco, pedido.ajustes, linhaDoServidor);
-            parar();
-            verificar(svc, destino, pedido.validar, linha);
+            restoreInto(svc, request.file, request.database, request.settings, serverLine);
+            stopIfCancelled();
+            verify(svc, destination, request.validate, line);
         } catch (...) {
-            if (!existia)
-                descartar(destino, linha, falhaDeConexao());
+            if (!existed)
+                discard(destination, line, failedOnConnection());
             throw;
         }
         return;
     }
 
     // Over an existing database: into a new file first, which must be complete and sound.
-    const fb::ConnectionParams copia = noBanco(pedido.servidor, arquivoAoLado(atual->arquivo));
-    const fb::ConnectionParams vivo = noBanco(pedido.servidor, atual->arquivo);
-    fb::Services::RestoreSettings ajustes = pedido.ajustes;
-    ajustes.options &= ~fb::Services::RestoreOptions(Services::RestoreOption::Replace);
-    linha(QStringLiteral("Restaurar em arquivo novo: ") + copia.database);
-    linha(QString());
-    bool trocando = false;
+    const fb::ConnectionParams copy = onDatabase(request.server, fileBeside(current->file));
+    const fb::ConnectionParams live = onDatabase(request.server, current->file);
+    fb::Services::RestoreSettings settings = request.settings;
+    settings.options &= ~fb::Services::RestoreOptions(Services::RestoreOption::Replace);
+    line(QStringLiteral("Restaurar em arquivo novo: ") + copy.database);
+    line(QString());
+    bool swapping = false;
     try {
         reachStage(RestoreStage::Start);
-        restaurarEm(svc, pedido.arquivo, copia.database, ajustes, linhaDoServidor);
-        parar();
-        verificar(svc, copia, pedido.validar, linha);
-        parar();
-        linha(QString());
-        linha(QStringLiteral("Cópia restaurada verificada; substituir ") + atual->arquivo);
+        restoreInto(svc, request.file, copy.database, settings, serverLine);
+        stopIfCancelled();
+        verify(svc, copy, request.validate, line);
+        stopIfCancelled();
+        line(QString());
+        line(QStringLiteral("Cópia restaurada verificada; substituir ") + current->file);
         reachStage(RestoreStage::Swap);
-        trocando = true;
-        if (trocarAqui(svc, vivo, copia.database, linha))
+        swapping = true;
+        if (swapHere(svc, live, copy.database, line))
             return;
     } catch (...) {
-        if (trocando)
-            religarSeDesligado(vivo, linha);
-        linha(QString());
-        linha(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
-        descartar(copia, linha, falhaDeConexao());
+        if (swapping)
+            bringBackOnline(live, line);
+        line(QString());
+        line(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
+        discard(copy, line, failedOnConnection());
         throw;
     }
 
     // The server's files are not reachable from here: the same backup, which has just been
     // restored and checked, replaces the database; the checked copy stays until that is done.
-    fb::Services::RestoreSettings substituicao = pedido.ajustes;
-    substituicao.options |= Services::RestoreOption::Replace;
+    fb::Services::RestoreSettings replacement = request.settings;
+    replacement.options |= Services::RestoreOption::Replace;
     try {
-        svc.restore(pedido.arquivo, atual->arquivo, substituicao, linha);
-        verificar(svc, vivo, false, linha);
+        svc.restore(request.file, current->file, replacement, line);
+        verify(svc, live, false, line);
     } catch (...) {
         // With the connection lost the server may still be at work on the database; once it
         // has let go, a database it never touched means the copy is not needed.
-        const bool conexaoCaiu = falhaDeConexao();
+        const bool connectionDropped = failedOnConnection();
         try {
-            aguardarServidorLargar(vivo, vivo.database, linha, conexaoCaiu);
+            waitUntilServerLetsGo(live, live.database, line, connectionDropped);
         } catch (const fb::Error &) {
         }
-        if (intacto(vivo, atual->criado)) {
-            linha(QString());
-            linha(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
-            descartar(copia, linha);
+        if (intact(live, current->created)) {
+            line(QString());
+            line(QStringLiteral("Restauração não concluída: o banco de dados atual não foi alterado."));
+            discard(copy, line);
         } else {
-            linha(QStringLiteral("A cópia restaurada e verificada continua em ") + copia.database);
+            line(QStringLiteral("A cópia restaurada e verificada continua em ") + copy.database);
         }
         throw;
     }
-    descartar(copia, linha);
+    discard(copy, line);
 }
 
 } // namespace
@@ -518,18 +518,18 @@ void setRestoreStageHook(std::function<void(RestoreStage)> hook)
     g_stageHook = std::move(hook);
 }
 
-void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar)
+void restore(const Restore &request, const LogLine &line, const std::atomic_bool *cancel)
 {
     try {
-        restaurarNoServidor(pedido, linha, cancelar);
+        restoreOnServer(request, line, cancel);
     } catch (const Services::Cancelled &) {
         throw;
     } catch (const fb::Error &e) {
-        if (conexaoPerdida(e))
+        if (connectionLost(e))
             throw Error(QStringLiteral("A restauração não terminou: a conexão com o servidor foi perdida.\n\n")
                         + e.message());
         throw;
     }
 }
 
-} // namespace velto::manutencao
+} // namespace velto::maintenance

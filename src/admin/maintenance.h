@@ -9,33 +9,33 @@
 #include <atomic>
 #include <functional>
 
-namespace velto::manutencao {
+namespace velto::maintenance {
 
 // The backup and the restore of the database window, run on the server through its services.
 // Both may run on a worker thread: they touch no widget and not the program's connection.
-// Every line for the log goes to `linha`; a failure is the server's status, thrown as
-// fb::Error (Services::Cancelled when `cancelar` was set).
+// Every line for the log goes to `line`; a failure is the server's status, thrown as
+// fb::Error (Services::Cancelled when `cancel` was set).
 
-using Linha = std::function<void(const QString &)>;
+using LogLine = std::function<void(const QString &)>;
 
 struct Backup
 {
-    fb::ConnectionParams servidor;   // server, user and password; the database is below
-    QString banco;                   // the database as typed
-    QString arquivo;                 // the backup file, on the server
-    fb::Services::BackupOptions opcoes;
+    fb::ConnectionParams server;   // server, user and password; the database is below
+    QString database;              // the database as typed
+    QString file;                  // the backup file, on the server
+    fb::Services::BackupOptions options;
 };
 
-struct Restauracao
+struct Restore
 {
-    fb::ConnectionParams servidor;
-    QString arquivo;                 // the backup file, on the server
-    QString banco;                   // the database to create or replace, as typed
-    fb::Services::RestoreSettings ajustes;
-    bool validar = false;            // validate the restored database before it counts as done
+    fb::ConnectionParams server;
+    QString file;                  // the backup file, on the server
+    QString database;              // the database to create or replace, as typed
+    fb::Services::RestoreSettings settings;
+    bool validate = false;         // validate the restored database before it counts as done
 };
 
-void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+void backup(const Backup &request, const LogLine &line, const std::atomic_bool *cancel = nullptr);
 
 // A restore that replaces an existing database goes to a new file beside it, is checked, and
 // only then takes the database's place: a failed or cancelled restore leaves the database as
@@ -43,7 +43,7 @@ void fazerBackup(const Backup &pedido, const Linha &linha, const std::atomic_boo
 // into the destination (the server refuses an existing one). Whatever ends a restore, what it
 // wrote and will not use is dropped once the server has let go of it; a lost connection to
 // the server is said in Portuguese.
-void restaurar(const Restauracao &pedido, const Linha &linha, const std::atomic_bool *cancelar = nullptr);
+void restore(const Restore &request, const LogLine &line, const std::atomic_bool *cancel = nullptr);
 
 // The server requests that do the work of the repair page's ticked boxes, in the order they
 // are sent. The server refuses the mend together with a validation, and a request without
@@ -58,8 +58,8 @@ QList<fb::Services::RepairOptions> repairRequests(fb::Services::RepairOptions ti
 // server's answer, not a failure of the request: it is logged and the next request runs;
 // after the last one it is thrown as an Error with a Portuguese first line. Any other
 // failure ends the repair with the server's status.
-void repair(fb::Services &svc, const QString &database, fb::Services::RepairOptions ticked, const Linha &linha,
-            const std::atomic_bool *cancelar = nullptr);
+void repair(fb::Services &svc, const QString &database, fb::Services::RepairOptions ticked, const LogLine &line,
+            const std::atomic_bool *cancel = nullptr);
 
 // Where a restore stands, for a test to act at that moment (e.g. to cut the connection to
 // the server): before the server is asked to restore, at each line the server writes while
@@ -71,6 +71,6 @@ void setRestoreStageHook(std::function<void(RestoreStage)> hook);
 // Whether the swap of the checked copy is done as a rename on this machine's file system
 // (the server runs here and its files are reachable), else by a second restore from the
 // same backup file while the copy is kept. Tests can turn the rename off.
-void setTrocaLocalPermitida(bool permitida);
+void setLocalSwapAllowed(bool allowed);
 
-} // namespace velto::manutencao
+} // namespace velto::maintenance
