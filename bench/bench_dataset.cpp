@@ -1,12 +1,16 @@
 // The dataset engine at 10,000, 100,000 and 1,000,000 rows of twenty mixed columns: load, sort
 // by two text columns, the ";" export, and (at 100,000) 10,000 edits applied. Each beside its
-// floor written against the bare Firebird client: the same rows fetched and every value read;
-// fetched, formatted and written as the export writes them; the same updates as one prepared
-// statement. Measured and floor runs alternate, so a drift of a shared machine hits both.
+// floor written against the bare Firebird client, its statement prepared once: the same rows
+// fetched in a read-only transaction and every value read and kept (and, as before, read
+// alone, for comparison); fetched, formatted and written as
+// the export writes them; the same updates in one writing transaction, each returning the
+// whole row as stored (as the apply must, to hold what the server stored) and every value of
+// it read. Measured and floor runs alternate, so a drift of a shared machine hits both.
 // CPU figures are this process's own (the server is another process); wall figures follow.
 // The floors are never inlined, so a profiler can count their instructions by name.
 //
-// Usage: bench_dataset [largest rows, default 1000000] [apply: the apply alone] [runs of the apply]
+// Usage: bench_dataset [largest rows, default 1000000] [apply: the apply alone; load: the load
+//        alone, as under a profiler] [runs of the apply]
 
 #include "bareclient.h"
 
@@ -26,6 +30,7 @@
 #include <array>
 #include <optional>
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -60,26 +65,9 @@ QString select(int rows)
                           "FROM BD WHERE ID < %1 ORDER BY ID").arg(rows);
 }
 
-struct Sample
-{
-    double cpu = 0, wall = 0, user = 0;
-};
-
-template <class F>
-Sample measure(F &&f)
-{
-    QElapsedTimer t;
-    const double c0 = bench::cpuSeconds(), u0 = bench::userSeconds();
-    t.start();
-    f();
-    return {(bench::cpuSeconds() - c0) * 1000, double(t.nsecsElapsed()) / 1e6, (bench::userSeconds() - u0) * 1000};
-}
-
-struct Series
-{
-    std::vector<double> cpu, wall, user;
-    void add(Sample s) { cpu.push_back(s.cpu); wall.push_back(s.wall); user.push_back(s.user); }
-};
+using bench::measure;
+using bench::Sample;
+using bench::Series;
 
 void print(const char *name, int rows, double value)
 {
@@ -97,29 +85,67 @@ void printPair(const char *name, int rows, const Series &a, const Series &floor)
 
 // ---- the floors ----
 
-// The load's floor: every value read out of the client's buffer (null flag, length, bytes
-// summed), nothing kept: the client loop itself.
-[[gnu::noinline]] std::size_t bareLoad(bench::BareClient &bare, const QString &sql)
+// What a load's floor keeps: every value's bytes one after another (a text by its own length,
+// after it), in blocks of a mebibyte, and a null flag a value: the rows held as compactly as
+// they come, as a load must hold them.
+class KeptRows
 {
-    std::size_t sum = 0;
-    std::optional<bench::Layout> layout;
-    bare.fetch(sql.toUtf8().constData(), [&](const unsigned char *buf, Firebird::IMessageMetadata *meta) {
-        if (!layout)
-            layout.emplace(meta, bare.status());
-        for (const auto &f : layout->fields) {
-            if (*reinterpret_cast<const short *>(buf + f.nullOffset))
+public:
+    void clear()
+    {
+        m_blocks.clear();
+        m_used = Block;
+    }
+    void keep(const unsigned char *buf, const bench::Layout &layout)
+    {
+        for (const auto &f : layout.fields) {
+            const bool null = *reinterpret_cast<const short *>(buf + f.nullOffset) != 0;
+            unsigned char *at = room(1);
+            *at = null ? 1 : 0;
+            if (null)
                 continue;
             const unsigned char *p = buf + f.offset;
             unsigned n = f.length;
-            if (f.type == SQL_VARYING) {
-                n = *reinterpret_cast<const unsigned short *>(p);
-                p += 2;
-            }
-            for (unsigned i = 0; i < n; ++i)
-                sum += p[i];
+            if (f.type == SQL_VARYING)
+                n = *reinterpret_cast<const unsigned short *>(p) + 2u;
+            std::memcpy(room(n), p, n);
         }
-    });
-    return sum;
+    }
+
+private:
+    static constexpr std::size_t Block = 1 << 20;
+    unsigned char *room(std::size_t n)
+    {
+        if (m_used + n > Block) {
+            m_blocks.push_back(std::make_unique<unsigned char[]>(Block));
+            m_used = 0;
+        }
+        unsigned char *at = m_blocks.back().get() + m_used;
+        m_used += n;
+        return at;
+    }
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::size_t m_used = Block;
+};
+
+// The load's floor: every value read out of the client's buffer and kept, in a read-only
+// transaction as the load's.
+[[gnu::noinline]] void bareLoad(bench::BareClient &bare, bench::TypedStatement &select, KeptRows &kept)
+{
+    Firebird::ITransaction *tr = bare.beginReadOnly();
+    select.each(tr, [&](const unsigned char *buf) { kept.keep(buf, select.output()); });
+    tr->commit(&bare.status());
+}
+
+// The same, every value read and nothing kept: the client loop alone (the floor the load was
+// measured against before).
+[[gnu::noinline]] std::size_t bareRead(bench::BareClient &bare, bench::TypedStatement &select)
+{
+    Firebird::ITransaction *tr = bare.beginReadOnly();
+    select.run(tr);
+    tr->commit(&bare.status());
+    return select.checksum();
 }
 
 // Writes into a line buffer, as the export lays values out.
@@ -213,15 +239,17 @@ struct Line
 
 // The export's floor: the rows fetched, every value formatted as the ";" export writes it and
 // each line written through one buffered file.
-void bareExport(bench::BareClient &bare, const QString &sql, const QString &path)
+void bareExport(bench::BareClient &bare, bench::TypedStatement &select, const QString &path)
 {
     FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
     std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
-    std::optional<bench::Layout> layout;
+    const bench::Layout *layout = nullptr;
     std::vector<int> widths;
-    bare.fetch(sql.toUtf8().constData(), [&](const unsigned char *buf, Firebird::IMessageMetadata *meta) {
+    Firebird::IMessageMetadata *meta = select.outputMetadata();
+    Firebird::ITransaction *tr = bare.beginReadOnly();
+    select.each(tr, [&](const unsigned char *buf) {
         if (!layout) {
-            layout.emplace(meta, bare.status());
+            layout = &select.output();
             Line header;
             for (unsigned i = 0; i < layout->fields.size(); ++i) {
                 const char *alias = meta->getAlias(&bare.status(), i);
@@ -285,32 +313,27 @@ void bareExport(bench::BareClient &bare, const QString &sql, const QString &path
         line.buf[line.n++] = '\n';
         std::fwrite(line.buf, 1, std::size_t(line.n), out);
     });
+    tr->commit(&bare.status());
     std::fclose(out);
 }
 
-// The apply's floor: the same updates through one prepared statement, in one transaction.
-[[gnu::noinline]] void bareUpdate(bench::BareClient &bare, const std::vector<std::array<qint64, 3>> &rows)
+// The apply's floor: the same updates through one prepared statement, each returning the row
+// as stored (every value read), in one writing transaction.
+const char *const ApplyUpdate = "UPDATE BD SET V1 = ?, Q2 = ? WHERE ID = ? RETURNING ID, Q1, Q2, Q3, Q4, Q5, V1, V2, "
+                                "V3, V4, N1, N2, N3, N4, N5, F, D1, D2, T, X";
+
+[[gnu::noinline]] void bareUpdate(bench::BareClient &bare, bench::TypedStatement &update,
+                                  const std::vector<std::array<qint64, 3>> &rows)
 {
-    auto &st = bare.status();
-    Firebird::ITransaction *tr = bare.begin();
-    Firebird::IStatement *update = bare.attachment()->prepare(&st, tr, 0, "UPDATE BD SET V1 = ?, Q2 = ? WHERE ID = ?", 3, 0);
-    Firebird::IMessageMetadata *in = update->getInputMetadata(&st);
-    const bench::Layout layout(in, st);
-    std::vector<unsigned char> buf(in->getMessageLength(&st));
+    Firebird::ITransaction *tr = bare.beginReadCommitted();
     for (const auto &r : rows) {
-        for (std::size_t i = 0; i < 3; ++i) {
-            const auto &f = layout.fields[i];
-            *reinterpret_cast<short *>(&buf[f.nullOffset]) = 0;
-            if (f.type == SQL_INT64)
-                *reinterpret_cast<qint64 *>(&buf[f.offset]) = r[i];
-            else
-                *reinterpret_cast<qint32 *>(&buf[f.offset]) = qint32(r[i]);
-        }
-        update->execute(&st, tr, in, buf.data(), nullptr, nullptr);
+        update.setScaled(0, r[0], -4);   // money in ten-thousandths
+        update.setInteger(1, r[1]);
+        update.setInteger(2, r[2]);
+        if (update.run(tr) != 1)
+            std::exit(1);
     }
-    in->release();
-    update->free(&st);
-    tr->commit(&st);
+    tr->commit(&bare.status());
 }
 
 } // namespace
@@ -323,6 +346,7 @@ int main(int argc, char **argv)
     const int largest = argc > 1 ? std::atoi(argv[1]) : Sizes[2];
     // "apply" as the second argument measures the apply alone
     const bool applyOnly = argc > 2 && std::strcmp(argv[2], "apply") == 0;
+    const bool loadOnly = argc > 2 && std::strcmp(argv[2], "load") == 0;
     // fewer runs of the apply, as under a profiler
     const int applyRuns = argc > 3 ? std::max(1, std::atoi(argv[3])) : ApplyRuns;
     test::TestDatabase db(test::TestDatabase::Schema::Empty);
@@ -341,21 +365,30 @@ int main(int argc, char **argv)
         filled = rows;
         const int runs = rows >= 1000000 ? 3 : 5;
         const QString sql = select(rows);
+        bench::TypedStatement floorSelect(bare, sql.toUtf8().constData());
 
-        Series load, loadFloor, sort, exp, expFloor, loadExp;
+        Series load, loadFloor, readFloor, sort, exp, expFloor, loadExp;
+        KeptRows kept;
+        const auto floors = [&] {
+            loadFloor.add(measure([&] { bareLoad(bare, floorSelect, kept); }));
+            kept.clear();
+            readFloor.add(measure([&] { checksum += bareRead(bare, floorSelect); }));
+        };
         std::vector<double> exportPeak;
         DataSet ds;
         for (int run = 0; run < (applyOnly ? 0 : runs); ++run) {
             const bool floorFirst = run % 2 == 1;
             if (floorFirst)
-                loadFloor.add(measure([&] { checksum += bareLoad(bare, sql); }));
+                floors();
             ds.close();
             ds.clearFields();
             Provider provider(c, sql);
             const Sample l = measure([&] { provider.open(ds); });
             load.add(l);
             if (!floorFirst)
-                loadFloor.add(measure([&] { checksum += bareLoad(bare, sql); }));
+                floors();
+            if (loadOnly)
+                continue;
 
             IndexDef index;
             index.name = QStringLiteral("NOMES");
@@ -367,17 +400,20 @@ int main(int argc, char **argv)
 
             const QString file = dir.filePath(QStringLiteral("bd.csv"));
             if (floorFirst)
-                expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
+                expFloor.add(measure([&] { bareExport(bare, floorSelect, file + QStringLiteral(".floor")); }));
             const long rss = bench::resetPeak();
             const Sample e = measure([&] { exportarCadastro(ds, file, FormatoCadastro::CadastroCsv); });
             exportPeak.push_back(bench::peakGrowthMb(rss));
             exp.add(e);
             loadExp.add({l.cpu + e.cpu, l.wall + e.wall, l.user + e.user});
             if (!floorFirst)
-                expFloor.add(measure([&] { bareExport(bare, sql, file + QStringLiteral(".floor")); }));
+                expFloor.add(measure([&] { bareExport(bare, floorSelect, file + QStringLiteral(".floor")); }));
         }
         if (!applyOnly) {
             printPair("load", rows, load, loadFloor);
+            printPair("load_to_reading_alone", rows, load, readFloor);
+        }
+        if (!applyOnly && !loadOnly) {
             print("sort_two_texts_cpu_ms", rows, bench::median(sort.cpu));
             print("sort_two_texts_wall_ms", rows, bench::median(sort.wall));
             printPair("export", rows, exp, expFloor);
@@ -386,11 +422,12 @@ int main(int argc, char **argv)
             print("dataset_storage_mb", rows, double(ds.memoryBytes()) / 1048576.0);
         }
 
-        if (rows != 100000)
+        if (rows != 100000 || loadOnly)
             continue;
         // 10,000 rows edited in two columns, then applied; the same updates bare
         Series apply, applyFloor;
         bench::Wire packets, floorPackets;   // of the last run
+        bench::TypedStatement floorUpdate(bare, ApplyUpdate);
         for (int run = 0; run < applyRuns; ++run) {
             Provider provider(c, sql);
             ds.close();
@@ -410,7 +447,7 @@ int main(int argc, char **argv)
             }
             const auto floorRun = [&] {
                 const bench::Wire before = bench::wire();
-                applyFloor.add(measure([&] { bareUpdate(bare, updates); }));
+                applyFloor.add(measure([&] { bareUpdate(bare, floorUpdate, updates); }));
                 const bench::Wire after = bench::wire();
                 floorPackets = {after.out - before.out, after.in - before.in};
             };

@@ -147,8 +147,8 @@ int main(int argc, char **argv)
         const auto filter = [&](const char *from, const char *to, const std::function<std::pair<int, int>()> &range) {
             return [&w, from, to, range] {
                 const auto [a, b] = range();
-                w.rbTodos->setChecked(true);   // switching modes empties every filter
-                w.rbFiltro->setChecked(true);
+                w.rbTodos->click();   // a click that switches modes empties every filter
+                w.rbFiltro->click();
                 w.control<QLineEdit>(QLatin1String(from))->setText(QString::number(a));
                 w.control<QLineEdit>(QLatin1String(to))->setText(QString::number(b));
             };

@@ -1,8 +1,12 @@
 // The movement register's search over 2,000,000 movements: one customer's code range with a
 // month and with a year of dates, one product's with a month, one edition's with no dates, as
 // the window's Filtro builds and opens it, and the count of
-// all movements, which the server answers without sending rows. Prints the median and the
-// floor (slowest run) of several runs and the median against the 100 ms target.
+// all movements, which the server answers without sending rows. Each search runs beside its
+// floors (bench::compareWithFloors): the window's statement through the bare client, prepared
+// once, its values bound in their types, in a read-only transaction, every value of its rows
+// read, for another code than the window's, so it finds no page the window read; and the same
+// with the values written in and prepared at every run. Prints the medians, the slowest run,
+// the median against the 100 ms target and the ratios to the floors.
 //
 // The movements are made on the server by one PSQL block, with the balance trigger and the
 // two search indexes off while they go in (the indexes are then built in one pass; the search
@@ -15,7 +19,7 @@
 #include "data/tdma/tdma.h"
 #include "framework/fields/datepicker.h"
 #include "sales/tfmovimento.h"
-#include "spread.h"
+#include "searchfloor.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -107,25 +111,14 @@ void fillMovements(const TestDatabase &db, int count)
     c.execute(QStringLiteral("ALTER SEQUENCE SEQ_MOVIMENTO RESTART WITH %1").arg(count));
 }
 
-struct Figures
+// The floor's values: every code of the window's moved to another one below `codes`.
+QVariantMap otherCodes(const QVariantMap &window, int codes)
 {
-    bench::Spread ms;
-    int rows = 0;
-};
-
-Figures measure(const std::function<int()> &run)
-{
-    std::vector<double> ms;
-    int rows = 0;
-    for (int i = 0; i < Runs; ++i)
-        ms.push_back(bench::elapsedMs([&] { rows = run(); }));
-    return {bench::spread(ms), rows};
-}
-
-void print(const char *name, const Figures &f)
-{
-    std::printf("%s_ms: median %.1f floor %.1f rows %d ratio_to_target %.2f\n", name, f.ms.median, f.ms.highest,
-                f.rows, f.ms.median / TargetMs);
+    QVariantMap out = window;
+    for (QVariant &v : out)
+        if (v.typeId() != QMetaType::QDate)
+            v = (v.toInt() + codes / 2) % codes + 1;
+    return out;
 }
 
 } // namespace
@@ -151,10 +144,11 @@ int main(int argc, char **argv)
         TfMovimento w;
         DataSet &cds = dm.cdsMovimento;
 
-        // codes and, when given, two dates, as typed in the search page and opened by the search
-        const auto searchBy = [&](const QList<QPair<const char *, int>> &codes, const QDate &from, const QDate &to) {
-            w.rbTodos->setChecked(true);   // switching modes empties every filter
-            w.rbFiltro->setChecked(true);
+        bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
+        // codes and, when given, two dates, as typed in the search page (not timed)
+        const auto typeIn = [&](const QList<QPair<const char *, int>> &codes, const QDate &from, const QDate &to) {
+            w.rbTodos->click();   // a click that switches modes empties every filter
+            w.rbFiltro->click();
             for (const auto &[name, code] : codes)
                 w.control<QLineEdit>(QLatin1String(name))->setText(QString::number(code));
             if (from.isValid())
@@ -163,6 +157,9 @@ int main(int argc, char **argv)
                     d->setDate(date);
                     d->setChecked(true);
                 }
+        };
+        // the search as the window's Filtro builds and opens it
+        const auto search = [&] {
             QVariantMap parameters;
             const QString sql = w.filterCommand(parameters);
             cds.close();
@@ -174,31 +171,37 @@ int main(int argc, char **argv)
             dm.Abrir(cds, fb::Transaction::Access::ReadOnly);
             return cds.rowCount();
         };
+        const auto show = [] { QCoreApplication::processEvents(); };
+        const auto measure = [&](const char *name, const std::function<void()> &prepare, int codes) {
+            bench::compareWithFloors(bare, name, Runs, TargetMs, {prepare, search, show}, [&] {
+                const Provider &dsp = dm.provedor(cds);
+                return bench::FloorSearch{dsp.sql(), otherCodes(dsp.params(), codes)};
+            });
+        };
         // a different code each run, so no run finds its pages cached by the one before
         int customer = 101;
         const auto perRun = [&](const QDate &from, const QDate &to) {
             return [&, from, to] {
                 customer += 37;
-                return searchBy({{"eClienteDe", customer}, {"eClienteAte", customer}}, from, to);
+                typeIn({{"eClienteDe", customer}, {"eClienteAte", customer}}, from, to);
             };
         };
-        print("customer_month", measure(perRun(QDate(2026, 3, 1), QDate(2026, 3, 31))));
-        print("customer_year", measure(perRun(QDate(2025, 1, 1), QDate(2025, 12, 31))));
+        measure("customer_month", perRun(QDate(2026, 3, 1), QDate(2026, 3, 31)), 2000);
+        measure("customer_year", perRun(QDate(2025, 1, 1), QDate(2025, 12, 31)), 2000);
         int product = 0;
-        print("product_month", measure([&] {
-                  product = product % 200 + 7;
-                  return searchBy({{"eProdutoCodigoDe", product}, {"eProdutoCodigoAte", product}},
-                                  QDate(2026, 3, 1), QDate(2026, 3, 31));
-              }));
+        measure("product_month", [&] {
+            product = product % 200 + 7;
+            typeIn({{"eProdutoCodigoDe", product}, {"eProdutoCodigoAte", product}}, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        }, 200);
         int edition = 0;
-        print("edition_every_date", measure([&] {
-                  edition = (edition + 211) % 2000 + 1;
-                  return searchBy({{"eEdicaoCodigoDe", edition}, {"eEdicaoCodigoAte", edition}}, {}, {});
-              }));
-        print("count_all", measure([&] {
-                  const auto r = dm.Pesquisar(QStringLiteral("SELECT COUNT(ID) FROM MOVIMENTO"));
-                  return int(r->field(0).asInteger());
-              }));
+        measure("edition_every_date", [&] {
+            edition = (edition + 211) % 2000 + 1;
+            typeIn({{"eEdicaoCodigoDe", edition}, {"eEdicaoCodigoAte", edition}}, {}, {});
+        }, 2000);
+        const QString countAll = QStringLiteral("SELECT COUNT(ID) FROM MOVIMENTO");
+        bench::compareWithFloors(bare, "count_all", Runs, TargetMs,
+                                 {nullptr, [&] { return int(dm.Pesquisar(countAll)->field(0).asInteger()); }, show},
+                                 [&] { return bench::FloorSearch{countAll, {}}; });
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

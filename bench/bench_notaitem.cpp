@@ -143,8 +143,8 @@ int main(int argc, char **argv)
         // one code in a range's two edits (typed, not timed), then the search as the window's
         // search button runs it, and the list painted
         const auto fill = [&](const char *range, int code) {
-            w.rbTodos->setChecked(true);
-            w.rbFiltro->setChecked(true);   // the other filters emptied
+            w.rbTodos->click();
+            w.rbFiltro->click();   // a click that switches modes empties the other filters
             for (const char *end : {"De", "Ate"})
                 w.control<QLineEdit>(QStringLiteral("e%1%2").arg(QLatin1String(range), QLatin1String(end)))
                     ->setText(QString::number(code));

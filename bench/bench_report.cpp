@@ -1,9 +1,14 @@
 // A 1,000-page report of tabular text through the report engine to PDF and to CSV, against
-// the same texts drawn straight onto a QPdfWriter (the floor). Prints times, ratios and
-// memory as "name: value" lines.
+// the same texts drawn straight onto a QPdfWriter (the floor). The engine's runs and the
+// floor's alternate, the first of each pair in turn, so a drift of a shared machine falls on
+// both alike. Prints the medians of wall time and of this process's user CPU, their ratios,
+// and memory as "name: value" lines.
+//
+// Usage: bench_report [runs, default 5]
 #include "reporting/reportfonts.h"
 #include "reporting/reportrenderers.h"
 #include "reporting/reportsystem.h"
+#include "spread.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +20,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <vector>
 
 using namespace velto;
 
@@ -66,11 +72,19 @@ void print(const char *name, double value, const char *unit = "")
     std::printf("%s: %.3f%s\n", name, value, unit);
 }
 
-// The floor: each page's texts measured and drawn directly, no recording.
-double floorPdf(const QString &fileName)
+using bench::measure;
+using bench::Sample;
+using bench::Series;
+
+// Seconds from the milliseconds of the medians.
+double seconds(const std::vector<double> &ms)
 {
-    QElapsedTimer clock;
-    clock.start();
+    return bench::median(ms) / 1000;
+}
+
+// The floor: each page's texts measured and drawn directly, no recording.
+void floorPdf(const QString &fileName)
+{
     QPdfWriter writer(fileName);
     writer.setResolution(1200);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -93,7 +107,6 @@ double floorPdf(const QString &fileName)
             }
     }
     painter.end();
-    return clock.nsecsElapsed() / 1e9;
 }
 
 long g_rssAt100 = 0;
@@ -110,7 +123,7 @@ std::shared_ptr<ReportDocument> generate()
         for (int p = 0; p < kPages; ++p) {
             if (p > 0)
                 c.newPage();
-            if (p == 100)
+            if (p == 100 && g_rssAt100 == 0)
                 g_rssAt100 = memoryKb("VmRSS");
             for (int r = 0; r < kRowsPerPage; ++r, ++n) {
                 for (const Cell &cell : row(n)) {
@@ -122,7 +135,8 @@ std::shared_ptr<ReportDocument> generate()
                 c.newLine();
             }
         }
-        g_rssAtEnd = memoryKb("VmRSS");
+        if (g_rssAtEnd == 0)
+            g_rssAtEnd = memoryKb("VmRSS");
     };
     return run.generate();
 }
@@ -136,31 +150,41 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
 
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
     floorPdf(dir.filePath(QStringLiteral("warm.pdf")));   // fonts and caches warm
-    const double floor = floorPdf(dir.filePath(QStringLiteral("floor.pdf")));
+    Series floor, record, pdf, csv, enginePdf, engineCsv;
+    for (int run = 0; run < runs; ++run) {
+        const auto floorRun = [&] { floor.add(measure([&] { floorPdf(dir.filePath(QStringLiteral("floor.pdf"))); })); };
+        if (run % 2 == 1)
+            floorRun();
+        std::shared_ptr<ReportDocument> document;
+        const Sample r = measure([&] { document = generate(); });
+        const Sample p = measure([&] { renderToFile(*document, ReportFormat::Pdf, dir.filePath(QStringLiteral("engine.pdf"))); });
+        const Sample c = measure([&] { renderToFile(*document, ReportFormat::Csv, dir.filePath(QStringLiteral("engine.csv"))); });
+        record.add(r);
+        pdf.add(p);
+        csv.add(c);
+        enginePdf.add({r.cpu + p.cpu, r.wall + p.wall, r.user + p.user});
+        engineCsv.add({r.cpu + c.cpu, r.wall + c.wall, r.user + c.user});
+        if (run % 2 == 0)
+            floorRun();
+    }
 
-    QElapsedTimer clock;
-    clock.start();
-    const auto document = generate();
-    const double record = clock.nsecsElapsed() / 1e9;
-
-    clock.restart();
-    renderToFile(*document, ReportFormat::Pdf, dir.filePath(QStringLiteral("engine.pdf")));
-    const double pdf = clock.nsecsElapsed() / 1e9;
-
-    clock.restart();
-    renderToFile(*document, ReportFormat::Csv, dir.filePath(QStringLiteral("engine.csv")));
-    const double csv = clock.nsecsElapsed() / 1e9;
-
-    std::printf("pages: %d\ntexts: %d\n", kPages, kPages * kRowsPerPage * int(row(0).size()));
-    print("floor_pdf_seconds", floor);
-    print("record_seconds", record);
-    print("render_pdf_seconds", pdf);
-    print("render_csv_seconds", csv);
-    print("engine_pdf_seconds", record + pdf);
-    print("engine_csv_seconds", record + csv);
-    print("ratio_pdf_to_floor", (record + pdf) / floor);
-    print("ratio_csv_to_floor", (record + csv) / floor);
+    std::printf("pages: %d\ntexts: %d\nruns: %d (medians)\n", kPages, kPages * kRowsPerPage * int(row(0).size()), runs);
+    print("floor_pdf_seconds", seconds(floor.wall));
+    print("record_seconds", seconds(record.wall));
+    print("render_pdf_seconds", seconds(pdf.wall));
+    print("render_csv_seconds", seconds(csv.wall));
+    print("engine_pdf_seconds", seconds(enginePdf.wall));
+    print("engine_csv_seconds", seconds(engineCsv.wall));
+    print("ratio_pdf_to_floor", seconds(enginePdf.wall) / seconds(floor.wall));
+    print("ratio_csv_to_floor", seconds(engineCsv.wall) / seconds(floor.wall));
+    print("floor_pdf_user_cpu_seconds", seconds(floor.user));
+    print("engine_pdf_user_cpu_seconds", seconds(enginePdf.user));
+    print("engine_csv_user_cpu_seconds", seconds(engineCsv.user));
+    print("user_cpu_ratio_pdf_to_floor", seconds(enginePdf.user) / seconds(floor.user));
+    print("user_cpu_ratio_csv_to_floor", seconds(engineCsv.user) / seconds(floor.user));
     std::printf("rss_kb_at_page_100: %ld\n", g_rssAt100);
     std::printf("rss_kb_at_page_1000: %ld\n", g_rssAtEnd);
     std::printf("peak_rss_kb: %ld\n", memoryKb("VmHWM"));

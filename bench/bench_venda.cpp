@@ -3,12 +3,13 @@
 // 20-line sale posted in one transaction, by SYSDBA and by an ordinary seller holding only
 // the rights a till needs. Prints the median, the 99th percentile and the slowest of each,
 // against the targets of 20 ms a scan and 100 ms a sale. Beside each scan runs its floor, the
-// same barcode lookup prepared once through the bare client in a transaction of its own, and
-// the packets each sends the server.
+// window's barcode lookup through the bare client: prepared once, its value bound in the
+// declared type, in a read-only transaction of its own, every value of the row read; then the
+// window's lookup alone. Prints the packets each sends the server and the client's CPU.
 //
 // Usage: bench_venda [editions, default 500000] [scans, default 2000] [sales, default 60]
 #include "benchapplication.h"
-#include "bareclient.h"
+#include "searchfloor.h"
 #include "data/tdma/tdma.h"
 #include "sales/editionlookup.h"
 #include "isqlclient.h"
@@ -133,11 +134,10 @@ int main(int argc, char **argv)
         TdmA dm;
         std::vector<double> scanMs, lookupMs, bareMs, adminPostMs, adminDirectMs, sellerPostMs, directPostMs;
         bench::BareClient bare(db.connectionString(), db.login().user, db.login().password);
-        bench::BareStatement bareLookup(
-            bare, sales::editionLookupSql(sales::LookupColumn::Barcode, true).replace(QStringLiteral(":CODIGO_BARRAS"), QStringLiteral("?")).toUtf8().constData());
+        bench::CachedSearch bareLookup(bare, sales::editionLookupSql(sales::LookupColumn::Barcode, true));
         long scanPackets = 0, barePackets = 0;
         double scanCpu = 0, bareCpu = 0;   // seconds of this process: the client's own work
-        double scanUser = 0, bareUser = 0;   // its user part, without the kernel's
+        double scanUser = 0, bareUser = 0, lookupUser = 0;   // its user part, without the kernel's
         {
             dm.sqlcPrincipal.setParams(db.params());
             dm.sqlcPrincipal.attach();
@@ -163,24 +163,37 @@ int main(int argc, char **argv)
                 scanUser += bench::userSeconds() - user;
                 if (w.cdsVenda.recordCount() != lines + 1)
                     throw std::runtime_error("a scan rang up no line");
-                const bench::Wire between = bench::wire();
-                scanPackets += between.out - before.out;
-                // the floor, for another edition
-                const QByteArray code = barcodeOf(1 + QRandomGenerator::global()->bounded(editions)).toUtf8();
-                cpu = bench::cpuSeconds();
-                user = bench::userSeconds();
-                t.restart();
-                if (bareLookup.run({code}) != 1)
-                    throw std::runtime_error("the bare lookup found nothing");
-                bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
-                bareCpu += bench::cpuSeconds() - cpu;
-                bareUser += bench::userSeconds() - user;
-                barePackets += bench::wire().out - between.out;
-                // the lookup alone, for another edition
-                t.restart();
-                sales::findEdition(dm, sales::LookupColumn::Barcode,
-                                   barcodeOf(1 + QRandomGenerator::global()->bounded(editions)), true);
-                lookupMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                scanPackets += bench::wire().out - before.out;
+                // the floor and the lookup alone, each for another edition, the first of the two
+                // in turn: neither always runs right after the scan
+                const auto floorRun = [&] {
+                    const QVariantMap code{{QStringLiteral("CODIGO_BARRAS"),
+                                            barcodeOf(1 + QRandomGenerator::global()->bounded(editions))}};
+                    const bench::Wire start = bench::wire();
+                    const double c0 = bench::cpuSeconds(), u0 = bench::userSeconds();
+                    t.restart();
+                    if (bareLookup.run(code) != 1)
+                        throw std::runtime_error("the bare lookup found nothing");
+                    bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                    bareCpu += bench::cpuSeconds() - c0;
+                    bareUser += bench::userSeconds() - u0;
+                    barePackets += bench::wire().out - start.out;
+                };
+                const auto lookupRun = [&] {
+                    const QString other = barcodeOf(1 + QRandomGenerator::global()->bounded(editions));
+                    const double u0 = bench::userSeconds();
+                    t.restart();
+                    sales::findEdition(dm, sales::LookupColumn::Barcode, other, true);
+                    lookupMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                    lookupUser += bench::userSeconds() - u0;
+                };
+                if (i % 2 == 0) {
+                    floorRun();
+                    lookupRun();
+                } else {
+                    lookupRun();
+                    floorRun();
+                }
                 if (w.cdsVenda.recordCount() == 20)   // a sale is 20 lines long, then cleared
                     dropSale(w, boxes);
             }
@@ -223,14 +236,16 @@ int main(int argc, char **argv)
         std::printf("barcode_lookup_alone_ms: median %.2f p99 %.2f slowest %.2f\n", lookup.median, lookup.p99,
                     lookup.highest);
         const bench::Spread floor = bench::spread(bareMs);
-        std::printf("floor_bare_prepared_lookup_ms: median %.2f p99 %.2f slowest %.2f\n", floor.median, floor.p99,
+        std::printf("floor_read_only_typed_lookup_ms: median %.2f p99 %.2f slowest %.2f\n", floor.median, floor.p99,
                     floor.highest);
         std::printf("scan_to_floor: median %.2f p99 %.2f (target median <= 2)\n", scan.median / floor.median,
                     scan.p99 / floor.p99);
         std::printf("lookup_to_floor: median %.2f\n", lookup.median / floor.median);
         std::printf("packets_sent_per_scan: %.2f floor %.2f\n", double(scanPackets) / scans, double(barePackets) / scans);
         std::printf("client_cpu_per_scan_ms: %.3f floor %.3f\n", scanCpu * 1000 / scans, bareCpu * 1000 / scans);
-        std::printf("client_user_cpu_per_scan_ms: %.3f floor %.3f\n", scanUser * 1000 / scans, bareUser * 1000 / scans);
+        std::printf("client_user_cpu_per_scan_ms: %.3f floor %.3f lookup_alone %.3f\n", scanUser * 1000 / scans,
+                    bareUser * 1000 / scans, lookupUser * 1000 / scans);
+        std::printf("user_cpu_to_floor: scan %.2f lookup %.2f\n", scanUser / bareUser, lookupUser / bareUser);
         std::printf("scan_p99_to_target_20ms: %.2f\n", scan.p99 / 20);
         std::printf("post_20_lines_sysdba_ms: median %.2f p99 %.2f slowest %.2f (%d sales)\n", admin.median, admin.p99,
                     admin.highest, int(adminPostMs.size()));

@@ -53,27 +53,6 @@ inline QString withLiterals(const QString &sql, const QVariantMap &params)
     return out + sql.mid(at);
 }
 
-// Every value of a fetched row touched, texts by their own length: what reading it costs.
-inline std::size_t touchRow(const unsigned char *buf, const Layout &layout)
-{
-    std::size_t sum = 0;
-    for (const auto &f : layout.fields) {
-        if (*reinterpret_cast<const short *>(buf + f.nullOffset))
-            continue;
-        const unsigned char *at = buf + f.offset;
-        unsigned length = f.length;
-        if (f.type == SQL_VARYING) {
-            unsigned short used = 0;
-            std::memcpy(&used, at, sizeof used);
-            at += sizeof used;
-            length = used;
-        }
-        for (unsigned i = 0; i < length; ++i)
-            sum += at[i];
-    }
-    return sum;
-}
-
 // Rows of `sql`, prepared for this one run, every value's bytes read out of the client's buffer.
 inline int bareRows(BareClient &bare, const QString &sql)
 {
@@ -94,53 +73,26 @@ inline int bareRows(BareClient &bare, const QString &sql)
 class CachedSearch
 {
 public:
-    CachedSearch(BareClient &client, const QString &sql) : m_client(client)
+    CachedSearch(BareClient &client, const QString &sql)
+        : m_client(client), m_statement(client, positional(sql, m_names).toUtf8().constData())
     {
-        BareClient::Status &st = client.status();
-        const QByteArray text = positional(sql).toUtf8();
-        Firebird::ITransaction *tr = client.beginReadOnly();
-        m_statement = client.attachment()->prepare(&st, tr, 0, text.constData(), 3,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        tr->commit(&st);
-        m_in = m_statement->getInputMetadata(&st);
-        m_inBuffer.resize(m_in->getMessageLength(&st));
-        m_out = m_statement->getOutputMetadata(&st);
-        m_outBuffer.resize(m_out->getMessageLength(&st));
-        m_layout.emplace(m_out, st);
     }
-    ~CachedSearch()
-    {
-        BareClient::Status &st = m_client.status();
-        m_in->release();
-        m_out->release();
-        m_statement->free(&st);
-    }
-    CachedSearch(const CachedSearch &) = delete;
-    CachedSearch &operator=(const CachedSearch &) = delete;
 
     // Runs with `values` by name, in `tr` or in a read-only transaction of its own; the rows read.
     int run(const QVariantMap &values, Firebird::ITransaction *tr = nullptr)
     {
-        BareClient::Status &st = m_client.status();
         for (unsigned i = 0; i < unsigned(m_names.size()); ++i)
             bind(i, values.value(m_names[i]));
         Firebird::ITransaction *own = tr ? nullptr : m_client.beginReadOnly();
-        Firebird::IResultSet *rs = m_statement->openCursor(&st, tr ? tr : own, m_in, m_inBuffer.data(), m_out, 0);
-        int rows = 0;
-        std::size_t sum = 0;
-        while (rs->fetchNext(&st, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK) {
-            ++rows;
-            sum += touchRow(m_outBuffer.data(), *m_layout);
-        }
-        rs->close(&st);
+        const int rows = m_statement.run(tr ? tr : own);
         if (own)
-            own->commit(&st);
-        return sum == std::size_t(-1) ? -1 : rows;
+            own->commit(&m_client.status());
+        return m_statement.checksum() == std::size_t(-1) ? -1 : rows;
     }
 
 private:
     // ":NAME" outside quotes becomes "?", its name remembered for the value.
-    QString positional(const QString &sql)
+    static QString positional(const QString &sql, QStringList &names)
     {
         QString out;
         for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -156,7 +108,7 @@ private:
                 qsizetype j = i + 1;
                 while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
                     ++j;
-                m_names << sql.mid(i + 1, j - i - 1);
+                names << sql.mid(i + 1, j - i - 1);
                 out += u'?';
                 i = j - 1;
                 continue;
@@ -168,49 +120,25 @@ private:
 
     void bind(unsigned i, const QVariant &v)
     {
-        BareClient::Status &st = m_client.status();
-        unsigned char *at = m_inBuffer.data() + m_in->getOffset(&st, i);
-        const short null = v.isNull() ? -1 : 0;
-        std::memcpy(m_inBuffer.data() + m_in->getNullOffset(&st, i), &null, sizeof null);
-        if (null)
+        if (v.isNull()) {
+            m_statement.setNull(i);
             return;
-        const unsigned length = m_in->getLength(&st, i);
-        switch (m_in->getType(&st, i) & ~1u) {
-        case SQL_SHORT: {
-            const auto n = static_cast<short>(v.toInt());
-            std::memcpy(at, &n, sizeof n);
-            break;
         }
-        case SQL_LONG: {
-            const auto n = static_cast<int>(v.toLongLong());
-            std::memcpy(at, &n, sizeof n);
+        switch (m_statement.type(i)) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            m_statement.setInteger(i, v.toLongLong());
             break;
-        }
-        case SQL_INT64: {
-            qint64 n = v.toLongLong();
-            for (int s = m_in->getScale(&st, i); s < 0; ++s)
-                n *= 10;
-            std::memcpy(at, &n, sizeof n);
-            break;
-        }
         case SQL_TYPE_DATE: {
             const QDate d = v.toDate();
-            const ISC_DATE encoded = m_client.master()->getUtilInterface()->encodeDate(
-                unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
-            std::memcpy(at, &encoded, sizeof encoded);
+            m_statement.setDate(i, unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
             break;
         }
-        case SQL_VARYING: {
-            const QByteArray text = v.toString().toUtf8().left(length);
-            const auto used = static_cast<unsigned short>(text.size());
-            std::memcpy(at, &used, sizeof used);
-            std::memcpy(at + sizeof used, text.constData(), used);
-            break;
-        }
+        case SQL_VARYING:
         case SQL_TEXT: {
-            const QByteArray text = v.toString().toUtf8().left(length);
-            std::memset(at, ' ', length);
-            std::memcpy(at, text.constData(), std::size_t(text.size()));
+            const QByteArray text = v.toString().toUtf8();
+            m_statement.setText(i, text.constData(), std::size_t(text.size()));
             break;
         }
         default:
@@ -220,10 +148,7 @@ private:
 
     BareClient &m_client;
     QStringList m_names;   // by "?", in order
-    Firebird::IStatement *m_statement = nullptr;
-    Firebird::IMessageMetadata *m_in = nullptr, *m_out = nullptr;
-    std::vector<unsigned char> m_inBuffer, m_outBuffer;
-    std::optional<Layout> m_layout;
+    TypedStatement m_statement;
 };
 
 // Under callgrind started with --instr-atstart=no, the instructions of one side alone:
