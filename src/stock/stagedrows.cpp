@@ -3,7 +3,6 @@
 #include "common/cp1252.h"
 #include "data/dataset/dataset.h"
 
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -30,17 +29,26 @@ FieldType fieldType(distributor::FieldType tipo)
 const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CAPA", "TIPO_RECOLHIMENTO",
                                        "CODIGO_BARRAS", "CAPA"};
 
+// The rows go in as read, in one go: the staging set has no rules, and the reader gave every
+// row its layout's sizes and required fields already (a longer text is cut here all the same).
 template<typename Row>
 void appendRows(DataSet &importar, const QList<Row> &rows)
 {
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
-    for (const Row &row : rows) {
-        const QVariantList valores = distributor::stagingValues(row);
-        importar.append();
-        for (int i = 0; i < valores.size(); ++i)
-            importar.field(i).setValue(valores.at(i));
-        importar.post();
+    importar.checkBrowseMode();
+    {
+        DataSet::Appender appender(importar);
+        for (const Row &row : rows) {
+            const QVariantList valores = distributor::stagingValues(row);
+            appender.beginRow();
+            for (int i = 0; i < valores.size(); ++i) {
+                const Field &f = importar.field(i);
+                const QVariant &v = valores.at(i);
+                if (f.size() > 0 && v.typeId() == QMetaType::QString && v.toString().size() > f.size())
+                    appender.setValue(i, v.toString().left(f.size()));
+                else
+                    appender.setValue(i, v);
+            }
+        }
     }
     importar.first();
 }
