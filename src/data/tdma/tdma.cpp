@@ -296,8 +296,11 @@ void TdmA::ValidarCampos(DataSet &DataSet)
         Field &f = DataSet.field(i);
         if (!f.isRequired() || f.isCalculated())
             continue;
-        const QVariant v = f.value();
-        if (v.isNull() || (isTextType(f.type()) && v.toString().isEmpty())) {
+        // read in place: a post checks every required field of every row
+        const bool missing = DataSet.withFieldValue(i, [&f](const QVariant &v) {
+            return v.isNull() || (isTextType(f.type()) && v.toString().isEmpty());
+        });
+        if (missing) {
             f.focusControl();
             throw DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel()));
         }
