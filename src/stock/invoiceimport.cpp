@@ -6,6 +6,7 @@
 #include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/invoiceitemrows.h"
 #include "data/tdma/knowninvoiceitems.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
@@ -188,73 +189,65 @@ private:
 
 struct KeyAndCode
 {
-    QVariant id, codigo;
+    QVariant id, code;
 };
 
-// The rows of one write, as items of cdsNotaItem.
+// The rows of one write, as items of cdsNotaItem filled by its rules.
 class ItemAppender
 {
 public:
     ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today);
 
     // The registered products among the rows, read a hundred at a time, and the lookups of
-    // their codes remembered for the posts.
-    void findProducts(const QList<StagedRow> &linhas);
-    void append(const StagedRow &l, int restantes);
-    // the cdsNotaItem ITEM of each posted row, by the staged ITEM it came from
+    // their codes remembered for the rows.
+    void findProducts(const QList<StagedRow> &rows);
+    void append(const StagedRow &l, int remaining);
+    // Once every row is filled: the lookups' read ends, the rows go into cdsNotaItem, and the
+    // write's hook is told what this import knows of each of them.
+    void addRows(KnownInvoiceItems &known);
+    // the cdsNotaItem ITEM of each row, by the staged ITEM it came from
     QHash<qint32, qint32> stagedItemOf;
-    // Once every row is posted: the lookups' read ends, and the write's hook is told what this
-    // import knows of each posted row.
-    void endLookups() { m_lookups.reset(); }
-    void tellKnownItems(KnownInvoiceItems &known) const;
 
 private:
-    KeyAndCode header(qint32 n);
-    // The item's register `reg` (m_registerCodes' order) looked up by `code`, unless this import
-    // looked it up by the same code for the row before, whose registers the new row came with.
-    void lookUp(std::size_t reg, const QString &code);
+    KeyAndCode header(qint32 number);
 
     TdmA &m_dm;
-    DataSet &cds() { return m_dm.cdsNotaItem; }
-    const InvoiceItemFields m_item{m_dm.cdsNotaItem};
+    InvoiceItemRows m_rows{m_dm};
+    const InvoiceItemFields &m_item = m_rows.fields();
     const StagingFields m_staged;
     // the staged columns a new item takes as they stand, each into its field of the same name
     std::vector<std::pair<Field *, const Field *>> m_copiedColumns;
-    QDate m_hoje;
-    fb::Transaction m_leitura{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
-    fb::Statement m_notaDoDia{m_dm.sqlcPrincipal, kNotaDoDia};
-    KeyBlock m_chaveItem{m_dm, "SEQ_NOTA_ITEM"}, m_chaveNota{m_dm, "SEQ_NOTA"}, m_chaveProduto{m_dm, "SEQ_PRODUTO"},
-        m_chaveEdicao{m_dm, "SEQ_EDICAO"};
-    NextCodes m_codigoNota{m_dm, "NOTA"}, m_codigoProduto{m_dm, "PRODUTO"}, m_codigoEdicao{m_dm, "EDICAO"};
-    // The register and product lookups of the posts, each code read once, while the posts last.
+    QDate m_today;
+    fb::Transaction m_reading{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
+    fb::Statement m_headerOfTheDay{m_dm.sqlcPrincipal, kNotaDoDia};
+    KeyBlock m_itemKeys{m_dm, "SEQ_NOTA_ITEM"}, m_invoiceKeys{m_dm, "SEQ_NOTA"}, m_productKeys{m_dm, "SEQ_PRODUTO"},
+        m_editionKeys{m_dm, "SEQ_EDICAO"};
+    NextCodes m_invoiceCodes{m_dm, "NOTA"}, m_productCodes{m_dm, "PRODUTO"}, m_editionCodes{m_dm, "EDICAO"};
+    // The register and product lookups of the rows, each code read once, while the rows are filled.
     std::optional<RememberedLookups> m_lookups{std::in_place, m_dm.sqlcPrincipal};
-    QHash<qint32, KeyAndCode> m_notas;
+    QHash<qint32, KeyAndCode> m_headers;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
-    QHash<QPair<qint32, qint32>, KeyAndCode> m_produtosNovos;
+    QHash<QPair<qint32, qint32>, KeyAndCode> m_newProducts;
     // registered products by supplier and product number: the codes of their registers and their own
-    QHash<QPair<qint32, qint32>, QVariantList> m_registrados;
+    QHash<QPair<qint32, qint32>, QVariantList> m_registered;
     // registered products by key: their columns as stored, as the write would set them
-    QHash<qint64, QVariantList> m_guardados;
-    // keys the import reserved, and each posted row's invoice and product
-    QSet<qint64> m_notasNovas, m_produtosReservados;
-    struct Posted
+    QHash<qint64, QVariantList> m_stored;
+    // keys the import reserved, and each row's invoice and product
+    QSet<qint64> m_newHeaders, m_reservedProducts;
+    struct Filled
     {
-        RowId row;
-        qint64 nota, produto;
+        qint64 header, product;
     };
-    QList<Posted> m_postados;
-    bool m_todosConhecidos = true;
-    // The registers an item takes, by their codes, and the codes of the row this import posted
-    // last, as posted.
+    QList<Filled> m_filled;
+    // The registers an item takes, by their codes, in lookup order.
     static constexpr std::size_t kRegisters = 5;
     Field *const m_registerCodes[kRegisters]{&m_item.FORNECEDOR_CODIGO, &m_item.EDITORA_CODIGO, &m_item.AUTOR_CODIGO,
-                                         &m_item.GRUPO_CODIGO, &m_item.ASSUNTO_CODIGO};
-    std::optional<QString> m_previousCodes[kRegisters];
+                                             &m_item.GRUPO_CODIGO, &m_item.ASSUNTO_CODIGO};
 };
 
 ItemAppender::ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today)
-    : m_dm(dm), m_staged(staging), m_hoje(today)
+    : m_dm(dm), m_staged(staging), m_today(today)
 {
     for (Field *f : {&m_item.PRODUTO_CODIGOF, &m_item.PRODUTO_NOME, &m_item.EDICAO_CODIGOF, &m_item.EDICAO_CAPA,
                      &m_item.TITULO_CAPA, &m_item.REMESSA, &m_item.LANCAMENTO, &m_item.RECOLHIMENTO,
@@ -262,146 +255,132 @@ ItemAppender::ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today)
         m_copiedColumns.emplace_back(f, &staging.fieldByName(f->name()));
 }
 
-void ItemAppender::findProducts(const QList<StagedRow> &linhas)
+void ItemAppender::findProducts(const QList<StagedRow> &rows)
 {
-    QHash<qint32, QList<qint32>> porFornecedor;
-    QSet<QPair<qint32, qint32>> vistos;
-    for (const StagedRow &l : linhas) {
+    QHash<qint32, QList<qint32>> bySupplier;
+    QSet<QPair<qint32, qint32>> seen;
+    for (const StagedRow &l : rows) {
         if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
             continue;
-        const QPair<qint32, qint32> chave{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
-        if (!vistos.contains(chave)) {
-            vistos.insert(chave);
-            porFornecedor[chave.first] << chave.second;
+        const QPair<qint32, qint32> key{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            bySupplier[key.first] << key.second;
         }
     }
-    QHash<qint64, QVariantMap> porCodigo;
-    for (auto it = porFornecedor.cbegin(); it != porFornecedor.cend(); ++it)
-        emLotes(m_dm.sqlcPrincipal, m_leitura, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
-            const QPair<qint32, qint32> chave{it.key(), p.value(0).toInt()};
-            if (!m_registrados.contains(chave)) {
-                m_registrados.insert(chave, p.mid(1, 5));
-                m_guardados.insert(p.value(6).toLongLong(), p.mid(7));
+    QHash<qint64, QVariantMap> byCode;
+    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
+        emLotes(m_dm.sqlcPrincipal, m_reading, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
+            const QPair<qint32, qint32> key{it.key(), p.value(0).toInt()};
+            if (!m_registered.contains(key)) {
+                m_registered.insert(key, p.mid(1, 5));
+                m_stored.insert(p.value(6).toLongLong(), p.mid(7));
                 if (!p.value(5).isNull())
-                    porCodigo.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
+                    byCode.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
             }
         });
-    TdmA::rememberItemProducts(*m_lookups, porCodigo);
-}
-
-void ItemAppender::tellKnownItems(KnownInvoiceItems &known) const
-{
-    if (!m_todosConhecidos)
-        return;   // the hook finds out for every row
-    QHash<qint64, RowId> ultima;
-    for (const Posted &p : m_postados)
-        ultima.insert(p.produto, p.row);
-    QSet<qint64> notas, produtos;
-    for (const Posted &p : m_postados) {
-        KnownInvoiceItems::Item l;
-        l.newInvoice = m_notasNovas.contains(p.nota) && !notas.contains(p.nota);
-        l.newProduct = m_produtosReservados.contains(p.produto);
-        if (!produtos.contains(p.produto)) {
-            l.productValues = ultima.value(p.produto);
-            if (!l.newProduct)
-                l.storedProduct = m_guardados.value(p.produto);
-        }
-        notas.insert(p.nota);
-        produtos.insert(p.produto);
-        known.items.insert(p.row, l);
-    }
+    TdmA::rememberItemProducts(*m_lookups, byCode);
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
-KeyAndCode ItemAppender::header(qint32 n)
+KeyAndCode ItemAppender::header(qint32 number)
 {
-    const auto it = m_notas.constFind(n);
-    if (it != m_notas.constEnd())
+    const auto it = m_headers.constFind(number);
+    if (it != m_headers.constEnd())
         return it.value();
-    m_notaDoDia.setValues({n, m_hoje, QStringLiteral("N")});
+    m_headerOfTheDay.setValues({number, m_today, QStringLiteral("N")});
     fb::QueryResult r;
-    m_notaDoDia.fetch(m_leitura, r);
+    m_headerOfTheDay.fetch(m_reading, r);
     KeyAndCode ref;
     if (!r.rows.isEmpty()) {
         ref = {r.rows.first().value(0), r.rows.first().value(1)};
     } else {
-        ref = {m_chaveNota.next(1), m_codigoNota.next()};
-        m_notasNovas.insert(ref.id.toLongLong());
+        ref = {m_invoiceKeys.next(1), m_invoiceCodes.next()};
+        m_newHeaders.insert(ref.id.toLongLong());
     }
-    m_notas.insert(n, ref);
+    m_headers.insert(number, ref);
     return ref;
 }
 
-void ItemAppender::lookUp(std::size_t reg, const QString &code)
-{
-    // The row came with the previous row's registers, which this import looked up by the same
-    // codes: the lookup would write what the row already holds.
-    if (m_previousCodes[reg] && *m_previousCodes[reg] == code)
-        return;
-    m_dm.lookUpItemRegister(*m_registerCodes[reg], code, *m_lookups);
-}
-
-void ItemAppender::append(const StagedRow &l, int restantes)
+void ItemAppender::append(const StagedRow &l, int remaining)
 {
     const qint32 n = invoiceNumber(l.integer(m_staged.NOTA_CODIGOF));
-    const KeyAndCode cabecalho = header(n);
+    const KeyAndCode invoice = header(n);
 
-    cds().append();
-    m_item.NOTA_ID.setValue(cabecalho.id);
-    m_item.NOTA_CODIGO.setValue(cabecalho.codigo);
-    m_item.NOTA_CODIGOF.setValue(n);
+    m_rows.begin();
+    m_rows.set(m_item.NOTA_ID, invoice.id);
+    m_rows.set(m_item.NOTA_CODIGO, invoice.code);
+    m_rows.set(m_item.NOTA_CODIGOF, n);
     for (const auto &[item, staged] : m_copiedColumns)
-        item->setValue(l.value(*staged));
+        m_rows.set(*item, l.value(*staged));
 
     enum { Supplier, Publisher, Author, Group, Subject };   // m_registerCodes' order
-    const QPair<qint32, qint32> chaveProduto{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
-    const auto registrado = m_produtosNovos.contains(chaveProduto) ? m_registrados.constEnd()
-                                                                     : m_registrados.constFind(chaveProduto);
+    const auto lookUp = [&](int reg, const QString &code) {
+        m_rows.lookUpRegister(*m_registerCodes[reg], code, *m_lookups);
+    };
+    const QPair<qint32, qint32> productKey{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
+    const auto registered = m_newProducts.contains(productKey) ? m_registered.constEnd()
+                                                                 : m_registered.constFind(productKey);
     lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
-    if (registrado != m_registrados.constEnd()) {
-        const QVariantList &p = registrado.value();
+    if (registered != m_registered.constEnd()) {
+        const QVariantList &p = registered.value();
         lookUp(Publisher, p.value(0).toString());
         lookUp(Author, p.value(1).toString());
         lookUp(Group, p.value(2).toString());
         lookUp(Subject, p.value(3).toString());
         // the registers above are the product's own
-        m_dm.lookUpImportedProduct(m_item.PRODUTO_CODIGO, p.value(4).toString(), *m_lookups);
+        m_rows.lookUpProduct(p.value(4).toString(), *m_lookups);
     } else {
-        const QString um = QStringLiteral("1");
-        lookUp(Publisher, um);
-        lookUp(Author, um);
-        lookUp(Group, um);
-        const bool cadastrado = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Subject, cadastrado ? l.text(m_staged.ASSUNTO_CODIGO) : um);
+        const QString one = QStringLiteral("1");
+        lookUp(Publisher, one);
+        lookUp(Author, one);
+        lookUp(Group, one);
+        const bool subjectRegistered = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
+        lookUp(Subject, subjectRegistered ? l.text(m_staged.ASSUNTO_CODIGO) : one);
         // a new product: its key and code now, so a later batch of it finds it
-        auto novo = m_produtosNovos.constFind(chaveProduto);
-        if (novo == m_produtosNovos.constEnd())
-            novo = m_produtosNovos.insert(chaveProduto, {m_chaveProduto.next(restantes), m_codigoProduto.next()});
-        m_produtosReservados.insert(novo->id.toLongLong());
-        m_item.PRODUTO_ID.setValue(novo->id);
-        m_item.PRODUTO_CODIGO.setValue(novo->codigo);
+        auto created = m_newProducts.constFind(productKey);
+        if (created == m_newProducts.constEnd())
+            created = m_newProducts.insert(productKey, {m_productKeys.next(remaining), m_productCodes.next()});
+        m_reservedProducts.insert(created->id.toLongLong());
+        m_rows.set(m_item.PRODUTO_ID, created->id);
+        m_rows.set(m_item.PRODUTO_CODIGO, created->code);
     }
     // the file's price and discount win over the registers'
-    m_item.PRECO.setValue(l.value(m_staged.PRECO));
-    m_item.DESCONTO.setValue(l.value(m_staged.DESCONTO));
+    m_rows.set(m_item.PRECO, l.value(m_staged.PRECO));
+    m_rows.set(m_item.DESCONTO, l.value(m_staged.DESCONTO));
 
     // every row is a new batch; keys and codes as the post would take them, for all rows at once
-    m_item.ID.setValue(m_chaveItem.next(restantes));
-    const qint64 edicao = m_chaveEdicao.next(restantes);
-    m_item.EDICAO_ID.setValue(edicao);
-    m_item.EDICAO_CODIGO.setValue(m_codigoEdicao.next());
-    stagedItemOf.insert(qint32(m_item.ITEM.asInteger()), l.item);
-    // the product as the lookup found it or the import reserved it
-    const qint64 produto = m_item.PRODUTO_ID.isNull() ? 0 : m_item.PRODUTO_ID.asInteger();
-    cds().post();
-    for (std::size_t i = 0; i < kRegisters; ++i)
-        m_previousCodes[i] = m_registerCodes[i]->asString();
-    // a row whose keys the post changed is left to the hook to find out
-    if (produto > 0 && m_item.PRODUTO_ID.asInteger() == produto && m_item.EDICAO_ID.asInteger() == edicao
-        && m_item.NOTA_ID.asInteger() == cabecalho.id.toLongLong())
-        m_postados.append({cds().bookmark(), cabecalho.id.toLongLong(), produto});
-    else
-        m_todosConhecidos = false;
+    m_rows.set(m_item.ID, m_itemKeys.next(remaining));
+    m_rows.set(m_item.EDICAO_ID, m_editionKeys.next(remaining));
+    m_rows.set(m_item.EDICAO_CODIGO, m_editionCodes.next());
+    m_rows.end();
+    stagedItemOf.insert(qint32(m_item.ITEM.integerOf(m_rows.value(m_item.ITEM))), l.item);
+    m_filled.append({invoice.id.toLongLong(), m_item.PRODUTO_ID.integerOf(m_rows.value(m_item.PRODUTO_ID))});
+}
+
+void ItemAppender::addRows(KnownInvoiceItems &known)
+{
+    m_lookups.reset();
+    const std::vector<RowId> rows = m_rows.add();
+    // the last row of each product gives the values the product is written with
+    QHash<qint64, RowId> last;
+    for (int i = 0; i < m_filled.size(); ++i)
+        last.insert(m_filled.at(i).product, rows[std::size_t(i)]);
+    QSet<qint64> headers, products;
+    for (int i = 0; i < m_filled.size(); ++i) {
+        const Filled &f = m_filled.at(i);
+        KnownInvoiceItems::Item item;
+        item.newInvoice = m_newHeaders.contains(f.header) && !headers.contains(f.header);
+        item.newProduct = m_reservedProducts.contains(f.product);
+        if (!products.contains(f.product)) {
+            item.productValues = last.value(f.product);
+            if (!item.newProduct)
+                item.storedProduct = m_stored.value(f.product);
+        }
+        headers.insert(f.header);
+        products.insert(f.product);
+        known.items.insert(rows[std::size_t(i)], item);
+    }
 }
 
 } // namespace
@@ -507,64 +486,57 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
         return 0;
 
     cds.disableControls();
-    // each row's amounts once, as it is posted, not at every one of the many fields the import sets
+    // the rules fill the scratch row field after field: its amounts are of no use
     cds.setAutoCalcFields(false);
-    const auto liberar = qScopeGuard([&] {
+    const auto release = qScopeGuard([&] {
         cds.setAutoCalcFields(true);
         cds.enableControls();
     });
-    TdmA::ItemBatch lote(dm);
-    ItemAppender gravacao(dm, importar, today);
-    // nothing of a failed import stays behind: no item posted, none pending
-    const auto desfazer = [&cds] {
+    TdmA::ItemBatch batch(dm);
+    // nothing of a failed import stays behind: no item added, none pending
+    const auto undo = [&cds] {
         if (cds.isEditing())
             cds.cancel();
         cds.cancelUpdates();
     };
-
-    try {
-        gravacao.findProducts(linhas);
-    } catch (...) {
-        desfazer();
-        throw;
-    }
-    for (int i = 0; i < linhas.size(); ++i) {
-        const StagedRow &l = linhas.at(i);
-        if (progress)
-            progress(l.text(campos.PRODUTO_NOME));
-        try {
-            gravacao.append(l, int(linhas.size()) - i);
-        } catch (const Abort &) {
-            desfazer();
-            throw;
-        } catch (const std::exception &e) {
-            desfazer();
-            throw WriteFailure(l.item, messageOf(e));
+    KnownInvoiceItems known(cds);
+    QHash<qint32, qint32> stagedItemOf;
+    {
+        ItemAppender writer(dm, importar, today);
+        writer.findProducts(linhas);
+        for (int i = 0; i < linhas.size(); ++i) {
+            const StagedRow &l = linhas.at(i);
+            if (progress)
+                progress(l.text(campos.PRODUTO_NOME));
+            try {
+                writer.append(l, int(linhas.size()) - i);
+            } catch (const Abort &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw WriteFailure(l.item, messageOf(e));
+            }
         }
+        // one apply, one transaction: every item with its invoice, product and edition, or none;
+        // what the import found out and reserved itself: the write asks the database nothing of it
+        writer.addRows(known);
+        stagedItemOf = writer.stagedItemOf;
     }
-    gravacao.endLookups();
-
-    // one apply, one transaction: every item with its invoice, product and edition, or none;
-    // what the import found out and reserved itself: the write asks the database nothing of it
-    KnownInvoiceItems conhecidos(cds);
-    gravacao.tellKnownItems(conhecidos);
     try {
-        dm.Aplicar(cds, &conhecidos);
+        dm.Aplicar(cds, &known);
     } catch (const Error &e) {
         // the item refused names its staged row, in the data module's words
-        const RowId recusado = conhecidos.refusedRow;
-        const qint32 item = recusado == NoBookmark
-                                ? 0
-                                : gravacao.stagedItemOf.value(cds.rowValue(recusado, conhecidos.fields.ITEM.index()).toInt());
-        desfazer();
-        if (recusado == NoBookmark)
+        const RowId refused = known.refusedRow;
+        const qint32 item =
+            refused == NoBookmark ? 0 : stagedItemOf.value(cds.rowValue(refused, known.fields.ITEM.index()).toInt());
+        undo();
+        if (refused == NoBookmark)
             throw;
         throw WriteFailure(item, e.message());
     } catch (...) {
-        desfazer();
+        undo();
         throw;
     }
-    lote.keep();
+    batch.keep();
     // the server plans the searches by figures worked out before these rows came
     dm.refreshIndexStatisticsInBackground(
         {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("PRODUTO"), QStringLiteral("EDICAO")});
