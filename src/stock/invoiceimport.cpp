@@ -1,6 +1,7 @@
 #include "stock/invoiceimport.h"
 
 #include "common/abort.h"
+#include "common/utf8.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/keybatches.h"
@@ -400,6 +401,42 @@ qint32 invoiceNumber(qint32 notaCodigoF)
     return notaCodigoF < 1 ? 1 : notaCodigoF;
 }
 
+namespace {
+
+// The staged columns the check reads, found once and read in place, row by row.
+struct CheckedColumns
+{
+    explicit CheckedColumns(const DataSet &s)
+        : ERRO(s.fieldByName(QLatin1String("ERRO")).index()),
+          ASSUNTO_CADASTRADO(s.fieldByName(QLatin1String("ASSUNTO_CADASTRADO")).index()),
+          NOTA_CODIGOF(column(s, "NOTA_CODIGOF")),
+          FORNECEDOR_CODIGO(column(s, "FORNECEDOR_CODIGO")),
+          PRODUTO_CODIGOF(column(s, "PRODUTO_CODIGOF")),
+          EDICAO_CODIGOF(column(s, "EDICAO_CODIGOF")),
+          ASSUNTO_CODIGO(column(s, "ASSUNTO_CODIGO")),
+          PRODUTO_NOME(column(s, "PRODUTO_NOME"))
+    {
+    }
+
+    static const Column &column(const DataSet &s, const char *nome)
+    {
+        return s.storedColumn(s.fieldByName(QLatin1String(nome)).index());
+    }
+    // a whole number as a field reads it: none is 0
+    static qint32 integer(const Column &col, RowId row) { return col.isNull(row) ? 0 : qint32(col.intAt(row)); }
+    static QString text(const Column &col, RowId row) { return col.isNull(row) ? QString() : utf8::decode(col.textAt(row)); }
+    // supplier, product and edition numbers: what an edition on an invoice is found by
+    bool hasEdition(RowId row) const
+    {
+        return !FORNECEDOR_CODIGO.isNull(row) && !PRODUTO_CODIGOF.isNull(row) && !EDICAO_CODIGOF.isNull(row);
+    }
+
+    const int ERRO, ASSUNTO_CADASTRADO;
+    const Column &NOTA_CODIGOF, &FORNECEDOR_CODIGO, &PRODUTO_CODIGOF, &EDICAO_CODIGOF, &ASSUNTO_CODIGO, &PRODUTO_NOME;
+};
+
+} // namespace
+
 void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
 {
     QSet<qint64> assuntos;
@@ -407,12 +444,14 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
     for (const QVariantList &r : registrados.rows)
         assuntos.insert(r.value(0).toLongLong());
 
-    Field &erro = importar.fieldByName(QStringLiteral("ERRO"));
-    Field &assuntoCadastrado = importar.fieldByName(QStringLiteral("ASSUNTO_CADASTRADO"));
-    const auto campo = [&importar](const char *nome) -> Field & { return importar.fieldByName(QLatin1String(nome)); };
-
     importar.disableControls();
     const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    // a row still being edited is posted; then the rows are read and marked in place, in the
+    // order shown, the cursor staying on the first
+    importar.first();
+    const CheckedColumns c(importar);
+    const stagedrows::ValueColumns valores(importar);
+    const int linhas = importar.rowCount();
 
     // The editions of the file already on an invoice of their number (the number the write
     // gives them): one query per invoice number, supplier and hundred product numbers. Each
@@ -420,12 +459,13 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
     using Chave = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
     QMap<QPair<qint32, qint32>, QList<qint32>> procurar;
     std::set<Chave> vistos;
-    for (importar.first(); !importar.eof(); importar.next()) {
-        if (campo("FORNECEDOR_CODIGO").isNull() || campo("PRODUTO_CODIGOF").isNull() || campo("EDICAO_CODIGOF").isNull())
+    for (int i = 0; i < linhas; ++i) {
+        const RowId row = importar.rowAt(i);
+        if (!c.hasEdition(row))
             continue;
-        const QPair<qint32, qint32> grupo{invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())),
-                                          qint32(campo("FORNECEDOR_CODIGO").asInteger())};
-        const qint32 produto = qint32(campo("PRODUTO_CODIGOF").asInteger());
+        const QPair<qint32, qint32> grupo{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
+                                          c.integer(c.FORNECEDOR_CODIGO, row)};
+        const qint32 produto = c.integer(c.PRODUTO_CODIGOF, row);
         if (vistos.insert({grupo.first, grupo.second, produto, 0}).second) {
             procurar[grupo] << produto;
         }
@@ -442,29 +482,30 @@ void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
         leitura.commit();
     }
 
-    for (importar.first(); !importar.eof(); importar.next()) {
+    // the staging set is never applied: its two marks are written over, not logged as changes
+    std::vector<std::pair<int, QVariant>> marcas{{c.ERRO, QVariant()}, {c.ASSUNTO_CADASTRADO, QVariant()}};
+    for (int i = 0; i < linhas; ++i) {
+        const RowId row = importar.rowAt(i);
         if (progress)
-            progress(QStringLiteral("Verificar ") + campo("PRODUTO_NOME").asString());
+            progress(QStringLiteral("Verificar ") + c.text(c.PRODUTO_NOME, row));
         QString texto;
-        const auto lancada = lancadas.find({invoiceNumber(qint32(campo("NOTA_CODIGOF").asInteger())),
-                                                 qint32(campo("FORNECEDOR_CODIGO").asInteger()),
-                                                 qint32(campo("PRODUTO_CODIGOF").asInteger()),
-                                                 qint32(campo("EDICAO_CODIGOF").asInteger())});
-        if (lancada != lancadas.end() && !campo("FORNECEDOR_CODIGO").isNull() && !campo("PRODUTO_CODIGOF").isNull()
-            && !campo("EDICAO_CODIGOF").isNull()) {
-            texto = QStringLiteral("Edição já foi lançada nesta nota; ");
-            if (lancada->second)
-                texto += QStringLiteral("Nota fechada.");
+        if (c.hasEdition(row)) {
+            const auto lancada = lancadas.find({invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
+                                                c.integer(c.FORNECEDOR_CODIGO, row), c.integer(c.PRODUTO_CODIGOF, row),
+                                                c.integer(c.EDICAO_CODIGOF, row)});
+            if (lancada != lancadas.end()) {
+                texto = QStringLiteral("Edição já foi lançada nesta nota; ");
+                if (lancada->second)
+                    texto += QStringLiteral("Nota fechada.");
+            }
         }
         // what the database would refuse, or should never hold, is said here and not at the write
-        texto += stagedrows::valueProblems(importar);
-        const QString assunto =
-            assuntos.contains(campo("ASSUNTO_CODIGO").asInteger()) ? QStringLiteral("S") : QStringLiteral("N");
-        if (!texto.isEmpty() || assunto == QLatin1String("S")) {
-            importar.edit();
-            assuntoCadastrado.setValue(assunto);
-            erro.setValue(texto.isEmpty() ? QVariant() : QVariant(texto.left(stagedrows::ErrorSize)));
-            importar.post();
+        texto += stagedrows::valueProblems(valores, row);
+        const bool cadastrado = assuntos.contains(c.integer(c.ASSUNTO_CODIGO, row));
+        if (!texto.isEmpty() || cadastrado) {
+            marcas[0].second = texto.isEmpty() ? QVariant() : QVariant(texto.left(stagedrows::ErrorSize));
+            marcas[1].second = cadastrado ? QStringLiteral("S") : QStringLiteral("N");
+            importar.refreshRow(row, marcas);
         }
     }
     importar.first();
