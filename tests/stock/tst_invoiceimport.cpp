@@ -846,6 +846,44 @@ private slots:
         QCOMPARE(contar("NOTA"), recusada ? 1 : 2);
     }
 
+    // A new item typed after an import follows its last row: the next item number, the same
+    // invoice, supplier and registers, the same dates and discount. With the known product
+    // last, its registers are the product's own; with a new product last, code 1 and the
+    // supplier's.
+    void itemNovoSegueAUltimaLinha_data()
+    {
+        QTest::addColumn<bool>("conhecidoPorUltimo");
+        QTest::newRow("produto novo por último") << false;
+        QTest::newRow("produto conhecido por último") << true;
+    }
+
+    void itemNovoSegueAUltimaLinha()
+    {
+        QFETCH(bool, conhecidoPorUltimo);
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        QList<QByteArray> linhas{morvinta({{7, "1234"}, {10, "1"}, {18, "30"}, {19, "02/12/2026"}}),
+                                 morvinta({{7, "555"}, {10, "2"}, {18, "20"}, {19, "03/12/2026"}})};
+        if (!conhecidoPorUltimo)
+            std::swap(linhas[0], linhas[1]);
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas));
+        QCOMPARE(contar("NOTA_ITEM"), 2);
+
+        TfNotaItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::click(w.dbnCadastro->button(DataSetNavigator::Insert));
+        const auto texto = [&w](const char *edit) { return w.control<QLineEdit>(QLatin1String(edit))->text(); };
+        QCOMPARE(texto("dbeItem"), QStringLiteral("3"));
+        QCOMPARE(texto("dbeNotaCodigof"), QStringLiteral("500"));
+        QCOMPARE(texto("dbeNotaCodigo"), escalar("SELECT CODIGO FROM NOTA WHERE CODIGOF = 500").toString());
+        QCOMPARE(texto("dbeFornecedorCodigo"), QStringLiteral("10"));
+        QCOMPARE(texto("dbeFornecedorNome"), QStringLiteral("Distribuidora 10"));
+        QCOMPARE(texto("dbeEditoraCodigo"), conhecidoPorUltimo ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(texto("dbeLancamento"), conhecidoPorUltimo ? QStringLiteral("03/12/2026") : QStringLiteral("02/12/2026"));
+        QCOMPARE(texto("dbeDesconto"), conhecidoPorUltimo ? QStringLiteral("20,00") : QStringLiteral("30,00"));
+        Clerk::press(Qt::Key_Escape);
+    }
+
     // aImportar: the open dialog in the invoices folder with the four formats; the filter
     // chosen picks the reader.
     void dialogoDeArquivo()

@@ -59,7 +59,7 @@ void InvoiceItemRows::lookUpProduct(const QString &text, RememberedLookups &reme
 void InvoiceItemRows::end()
 {
     try {
-        m_dm.prepareFilledItem(m_rows.back());
+        m_dm.prepareFilledItem(m_fields, m_rows.back());
     } catch (...) {
         m_rows.pop_back();
         throw;

@@ -454,9 +454,9 @@ void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
     ValidarCampos(DataSet);
 }
 
-void TdmA::prepareFilledItem(std::vector<QVariant> &row)
+void TdmA::prepareFilledItem(const InvoiceItemFields &fields, std::vector<QVariant> &row)
 {
-    prepareForPost(*this, InvoiceItemFields(cdsNotaItem), FilledRow{row});
+    prepareForPost(*this, fields, FilledRow{row});
     requireFilled(cdsNotaItem, row);
 }
 

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+namespace velto {
+struct InvoiceItemFields;
+}
+
 // A saved search of a window as the search list shows it: its name, with its key attached.
 struct PesquisaSalva
 {
@@ -286,7 +290,7 @@ public:
     static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
     // What the item's before-post rule and its required fields make of a row of cdsNotaItem
     // filled outside it (by field index), as InvoiceItemRows fills an import's rows.
-    void prepareFilledItem(std::vector<QVariant> &row);
+    void prepareFilledItem(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row);
 
     // A statement of the data module's own writes, prepared once and cached for the connection.
     velto::fb::PreparedStatement prepared(const QString &sql) { return sqlcPrincipal.prepared(sql); }
