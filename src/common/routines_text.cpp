@@ -4,9 +4,11 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace velto {
 
-QString trimControl(QStringView text)
+QStringView trimmedControl(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -14,27 +16,34 @@ QString trimControl(QStringView text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= u' ')
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+QString trimControl(QStringView text)
+{
+    return trimmedControl(text).toString();
 }
 
 QStringList splitLines(QStringView text)
 {
+    // The breaks are found with the library's vectorised search: a file is read line by line.
     QStringList lines;
     qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << text.mid(start, i - start).toString();
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = ++i;
-        } else {
-            ++i;
-        }
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        lines << text.sliced(start, at - start).toString();
+        start = at + 1;
+        if (at == cr && lf == at + 1)
+            ++start;
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(u'\n', start);
     }
     if (start < text.size())
-        lines << text.mid(start).toString();
+        lines << text.sliced(start).toString();
     return lines;
 }
 

@@ -39,6 +39,8 @@ void CarregarArquivoTexto(const QString &Arquivo, QStringList &Lista);
 namespace velto {
 // Trims blanks and control characters (codes up to 32) from both ends.
 QString trimControl(QStringView text);
+// The same, as a view of `text`.
+QStringView trimmedControl(QStringView text);
 // Splits at CR, LF or CR LF; a break at the very end adds no empty line.
 QStringList splitLines(QStringView text);
 } // namespace velto
