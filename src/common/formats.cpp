@@ -151,11 +151,18 @@ bool readNumbers(QStringView text, QChar separator, int count, int *numbers, int
     return piece == count;
 }
 
+// The text without white space at its ends; a text that ends in plain characters is as it is.
+QStringView trimmedOfSpace(QStringView text)
+{
+    const auto plain = [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; };
+    return !text.isEmpty() && plain(text.front()) && plain(text.back()) ? text : text.trimmed();
+}
+
 } // namespace
 
 QDate parseDate(QStringView text)
 {
-    const QStringView trimmed = text.trimmed();
+    const QStringView trimmed = trimmedOfSpace(text);
     int n[3];
     if (!readNumbers(trimmed, u'/', 3, n, 4))
         return {};

@@ -8,17 +8,6 @@
 
 namespace velto {
 
-QStringView trimmedControl(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 QString trimControl(QStringView text)
 {
     return trimmedControl(text).toString();

@@ -40,7 +40,16 @@ namespace velto {
 // Trims blanks and control characters (codes up to 32) from both ends.
 QString trimControl(QStringView text);
 // The same, as a view of `text`.
-QStringView trimmedControl(QStringView text);
+inline QStringView trimmedControl(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
 // Splits at CR, LF or CR LF; a break at the very end adds no empty line.
 QStringList splitLines(QStringView text);
 } // namespace velto

@@ -6,6 +6,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -96,15 +97,11 @@ Fields::Fields(const QString &line, QChar separator) : m_line(line)
     }
 }
 
-QStringView Fields::view(int n) const
+LineError Fields::missing(int n) const
 {
     if (m_line.isEmpty())
-        throw LineError{QStringLiteral("linha em branco")};
-    if (n < 1 || n > m_starts.size())
-        throw LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
-    const qsizetype start = m_starts[n - 1];
-    const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_line.size();
-    return trimmedControl(QStringView(m_line).sliced(start, end - start));
+        return LineError{QStringLiteral("linha em branco")};
+    return LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
 }
 
 QString columns(const QString &line, int first, int last)
@@ -157,7 +154,8 @@ qint32 toInteger(QStringView text, const Label &what)
 Money toMoney(QStringView text, const Label &what)
 {
     // Distributors write no thousands separator: a "." is a fault, never a group.
-    const std::optional<Money> value = text.contains(u'.') ? std::nullopt : Money::parse(text);
+    const bool point = std::find(text.begin(), text.end(), u'.') != text.end();
+    const std::optional<Money> value = point ? std::nullopt : Money::parse(text);
     if (!value)
         throw conversionError(text, what, "um valor válido");
     return *value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/routines_text.h"
 #include "stock/distributor/distributorfile.h"
 
 #include <QStringList>
@@ -65,7 +66,14 @@ public:
 
     // Field n (from 1), trimmed of blanks and control characters; a blank line, or a line
     // without the field, is a LineError.
-    QStringView view(int n) const;
+    QStringView view(int n) const
+    {
+        if (n < 1 || n > m_starts.size())
+            throw missing(n);
+        const qsizetype start = m_starts[n - 1];
+        const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_line.size();
+        return trimmedControl(QStringView(m_line).sliced(start, end - start));
+    }
     QString text(int n) const { return view(n).toString(); }
     qint32 integer(int n, const char *field) const { return toInteger(view(n), fieldLabel(n, field)); }
     Money money(int n, const char *field) const { return toMoney(view(n), fieldLabel(n, field)); }
@@ -73,6 +81,9 @@ public:
     const QString &line() const { return m_line; }
 
 private:
+    // Why field n cannot be read: a blank line, or fewer fields.
+    LineError missing(int n) const;
+
     const QString &m_line;
     QVarLengthArray<qsizetype, 32> m_starts;   // where each field starts
 };
