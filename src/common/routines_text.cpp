@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 namespace velto {
 
 QString trimControl(QStringView text)
@@ -15,24 +13,8 @@ QString trimControl(QStringView text)
 
 QStringList splitLines(QStringView text)
 {
-    // The breaks are found with the library's vectorised search: a file is read line by line.
     QStringList lines;
-    qsizetype start = 0;
-    qsizetype cr = text.indexOf(u'\r');
-    qsizetype lf = text.indexOf(u'\n');
-    while (cr >= 0 || lf >= 0) {
-        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
-        lines << text.sliced(start, at - start).toString();
-        start = at + 1;
-        if (at == cr && lf == at + 1)
-            ++start;
-        if (cr >= 0 && cr < start)
-            cr = text.indexOf(u'\r', start);
-        if (lf >= 0 && lf < start)
-            lf = text.indexOf(u'\n', start);
-    }
-    if (start < text.size())
-        lines << text.sliced(start).toString();
+    forEachLine(text, [&lines](QStringView line) { lines << line.toString(); });
     return lines;
 }
 

@@ -75,14 +75,20 @@ QStringList textLines(const QByteArray &file)
         return decodeUnicode(file, QStringConverter::Utf16LE, 2);
     if (file.startsWith("\xFE\xFF"))
         return decodeUnicode(file, QStringConverter::Utf16BE, 2);
-    return splitLines(cp1252::decode(file));
+    // Split before decoding (no byte but CR and LF decodes to a break): each line is decoded
+    // straight into its own string.
+    QStringList lines;
+    forEachLine(QByteArrayView(file), [&lines](QByteArrayView line) { lines << cp1252::decode(line); });
+    return lines;
 }
 
 QStringList latin1LinesWithoutNul(const QByteArray &file)
 {
     QByteArray bytes = file;
     bytes.removeIf([](char b) { return b == 0; });
-    return splitLines(QString::fromLatin1(bytes));
+    QStringList lines;
+    forEachLine(QByteArrayView(bytes), [&lines](QByteArrayView line) { lines << QString::fromLatin1(line); });
+    return lines;
 }
 
 Fields::Fields(const QString &line, QChar separator) : m_line(line)
