@@ -33,7 +33,7 @@ using distributor::InvoiceStagingLayout;
 namespace {
 
 // The checks and lookups of a file read a hundred product numbers per query.
-constexpr int kLote = 100;
+constexpr int kBatch = 100;
 
 // The checks and lookups by product number read the products first, by that number alone, and
 // the rest by their keys: outer joins keep that order whatever the index statistics say (an
@@ -41,7 +41,7 @@ constexpr int kLote = 100;
 // they follow is required and checked by the database, so they find what inner joins would.
 
 // The editions already on an invoice of that number, for a hundred product numbers of a supplier.
-const QString kDuplicadas = QStringLiteral(
+const QString kAlreadyOnInvoice = QStringLiteral(
     "SELECT P.CODIGOF, E.CODIGOF, N.FECHADA "
     "FROM PRODUTO P "
     "LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
@@ -50,7 +50,7 @@ const QString kDuplicadas = QStringLiteral(
     "LEFT JOIN NOTA N ON N.ID = I.NOTA_ID "
     "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
-const QString kNotaDoDia = QStringLiteral(
+const QString kHeaderOfTheDay = QStringLiteral(
     "SELECT FIRST 1 ID, CODIGO "
     "FROM NOTA "
     "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
@@ -58,7 +58,7 @@ const QString kNotaDoDia = QStringLiteral(
 
 // The registered products of a supplier among a hundred product numbers: the codes of their
 // registers and their own, then their key and the columns the write would set, as stored.
-const QString kProdutos = QStringLiteral(
+const QString kRegisteredProducts = QStringLiteral(
     "SELECT P.CODIGOF, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, G.CODIGO GRUPO_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
     "P.CODIGO PRODUTO_CODIGO, P.ID, "
     "P.CODIGOF, P.NOME, P.FORNECEDOR_ID, P.EDITORA_ID, P.AUTOR_ID, P.ASSUNTO_ID, P.GRUPO_ID, P.CODIGO_BARRAS, P.ISBN, "
@@ -71,7 +71,7 @@ const QString kProdutos = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
-// A row of kProdutos as the invoice item's lookup of the product by its code answers it.
+// A row of kRegisteredProducts as the invoice item's lookup of the product by its code answers it.
 QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
 {
     return {{QStringLiteral("ID"), p.value(6)},
@@ -90,18 +90,18 @@ QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
             {QStringLiteral("LOCALIZACAO"), p.value(19)}};
 }
 
-// Runs `sql` (its first parameter, or two, fixed; then up to kLote product numbers in place of
-// its %1) for every product number of `numeros`, handing each row to `linha`.
-void emLotes(fb::Connection &conexao, fb::Transaction &transacao, const QString &sql, const QVariantList &fixos,
-             const QList<qint32> &numeros, const std::function<void(const QVariantList &)> &linha)
+// Runs `sql` (its first parameter, or two, fixed; then up to kBatch product numbers in place of
+// its %1) for every product number of `numbers`, handing each row to `take`.
+void inBatches(fb::Connection &connection, fb::Transaction &transaction, const QString &sql, const QVariantList &fixed,
+               const QList<qint32> &numbers, const std::function<void(const QVariantList &)> &take)
 {
     fb::forEachKeyBatch(
-        conexao, numeros, kLote, fixos, [&](const QString &marcas, int) { return sql.arg(marcas); },
+        connection, numbers, kBatch, fixed, [&](const QString &marks, int) { return sql.arg(marks); },
         [&](fb::Statement &st, qsizetype) {
             fb::QueryResult r;
-            st.fetch(transacao, r);
-            for (const QVariantList &l : std::as_const(r.rows))
-                linha(l);
+            st.fetch(transaction, r);
+            for (const QVariantList &row : std::as_const(r.rows))
+                take(row);
         });
 }
 
@@ -135,35 +135,35 @@ struct StagingFields
 
 using StagedRow = stagedrows::Row;
 
-QList<StagedRow> rowsWithoutError(DataSet &importar, const StagingFields &s)
+QList<StagedRow> rowsWithoutError(DataSet &staging, const StagingFields &s)
 {
-    return stagedrows::rowsByItem(importar, s.ITEM, [&s] { return s.ERRO.asString().trimmed().isEmpty(); });
+    return stagedrows::rowsByItem(staging, s.ITEM, [&s] { return s.ERRO.asString().trimmed().isEmpty(); });
 }
 
 // Keys of one generator, taken in one block for the rows still to write.
 class KeyBlock
 {
 public:
-    KeyBlock(TdmA &dm, const char *gerador) : m_dm(dm), m_gerador(QLatin1String(gerador)) {}
+    KeyBlock(TdmA &dm, const char *generator) : m_dm(dm), m_generator(QLatin1String(generator)) {}
 
-    qint64 next(int restantes)
+    qint64 next(int remaining)
     {
-        if (m_proxima > m_ultima) {
-            const int bloco = std::max(restantes, 1);
-            m_ultima = m_dm.sqlcPrincipal
-                           .query(QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(m_gerador),
-                                  {bloco})
+        if (m_next > m_last) {
+            const int block = std::max(remaining, 1);
+            m_last = m_dm.sqlcPrincipal
+                           .query(QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(m_generator),
+                                  {block})
                            .rows.first().first().toLongLong();
-            m_proxima = m_ultima - bloco + 1;
+            m_next = m_last - block + 1;
         }
-        return m_proxima++;
+        return m_next++;
     }
 
 private:
     TdmA &m_dm;
-    QString m_gerador;
-    qint64 m_proxima = 0;
-    qint64 m_ultima = -1;
+    QString m_generator;
+    qint64 m_next = 0;
+    qint64 m_last = -1;
 };
 
 // The codes of a table's new rows: the highest plus one, then one more for each; the write
@@ -171,21 +171,21 @@ private:
 class NextCodes
 {
 public:
-    NextCodes(TdmA &dm, const char *tabela) : m_dm(dm), m_tabela(QLatin1String(tabela)) {}
+    NextCodes(TdmA &dm, const char *table) : m_dm(dm), m_table(QLatin1String(table)) {}
 
     qint64 next()
     {
-        if (m_proximo == 0)
-            m_proximo = m_dm.sqlcPrincipal
-                            .query(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(m_tabela))
+        if (m_next == 0)
+            m_next = m_dm.sqlcPrincipal
+                            .query(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(m_table))
                             .rows.first().first().toLongLong();
-        return m_proximo++;
+        return m_next++;
     }
 
 private:
     TdmA &m_dm;
-    QString m_tabela;
-    qint64 m_proximo = 0;
+    QString m_table;
+    qint64 m_next = 0;
 };
 
 struct KeyAndCode
@@ -220,7 +220,7 @@ private:
     std::vector<std::pair<Field *, const Field *>> m_copiedColumns;
     QDate m_today;
     fb::Transaction m_reading{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
-    fb::Statement m_headerOfTheDay{m_dm.sqlcPrincipal, kNotaDoDia};
+    fb::Statement m_headerOfTheDay{m_dm.sqlcPrincipal, kHeaderOfTheDay};
     KeyBlock m_itemKeys{m_dm, "SEQ_NOTA_ITEM"}, m_invoiceKeys{m_dm, "SEQ_NOTA"}, m_productKeys{m_dm, "SEQ_PRODUTO"},
         m_editionKeys{m_dm, "SEQ_EDICAO"};
     NextCodes m_invoiceCodes{m_dm, "NOTA"}, m_productCodes{m_dm, "PRODUTO"}, m_editionCodes{m_dm, "EDICAO"};
@@ -271,7 +271,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
     }
     QHash<qint64, QVariantMap> byCode;
     for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
-        emLotes(m_dm.sqlcPrincipal, m_reading, kProdutos, {it.key()}, it.value(), [&](const QVariantList &p) {
+        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), [&](const QVariantList &p) {
             const QPair<qint32, qint32> key{it.key(), p.value(0).toInt()};
             if (!m_registered.contains(key)) {
                 m_registered.insert(key, p.mid(1, 5));
@@ -386,14 +386,14 @@ void ItemAppender::addRows(KnownInvoiceItems &known)
 
 } // namespace
 
-void prepareStaging(DataSet &importar)
+void prepareStaging(DataSet &staging)
 {
-    stagedrows::prepare(importar, InvoiceStagingLayout);
+    stagedrows::prepare(staging, InvoiceStagingLayout);
 }
 
-void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows)
+void stageRows(DataSet &staging, const QList<distributor::InvoiceStagingRow> &rows)
 {
-    stagedrows::append(importar, rows);
+    stagedrows::append(staging, rows);
 }
 
 qint32 invoiceNumber(qint32 notaCodigoF)
@@ -418,9 +418,9 @@ struct CheckedColumns
     {
     }
 
-    static const Column &column(const DataSet &s, const char *nome)
+    static const Column &column(const DataSet &s, const char *name)
     {
-        return s.storedColumn(s.fieldByName(QLatin1String(nome)).index());
+        return s.storedColumn(s.fieldByName(QLatin1String(name)).index());
     }
     // a whole number as a field reads it: none is 0
     static qint32 integer(const Column &col, RowId row) { return col.isNull(row) ? 0 : qint32(col.intAt(row)); }
@@ -437,81 +437,81 @@ struct CheckedColumns
 
 } // namespace
 
-void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress)
+void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
 {
-    QSet<qint64> assuntos;
-    const fb::QueryResult registrados = dm.sqlcPrincipal.query(QStringLiteral("SELECT CODIGO FROM ASSUNTO"));
-    for (const QVariantList &r : registrados.rows)
-        assuntos.insert(r.value(0).toLongLong());
+    QSet<qint64> subjects;
+    const fb::QueryResult registered = dm.sqlcPrincipal.query(QStringLiteral("SELECT CODIGO FROM ASSUNTO"));
+    for (const QVariantList &r : registered.rows)
+        subjects.insert(r.value(0).toLongLong());
 
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
+    staging.disableControls();
+    const auto release = qScopeGuard([&] { staging.enableControls(); });
     // a row still being edited is posted; then the rows are read and marked in place, in the
     // order shown, the cursor staying on the first
-    importar.first();
-    const CheckedColumns c(importar);
-    const stagedrows::ValueColumns valores(importar);
-    const int linhas = importar.rowCount();
+    staging.first();
+    const CheckedColumns c(staging);
+    const stagedrows::ValueColumns values(staging);
+    const int rowCount = staging.rowCount();
 
     // The editions of the file already on an invoice of their number (the number the write
     // gives them): one query per invoice number, supplier and hundred product numbers. Each
     // found edition says whether that invoice is closed.
-    using Chave = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
-    QMap<QPair<qint32, qint32>, QList<qint32>> procurar;
-    std::set<Chave> vistos;
-    for (int i = 0; i < linhas; ++i) {
-        const RowId row = importar.rowAt(i);
+    using Key = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
+    QMap<QPair<qint32, qint32>, QList<qint32>> toFind;
+    std::set<Key> seen;
+    for (int i = 0; i < rowCount; ++i) {
+        const RowId row = staging.rowAt(i);
         if (!c.hasEdition(row))
             continue;
-        const QPair<qint32, qint32> grupo{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
+        const QPair<qint32, qint32> group{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
                                           c.integer(c.FORNECEDOR_CODIGO, row)};
-        const qint32 produto = c.integer(c.PRODUTO_CODIGOF, row);
-        if (vistos.insert({grupo.first, grupo.second, produto, 0}).second) {
-            procurar[grupo] << produto;
+        const qint32 product = c.integer(c.PRODUTO_CODIGOF, row);
+        if (seen.insert({group.first, group.second, product, 0}).second) {
+            toFind[group] << product;
         }
     }
-    std::map<Chave, bool> lancadas;   // closed invoice
+    std::map<Key, bool> onInvoice;   // closed invoice
     {
-        fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-        for (auto it = procurar.cbegin(); it != procurar.cend(); ++it)
-            emLotes(dm.sqlcPrincipal, leitura, kDuplicadas, {it.key().first, it.key().second}, it.value(),
+        fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        for (auto it = toFind.cbegin(); it != toFind.cend(); ++it)
+            inBatches(dm.sqlcPrincipal, reading, kAlreadyOnInvoice, {it.key().first, it.key().second}, it.value(),
                     [&](const QVariantList &r) {
-                        bool &fechada = lancadas[{it.key().first, it.key().second, r.value(0).toInt(), r.value(1).toInt()}];
-                        fechada = fechada || r.value(2).toString() == QLatin1String("S");
+                        bool &closed = onInvoice[{it.key().first, it.key().second, r.value(0).toInt(), r.value(1).toInt()}];
+                        closed = closed || r.value(2).toString() == QLatin1String("S");
                     });
-        leitura.commit();
+        reading.commit();
     }
 
     // the staging set is never applied: its two marks are written over, not logged as changes
-    std::vector<std::pair<int, QVariant>> marcas{{c.ERRO, QVariant()}, {c.ASSUNTO_CADASTRADO, QVariant()}};
-    for (int i = 0; i < linhas; ++i) {
-        const RowId row = importar.rowAt(i);
+    std::vector<std::pair<int, QVariant>> marks{{c.ERRO, QVariant()}, {c.ASSUNTO_CADASTRADO, QVariant()}};
+    for (int i = 0; i < rowCount; ++i) {
+        const RowId row = staging.rowAt(i);
         if (progress)
             progress(QStringLiteral("Verificar ") + c.text(c.PRODUTO_NOME, row));
-        QString texto;
+        QString error;
         if (c.hasEdition(row)) {
-            const auto lancada = lancadas.find({invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
+            const auto found = onInvoice.find({invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
                                                 c.integer(c.FORNECEDOR_CODIGO, row), c.integer(c.PRODUTO_CODIGOF, row),
                                                 c.integer(c.EDICAO_CODIGOF, row)});
-            if (lancada != lancadas.end()) {
-                texto = QStringLiteral("Edição já foi lançada nesta nota; ");
-                if (lancada->second)
-                    texto += QStringLiteral("Nota fechada.");
+            if (found != onInvoice.end()) {
+                error = QStringLiteral("Edição já foi lançada nesta nota; ");
+                if (found->second)
+                    error += QStringLiteral("Nota fechada.");
             }
         }
         // what the database would refuse, or should never hold, is said here and not at the write
-        texto += stagedrows::valueProblems(valores, row);
-        const bool cadastrado = assuntos.contains(c.integer(c.ASSUNTO_CODIGO, row));
-        if (!texto.isEmpty() || cadastrado) {
-            marcas[0].second = texto.isEmpty() ? QVariant() : QVariant(texto.left(stagedrows::ErrorSize));
-            marcas[1].second = cadastrado ? QStringLiteral("S") : QStringLiteral("N");
-            importar.refreshRow(row, marcas);
+        error += stagedrows::valueProblems(values, row);
+        const bool subjectRegistered = subjects.contains(c.integer(c.ASSUNTO_CODIGO, row));
+        if (!error.isEmpty() || subjectRegistered) {
+            marks[0].second = error.isEmpty() ? QVariant() : QVariant(error.left(stagedrows::ErrorSize));
+            marks[1].second = subjectRegistered ? QStringLiteral("S") : QStringLiteral("N");
+            staging.refreshRow(row, marks);
         }
     }
-    importar.first();
+    staging.first();
 }
 
-int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Progress &progress)
+int GravarImportacao(TdmA &dm, DataSet &staging, const QDate &today, const Progress &progress)
 {
     DataSet &cds = dm.cdsNotaItem;
     if (!cds.isActive())
@@ -520,10 +520,10 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     if (cds.changeCount() > 0)
         throw Error(QStringLiteral("Aplique ou cancele as alterações pendentes dos itens antes de importar."));
 
-    const StagingFields campos(importar);
-    const QList<StagedRow> linhas = rowsWithoutError(importar, campos);
-    importar.first();
-    if (linhas.isEmpty())
+    const StagingFields fields(staging);
+    const QList<StagedRow> rows = rowsWithoutError(staging, fields);
+    staging.first();
+    if (rows.isEmpty())
         return 0;
 
     cds.disableControls();
@@ -543,14 +543,14 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     KnownInvoiceItems known(cds);
     QHash<qint32, qint32> stagedItemOf;
     {
-        ItemAppender writer(dm, importar, today);
-        writer.findProducts(linhas);
-        for (int i = 0; i < linhas.size(); ++i) {
-            const StagedRow &l = linhas.at(i);
+        ItemAppender writer(dm, staging, today);
+        writer.findProducts(rows);
+        for (int i = 0; i < rows.size(); ++i) {
+            const StagedRow &l = rows.at(i);
             if (progress)
-                progress(l.text(campos.PRODUTO_NOME));
+                progress(l.text(fields.PRODUTO_NOME));
             try {
-                writer.append(l, int(linhas.size()) - i);
+                writer.append(l, int(rows.size()) - i);
             } catch (const Abort &) {
                 throw;
             } catch (const std::exception &e) {
@@ -581,7 +581,7 @@ int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today, const Prog
     // the server plans the searches by figures worked out before these rows came
     dm.refreshIndexStatisticsInBackground(
         {QStringLiteral("NOTA"), QStringLiteral("NOTA_ITEM"), QStringLiteral("PRODUTO"), QStringLiteral("EDICAO")});
-    return int(linhas.size());
+    return int(rows.size());
 }
 
 } // namespace velto::invoiceimport
