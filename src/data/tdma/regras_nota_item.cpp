@@ -25,11 +25,6 @@ Field &campo(const DataSet &ds, const char *nome)
     return ds.fieldByName(QLatin1String(nome));
 }
 
-bool falta(const Field &f)
-{
-    return f.isNull() || f.asInteger() <= 0;
-}
-
 // A product found by one of the item's lookups, its columns by name (the register codes as
 // FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO).
 using Produto = QVariantMap;
