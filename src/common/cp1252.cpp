@@ -1,5 +1,7 @@
 #include "common/cp1252.h"
 
+#include <cstring>
+
 namespace velto::cp1252 {
 
 namespace {
@@ -28,11 +30,30 @@ int byteOf(char16_t u)
 
 QString decode(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    // Latin-1 through the library's vectorised conversion, then the few bytes 0x80–0x9F,
+    // which a text of plain letters and digits does not have.
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    QString text = QString::fromLatin1(bytes);
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        // Eight bytes at once: is any of them 100x xxxx?
+        constexpr quint64 Ones = 0x0101010101010101;
+        const quint64 high = (word & (Ones * 0xE0)) ^ (Ones * 0x80);   // 0 where a byte is 0x80–0x9F
+        if (((high - Ones) & ~high & (Ones * 0x80)) != 0)
+            break;
+    }
+    if (i == size)
+        return text;
     QChar *out = text.data();
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *out++ = QChar(u >= 0x80 && u < 0xA0 ? High[u - 0x80] : char16_t(u));
+    for (; i < size; ++i) {
+        const auto u = static_cast<unsigned char>(data[i]);
+        if (u >= 0x80 && u < 0xA0)
+            out[i] = QChar(High[u - 0x80]);
     }
     return text;
 }

@@ -127,39 +127,56 @@ QString sqlDateText(QDate date)
 
 namespace {
 
-// Splits "a/b/c" into numbers; false when a piece is empty, too long or not digits.
+// Reads "a/b/c", already trimmed, as numbers; false when a piece is empty, too long or not
+// digits, or the pieces are not `count`. Walks the text once, with no list of pieces.
 bool readNumbers(QStringView text, QChar separator, int count, int *numbers, int maxDigits)
 {
-    const auto pieces = text.trimmed().split(separator);
-    if (pieces.size() != count)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        const QStringView piece = pieces[i];
-        if (piece.isEmpty() || piece.size() > maxDigits)
-            return false;
-        int n = 0;
-        for (QChar c : piece) {
-            if (c.unicode() < u'0' || c.unicode() > u'9')
+    int piece = 0;
+    int digits = 0;
+    int n = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            if (digits == 0 || piece == count)
                 return false;
-            n = n * 10 + (c.unicode() - u'0');
+            numbers[piece++] = n;
+            digits = 0;
+            n = 0;
+            continue;
         }
-        numbers[i] = n;
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9' || ++digits > maxDigits)
+            return false;
+        n = n * 10 + (c - u'0');
     }
-    return true;
+    return piece == count;
+}
+
+// The text without white space at its ends; a text that ends in plain characters is as it is.
+QStringView trimmedOfSpace(QStringView text)
+{
+    const auto plain = [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; };
+    return !text.isEmpty() && plain(text.front()) && plain(text.back()) ? text : text.trimmed();
 }
 
 } // namespace
 
 QDate parseDate(QStringView text)
 {
+    const QStringView trimmed = trimmedOfSpace(text);
     int n[3];
-    if (!readNumbers(text, u'/', 3, n, 4) || text.trimmed().split(u'/').back().size() != 4)
+    if (!readNumbers(trimmed, u'/', 3, n, 4))
         return {};
+    // the year in four digits: the pieces are digits now, and none longer than four
+    for (qsizetype i = trimmed.size() - 4; i < trimmed.size(); ++i) {
+        if (i < 0 || trimmed[i] == u'/')
+            return {};
+    }
     return QDate(n[2], n[1], n[0]);
 }
 
 QTime parseTime(QStringView text)
 {
+    text = text.trimmed();
     int n[3] = {0, 0, 0};
     if (!readNumbers(text, u':', 3, n, 2) && !readNumbers(text, u':', 2, n, 2))
         return {};

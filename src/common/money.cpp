@@ -33,10 +33,42 @@ bool fitsRaw(Wide v)
     return v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max();
 }
 
+// The plain form most amounts come in: an optional sign, digits, and an optional comma with at
+// most four decimals, nothing else and not too long to overflow. Read in one pass; any other
+// text is left to the general reading.
+std::optional<qint64> plainRaw(QStringView text)
+{
+    const QChar *c = text.data();
+    const QChar *end = c + text.size();
+    bool negative = false;
+    if (c != end && (*c == u'-' || *c == u'+')) {
+        negative = *c == u'-';
+        ++c;
+    }
+    qint64 units = 0;
+    int wholeDigits = 0;
+    for (; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c, ++wholeDigits)
+        units = units * 10 + (c->unicode() - u'0');
+    qint64 fraction = 0;
+    int decimals = 0;
+    if (c != end && *c == u',') {
+        for (++c; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c, ++decimals)
+            fraction = fraction * 10 + (c->unicode() - u'0');
+    }
+    if (c != end || wholeDigits + decimals == 0 || wholeDigits > 14 || decimals > 4)
+        return std::nullopt;
+    for (int i = decimals; i < 4; ++i)
+        fraction *= 10;
+    const qint64 raw = units * Money::Scale + fraction;
+    return negative ? -raw : raw;
+}
+
 } // namespace
 
 std::optional<Money> Money::parse(QStringView text)
 {
+    if (const std::optional<qint64> raw = plainRaw(text))
+        return Money(*raw);
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;

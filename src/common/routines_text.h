@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <type_traits>
+
 // Plain text routines shared by every window: padding, field splitting, digit filtering,
 // accent removal and the joining of SQL filter conditions. Positions count from 1.
 
@@ -39,6 +42,42 @@ void CarregarArquivoTexto(const QString &Arquivo, QStringList &Lista);
 namespace velto {
 // Trims blanks and control characters (codes up to 32) from both ends.
 QString trimControl(QStringView text);
-// Splits at CR, LF or CR LF; a break at the very end adds no empty line.
+// The same, as a view of `text`.
+inline QStringView trimmedControl(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+// Hands each line of `text` (a QStringView or a QByteArrayView) to `take` as a view: breaks at
+// CR, LF or CR LF, and a break at the very end adds no empty line. The breaks are found with
+// the library's vectorised search.
+template<typename View, typename Take>
+void forEachLine(View text, Take take)
+{
+    using Char = std::remove_cvref_t<decltype(text[0])>;
+    qsizetype start = 0;
+    qsizetype cr = text.indexOf(Char(u'\r'));
+    qsizetype lf = text.indexOf(Char(u'\n'));
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        take(text.sliced(start, at - start));
+        start = at + 1;
+        if (at == cr && lf == at + 1)
+            ++start;
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(Char(u'\r'), start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(Char(u'\n'), start);
+    }
+    if (start < text.size())
+        take(text.sliced(start));
+}
+
+// The lines of `text` as forEachLine() finds them.
 QStringList splitLines(QStringView text);
 } // namespace velto

@@ -24,10 +24,10 @@ namespace invoiceimport {
 // the product's name, or the name alone); the caller shows it and lets the window breathe.
 using Progress = std::function<void(const QString &caption)>;
 
-// Rebuilds `importar` in the invoice staging layout, empty and open.
-void prepareStaging(DataSet &importar);
+// Rebuilds `staging` in the invoice staging layout, empty and open.
+void prepareStaging(DataSet &staging);
 // Appends the rows read from the file, in file order.
-void stageRows(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows);
+void stageRows(DataSet &staging, const QList<distributor::InvoiceStagingRow> &rows);
 
 // The invoice number a row is written under: the file's, or 1 when that is below 1. The
 // check looks for the row's edition under the same number.
@@ -37,7 +37,7 @@ qint32 invoiceNumber(qint32 notaCodigoF);
 // of that number (one query per hundred product numbers), whether its subject is registered,
 // and whether its values can be written at all (negative copies or price, a character the
 // database cannot keep). Sets ASSUNTO_CADASTRADO and ERRO; a row with an ERRO is not written.
-void VerificarImportacao(TdmA &dm, DataSet &importar, const Progress &progress = {});
+void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress = {});
 
 // A write that failed at one staged row: nothing of the import was written.
 class WriteFailure : public Error
@@ -60,7 +60,7 @@ private:
 // or created; the product found, or created with the registers of code 1; a new edition batch
 // per row), all in one transaction. A failure at any row writes nothing and throws
 // WriteFailure naming it; the staging rows are left as they are. Returns the rows written.
-int GravarImportacao(TdmA &dm, DataSet &importar, const QDate &today = QDate::currentDate(),
+int GravarImportacao(TdmA &dm, DataSet &staging, const QDate &today = QDate::currentDate(),
                      const Progress &progress = {});
 
 } // namespace invoiceimport

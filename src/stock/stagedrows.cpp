@@ -1,11 +1,11 @@
 #include "stock/stagedrows.h"
 
 #include "common/cp1252.h"
+#include "common/utf8.h"
 #include "data/dataset/dataset.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
+#include <iterator>
 
 namespace velto::stagedrows {
 
@@ -30,17 +30,36 @@ FieldType fieldType(distributor::FieldType tipo)
 const char *const kTextosGravados[] = {"PRODUTO_NOME", "EDICAO_CAPA", "TITULO_CAPA", "TIPO_RECOLHIMENTO",
                                        "CODIGO_BARRAS", "CAPA"};
 
+// Whether the database can keep a staged text (UTF-8, as the set stores it): plain ASCII, as
+// most are, without decoding it.
+bool storable(QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp1252::canEncode(utf8::decode(utf8));
+    return true;
+}
+
+// The rows go in as read, in one go: the staging set has no rules, and the reader gave every
+// row its layout's sizes and required fields already (a longer text is cut here all the same).
 template<typename Row>
 void appendRows(DataSet &importar, const QList<Row> &rows)
 {
-    importar.disableControls();
-    const auto liberar = qScopeGuard([&] { importar.enableControls(); });
-    for (const Row &row : rows) {
-        const QVariantList valores = distributor::stagingValues(row);
-        importar.append();
-        for (int i = 0; i < valores.size(); ++i)
-            importar.field(i).setValue(valores.at(i));
-        importar.post();
+    importar.checkBrowseMode();
+    {
+        DataSet::Appender appender(importar);
+        for (const Row &row : rows) {
+            const QVariantList valores = distributor::stagingValues(row);
+            appender.beginRow();
+            for (int i = 0; i < valores.size(); ++i) {
+                const Field &f = importar.field(i);
+                const QVariant &v = valores.at(i);
+                if (f.size() > 0 && v.typeId() == QMetaType::QString && v.toString().size() > f.size())
+                    appender.setValue(i, v.toString().left(f.size()));
+                else
+                    appender.setValue(i, v);
+            }
+        }
     }
     importar.first();
 }
@@ -72,20 +91,32 @@ void append(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &r
     appendRows(importar, rows);
 }
 
-QString valueProblems(const DataSet &importar)
+ValueColumns::ValueColumns(const DataSet &importar)
+    : remessa(importar.storedColumn(importar.fieldByName(QLatin1String("REMESSA")).index())),
+      preco(importar.storedColumn(importar.fieldByName(QLatin1String("PRECO")).index()))
 {
-    const auto campo = [&importar](const char *nome) -> const Field & {
-        return importar.fieldByName(QLatin1String(nome));
-    };
-    QString texto;
-    if (campo("REMESSA").asInteger() < 0)
-        texto += QStringLiteral("Remessa negativa; ");
-    if (campo("PRECO").asMoney().raw() < 0)
-        texto += QStringLiteral("Preço negativo; ");
+    texts.reserve(std::size(kTextosGravados));
     for (const char *nome : kTextosGravados)
-        if (!cp1252::canEncode(campo(nome).asString()))
+        texts.emplace_back(nome, &importar.storedColumn(importar.fieldByName(QLatin1String(nome)).index()));
+}
+
+QString valueProblems(const ValueColumns &columns, RowId row)
+{
+    QString texto;
+    if (!columns.remessa.isNull(row) && columns.remessa.intAt(row) < 0)
+        texto += QStringLiteral("Remessa negativa; ");
+    if (!columns.preco.isNull(row) && columns.preco.intAt(row) < 0)
+        texto += QStringLiteral("Preço negativo; ");
+    for (const auto &[nome, coluna] : columns.texts)
+        if (!coluna->isNull(row) && !storable(coluna->textAt(row)))
             texto += QStringLiteral("Caractere inválido em %1; ").arg(QLatin1String(nome));
     return texto;
+}
+
+QString valueProblems(const DataSet &importar)
+{
+    const RowId row = importar.bookmark();
+    return row == NoBookmark ? QString() : valueProblems(ValueColumns(importar), row);
 }
 
 QList<Row> rowsByItem(DataSet &importar, const Field &item, const std::function<bool()> &take)

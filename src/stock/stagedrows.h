@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -22,8 +24,18 @@ void prepare(DataSet &importar, std::span<const distributor::StagingField> layou
 void append(DataSet &importar, const QList<distributor::InvoiceStagingRow> &rows);
 void append(DataSet &importar, const QList<distributor::ReturnCallStagingRow> &rows);
 
-// What the current staged row holds that must not be written: negative copies or price, a
-// character the database cannot store in one of the texts written. Empty when nothing.
+// The staged columns valueProblems reads, found once for a check of many rows.
+struct ValueColumns
+{
+    explicit ValueColumns(const DataSet &importar);
+    const Column &remessa, &preco;
+    std::vector<std::pair<const char *, const Column *>> texts;   // the texts written, by name
+};
+
+// What a staged row holds that must not be written: negative copies or price, a character
+// the database cannot store in one of the texts written. Empty when nothing. Read in place.
+QString valueProblems(const ValueColumns &columns, RowId row);
+// The same of the current row, the set browsing.
 QString valueProblems(const DataSet &importar);
 
 // The size of the staged ERRO text.

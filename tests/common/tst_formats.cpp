@@ -79,6 +79,14 @@ void TestFormats::parseDate_data()
     QTest::newRow("empty mask") << "  /  /    " << QDate();
     QTest::newRow("two-digit year") << "07/03/24" << QDate();
     QTest::newRow("sql text") << "07.03.2024" << QDate();
+    QTest::newRow("tab and no-break space around") << "\t07/03/2024\u00a0" << QDate(2024, 3, 7);
+    QTest::newRow("short pieces, two-digit year") << "1/2/33" << QDate();
+    QTest::newRow("five-digit year") << "07/03/20244" << QDate();
+    QTest::newRow("fourth piece") << "07/03/2024/" << QDate();
+    QTest::newRow("empty day") << "/03/2024" << QDate();
+    QTest::newRow("empty month") << "07//2024" << QDate();
+    QTest::newRow("sign") << "+7/03/2024" << QDate();
+    QTest::newRow("blank inside") << "07/03/ 2024" << QDate();
 }
 
 void TestFormats::parseDate()

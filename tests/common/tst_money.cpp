@@ -44,6 +44,15 @@ void TestMoney::parse_data()
     QTest::newRow("two commas") << "1,2,3" << std::optional<Money>();
     QTest::newRow("letters") << "12a" << std::optional<Money>();
     QTest::newRow("sign only") << "-" << std::optional<Money>();
+    QTest::newRow("plus sign") << "+7" << std::optional(Money::fromUnits(7));
+    QTest::newRow("ends in comma") << "12," << std::optional(Money::fromUnits(12));
+    QTest::newRow("signed decimals") << "-,5" << std::optional(Money::fromRaw(-5000));
+    QTest::newRow("sign, blank, amount") << "- 1,0" << std::optional(Money::fromRaw(-10000));
+    QTest::newRow("fourteen whole digits") << "99999999999999,9999" << std::optional(Money::fromRaw(Q_INT64_C(999999999999999999)));
+    QTest::newRow("fifteen whole digits") << "100000000000000" << std::optional(Money::fromRaw(Q_INT64_C(1000000000000000000)));
+    QTest::newRow("comma only") << "," << std::optional<Money>();
+    QTest::newRow("sign and comma") << "+," << std::optional<Money>();
+    QTest::newRow("blank inside") << "1 0" << std::optional<Money>();
     QTest::newRow("arabic-indic digit") << QString::fromUtf8("\u0661") << std::optional<Money>();
 }
 

@@ -27,6 +27,8 @@ private slots:
     void validarCNPJ();
     void carregarArquivoTexto();
     void carregarArquivoTextoMissingFile();
+    void splitLines_data();
+    void splitLines();
 };
 
 void TestRoutinesText::padding_data()
@@ -216,4 +218,27 @@ void TestRoutinesText::carregarArquivoTextoMissingFile()
 }
 
 QTEST_GUILESS_MAIN(TestRoutinesText)
+void TestRoutinesText::splitLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("no break") << "abc" << QStringList{"abc"};
+    QTest::newRow("break at the end adds no line") << "abc\r\n" << QStringList{"abc"};
+    QTest::newRow("lone CR at the end") << "abc\r" << QStringList{"abc"};
+    QTest::newRow("only a break") << "\r\n" << QStringList{""};
+    QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+    QTest::newRow("CR CR LF") << "a\r\r\nb" << QStringList{"a", "", "b"};
+    QTest::newRow("mixed") << "a\nb\rc\r\nd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("blank lines kept") << "\n\na\n\n" << QStringList{"", "", "a", ""};
+    QTest::newRow("long lines") << QString(300, u'x') + "\r\n" + QString(70, u'y') << QStringList{QString(300, u'x'), QString(70, u'y')};
+}
+
+void TestRoutinesText::splitLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(velto::splitLines(text), lines);
+}
+
 #include "tst_routines_text.moc"

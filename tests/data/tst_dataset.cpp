@@ -416,6 +416,102 @@ private slots:
         QCOMPARE(ds->changeCount(), 0);
     }
 
+    // Rows appended as inserted are what posting each would leave: pending inserts in the
+    // order added, their calculated fields worked out, in their sorted places, seen by a clone
+    // and by the views in one append; a cancel takes them all out again.
+    void rowsAppendedAsInsertedArePendingAsIfPosted_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("natural order") << false;
+        QTest::newRow("sorted by name") << true;
+    }
+
+    void rowsAppendedAsInsertedArePendingAsIfPosted()
+    {
+        QFETCH(bool, sorted);
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Bia"));
+        ds->mergeChangeLog();
+        if (sorted)
+            ds->setIndexFieldNames(QStringLiteral("NOME"));
+        auto clone = ds->clone();
+        QSignalSpy appended(ds.get(), &DataSet::rowsAppended);
+        QSignalSpy reset(ds.get(), &DataSet::reset);
+        {
+            DataSet::Appender add(*ds, DataSet::Appender::AppendAs::Inserted);
+            for (const auto &[id, nome] : {std::pair{2, "Caio"}, std::pair{3, "Ana"}}) {
+                add.beginRow();
+                add.setValue(0, id);
+                add.setValue(2, QString::fromLatin1(nome));
+                add.setValue(3, QVariant::fromValue(Money::fromRaw(id * 10000)));
+            }
+        }
+        QCOMPARE(appended.size() + reset.size(), 1);
+        QCOMPARE(ds->changeCount(), 2);
+        const auto changes = ds->pendingChanges();
+        QCOMPARE(changes[0].kind, ChangeKind::Insert);
+        QCOMPARE(ds->rowValue(changes[0].row, 0).toInt(), 2);
+        QCOMPARE(ds->rowValue(changes[1].row, 0).toInt(), 3);
+        QCOMPARE(names(*ds), sorted ? (QStringList{QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio")})
+                                    : (QStringList{QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Ana")}));
+        QVERIFY(ds->locate(QStringLiteral("ID"), {3}));
+        QCOMPARE(ds->rowState(), RowState::Inserted);
+        QCOMPARE(ds->fieldByName(QStringLiteral("DOBRO")).asMoney(), Money::fromRaw(60000));
+        QCOMPARE(clone->recordCount(), 3);
+
+        ds->cancelUpdates();
+        QCOMPARE(names(*ds), QStringList{QStringLiteral("Bia")});
+        QCOMPARE(clone->recordCount(), 1);
+    }
+
+    // Rows are appended as inserted only where a row may be inserted, and never over a row
+    // being edited, which is posted first.
+    void rowsAppendedAsInsertedFollowTheRights()
+    {
+        auto ds = makeRegister();
+        ds->append();
+        ds->fieldByName(QStringLiteral("ID")).setValue(1);
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Ana"));
+        {
+            DataSet::Appender add(*ds, DataSet::Appender::AppendAs::Inserted);
+            QCOMPARE(ds->state(), DataSetState::Browse);
+        }
+        QCOMPARE(ds->changeCount(), 1);
+        ds->setAllowedChanges(false, true, true);
+        QVERIFY_THROWS_EXCEPTION(DataError, DataSet::Appender(*ds, DataSet::Appender::AppendAs::Inserted));
+    }
+
+    // What a piece of code sets on the row being edited, in order, as the fields took it: a
+    // cleared field as null, a long text cut, a number given as text converted; what runs
+    // outside it or in a calculation is not taken down.
+    void fieldWritesAreTakenDownAsTheFieldsTookThem()
+    {
+        auto ds = makeRegister();
+        ds->append();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("antes"));
+        const DataSet::FieldWrites writes = ds->fieldWritesOf([&] {
+            ds->fieldByName(QStringLiteral("CODIGO")).setValue(QStringLiteral("7"));
+            ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("um nome longo demais para o campo"));
+            ds->fieldByName(QStringLiteral("PRECO")).setValue(QVariant::fromValue(Money::fromRaw(5)));
+            ds->fieldByName(QStringLiteral("CODIGO")).clear();
+        });
+        QCOMPARE(writes.size(), std::size_t(4));
+        QCOMPARE(writes[0].first, 1);
+        QCOMPARE(writes[0].second, QVariant(7));
+        QCOMPARE(writes[1].second.toString(), QStringLiteral("um nome longo demais"));
+        QCOMPARE(writes[2].first, 3);
+        QCOMPARE(writes[3].first, 1);
+        QVERIFY(writes[3].second.isNull());
+        // a refused write is not taken down, and what was set before it stays set
+        QVERIFY_THROWS_EXCEPTION(DataError, ds->fieldWritesOf([&] {
+            ds->fieldByName(QStringLiteral("CODIGO")).setValue(8);
+            ds->fieldByName(QStringLiteral("CODIGO")).setValue(QStringLiteral("oito"));
+        }));
+        QCOMPARE(ds->fieldByName(QStringLiteral("CODIGO")).asInteger(), 8);
+        ds->fieldByName(QStringLiteral("CODIGO")).setValue(9);
+        QCOMPARE(ds->fieldWritesOf([] {}).size(), std::size_t(0));
+    }
+
     void sortsBySeveralFields_data()
     {
         QTest::addColumn<IndexDef>("index");

@@ -151,6 +151,56 @@ private slots:
         QCOMPARE(lines, 1);
     }
 
+    // Texts a field may come in that still read: signs, blanks, short dates, Windows-1252 bytes.
+    void oddFieldTextsReadAsValues_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<QVariant>("expected");
+        const auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        QTest::newRow("plus sign") << 14 << QByteArray("+7") << "REMESSA" << QVariant(7);
+        QTest::newRow("minus sign") << 14 << QByteArray("-5") << "REMESSA" << QVariant(-5);
+        QTest::newRow("blanks and tabs around") << 14 << QByteArray(" \t 12\t") << "REMESSA" << QVariant(12);
+        QTest::newRow("smallest integer") << 24 << QByteArray("-2147483648") << "ASSUNTO_CODIGO" << QVariant(-2147483647 - 1);
+        QTest::newRow("whole amount") << 17 << QByteArray("12") << "PRECO" << money(120000);
+        QTest::newRow("only decimals") << 17 << QByteArray(",5") << "PRECO" << money(5000);
+        QTest::newRow("ends in comma") << 17 << QByteArray("12,") << "PRECO" << money(120000);
+        QTest::newRow("negative amount") << 18 << QByteArray("-1,5") << "DESCONTO" << money(-15000);
+        QTest::newRow("four decimals") << 18 << QByteArray("+0,0001") << "DESCONTO" << money(1);
+        QTest::newRow("fifth decimal, half to even") << 18 << QByteArray("1,23455") << "DESCONTO" << money(12346);
+        QTest::newRow("fifteen whole digits") << 17 << QByteArray("123456789012345") << "PRECO"
+                                              << money(Q_INT64_C(1234567890123450000));
+        QTest::newRow("short day and month") << 19 << QByteArray("1/2/2026") << "LANCAMENTO" << QVariant(QDate(2026, 2, 1));
+        QTest::newRow("leap day") << 20 << QByteArray("29/02/2028") << "RECOLHIMENTO" << QVariant(QDate(2028, 2, 29));
+        QTest::newRow("no-break space before a date") << 19 << QByteArray("\xA0" "01/12/2026") << "LANCAMENTO"
+                                                      << QVariant(QDate(2026, 12, 1));
+        QTest::newRow("curly quotes") << 9 << QByteArray("\x93Veja\x94") << "PRODUTO_NOME" << QVariant(QStringLiteral("“Veja”"));
+        QTest::newRow("undefined byte") << 25 << QByteArray("A\x81") << "ASSUNTO_NOME" << QVariant(QStringLiteral("A\u0081"));
+        QTest::newRow("control characters") << 12 << QByteArray("\x01" "Capa\x1f") << "TITULO_CAPA" << QVariant(QStringLiteral("Capa"));
+        QTest::newRow("cover in a folder") << 27 << QByteArray("c:\\dir/capa.jpg") << "CAPA" << QVariant(QStringLiteral("capa.jpg"));
+        QTest::newRow("cover as the parent folder") << 27 << QByteArray("..") << "CAPA" << QVariant();
+    }
+
+    void oddFieldTextsReadAsValues()
+    {
+        QFETCH(int, field);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, staged);
+        QFETCH(QVariant, expected);
+        const InvoiceRead read = readMorvintaInvoices(record({{field, text}}), options());
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.rows.size(), 1);
+        const auto at = std::find_if(InvoiceStagingLayout.begin(), InvoiceStagingLayout.end(),
+                                     [&](const StagingField &f) { return staged == QLatin1StringView(f.name); });
+        QVERIFY(at != InvoiceStagingLayout.end());
+        const QVariant value = stagingValues(read.rows.first()).at(int(at - InvoiceStagingLayout.begin()));
+        if (expected.metaType() == QMetaType::fromType<Money>())
+            QCOMPARE(value.value<Money>().raw(), expected.value<Money>().raw());
+        else
+            QCOMPARE(value, expected);
+    }
+
     void badRecordStopsTheReadNamingTheLine_data()
     {
         QTest::addColumn<QByteArray>("badLine");

@@ -103,32 +103,39 @@ private slots:
             QCOMPARE(read.error, QStringLiteral("Linha 2: linha em branco"));
     }
 
-    // A line's fields, split once, read as a field taken from the line by its number does:
-    // the same text, trimmed the same way, and the same error where the line has no such field.
+    // A line's fields, split once: each trimmed of blanks and control characters, and the error
+    // naming the count where the line has no such field (numbers 0 to 7 are read).
     void fieldsOfALine_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::newRow("plain") << QStringLiteral("2;77;10;REVISTA");
-        QTest::newRow("empty fields") << QStringLiteral(";;x;;");
-        QTest::newRow("blanks and controls") << QStringLiteral(" a ;\tb\t; c\x01;");
-        QTest::newRow("one field") << QStringLiteral("só um");
-        QTest::newRow("blank line") << QString();
+        QTest::addColumn<QStringList>("expected");
+        const auto fewer = [](int n) { return QStringLiteral("erro: linha com menos de %1 campos").arg(n); };
+        QTest::newRow("plain") << QStringLiteral("2;77;10;REVISTA")
+                               << QStringList{fewer(0), "2", "77", "10", "REVISTA", fewer(5), fewer(6), fewer(7)};
+        QTest::newRow("empty fields") << QStringLiteral(";;x;;")
+                                      << QStringList{fewer(0), "", "", "x", "", "", fewer(6), fewer(7)};
+        QTest::newRow("blanks and controls") << QStringLiteral(" a ;\tb\t; c\x01;\r\n\x1f \x7f;\u00a0")
+                                             << QStringList{fewer(0), "a", "b", "c", "\x7f", "\u00a0", fewer(6), fewer(7)};
+        QTest::newRow("only blanks") << QStringLiteral("  ") << QStringList{fewer(0), "", fewer(2), fewer(3), fewer(4), fewer(5), fewer(6), fewer(7)};
+        QTest::newRow("one field") << QStringLiteral("só um") << QStringList{fewer(0), "só um", fewer(2), fewer(3), fewer(4), fewer(5), fewer(6), fewer(7)};
+        QTest::newRow("blank line") << QString() << QStringList(8, QStringLiteral("erro: linha em branco"));
     }
 
     void fieldsOfALine()
     {
         QFETCH(QString, line);
+        QFETCH(QStringList, expected);
         const detail::Fields fields(line, u';');
-        const auto read = [](auto &&f) {
+        for (int n = 0; n <= 7; ++n) {
+            QString got;
             try {
-                return f();
+                got = fields.text(n);
+                QCOMPARE(fields.view(n), got);
             } catch (const detail::LineError &e) {
-                return QStringLiteral("erro: ") + e.message;
+                got = QStringLiteral("erro: ") + e.message;
             }
-        };
-        for (int n = 0; n <= 7; ++n)
-            QCOMPARE(read([&] { return fields.text(n); }),
-                     read([&] { return detail::separatedField(line, n, u';'); }));
+            QCOMPARE(got, expected.at(n));
+        }
     }
 
     void stagedValuesFollowTheLayouts()

@@ -1,9 +1,9 @@
 // The invoice import from the distributors' files over a real database: each format end to
 // end (headers, products new and known, batches, items, edition quantities), the supplier
 // choice, every question answered Cancel, the preview cancelled, a re-import and an invoice
-// number 0 caught by the check, rows the check marks, files the readers refuse, a write
-// that fails at one row leaving nothing written, and an item typed after an import that takes
-// every check of its own.
+// number 0 caught by the check, rows the check marks and the preview shows so, the check row
+// by row, files the readers refuse, a write that fails at one row leaving nothing written, and
+// an item typed after an import that takes every check of its own.
 #include "clerk.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/fieldvalue.h"
@@ -11,6 +11,7 @@
 #include "data/dataset/sqlquerytext.h"
 #include "data/firebird/connection.h"
 #include "framework/datasetnavigator.h"
+#include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
 #include "framework/tfimportar.h"
 #include "registerfixture.h"
@@ -210,6 +211,17 @@ class TestInvoiceImport : public QObject
     }
 
     QStringList errosMostrados() const { return m_fx->errors(); }
+
+    // The staging set holding the rows of a "Morvinta" file, as the import reads them.
+    DataSet &staged(const QByteArray &arquivo)
+    {
+        distributor::ReadOptions opcoes;
+        opcoes.beforeLine = [](int, const QString &) {};
+        DataSet &staging = dm().cdsImportar;
+        invoiceimport::prepareStaging(staging);
+        invoiceimport::stageRows(staging, distributor::readInvoiceFile(Format::Morvinta, arquivo, opcoes).rows);
+        return staging;
+    }
 
 private slots:
     void init()
@@ -509,11 +521,7 @@ private slots:
                                                      morvinta({{7, "777"}, {9, "OUTRA"}, {10, "3"}}),
                                                      morvinta({{7, "555"}, {10, "4"}, {17, "8,25"}, {18, "20"}})}
                                        .join("\r\n");
-        distributor::ReadOptions opcoes;
-        opcoes.beforeLine = [](int, const QString &) {};
-        DataSet &staging = dm().cdsImportar;
-        invoiceimport::prepareStaging(staging);
-        invoiceimport::stageRows(staging, distributor::readInvoiceFile(Format::Morvinta, arquivo, opcoes).rows);
+        DataSet &staging = staged(arquivo);
         invoiceimport::VerificarImportacao(dm(), staging);
         int linha = 0;
         const auto outraEstacao = [&](const QString &) {
@@ -615,6 +623,58 @@ private slots:
         QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
         QCOMPARE(contar("NOTA_ITEM"), 2);
         QTRY_VERIFY_WITH_TIMEOUT(menor() > 0, 30000);
+    }
+
+    // What the check marks is what the preview's grid shows, row by row: the reason a row is
+    // left out, and whether its subject is registered. A new product takes a registered
+    // subject of the file, the subject of code 1 otherwise.
+    void marcasNaPrevia()
+    {
+        fornecedor(10, 77, "Morvinta");
+        m_fx->exec(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (2, 'Assunto Dois')"));
+        QStringList mostradas;
+        const QList<QByteArray> linhas{morvinta({{7, "1234"}, {10, "1"}, {24, "2"}, {9, "REVISTA \xC7\xC3O"}}),
+                                       morvinta({{7, "1235"}, {10, "2"}, {24, "3"}}),
+                                       morvinta({{7, "1236"}, {10, "3"}, {24, "2"}, {14, "-5"}}),
+                                       morvinta({{7, "1237"}, {10, "4"}, {24, "3"}, {17, "-1,00"}})};
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas), [&](TfImportar &p) {
+            const QAbstractItemModel *grade = p.dbgImportar->model();
+            const int erro = p.dbgImportar->positionOfField(QStringLiteral("ERRO"));
+            const int assunto = p.dbgImportar->positionOfField(QStringLiteral("ASSUNTO_CADASTRADO"));
+            for (int r = 0; r < grade->rowCount(); ++r)
+                mostradas << grade->index(r, assunto).data().toString() + u'|' + grade->index(r, erro).data().toString();
+            p.bOK->click();
+        });
+        QCOMPARE(mostradas, QStringList({QStringLiteral("S|"), QStringLiteral("N|"), QStringLiteral("S|Remessa negativa; "),
+                                         QStringLiteral("N|Preço negativo; ")}));
+        QVERIFY2(errosMostrados().isEmpty(), qPrintable(errosMostrados().join('\n')));
+        QCOMPARE(contar("PRODUTO"), 2);
+        QCOMPARE(escalar("SELECT A.CODIGO FROM PRODUTO P JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID WHERE P.CODIGOF = 1234").toInt(), 2);
+        QCOMPARE(escalar("SELECT A.CODIGO FROM PRODUTO P JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID WHERE P.CODIGOF = 1235").toInt(), 1);
+    }
+
+    // The check says which row it is at, each in turn, with the staging set's views quiet, and
+    // leaves the set on its first row.
+    void verificacaoLinhaALinha()
+    {
+        fornecedor(10, 77, "Morvinta");
+        const QByteArray arquivo = QList<QByteArray>{morvinta({{7, "1234"}, {10, "1"}}),
+                                                     morvinta({{7, "1235"}, {10, "2"}, {9, "REVISTA \xC7\xC3O"}}),
+                                                     morvinta({{7, "1236"}, {10, "3"}, {9, "OUTRA"}})}
+                                       .join("\r\n");
+        DataSet &staging = staged(arquivo);
+        staging.last();
+        QStringList legendas;
+        invoiceimport::VerificarImportacao(dm(), staging, [&](const QString &legenda) {
+            QVERIFY(staging.controlsDisabled());
+            legendas << legenda;
+        });
+        QCOMPARE(legendas, QStringList({QStringLiteral("Verificar REVISTA NOVA"), QStringLiteral("Verificar REVISTA ÇÃO"),
+                                        QStringLiteral("Verificar OUTRA")}));
+        QVERIFY(!staging.controlsDisabled());
+        QCOMPARE(staging.recNo(), 0);
+        QCOMPARE(staging.fieldByName(QStringLiteral("PRODUTO_CODIGOF")).asInteger(), 1234);
+        staging.close();
     }
 
     // Rows the database should not take are marked with the reason and left out of the write.
@@ -784,6 +844,44 @@ private slots:
         QCOMPARE(escalar("SELECT TRIM(NOME) || '/' || CAST(PRECO AS NUMERIC(9,2)) FROM PRODUTO WHERE CODIGOF = 555").toString(),
                  QStringLiteral("NOME DA OUTRA ESTACAO/9.99"));
         QCOMPARE(contar("NOTA"), recusada ? 1 : 2);
+    }
+
+    // A new item typed after an import follows its last row: the next item number, the same
+    // invoice, supplier and registers, the same dates and discount. With the known product
+    // last, its registers are the product's own; with a new product last, code 1 and the
+    // supplier's.
+    void itemNovoSegueAUltimaLinha_data()
+    {
+        QTest::addColumn<bool>("conhecidoPorUltimo");
+        QTest::newRow("produto novo por último") << false;
+        QTest::newRow("produto conhecido por último") << true;
+    }
+
+    void itemNovoSegueAUltimaLinha()
+    {
+        QFETCH(bool, conhecidoPorUltimo);
+        fornecedor(10, 77, "Morvinta");
+        produtoConhecido(10, 555);
+        QList<QByteArray> linhas{morvinta({{7, "1234"}, {10, "1"}, {18, "30"}, {19, "02/12/2026"}}),
+                                 morvinta({{7, "555"}, {10, "2"}, {18, "20"}, {19, "03/12/2026"}})};
+        if (!conhecidoPorUltimo)
+            std::swap(linhas[0], linhas[1]);
+        importar(Format::Morvinta, arquivo(QStringLiteral("nota.csv"), linhas));
+        QCOMPARE(contar("NOTA_ITEM"), 2);
+
+        TfNotaItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::click(w.dbnCadastro->button(DataSetNavigator::Insert));
+        const auto texto = [&w](const char *edit) { return w.control<QLineEdit>(QLatin1String(edit))->text(); };
+        QCOMPARE(texto("dbeItem"), QStringLiteral("3"));
+        QCOMPARE(texto("dbeNotaCodigof"), QStringLiteral("500"));
+        QCOMPARE(texto("dbeNotaCodigo"), escalar("SELECT CODIGO FROM NOTA WHERE CODIGOF = 500").toString());
+        QCOMPARE(texto("dbeFornecedorCodigo"), QStringLiteral("10"));
+        QCOMPARE(texto("dbeFornecedorNome"), QStringLiteral("Distribuidora 10"));
+        QCOMPARE(texto("dbeEditoraCodigo"), conhecidoPorUltimo ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(texto("dbeLancamento"), conhecidoPorUltimo ? QStringLiteral("03/12/2026") : QStringLiteral("02/12/2026"));
+        QCOMPARE(texto("dbeDesconto"), conhecidoPorUltimo ? QStringLiteral("20,00") : QStringLiteral("30,00"));
+        Clerk::press(Qt::Key_Escape);
     }
 
     // aImportar: the open dialog in the invoices folder with the four formats; the filter

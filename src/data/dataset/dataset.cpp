@@ -251,9 +251,15 @@ DataSet::Loader::~Loader()
     }
 }
 
-DataSet::Appender::Appender(DataSet &dataSet)
-    : RowWriter(dataSet), m_firstSlot(RowId(dataSet.m_store->slotCount()))
+DataSet::Appender::Appender(DataSet &dataSet, AppendAs as)
+    : RowWriter(dataSet), m_firstSlot(RowId(dataSet.m_store->slotCount())), m_as(as)
 {
+    if (as == AppendAs::Inserted) {
+        dataSet.checkActive();
+        dataSet.checkBrowseMode();
+        dataSet.checkCanChange(dataSet.m_allowInsert, QStringLiteral("Inclusões não são permitidas"));
+        dataSet.fetchAll();
+    }
 }
 
 DataSet::Appender::~Appender()
@@ -263,9 +269,21 @@ DataSet::Appender::~Appender()
     if (end == m_firstSlot)
         return;
     calculate(m_firstSlot, end);
+    if (m_as == AppendAs::Inserted) {
+        for (RowId r = m_firstSlot; r < end; ++r) {
+            ds.m_store->setState(r, RowState::Inserted);
+            ds.m_store->logChange(r);
+        }
+    }
+    const auto tellClones = [&] {
+        if (m_as == AppendAs::Inserted)
+            for (RowId r = m_firstSlot; r < end; ++r)
+                ds.broadcastAdded(r);
+    };
     if (!ds.isNaturalOrder()) {
         // rows read into a sorted dataset take their places in one re-sort
         ds.resort(true);
+        tellClones();
         return;
     }
     const int first = int(ds.m_order.size());
@@ -283,6 +301,7 @@ DataSet::Appender::~Appender()
         if (wasEmpty)
             emit ds.currentChanged(ds.m_pos);
     }
+    tellClones();
 }
 
 // ---- a read going on ----
@@ -857,17 +876,12 @@ void DataSet::setFieldValue(int index, const QVariant &value)
     }
     if (!isEditing())
         throw DataError(kNotEditing);
-    v = &normalizedValue(value, f.type(), converted);
-    if (f.size() > 0 && isTextType(f.type()) && f.type() != FieldType::Memo && heldTypeId(*v) == QMetaType::QString) {
-        const QString &text = *static_cast<const QString *>(v->constData());
-        if (text.size() > f.size()) {
-            converted = text.left(f.size());
-            v = &converted;
-        }
-    }
+    v = &takenValue(f, value, converted);
     if (f.validate)
         f.validate(f, *v);
     m_buffer[std::size_t(index)] = *v;
+    if (m_writes)
+        m_writes->emplace_back(index, *v);
     if (!f.isCalculated())
         m_modified = true;
     if (f.changed)
@@ -878,6 +892,36 @@ void DataSet::setFieldValue(int index, const QVariant &value)
         m_changedTogether = true;
     else if (!quiet())
         emit rowChanged(m_pos);
+}
+
+const QVariant &DataSet::takenValue(const Field &f, const QVariant &value, QVariant &converted)
+{
+    const QVariant *v = &normalizedValue(value, f.type(), converted);
+    if (f.size() > 0 && isTextType(f.type()) && f.type() != FieldType::Memo && heldTypeId(*v) == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(v->constData());
+        if (text.size() > f.size()) {
+            converted = text.left(f.size());
+            v = &converted;
+        }
+    }
+    return *v;
+}
+
+QVariant DataSet::takenValue(const Field &f, const QVariant &value)
+{
+    QVariant converted;
+    return takenValue(f, value, converted);
+}
+
+DataSet::FieldWrites DataSet::fieldWritesOf(const std::function<void()> &setFields)
+{
+    FieldWrites writes;
+    FieldWrites *outer = std::exchange(m_writes, &writes);
+    const auto restore = qScopeGuard([&] { m_writes = outer; });
+    setFields();
+    if (outer)
+        outer->insert(outer->end(), writes.begin(), writes.end());
+    return writes;
 }
 
 void DataSet::setFieldsTogether(const std::function<void()> &setFields)

@@ -247,6 +247,11 @@ public:
     bool fieldIsNull(int field) const;
     QVariant fieldOldValue(int field) const;
     void setFieldValue(int field, const QVariant &value);
+    // `value` as `f` would hold it once set: converted to its type, a text cut to its size.
+    static QVariant takenValue(const Field &f, const QVariant &value);
+    // The values `setFields` set on the edit row, in order (a clear as null), as they were taken.
+    using FieldWrites = std::vector<std::pair<int, QVariant>>;
+    FieldWrites fieldWritesOf(const std::function<void()> &setFields);
 
 signals:
     void aboutToReset();
@@ -348,6 +353,8 @@ private:
     bool m_eof = true;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<QVariant> m_buffer;
+    FieldWrites *m_writes = nullptr;   // while fieldWritesOf records
+    static const QVariant &takenValue(const Field &f, const QVariant &value, QVariant &converted);
     bool m_modified = false;
     bool m_autoCalcFields = true;
 
@@ -432,16 +439,19 @@ public:
     ~Loader();   // finishes: calculated fields, order, browse state, one reset
 };
 
-// Adds rows read later to the end of an open dataset: the views hear of them in one
-// rowsAppended, never a reset.
+// Adds rows to the end of an open dataset: the views hear of them in one rowsAppended, never
+// a reset. Stored: rows read later, unchanged. Inserted: new rows whose values were filled as
+// its rules fill a row, pending as if each had been appended and posted (no hook runs).
 class DataSet::Appender : public DataSet::RowWriter
 {
 public:
-    explicit Appender(DataSet &dataSet);
-    ~Appender();   // calculated fields, the order, rowsAppended
+    enum class AppendAs { Stored, Inserted };
+    explicit Appender(DataSet &dataSet, AppendAs as = AppendAs::Stored);
+    ~Appender();   // calculated fields, the order, the change log, rowsAppended
 
 private:
     RowId m_firstSlot;
+    AppendAs m_as;
 };
 
 // Writes over the stored values of rows already there, not logged; the caller tells

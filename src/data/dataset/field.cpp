@@ -53,11 +53,14 @@ QString Field::asString() const
 
 qint64 Field::asInteger() const
 {
-    return m_dataSet->withFieldValue(m_index, [](const QVariant &v) -> qint64 {
-        if (heldTypeId(v) == moneyTypeId())
-            return v.value<Money>().raw() / Money::Scale;
-        return wholeNumber(v);
-    });
+    return m_dataSet->withFieldValue(m_index, [this](const QVariant &v) { return integerOf(v); });
+}
+
+qint64 Field::integerOf(const QVariant &v) const
+{
+    if (heldTypeId(v) == moneyTypeId())
+        return v.value<Money>().raw() / Money::Scale;
+    return wholeNumber(v);
 }
 
 double Field::asFloat() const
@@ -118,11 +121,16 @@ void Field::setValue(const QVariant &value)
 
 QString Field::defaultText(bool display) const
 {
+    return m_dataSet->withFieldValue(m_index, [&](const QVariant &v) { return defaultTextOf(v, display); });
+}
+
+QString Field::defaultTextOf(const QVariant &v, bool display) const
+{
     // without an edit format, money is edited with every decimal it has
     QString format = display ? m_def.displayFormat : m_def.editFormat;
     if (!display && format.isEmpty() && m_def.type == FieldType::Money)
         format = QStringLiteral("0.####");
-    return m_dataSet->withFieldValue(m_index, [&](const QVariant &v) { return formatFieldValue(v, m_def.type, format); });
+    return formatFieldValue(v, m_def.type, format);
 }
 
 QString Field::displayText() const

@@ -97,6 +97,9 @@ public:
     bool isNull() const;
     QString asString() const;
     qint64 asInteger() const;
+    // What asString and asInteger give for `value` held by this field.
+    QString stringOf(const QVariant &value) const { return defaultTextOf(value, false); }
+    qint64 integerOf(const QVariant &value) const;
     double asFloat() const;
     Money asMoney() const;
     QDate asDate() const;
@@ -113,6 +116,7 @@ public:
     QString displayText() const;
     QString editText() const;
     QString defaultText(bool display) const;
+    QString defaultTextOf(const QVariant &value, bool display) const;
     // A typed text: through the set-text hook when there is one, else parsed by type.
     // Refused for a read-only field.
     void setEditText(const QString &text);

@@ -6,6 +6,7 @@
 #include "data/dataset/fieldtext.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/joins.h"
+#include "data/tdma/knowninvoiceitems.h"
 
 using namespace velto;
 
@@ -22,11 +23,6 @@ const QString kRegistrosProduto = QStringLiteral("F.CODIGO, D.CODIGO, U.CODIGO, 
 Field &campo(const DataSet &ds, const char *nome)
 {
     return ds.fieldByName(QLatin1String(nome));
-}
-
-bool falta(const Field &f)
-{
-    return f.isNull() || f.asInteger() <= 0;
 }
 
 // A product found by one of the item's lookups, its columns by name (the register codes as
@@ -385,47 +381,78 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
 
 // ---- post ----
 
+namespace {
+
+// The row an item rule fills: the dataset's edit row, or a row an import fills before it adds
+// all of its rows at once.
+struct EditedRow
+{
+    QVariant value(const Field &f) const { return f.value(); }
+    void set(Field &f, const QVariant &v) const { f.setValue(v); }
+};
+
+struct FilledRow
+{
+    std::vector<QVariant> &values;
+    QVariant value(const Field &f) const { return values[std::size_t(f.index())]; }
+    void set(Field &f, const QVariant &v) const { values[std::size_t(f.index())] = DataSet::takenValue(f, v); }
+};
+
 // Keys come from the generators; the codes of a new invoice, product and edition are the
 // highest plus one, taken again at the write when another workstation got there first.
-void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
+template<class Row>
+void prepareForPost(TdmA &dm, const InvoiceItemFields &c, const Row &row)
 {
-    const auto proximo = [this](const QString &sql) { return sqlcPrincipal.query(sql).rows.first().first(); };
-    const auto chave = [&](const char *nome, const char *gerador) {
-        Field &f = campo(DataSet, nome);
-        if (falta(f))
-            f.setValue(proximo(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(gerador))));
+    const auto falta = [&row](const Field &f) {
+        const QVariant v = row.value(f);
+        return v.isNull() || f.integerOf(v) <= 0;
     };
-    const auto codigo = [&](const char *nome, const char *nomeF, const char *tabela) {
-        Field &f = campo(DataSet, nome);
+    const auto proximo = [&dm](const QString &sql) { return dm.sqlcPrincipal.query(sql).rows.first().first(); };
+    const auto chave = [&](Field &f, const char *gerador) {
         if (falta(f))
-            f.setValue(proximo(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela))));
-        Field &numero = campo(DataSet, nomeF);
+            row.set(f, proximo(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(gerador))));
+    };
+    const auto codigo = [&](Field &f, Field &numero, const char *tabela) {
+        if (falta(f))
+            row.set(f, proximo(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela))));
         if (falta(numero))
-            numero.setValue(f.value());
+            row.set(numero, row.value(f));
     };
-    chave("ID", "SEQ_NOTA_ITEM");
-    chave("NOTA_ID", "SEQ_NOTA");
-    chave("PRODUTO_ID", "SEQ_PRODUTO");
-    chave("EDICAO_ID", "SEQ_EDICAO");
-    codigo("NOTA_CODIGO", "NOTA_CODIGOF", "NOTA");
-    codigo("PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO");
-    codigo("EDICAO_CODIGO", "EDICAO_CODIGOF", "EDICAO");
+    chave(c.ID, "SEQ_NOTA_ITEM");
+    chave(c.NOTA_ID, "SEQ_NOTA");
+    chave(c.PRODUTO_ID, "SEQ_PRODUTO");
+    chave(c.EDICAO_ID, "SEQ_EDICAO");
+    codigo(c.NOTA_CODIGO, c.NOTA_CODIGOF, "NOTA");
+    codigo(c.PRODUTO_CODIGO, c.PRODUTO_CODIGOF, "PRODUTO");
+    codigo(c.EDICAO_CODIGO, c.EDICAO_CODIGOF, "EDICAO");
 
-    Field &capa = campo(DataSet, "EDICAO_CAPA");
-    const QString barras = campo(DataSet, "CODIGO_BARRAS").asString();
-    if (capa.asString().isEmpty() && barras.startsWith(QLatin1String("977")) && barras.size() > 13)
-        capa.setValue(barras.mid(13, 5));
-    if (capa.asString().isEmpty())
-        capa.setValue(campo(DataSet, "EDICAO_CODIGOF").asString());
+    const auto texto = [&row](const Field &f) { return f.stringOf(row.value(f)); };
+    const QString barras = texto(c.CODIGO_BARRAS);
+    if (texto(c.EDICAO_CAPA).isEmpty() && barras.startsWith(QLatin1String("977")) && barras.size() > 13)
+        row.set(c.EDICAO_CAPA, barras.mid(13, 5));
+    if (texto(c.EDICAO_CAPA).isEmpty())
+        row.set(c.EDICAO_CAPA, texto(c.EDICAO_CODIGOF));
     // the write stores the edition's and product's texts as texts, an empty one empty: the
     // row holds them as they are stored
-    for (const char *texto : {"TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "TIPO_RECOLHIMENTO", "CAPA",
-                              "OBSERVACAO", "PRODUTO_NOME", "LOCALIZACAO"}) {
-        Field &f = campo(DataSet, texto);
-        if (f.isNull())
-            f.setValue(QStringLiteral(""));
+    for (Field *f : {&c.TITULO_CAPA, &c.EDICAO_CAPA, &c.CODIGO_BARRAS, &c.ISBN, &c.TIPO_RECOLHIMENTO, &c.CAPA,
+                     &c.OBSERVACAO, &c.PRODUTO_NOME, &c.LOCALIZACAO}) {
+        if (row.value(*f).isNull())
+            row.set(*f, QStringLiteral(""));
     }
+}
+
+} // namespace
+
+void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
+{
+    prepareForPost(*this, InvoiceItemFields(DataSet), EditedRow{});
     ValidarCampos(DataSet);
+}
+
+void TdmA::prepareFilledItem(const InvoiceItemFields &fields, std::vector<QVariant> &row)
+{
+    prepareForPost(*this, fields, FilledRow{row});
+    requireFilled(cdsNotaItem, row);
 }
 
 // Remembers the row for the next one, then writes it at once. A refused write was shown

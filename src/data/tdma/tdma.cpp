@@ -290,18 +290,34 @@ int TdmA::ConexaoAtiva()
     return r.rows.isEmpty() ? 0 : r.rows.first().first().toInt();
 }
 
+// A required field left without a value: null, or an empty text.
+static bool leftEmpty(const Field &f, const QVariant &v)
+{
+    return f.isRequired() && !f.isCalculated() && (v.isNull() || (isTextType(f.type()) && v.toString().isEmpty()));
+}
+
+static DataError requiredFieldError(const Field &f)
+{
+    return DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel()));
+}
+
 void TdmA::ValidarCampos(DataSet &DataSet)
 {
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         Field &f = DataSet.field(i);
-        if (!f.isRequired() || f.isCalculated())
-            continue;
-        const QVariant v = f.value();
-        if (v.isNull() || (isTextType(f.type()) && v.toString().isEmpty())) {
+        // read in place: a post checks every required field of every row
+        if (DataSet.withFieldValue(i, [&f](const QVariant &v) { return leftEmpty(f, v); })) {
             f.focusControl();
-            throw DataError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel()));
+            throw requiredFieldError(f);
         }
     }
+}
+
+void TdmA::requireFilled(const DataSet &dataSet, const std::vector<QVariant> &row)
+{
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        if (leftEmpty(dataSet.field(i), row[std::size_t(i)]))
+            throw requiredFieldError(dataSet.field(i));
 }
 
 // ---- server users ----

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+namespace velto {
+struct InvoiceItemFields;
+}
+
 // A saved search of a window as the search list shows it: its name, with its key attached.
 struct PesquisaSalva
 {
@@ -108,6 +112,8 @@ public:
     void ForEach(velto::DataSet &cds, const std::function<void()> &Proc);
     int ConexaoAtiva();                                                // user attachments, this one included
     void ValidarCampos(velto::DataSet &DataSet);
+    // The same check on a row of `dataSet` filled outside it (by field index).
+    static void requireFilled(const velto::DataSet &dataSet, const std::vector<QVariant> &row);
 
     // ---- start and rights (data/tdma/sessao.cpp) ----
     // The login: keeps the values (user upper-cased), connects and finds the user's seller.
@@ -282,6 +288,9 @@ public:
     // name: ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and
     // its registers' codes as FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
     static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
+    // What the item's before-post rule and its required fields make of a row of cdsNotaItem
+    // filled outside it (by field index), as InvoiceItemRows fills an import's rows.
+    void prepareFilledItem(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row);
 
     // A statement of the data module's own writes, prepared once and cached for the connection.
     velto::fb::PreparedStatement prepared(const QString &sql) { return sqlcPrincipal.prepared(sql); }

@@ -10,11 +10,11 @@ namespace {
 
 constexpr int RecordFields = 27;
 
-bool isRecord(const QString &line)
+bool isRecord(const Fields &p)
 {
-    if (line.isEmpty())
+    if (p.line().isEmpty())
         return false;
-    const QString type = separatedField(line, 1, u';');
+    const QStringView type = p.view(1);
     return !type.isEmpty() && (type.front() == u'1' || type.front() == u'2' || type.front() == u'3');
 }
 
@@ -39,9 +39,9 @@ FilePoint pointOf(const Fields &p, bool supplierFixed)
 template<typename Row>
 std::optional<Row> convertRecord(Reading &reading, const Fields &p)
 {
-    if (!isRecord(p.line()))
+    if (!isRecord(p))
         return std::nullopt;
-    p.text(RecordFields); // a record has all its fields
+    p.view(RecordFields); // a record has all its fields
 
     const qint32 fixed = reading.options().fixedSupplierCodigo;
     if (!reading.pointHanded())
@@ -64,7 +64,7 @@ std::optional<Row> convertRecord(Reading &reading, const Fields &p)
     row.tipoRecolhimento = p.text(21);
     row.assuntoCodigo = p.integer(24, "ASSUNTO_CODIGO");
     row.assuntoNome = p.text(25);
-    row.capa = plainFileName(p.text(27));
+    row.capa = plainFileName(p.view(27));
     return row;
 }
 

@@ -1,12 +1,12 @@
 #include "stock/distributor/readsupport.h"
 
 #include "common/cp1252.h"
-#include "common/error.h"
 #include "common/formats.h"
 #include "common/routines_text.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,7 +39,7 @@ QStringList decodeUnicode(const QByteArray &file, QStringConverter::Encoding enc
     return splitLines(text);
 }
 
-LineError conversionError(const QString &text, const Label &what, const char *kind)
+LineError conversionError(QStringView text, const Label &what, const char *kind)
 {
     return LineError{QStringLiteral("'%1' não é %2 (%3)").arg(text, QString::fromUtf8(kind), what.text())};
 }
@@ -75,25 +75,20 @@ QStringList textLines(const QByteArray &file)
         return decodeUnicode(file, QStringConverter::Utf16LE, 2);
     if (file.startsWith("\xFE\xFF"))
         return decodeUnicode(file, QStringConverter::Utf16BE, 2);
-    return splitLines(cp1252::decode(file));
+    // Split before decoding (no byte but CR and LF decodes to a break): each line is decoded
+    // straight into its own string.
+    QStringList lines;
+    forEachLine(QByteArrayView(file), [&lines](QByteArrayView line) { lines << cp1252::decode(line); });
+    return lines;
 }
 
 QStringList latin1LinesWithoutNul(const QByteArray &file)
 {
     QByteArray bytes = file;
     bytes.removeIf([](char b) { return b == 0; });
-    return splitLines(QString::fromLatin1(bytes));
-}
-
-QString separatedField(const QString &line, int n, QChar separator)
-{
-    if (line.isEmpty())
-        throw LineError{QStringLiteral("linha em branco")};
-    try {
-        return PegarCampo(line, n, separator);
-    } catch (const Error &) {
-        throw LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
-    }
+    QStringList lines;
+    forEachLine(QByteArrayView(bytes), [&lines](QByteArrayView line) { lines << QString::fromLatin1(line); });
+    return lines;
 }
 
 Fields::Fields(const QString &line, QChar separator) : m_line(line)
@@ -101,19 +96,18 @@ Fields::Fields(const QString &line, QChar separator) : m_line(line)
     if (line.isEmpty())
         return;
     m_starts.append(0);
-    for (qsizetype at = line.indexOf(separator); at >= 0; at = line.indexOf(separator, at + 1))
-        m_starts.append(at + 1);
+    const QChar *chars = line.constData();
+    for (qsizetype at = 0, size = line.size(); at < size; ++at) {
+        if (chars[at] == separator)
+            m_starts.append(at + 1);
+    }
 }
 
-QString Fields::text(int n) const
+LineError Fields::missing(int n) const
 {
     if (m_line.isEmpty())
-        throw LineError{QStringLiteral("linha em branco")};
-    if (n < 1 || n > m_starts.size())
-        throw LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
-    const qsizetype start = m_starts[n - 1];
-    const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_line.size();
-    return trimControl(QStringView(m_line).sliced(start, end - start));
+        return LineError{QStringLiteral("linha em branco")};
+    return LineError{QStringLiteral("linha com menos de %1 campos").arg(n)};
 }
 
 QString columns(const QString &line, int first, int last)
@@ -136,11 +130,11 @@ QString Label::text() const
     return QStringLiteral("colunas %1 a %2, %3").arg(m_first).arg(m_last).arg(QString::fromLatin1(m_field));
 }
 
-qint32 toInteger(const QString &text, const Label &what)
+qint32 toInteger(QStringView text, const Label &what)
 {
     // Leading blanks, an optional sign and decimal digits, as the platform's conversion reads
     // them; nothing else, and nothing beyond 32 bits.
-    QStringView s(text);
+    QStringView s = text;
     while (!s.isEmpty() && s.front() == u' ')
         s = s.sliced(1);
     bool negative = false;
@@ -163,16 +157,17 @@ qint32 toInteger(const QString &text, const Label &what)
     return qint32(value);
 }
 
-Money toMoney(const QString &text, const Label &what)
+Money toMoney(QStringView text, const Label &what)
 {
     // Distributors write no thousands separator: a "." is a fault, never a group.
-    const std::optional<Money> value = text.contains(u'.') ? std::nullopt : Money::parse(text);
+    const bool point = std::find(text.begin(), text.end(), u'.') != text.end();
+    const std::optional<Money> value = point ? std::nullopt : Money::parse(text);
     if (!value)
         throw conversionError(text, what, "um valor válido");
     return *value;
 }
 
-QDate toDate(const QString &text, const Label &what)
+QDate toDate(QStringView text, const Label &what)
 {
     const QDate date = parseDate(text);
     if (!date.isValid())
@@ -180,7 +175,7 @@ QDate toDate(const QString &text, const Label &what)
     return date;
 }
 
-QDate toDigitDate(const QString &eightDigits, DigitOrder order, const Label &what)
+QDate toDigitDate(QStringView eightDigits, DigitOrder order, const Label &what)
 {
     if (eightDigits.size() == 8 && allDigits(eightDigits)) {
         const QDate date = order == DigitOrder::YearMonthDay
@@ -240,11 +235,13 @@ QString withoutSemicolons(QString text)
     return text.replace(u';', u' ');
 }
 
-QString plainFileName(const QString &name)
+QString plainFileName(QStringView name)
 {
-    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    const QString plain = name.mid(slash + 1);
-    return plain == u"." || plain == u".." ? QString() : plain;
+    qsizetype start = name.size();
+    while (start > 0 && name[start - 1] != u'/' && name[start - 1] != u'\\')
+        --start;
+    const QStringView plain = name.sliced(start);
+    return plain == u"." || plain == u".." ? QString() : plain.toString();
 }
 
 void Reading::handPoint(const FilePoint &point)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/routines_text.h"
 #include "stock/distributor/distributorfile.h"
 
 #include <QStringList>
@@ -22,8 +23,6 @@ QStringList textLines(const QByteArray &file);
 // The file as lines with its bytes taken as Latin-1 and every byte 0 dropped.
 QStringList latin1LinesWithoutNul(const QByteArray &file);
 
-// Field n (from 1) of a separated line, trimmed; a line without it is a LineError.
-QString separatedField(const QString &line, int n, QChar separator);
 // Characters first..last (from 1) of a fixed-column line, untrimmed; a short line is a LineError.
 QString columns(const QString &line, int first, int last);
 
@@ -43,11 +42,11 @@ private:
 };
 
 // Strict conversions; `what` names the position (field number or columns) and the staged field.
-qint32 toInteger(const QString &text, const Label &what);
-Money toMoney(const QString &text, const Label &what);
-QDate toDate(const QString &text, const Label &what); // "dd/mm/yyyy"
+qint32 toInteger(QStringView text, const Label &what);
+Money toMoney(QStringView text, const Label &what);
+QDate toDate(QStringView text, const Label &what); // "dd/mm/yyyy"
 enum class DigitOrder { YearMonthDay, DayMonthYear };
-QDate toDigitDate(const QString &eightDigits, DigitOrder order, const Label &what);
+QDate toDigitDate(QStringView eightDigits, DigitOrder order, const Label &what);
 
 inline Label fieldLabel(int n, const char *field)
 {
@@ -59,19 +58,32 @@ inline Label columnsLabel(int first, int last, const char *field)
 }
 
 // The fields of one separated line, converted with errors naming the position and the staged field.
+// The line is split once, and a field becomes a string of its own only when it is staged as text.
 class Fields
 {
 public:
-    // Field n is read as separatedField() reads it; the line is split once, not once a field.
     Fields(const QString &line, QChar separator);
 
-    QString text(int n) const;
-    qint32 integer(int n, const char *field) const { return toInteger(text(n), fieldLabel(n, field)); }
-    Money money(int n, const char *field) const { return toMoney(text(n), fieldLabel(n, field)); }
-    QDate date(int n, const char *field) const { return toDate(text(n), fieldLabel(n, field)); }
+    // Field n (from 1), trimmed of blanks and control characters; a blank line, or a line
+    // without the field, is a LineError.
+    QStringView view(int n) const
+    {
+        if (n < 1 || n > m_starts.size())
+            throw missing(n);
+        const qsizetype start = m_starts[n - 1];
+        const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_line.size();
+        return trimmedControl(QStringView(m_line).sliced(start, end - start));
+    }
+    QString text(int n) const { return view(n).toString(); }
+    qint32 integer(int n, const char *field) const { return toInteger(view(n), fieldLabel(n, field)); }
+    Money money(int n, const char *field) const { return toMoney(view(n), fieldLabel(n, field)); }
+    QDate date(int n, const char *field) const { return toDate(view(n), fieldLabel(n, field)); }
     const QString &line() const { return m_line; }
 
 private:
+    // Why field n cannot be read: a blank line, or fewer fields.
+    LineError missing(int n) const;
+
     const QString &m_line;
     QVarLengthArray<qsizetype, 32> m_starts;   // where each field starts
 };
@@ -91,7 +103,7 @@ Money dividedBy(Money amount, qint32 count);
 
 QString withoutSemicolons(QString text);
 // A file name from a file reduced to a plain name, so it cannot leave its folder.
-QString plainFileName(const QString &name);
+QString plainFileName(QStringView name);
 
 // The state of one read, handed to a reader's line handler.
 class Reading

@@ -92,6 +92,32 @@ QVariant staged(const QString &s)
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
+// What staged() makes a null value of.
+bool hasValue(qint32)
+{
+    return true;
+}
+
+bool hasValue(const std::optional<qint32> &v)
+{
+    return v.has_value();
+}
+
+bool hasValue(const Money &)
+{
+    return true;
+}
+
+bool hasValue(const QDate &d)
+{
+    return d.isValid();
+}
+
+bool hasValue(const QString &s)
+{
+    return !s.isEmpty();
+}
+
 } // namespace
 
 template<StagingKind K>
@@ -120,10 +146,10 @@ void cutToLayout(StagingRow<K> &row)
 template<StagingKind K>
 QString missingRequiredField(const StagingRow<K> &row)
 {
+    // Asked of every row read: the members are looked at as they are, with no staged values built.
     const auto &layout = layoutOf<K>();
-    const QVariantList values = stagingValues(row);
     for (std::size_t i = 0; i < layout.size(); ++i) {
-        if (layout[i].required && values.at(int(i)).isNull())
+        if (layout[i].required && std::visit([&row](auto member) { return !hasValue(row.*member); }, kColumns<K>[i]))
             return QString::fromLatin1(layout[i].name);
     }
     return {};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/dataset/dataset.h"
+#include "data/tdma/knowninvoiceitems.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+#include <vector>
+
+class TdmA;
+
+namespace velto {
+
+class RememberedLookups;
+
+// Invoice items an import fills row after row as the item's rules fill a typed row, then adds
+// to TdmA.cdsNotaItem in one go, pending, as if each had been appended and posted. The rules
+// run on one scratch row of cdsNotaItem, open while this lives: its new-row values start every
+// row, and the writes of each lookup are copied into the row (a register's code is looked up
+// once). The before-post rule and the required fields run on each row as it ends.
+class InvoiceItemRows
+{
+public:
+    explicit InvoiceItemRows(TdmA &dm);
+    ~InvoiceItemRows();   // the scratch row goes; rows not added go with it
+    InvoiceItemRows(const InvoiceItemRows &) = delete;
+    InvoiceItemRows &operator=(const InvoiceItemRows &) = delete;
+
+    const InvoiceItemFields &fields() const { return m_fields; }
+
+    // A new row: the new-row values, the item number after the last row's.
+    void begin();
+    // Into the row begun last, as the field takes a value.
+    void set(const Field &field, const QVariant &value);
+    QVariant value(const Field &field) const { return m_rows.back()[std::size_t(field.index())]; }
+    // The item's lookup of a register by code (`code` is FORNECEDOR_CODIGO... of cdsNotaItem).
+    void lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered);
+    // The item's lookup of its product by code, on the row's barcode and cover number.
+    void lookUpProduct(const QString &text, RememberedLookups &remembered);
+    // The before-post rule and the required fields; a refusal throws and the row stays out.
+    void end();
+
+    int count() const { return int(m_rows.size()); }
+    // Adds the ended rows to cdsNotaItem, which then stands on the last; its after-post rule
+    // remembers that row for the next item. Their rows in the order they were filled.
+    std::vector<RowId> add();
+
+private:
+    void copy(const DataSet::FieldWrites &writes);
+
+    TdmA &m_dm;
+    DataSet &m_items;
+    InvoiceItemFields m_fields;
+    std::vector<QVariant> m_newRow;
+    qint64 m_firstItem = 1;
+    std::vector<std::vector<QVariant>> m_rows;
+    QHash<QPair<int, QString>, DataSet::FieldWrites> m_registers;
+    bool m_scratch = false;
+};
+
+} // namespace velto
