@@ -481,6 +481,38 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DataError, DataSet::Appender(*ds, DataSet::Appender::AppendAs::Inserted));
     }
 
+    // Rows written and then discarded never show, nor count as changes; rows appended after
+    // them show as usual, and a key lookup does not find the discarded ones.
+    void discardedRowsNeverShow()
+    {
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Ana"));
+        ds->mergeChangeLog();
+        QVERIFY(ds->locateByKey(QStringLiteral("ID"), 1));   // the keys known before the rows come
+        const auto write = [&](DataSet::Appender &add, int id, const char *nome) {
+            add.beginRow();
+            add.setValue(0, id);
+            add.setValue(2, QString::fromLatin1(nome));
+        };
+        {
+            DataSet::Appender add(*ds, DataSet::Appender::AppendAs::Inserted);
+            write(add, 2, "Bia");
+            write(add, 3, "Caio");
+            add.discard();
+        }
+        QCOMPARE(ds->changeCount(), 0);
+        QCOMPARE(names(*ds), QStringList{QStringLiteral("Ana")});
+        QVERIFY(!ds->locateByKey(QStringLiteral("ID"), 2));
+        {
+            DataSet::Appender add(*ds, DataSet::Appender::AppendAs::Inserted);
+            write(add, 4, "Duda");
+        }
+        QCOMPARE(ds->changeCount(), 1);
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Ana"), QStringLiteral("Duda")}));
+        QVERIFY(ds->locateByKey(QStringLiteral("ID"), 4));
+        QVERIFY(!ds->locateByKey(QStringLiteral("ID"), 3));
+    }
+
     // What a piece of code sets on the row being edited, in order, as the fields took it: a
     // cleared field as null, a long text cut, a number given as text converted; what runs
     // outside it or in a calculation is not taken down.

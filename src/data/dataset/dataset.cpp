@@ -262,11 +262,18 @@ DataSet::Appender::Appender(DataSet &dataSet, AppendAs as)
     }
 }
 
+void DataSet::Appender::discard()
+{
+    for (RowId r = m_firstSlot; r < RowId(m_dataSet.m_store->slotCount()); ++r)
+        m_dataSet.m_store->setState(r, RowState::Free);
+    m_discarded = true;
+}
+
 DataSet::Appender::~Appender()
 {
     DataSet &ds = m_dataSet;
     const RowId end = RowId(ds.m_store->slotCount());
-    if (end == m_firstSlot)
+    if (end == m_firstSlot || m_discarded)
         return;
     calculate(m_firstSlot, end);
     if (m_as == AppendAs::Inserted) {

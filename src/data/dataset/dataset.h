@@ -448,10 +448,13 @@ public:
     enum class AppendAs { Stored, Inserted };
     explicit Appender(DataSet &dataSet, AppendAs as = AppendAs::Stored);
     ~Appender();   // calculated fields, the order, the change log, rowsAppended
+    // The rows written so far never show: their slots are left free.
+    void discard();
 
 private:
     RowId m_firstSlot;
     AppendAs m_as;
+    bool m_discarded = false;
 };
 
 // Writes over the stored values of rows already there, not logged; the caller tells

@@ -6,6 +6,7 @@ namespace velto {
 
 InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), m_fields(dm.cdsNotaItem)
 {
+    m_appender.emplace(m_items, DataSet::Appender::AppendAs::Inserted);
     m_items.append();
     m_scratch = true;
     m_newRow.resize(std::size_t(m_items.fieldCount()));
@@ -18,24 +19,25 @@ InvoiceItemRows::~InvoiceItemRows()
 {
     if (m_scratch && m_items.isEditing())
         m_items.cancel();
+    if (m_appender)
+        m_appender->discard();
 }
 
 void InvoiceItemRows::begin()
 {
-    m_rows.push_back(m_newRow);
-    set(m_fields.ITEM, m_firstItem + qint64(m_rows.size()) - 1);
+    m_row = m_newRow;
+    set(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
 }
 
 void InvoiceItemRows::set(const Field &field, const QVariant &value)
 {
-    m_rows.back()[std::size_t(field.index())] = DataSet::takenValue(field, value);
+    m_row[std::size_t(field.index())] = DataSet::takenValue(field, value);
 }
 
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)
 {
-    std::vector<QVariant> &row = m_rows.back();
     for (const auto &[field, value] : writes)
-        row[std::size_t(field)] = value;
+        m_row[std::size_t(field)] = value;
 }
 
 void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered)
@@ -58,36 +60,24 @@ void InvoiceItemRows::lookUpProduct(const QString &text, RememberedLookups &reme
 
 void InvoiceItemRows::end()
 {
-    try {
-        m_dm.prepareFilledItem(m_fields, m_rows.back());
-    } catch (...) {
-        m_rows.pop_back();
-        throw;
-    }
+    m_dm.prepareFilledItem(m_fields, m_row);
+    m_appender->beginRow();
+    for (std::size_t i = 0; i < m_row.size(); ++i)
+        m_appender->setValue(int(i), m_row[i]);
+    m_added.push_back(m_appender->row());
 }
 
 std::vector<RowId> InvoiceItemRows::add()
 {
     m_items.cancel();
     m_scratch = false;
-    std::vector<RowId> added;
-    added.reserve(m_rows.size());
-    {
-        DataSet::Appender appender(m_items, DataSet::Appender::AppendAs::Inserted);
-        for (const std::vector<QVariant> &row : m_rows) {
-            appender.beginRow();
-            for (std::size_t i = 0; i < row.size(); ++i)
-                appender.setValue(int(i), row[i]);
-            added.push_back(appender.row());
-        }
-    }
-    m_rows.clear();
-    if (!added.empty()) {
-        m_items.gotoBookmark(added.back());
+    m_appender.reset();
+    if (!m_added.empty()) {
+        m_items.gotoBookmark(m_added.back());
         if (m_items.afterPost)
             m_items.afterPost(m_items);
     }
-    return added;
+    return std::exchange(m_added, {});
 }
 
 } // namespace velto

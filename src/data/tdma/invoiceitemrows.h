@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TdmA;
@@ -19,7 +20,8 @@ class RememberedLookups;
 // to TdmA.cdsNotaItem in one go, pending, as if each had been appended and posted. The rules
 // run on one scratch row of cdsNotaItem, open while this lives: its new-row values start every
 // row, and the writes of each lookup are copied into the row (a register's code is looked up
-// once). The before-post rule and the required fields run on each row as it ends.
+// once). The before-post rule and the required fields run on each row as it ends, and the row
+// goes into the dataset's store, unseen until add(); rows not added never show.
 class InvoiceItemRows
 {
 public:
@@ -34,7 +36,7 @@ public:
     void begin();
     // Into the row begun last, as the field takes a value.
     void set(const Field &field, const QVariant &value);
-    QVariant value(const Field &field) const { return m_rows.back()[std::size_t(field.index())]; }
+    QVariant value(const Field &field) const { return m_row[std::size_t(field.index())]; }
     // The item's lookup of a register by code (`code` is FORNECEDOR_CODIGO... of cdsNotaItem).
     void lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered);
     // The item's lookup of its product by code, on the row's barcode and cover number.
@@ -42,7 +44,7 @@ public:
     // The before-post rule and the required fields; a refusal throws and the row stays out.
     void end();
 
-    int count() const { return int(m_rows.size()); }
+    int count() const { return int(m_added.size()); }
     // Adds the ended rows to cdsNotaItem, which then stands on the last; its after-post rule
     // remembers that row for the next item. Their rows in the order they were filled.
     std::vector<RowId> add();
@@ -55,7 +57,9 @@ private:
     InvoiceItemFields m_fields;
     std::vector<QVariant> m_newRow;
     qint64 m_firstItem = 1;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<QVariant> m_row;   // the row begun last
+    std::optional<DataSet::Appender> m_appender;
+    std::vector<RowId> m_added;
     QHash<QPair<int, QString>, DataSet::FieldWrites> m_registers;
     bool m_scratch = false;
 };
