@@ -44,7 +44,6 @@ public:
     // The before-post rule and the required fields; a refusal throws and the row stays out.
     void end();
 
-    int count() const { return int(m_added.size()); }
     // Adds the ended rows to cdsNotaItem, which then stands on the last; its after-post rule
     // remembers that row for the next item. Their rows in the order they were filled.
     std::vector<RowId> add();
