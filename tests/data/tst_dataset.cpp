@@ -416,6 +416,47 @@ private slots:
         QCOMPARE(ds->changeCount(), 0);
     }
 
+    // Rows appended as inserted to a dataset whose read is still going on come after every
+    // row of that read, which is read to its end first and stays as read.
+    void rowsAppendedAsInsertedComeAfterARead()
+    {
+        struct Feed : DataSet::RowFeed
+        {
+            DataSet &ds;
+            int next = 2;
+            explicit Feed(DataSet &d) : ds(d) {}
+            bool readSlice() override
+            {
+                DataSet::Appender add(ds);
+                add.beginRow();
+                add.setValue(0, next);
+                add.setValue(2, QStringLiteral("Lida %1").arg(next));
+                return ++next <= 4;
+            }
+            void readAll() override
+            {
+                while (readSlice()) {
+                }
+            }
+        };
+        auto ds = makeRegister();
+        addRow(*ds, 1, 1, QStringLiteral("Lida 1"));
+        ds->mergeChangeLog();
+        ds->startFeed(std::make_unique<Feed>(*ds));
+        QVERIFY(ds->isLoading());
+        {
+            DataSet::Appender add(*ds, DataSet::Appender::AppendAs::Inserted);
+            add.beginRow();
+            add.setValue(0, 9);
+            add.setValue(2, QStringLiteral("Nova"));
+        }
+        QVERIFY(!ds->isLoading());
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Lida 1"), QStringLiteral("Lida 2"), QStringLiteral("Lida 3"),
+                                          QStringLiteral("Lida 4"), QStringLiteral("Nova")}));
+        QCOMPARE(ds->changeCount(), 1);
+        QCOMPARE(ds->rowValue(ds->pendingChanges().front().row, 0).toInt(), 9);
+    }
+
     // Rows appended as inserted are what posting each would leave: pending inserts in the
     // order added, their calculated fields worked out, in their sorted places, seen by a clone
     // and by the views in one append; a cancel takes them all out again.

@@ -251,15 +251,16 @@ DataSet::Loader::~Loader()
     }
 }
 
-DataSet::Appender::Appender(DataSet &dataSet, AppendAs as)
-    : RowWriter(dataSet), m_firstSlot(RowId(dataSet.m_store->slotCount())), m_as(as)
+DataSet::Appender::Appender(DataSet &dataSet, AppendAs as) : RowWriter(dataSet), m_as(as)
 {
     if (as == AppendAs::Inserted) {
         dataSet.checkActive();
         dataSet.checkBrowseMode();
         dataSet.checkCanChange(dataSet.m_allowInsert, QStringLiteral("Inclusões não são permitidas"));
+        // a read going on is read to its end first: its rows are not this appender's
         dataSet.fetchAll();
     }
+    m_firstSlot = RowId(dataSet.m_store->slotCount());
 }
 
 void DataSet::Appender::discard()
