@@ -534,12 +534,6 @@ int GravarImportacao(TdmA &dm, DataSet &staging, const QDate &today, const Progr
         cds.enableControls();
     });
     TdmA::ItemBatch batch(dm);
-    // nothing of a failed import stays behind: no item added, none pending
-    const auto undo = [&cds] {
-        if (cds.isEditing())
-            cds.cancel();
-        cds.cancelUpdates();
-    };
     KnownInvoiceItems known(cds);
     QHash<qint32, qint32> stagedItemOf;
     {
@@ -560,8 +554,10 @@ int GravarImportacao(TdmA &dm, DataSet &staging, const QDate &today, const Progr
         // one apply, one transaction: every item with its invoice, product and edition, or none;
         // what the import found out and reserved itself: the write asks the database nothing of it
         writer.addRows(known);
-        stagedItemOf = writer.stagedItemOf;
+        stagedItemOf = std::move(writer.stagedItemOf);
     }
+    // nothing of a failed write stays behind: a row refused while filled was never added, and
+    // the rows added leave with their apply
     try {
         dm.Aplicar(cds, &known);
     } catch (const Error &e) {
@@ -569,12 +565,12 @@ int GravarImportacao(TdmA &dm, DataSet &staging, const QDate &today, const Progr
         const RowId refused = known.refusedRow;
         const qint32 item =
             refused == NoBookmark ? 0 : stagedItemOf.value(cds.rowValue(refused, known.fields.ITEM.index()).toInt());
-        undo();
+        cds.cancelUpdates();
         if (refused == NoBookmark)
             throw;
         throw WriteFailure(item, e.message());
     } catch (...) {
-        undo();
+        cds.cancelUpdates();
         throw;
     }
     batch.keep();

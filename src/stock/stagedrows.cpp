@@ -41,7 +41,7 @@ bool storable(QByteArrayView utf8)
 }
 
 // The rows go in as read, in one go: the staging set has no rules, and the reader gave every
-// row its layout's sizes and required fields already (a longer text is cut here all the same).
+// row its layout's sizes and required fields already.
 template<typename Row>
 void appendRows(DataSet &importar, const QList<Row> &rows)
 {
@@ -51,14 +51,8 @@ void appendRows(DataSet &importar, const QList<Row> &rows)
         for (const Row &row : rows) {
             const QVariantList valores = distributor::stagingValues(row);
             appender.beginRow();
-            for (int i = 0; i < valores.size(); ++i) {
-                const Field &f = importar.field(i);
-                const QVariant &v = valores.at(i);
-                if (f.size() > 0 && v.typeId() == QMetaType::QString && v.toString().size() > f.size())
-                    appender.setValue(i, v.toString().left(f.size()));
-                else
-                    appender.setValue(i, v);
-            }
+            for (int i = 0; i < valores.size(); ++i)
+                appender.setValue(i, valores.at(i));
         }
     }
     importar.first();

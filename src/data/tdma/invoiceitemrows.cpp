@@ -8,7 +8,6 @@ InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), 
 {
     m_appender.emplace(m_items, DataSet::Appender::AppendAs::Inserted);
     m_items.append();
-    m_scratch = true;
     m_newRow.resize(std::size_t(m_items.fieldCount()));
     for (int i = 0; i < m_items.fieldCount(); ++i)
         m_newRow[std::size_t(i)] = m_items.fieldValue(i);
@@ -17,10 +16,12 @@ InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), 
 
 InvoiceItemRows::~InvoiceItemRows()
 {
-    if (m_scratch && m_items.isEditing())
+    // not added: the scratch row and the rows written go
+    if (!m_appender)
+        return;
+    if (m_items.isEditing())
         m_items.cancel();
-    if (m_appender)
-        m_appender->discard();
+    m_appender->discard();
 }
 
 void InvoiceItemRows::begin()
@@ -70,7 +71,6 @@ void InvoiceItemRows::end()
 std::vector<RowId> InvoiceItemRows::add()
 {
     m_items.cancel();
-    m_scratch = false;
     m_appender.reset();
     if (!m_added.empty()) {
         m_items.gotoBookmark(m_added.back());
