@@ -71,24 +71,15 @@ const QString kRegisteredProducts = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
-// A row of kRegisteredProducts as the invoice item's lookup of the product by its code answers it.
-QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
+// kRegisteredProducts' columns by place; from CODIGOF on, the product as stored.
+struct RegisteredColumns
 {
-    return {{QStringLiteral("ID"), p.value(6)},
-            {QStringLiteral("CODIGOF"), p.value(7)},
-            {QStringLiteral("NOME"), p.value(8)},
-            {QStringLiteral("CODIGO_BARRAS"), p.value(14)},
-            {QStringLiteral("ISBN"), p.value(15)},
-            {QStringLiteral("PRECO"), p.value(16)},
-            {QStringLiteral("DESCONTO"), p.value(17)},
-            {QStringLiteral("FORNECEDOR"), fornecedor},
-            {QStringLiteral("EDITORA"), p.value(1)},
-            {QStringLiteral("AUTOR"), p.value(2)},
-            {QStringLiteral("ASSUNTO"), p.value(4)},
-            {QStringLiteral("GRUPO"), p.value(3)},
-            {QStringLiteral("MINIMO"), p.value(18)},
-            {QStringLiteral("LOCALIZACAO"), p.value(19)}};
-}
+    enum : int {
+        PRODUTO_CODIGOF, EDITORA_CODIGO, AUTOR_CODIGO, GRUPO_CODIGO, ASSUNTO_CODIGO, PRODUTO_CODIGO, ID,
+        CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO,
+        DESCONTO, MINIMO, LOCALIZACAO, End
+    };
+};
 
 // Runs `sql` (its first parameter, or two, fixed; then up to kBatch product numbers in place of
 // its %1) for every product number of `numbers`, handing each row to `take`.
@@ -199,9 +190,10 @@ class ItemAppender
 public:
     ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today);
 
-    // The registered products among the rows, read a hundred at a time, and the lookups of
-    // their codes remembered for the rows.
+    // The registered products among the rows, read a hundred at a time, as their rows' lookups
+    // take them.
     void findProducts(const QList<StagedRow> &rows);
+    void takeRegistered(qint32 supplier, const QVariantList &row);
     void append(const StagedRow &l, int remaining);
     // Once every row is filled: the lookups' read ends, the rows go into cdsNotaItem, and the
     // write's hook is told what this import knows of each of them.
@@ -224,14 +216,21 @@ private:
     KeyBlock m_itemKeys{m_dm, "SEQ_NOTA_ITEM"}, m_invoiceKeys{m_dm, "SEQ_NOTA"}, m_productKeys{m_dm, "SEQ_PRODUTO"},
         m_editionKeys{m_dm, "SEQ_EDICAO"};
     NextCodes m_invoiceCodes{m_dm, "NOTA"}, m_productCodes{m_dm, "PRODUTO"}, m_editionCodes{m_dm, "EDICAO"};
-    // The register and product lookups of the rows, each code read once, while the rows are filled.
+    // The register lookups of the rows, each code read once, while the rows are filled.
     std::optional<RememberedLookups> m_lookups{std::in_place, m_dm.sqlcPrincipal};
     QHash<qint32, KeyAndCode> m_headers;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
     QHash<QPair<qint32, qint32>, KeyAndCode> m_newProducts;
-    // registered products by supplier and product number: the codes of their registers and their own
-    QHash<QPair<qint32, qint32>, QVariantList> m_registered;
+    // A registered product as its rows take it: the codes of its registers and its own, as the
+    // lookups take them, and what the item's lookup of that code answers.
+    struct Registered
+    {
+        QString publisher, author, group, subject, code;
+        ItemProduct product;
+    };
+    // registered products by supplier and product number
+    QHash<QPair<qint32, qint32>, Registered> m_registered;
     // registered products by key: their columns as stored, as the write would set them
     QHash<qint64, QVariantList> m_stored;
     // keys the import reserved, and each row's invoice and product
@@ -269,18 +268,40 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
             bySupplier[key.first] << key.second;
         }
     }
-    QHash<qint64, QVariantMap> byCode;
+    m_registered.reserve(seen.size());
     for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
-        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), [&](const QVariantList &p) {
-            const QPair<qint32, qint32> key{it.key(), p.value(0).toInt()};
-            if (!m_registered.contains(key)) {
-                m_registered.insert(key, p.mid(1, 5));
-                m_stored.insert(p.value(6).toLongLong(), p.mid(7));
-                if (!p.value(5).isNull())
-                    byCode.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
-            }
-        });
-    TdmA::rememberItemProducts(*m_lookups, byCode);
+        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(),
+                  [&](const QVariantList &row) { takeRegistered(it.key(), row); });
+}
+
+// A row of kRegisteredProducts of the supplier of that code: its product as stored, and as the
+// rows that name it take it.
+void ItemAppender::takeRegistered(qint32 supplier, const QVariantList &row)
+{
+    using C = RegisteredColumns;
+    const QPair<qint32, qint32> key{supplier, row.at(C::PRODUTO_CODIGOF).toInt()};
+    if (m_registered.contains(key))
+        return;
+    const QVariantList stored = row.mid(C::CODIGOF);
+    m_stored.insert(row.at(C::ID).toLongLong(), stored);
+
+    Registered &r = m_registered[key];
+    r.publisher = row.at(C::EDITORA_CODIGO).toString();
+    r.author = row.at(C::AUTOR_CODIGO).toString();
+    r.group = row.at(C::GRUPO_CODIGO).toString();
+    r.subject = row.at(C::ASSUNTO_CODIGO).toString();
+    r.code = row.at(C::PRODUTO_CODIGO).toString();
+    // what the item's lookup of that code reads of the product; not the codes of its registers,
+    // which are looked up by the codes above
+    using P = ItemProduct;
+    static constexpr std::pair<P::Column, int> kAsStored[] = {
+        {P::CODIGOF, C::CODIGOF}, {P::NOME, C::NOME},         {P::CODIGO_BARRAS, C::CODIGO_BARRAS},
+        {P::ISBN, C::ISBN},       {P::PRECO, C::PRECO},       {P::DESCONTO, C::DESCONTO},
+        {P::MINIMO, C::MINIMO},   {P::LOCALIZACAO, C::LOCALIZACAO}};
+    P &p = r.product;
+    p[P::ID] = row.at(C::ID);
+    for (const auto &[column, at] : kAsStored)
+        p[column] = stored.at(at - C::CODIGOF);
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
@@ -324,13 +345,13 @@ void ItemAppender::append(const StagedRow &l, int remaining)
                                                                  : m_registered.constFind(productKey);
     lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
     if (registered != m_registered.constEnd()) {
-        const QVariantList &p = registered.value();
-        lookUp(Publisher, p.value(0).toString());
-        lookUp(Author, p.value(1).toString());
-        lookUp(Group, p.value(2).toString());
-        lookUp(Subject, p.value(3).toString());
+        const Registered &p = registered.value();
+        lookUp(Publisher, p.publisher);
+        lookUp(Author, p.author);
+        lookUp(Group, p.group);
+        lookUp(Subject, p.subject);
         // the registers above are the product's own
-        m_rows.lookUpProduct(p.value(4).toString(), *m_lookups);
+        m_rows.lookUpProduct(p.code, p.product);
     } else {
         const QString one = QStringLiteral("1");
         lookUp(Publisher, one);

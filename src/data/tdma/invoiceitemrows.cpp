@@ -51,12 +51,9 @@ void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, Remembere
     copy(found.value());
 }
 
-void InvoiceItemRows::lookUpProduct(const QString &text, RememberedLookups &remembered)
+void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &found)
 {
-    // the lookup completes the barcode and reads the cover number: the scratch row holds this row's
-    m_fields.CODIGO_BARRAS.setValue(value(m_fields.CODIGO_BARRAS));
-    m_fields.EDICAO_CAPA.setValue(value(m_fields.EDICAO_CAPA));
-    copy(m_items.fieldWritesOf([&] { m_dm.lookUpImportedProduct(m_fields.PRODUTO_CODIGO, text, remembered); }));
+    m_dm.lookUpImportedProduct(m_fields, m_row, text, found);
 }
 
 void InvoiceItemRows::end()
