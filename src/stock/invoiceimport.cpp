@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -82,19 +83,44 @@ struct RegisteredColumns
 };
 
 // Runs `sql` (its first parameter, or two, fixed; then up to kBatch product numbers in place of
-// its %1) for every product number of `numbers`, handing each row to `take`.
+// its %1) for every product number of `numbers`, the rows of each batch going to `sink`.
 void inBatches(fb::Connection &connection, fb::Transaction &transaction, const QString &sql, const QVariantList &fixed,
-               const QList<qint32> &numbers, const std::function<void(const QVariantList &)> &take)
+               const QList<qint32> &numbers, fb::RowSink &sink)
 {
     fb::forEachKeyBatch(
         connection, numbers, kBatch, fixed, [&](const QString &marks, int) { return sql.arg(marks); },
-        [&](fb::Statement &st, qsizetype) {
-            fb::QueryResult r;
-            st.fetch(transaction, r);
-            for (const QVariantList &row : std::as_const(r.rows))
-                take(row);
-        });
+        [&](fb::Statement &st, qsizetype) { st.fetch(transaction, sink); });
 }
+
+// The same, handing each row to `take`.
+void inBatches(fb::Connection &connection, fb::Transaction &transaction, const QString &sql, const QVariantList &fixed,
+               const QList<qint32> &numbers, const std::function<void(const QVariantList &)> &take)
+{
+    struct Taken : fb::QueryResult
+    {
+        explicit Taken(const std::function<void(const QVariantList &)> &t) : take(t) {}
+        void end() override
+        {
+            for (const QVariantList &row : std::as_const(rows))
+                take(row);
+        }
+        const std::function<void(const QVariantList &)> &take;
+    } taken(take);
+    inBatches(connection, transaction, sql, fixed, numbers, taken);
+}
+
+// Each fetched row as the client left it, to `take`.
+class RawRows : public fb::RowSink
+{
+public:
+    explicit RawRows(std::function<void(const fb::RawRow &)> take) : m_take(std::move(take)) {}
+    std::span<QVariant> addRow() override { return {}; }
+    bool wantsRawRows() const override { return true; }
+    void addRawRow(const fb::RawRow &row) override { m_take(row); }
+
+private:
+    std::function<void(const fb::RawRow &)> m_take;
+};
 
 QString messageOf(const std::exception &e)
 {
@@ -193,7 +219,7 @@ public:
     // The registered products among the rows, read a hundred at a time, as their rows' lookups
     // take them.
     void findProducts(const QList<StagedRow> &rows);
-    void takeRegistered(qint32 supplier, const QVariantList &row);
+    void takeRegistered(qint32 supplier, const fb::RawRow &row);
     void append(const StagedRow &l, int remaining);
     // Once every row is filled: the lookups' read ends, the rows go into cdsNotaItem, and the
     // write's hook is told what this import knows of each of them.
@@ -269,28 +295,40 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
         }
     }
     m_registered.reserve(seen.size());
-    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
-        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(),
-                  [&](const QVariantList &row) { takeRegistered(it.key(), row); });
+    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it) {
+        RawRows take([&](const fb::RawRow &row) { takeRegistered(it.key(), row); });
+        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), take);
+    }
 }
 
 // A row of kRegisteredProducts of the supplier of that code: its product as stored, and as the
 // rows that name it take it.
-void ItemAppender::takeRegistered(qint32 supplier, const QVariantList &row)
+void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
 {
     using C = RegisteredColumns;
-    const QPair<qint32, qint32> key{supplier, row.at(C::PRODUTO_CODIGOF).toInt()};
+    const QPair<qint32, qint32> key{supplier, qint32(row.integer(C::PRODUTO_CODIGOF))};
     if (m_registered.contains(key))
         return;
-    const QVariantList stored = row.mid(C::CODIGOF);
-    m_stored.insert(row.at(C::ID).toLongLong(), stored);
+    QVariantList stored;
+    stored.reserve(C::End - C::CODIGOF);
+    for (int i = C::CODIGOF; i < C::End; ++i)
+        stored << row.value(i);
+    m_stored.insert(row.integer(C::ID), stored);
 
     Registered &r = m_registered[key];
-    r.publisher = row.at(C::EDITORA_CODIGO).toString();
-    r.author = row.at(C::AUTOR_CODIGO).toString();
-    r.group = row.at(C::GRUPO_CODIGO).toString();
-    r.subject = row.at(C::ASSUNTO_CODIGO).toString();
-    r.code = row.at(C::PRODUTO_CODIGO).toString();
+    // a code as its text, as a lookup takes it (none: empty)
+    const auto code = [&row](int column) {
+        if (row.isNull(column))
+            return QString();
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), row.integer(column)).ptr;
+        return QString::fromLatin1(digits, end - digits);
+    };
+    r.publisher = code(C::EDITORA_CODIGO);
+    r.author = code(C::AUTOR_CODIGO);
+    r.group = code(C::GRUPO_CODIGO);
+    r.subject = code(C::ASSUNTO_CODIGO);
+    r.code = code(C::PRODUTO_CODIGO);
     // what the item's lookup of that code reads of the product; not the codes of its registers,
     // which are looked up by the codes above
     using P = ItemProduct;
@@ -299,7 +337,7 @@ void ItemAppender::takeRegistered(qint32 supplier, const QVariantList &row)
         {P::ISBN, C::ISBN},       {P::PRECO, C::PRECO},       {P::DESCONTO, C::DESCONTO},
         {P::MINIMO, C::MINIMO},   {P::LOCALIZACAO, C::LOCALIZACAO}};
     P &p = r.product;
-    p[P::ID] = row.at(C::ID);
+    p[P::ID] = row.value(C::ID);
     for (const auto &[column, at] : kAsStored)
         p[column] = stored.at(at - C::CODIGOF);
 }
