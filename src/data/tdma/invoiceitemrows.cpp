@@ -43,12 +43,23 @@ void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)
 
 void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered)
 {
-    const QPair<int, QString> key{code.index(), text};
-    auto found = m_registers.constFind(key);
-    if (found == m_registers.constEnd())
-        found = m_registers.insert(
-            key, m_items.fieldWritesOf([&] { m_dm.lookUpItemRegister(code, text, remembered); }));
-    copy(found.value());
+    const std::size_t field = std::size_t(code.index());
+    if (m_lastRegister.size() <= field)
+        m_lastRegister.resize(field + 1);
+    LastRegister &last = m_lastRegister[field];
+    if (!last.writes || last.text != text) {
+        const QPair<int, QString> key{code.index(), text};
+        auto found = m_registers.constFind(key);
+        if (found == m_registers.constEnd()) {
+            found = m_registers.insert(
+                key, m_items.fieldWritesOf([&] { m_dm.lookUpItemRegister(code, text, remembered); }));
+            // an insert may move the writes found before
+            for (LastRegister &l : m_lastRegister)
+                l.writes = nullptr;
+        }
+        last = {text, &found.value()};
+    }
+    copy(*last.writes);
 }
 
 void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &found)

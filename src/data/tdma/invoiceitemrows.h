@@ -62,6 +62,13 @@ private:
     std::optional<DataSet::Appender> m_appender;   // until the rows are added
     std::vector<RowId> m_added;
     QHash<QPair<int, QString>, DataSet::FieldWrites> m_registers;
+    // each code field's lookup found last, by field index: the rows mostly repeat its code
+    struct LastRegister
+    {
+        QString text;
+        const DataSet::FieldWrites *writes = nullptr;
+    };
+    std::vector<LastRegister> m_lastRegister;
 };
 
 } // namespace velto
