@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -71,39 +72,55 @@ const QString kRegisteredProducts = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF IN (%1)");
 
-// A row of kRegisteredProducts as the invoice item's lookup of the product by its code answers it.
-QVariantMap lookedUp(qint32 fornecedor, const QVariantList &p)
+// kRegisteredProducts' columns by place; from CODIGOF on, the product as stored.
+struct RegisteredColumns
 {
-    return {{QStringLiteral("ID"), p.value(6)},
-            {QStringLiteral("CODIGOF"), p.value(7)},
-            {QStringLiteral("NOME"), p.value(8)},
-            {QStringLiteral("CODIGO_BARRAS"), p.value(14)},
-            {QStringLiteral("ISBN"), p.value(15)},
-            {QStringLiteral("PRECO"), p.value(16)},
-            {QStringLiteral("DESCONTO"), p.value(17)},
-            {QStringLiteral("FORNECEDOR"), fornecedor},
-            {QStringLiteral("EDITORA"), p.value(1)},
-            {QStringLiteral("AUTOR"), p.value(2)},
-            {QStringLiteral("ASSUNTO"), p.value(4)},
-            {QStringLiteral("GRUPO"), p.value(3)},
-            {QStringLiteral("MINIMO"), p.value(18)},
-            {QStringLiteral("LOCALIZACAO"), p.value(19)}};
-}
+    enum : int {
+        PRODUTO_CODIGOF, EDITORA_CODIGO, AUTOR_CODIGO, GRUPO_CODIGO, ASSUNTO_CODIGO, PRODUTO_CODIGO, ID,
+        CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO,
+        DESCONTO, MINIMO, LOCALIZACAO, End
+    };
+};
 
 // Runs `sql` (its first parameter, or two, fixed; then up to kBatch product numbers in place of
-// its %1) for every product number of `numbers`, handing each row to `take`.
+// its %1) for every product number of `numbers`, the rows of each batch going to `sink`.
 void inBatches(fb::Connection &connection, fb::Transaction &transaction, const QString &sql, const QVariantList &fixed,
-               const QList<qint32> &numbers, const std::function<void(const QVariantList &)> &take)
+               const QList<qint32> &numbers, fb::RowSink &sink)
 {
     fb::forEachKeyBatch(
         connection, numbers, kBatch, fixed, [&](const QString &marks, int) { return sql.arg(marks); },
-        [&](fb::Statement &st, qsizetype) {
-            fb::QueryResult r;
-            st.fetch(transaction, r);
-            for (const QVariantList &row : std::as_const(r.rows))
-                take(row);
-        });
+        [&](fb::Statement &st, qsizetype) { st.fetch(transaction, sink); });
 }
+
+// The same, handing each row to `take`.
+void inBatches(fb::Connection &connection, fb::Transaction &transaction, const QString &sql, const QVariantList &fixed,
+               const QList<qint32> &numbers, const std::function<void(const QVariantList &)> &take)
+{
+    struct Taken : fb::QueryResult
+    {
+        explicit Taken(const std::function<void(const QVariantList &)> &t) : take(t) {}
+        void end() override
+        {
+            for (const QVariantList &row : std::as_const(rows))
+                take(row);
+        }
+        const std::function<void(const QVariantList &)> &take;
+    } taken(take);
+    inBatches(connection, transaction, sql, fixed, numbers, taken);
+}
+
+// Each fetched row as the client left it, to `take`.
+class RawRows : public fb::RowSink
+{
+public:
+    explicit RawRows(std::function<void(const fb::RawRow &)> take) : m_take(std::move(take)) {}
+    std::span<QVariant> addRow() override { return {}; }
+    bool wantsRawRows() const override { return true; }
+    void addRawRow(const fb::RawRow &row) override { m_take(row); }
+
+private:
+    std::function<void(const fb::RawRow &)> m_take;
+};
 
 QString messageOf(const std::exception &e)
 {
@@ -199,9 +216,10 @@ class ItemAppender
 public:
     ItemAppender(TdmA &dm, const DataSet &staging, const QDate &today);
 
-    // The registered products among the rows, read a hundred at a time, and the lookups of
-    // their codes remembered for the rows.
+    // The registered products among the rows, read a hundred at a time, as their rows' lookups
+    // take them.
     void findProducts(const QList<StagedRow> &rows);
+    void takeRegistered(qint32 supplier, const fb::RawRow &row);
     void append(const StagedRow &l, int remaining);
     // Once every row is filled: the lookups' read ends, the rows go into cdsNotaItem, and the
     // write's hook is told what this import knows of each of them.
@@ -224,14 +242,21 @@ private:
     KeyBlock m_itemKeys{m_dm, "SEQ_NOTA_ITEM"}, m_invoiceKeys{m_dm, "SEQ_NOTA"}, m_productKeys{m_dm, "SEQ_PRODUTO"},
         m_editionKeys{m_dm, "SEQ_EDICAO"};
     NextCodes m_invoiceCodes{m_dm, "NOTA"}, m_productCodes{m_dm, "PRODUTO"}, m_editionCodes{m_dm, "EDICAO"};
-    // The register and product lookups of the rows, each code read once, while the rows are filled.
+    // The register lookups of the rows, each code read once, while the rows are filled.
     std::optional<RememberedLookups> m_lookups{std::in_place, m_dm.sqlcPrincipal};
     QHash<qint32, KeyAndCode> m_headers;
     // products this import creates, by supplier and product number: a second batch of the
     // same product goes on the product the first one creates
     QHash<QPair<qint32, qint32>, KeyAndCode> m_newProducts;
-    // registered products by supplier and product number: the codes of their registers and their own
-    QHash<QPair<qint32, qint32>, QVariantList> m_registered;
+    // A registered product as its rows take it: the codes of its registers and its own, as the
+    // lookups take them, and what the item's lookup of that code answers.
+    struct Registered
+    {
+        QString publisher, author, group, subject, code;
+        ItemProduct product;
+    };
+    // registered products by supplier and product number
+    QHash<QPair<qint32, qint32>, Registered> m_registered;
     // registered products by key: their columns as stored, as the write would set them
     QHash<qint64, QVariantList> m_stored;
     // keys the import reserved, and each row's invoice and product
@@ -269,18 +294,52 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
             bySupplier[key.first] << key.second;
         }
     }
-    QHash<qint64, QVariantMap> byCode;
-    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
-        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), [&](const QVariantList &p) {
-            const QPair<qint32, qint32> key{it.key(), p.value(0).toInt()};
-            if (!m_registered.contains(key)) {
-                m_registered.insert(key, p.mid(1, 5));
-                m_stored.insert(p.value(6).toLongLong(), p.mid(7));
-                if (!p.value(5).isNull())
-                    byCode.insert(p.value(5).toLongLong(), lookedUp(it.key(), p));
-            }
-        });
-    TdmA::rememberItemProducts(*m_lookups, byCode);
+    m_registered.reserve(seen.size());
+    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it) {
+        RawRows take([&](const fb::RawRow &row) { takeRegistered(it.key(), row); });
+        inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), take);
+    }
+}
+
+// A row of kRegisteredProducts of the supplier of that code: its product as stored, and as the
+// rows that name it take it.
+void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
+{
+    using C = RegisteredColumns;
+    const QPair<qint32, qint32> key{supplier, qint32(row.integer(C::PRODUTO_CODIGOF))};
+    if (m_registered.contains(key))
+        return;
+    QVariantList stored;
+    stored.reserve(C::End - C::CODIGOF);
+    for (int i = C::CODIGOF; i < C::End; ++i)
+        stored << row.value(i);
+    m_stored.insert(row.integer(C::ID), stored);
+
+    Registered &r = m_registered[key];
+    // a code as its text, as a lookup takes it (none: empty)
+    const auto code = [&row](int column) {
+        if (row.isNull(column))
+            return QString();
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), row.integer(column)).ptr;
+        return QString::fromLatin1(digits, end - digits);
+    };
+    r.publisher = code(C::EDITORA_CODIGO);
+    r.author = code(C::AUTOR_CODIGO);
+    r.group = code(C::GRUPO_CODIGO);
+    r.subject = code(C::ASSUNTO_CODIGO);
+    r.code = code(C::PRODUTO_CODIGO);
+    // what the item's lookup of that code reads of the product; not the codes of its registers,
+    // which are looked up by the codes above
+    using P = ItemProduct;
+    static constexpr std::pair<P::Column, int> kAsStored[] = {
+        {P::CODIGOF, C::CODIGOF}, {P::NOME, C::NOME},         {P::CODIGO_BARRAS, C::CODIGO_BARRAS},
+        {P::ISBN, C::ISBN},       {P::PRECO, C::PRECO},       {P::DESCONTO, C::DESCONTO},
+        {P::MINIMO, C::MINIMO},   {P::LOCALIZACAO, C::LOCALIZACAO}};
+    P &p = r.product;
+    p[P::ID] = row.value(C::ID);
+    for (const auto &[column, at] : kAsStored)
+        p[column] = stored.at(at - C::CODIGOF);
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
@@ -324,13 +383,13 @@ void ItemAppender::append(const StagedRow &l, int remaining)
                                                                  : m_registered.constFind(productKey);
     lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
     if (registered != m_registered.constEnd()) {
-        const QVariantList &p = registered.value();
-        lookUp(Publisher, p.value(0).toString());
-        lookUp(Author, p.value(1).toString());
-        lookUp(Group, p.value(2).toString());
-        lookUp(Subject, p.value(3).toString());
+        const Registered &p = registered.value();
+        lookUp(Publisher, p.publisher);
+        lookUp(Author, p.author);
+        lookUp(Group, p.group);
+        lookUp(Subject, p.subject);
         // the registers above are the product's own
-        m_rows.lookUpProduct(p.value(4).toString(), *m_lookups);
+        m_rows.lookUpProduct(p.code, p.product);
     } else {
         const QString one = QStringLiteral("1");
         lookUp(Publisher, one);

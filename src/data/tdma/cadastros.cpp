@@ -26,21 +26,12 @@ Qt::KeyboardModifiers teclado()
 
 } // namespace
 
-// A new edition or invoice item takes the product's barcode when it has none of its own; a
-// periodical's (EAN-13 prefix 977) gets the cover number as its five-digit add-on.
 void velto::completarEdicao(DataSet &edicao, const QVariantMap &produto)
 {
-    Field &barras = edicao.fieldByName(QStringLiteral("CODIGO_BARRAS"));
-    const QString barrasProduto = texto(produto, "CODIGO_BARRAS");
-    if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
-        const QString capa = edicao.fieldByName(QStringLiteral("EDICAO_CAPA")).asString().trimmed();
-        QString novo = barrasProduto;
-        if (!capa.isEmpty() && barrasProduto.startsWith(QLatin1String("977")))
-            novo += (QStringLiteral("00000") + capa).right(5);
-        barras.setValue(novo);
-    }
-    edicao.fieldByName(QStringLiteral("ISBN")).setValue(produto.value(QStringLiteral("ISBN")));
-    edicao.fieldByName(QStringLiteral("PRECO")).setValue(produto.value(QStringLiteral("PRECO")));
+    const auto coluna = [&edicao](const char *nome) -> Field & { return edicao.fieldByName(QLatin1String(nome)); };
+    completarEdicao(EditedRow{}, {coluna("CODIGO_BARRAS"), coluna("EDICAO_CAPA"), coluna("ISBN"), coluna("PRECO")},
+                    produto.value(QStringLiteral("CODIGO_BARRAS")), produto.value(QStringLiteral("ISBN")),
+                    produto.value(QStringLiteral("PRECO")));
 }
 
 void TdmA::montarConsultas()
@@ -85,7 +76,7 @@ void TdmA::montarConsultas()
     produto.extra = {QStringLiteral("CODIGO_BARRAS"), QStringLiteral("ISBN"), QStringLiteral("PRECO")};
     produto.source = &cdsProduto;
     produto.enabled = [](const DataSet &edicao) { return edicao.state() == DataSetState::Insert; };
-    produto.complete = &completarEdicao;
+    produto.complete = [](DataSet &edicao, const QVariantMap &linha) { completarEdicao(edicao, linha); };
     m_consultas << Consulta{&cdsEdicao, produto};
 
     for (const Consulta &c : std::as_const(m_consultas))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/dataset/field.h"
 #include "data/firebird/transaction.h"
 
 #include <QHash>
@@ -111,7 +112,42 @@ void LigarConsultaRegistro(DataSet &cds, const LookupBinding &b, TdmA *dm = null
 // found) and fills <PREFIXO>_ID and the other column; a miss or an empty text clears the three.
 void LigarConsultaRegistro(DataSet &cds, const QString &tabela, const QString &prefixo = QString());
 
-// The barcode, ISBN and price a new edition (or invoice item) takes from its product found.
+// The edit row of a dataset as a rule that fills a row reads and writes it, field by field (a
+// rule that fills other rows too takes the row as a parameter: value(field), set(field, value)).
+struct EditedRow
+{
+    QVariant value(const Field &f) const { return f.value(); }
+    void set(Field &f, const QVariant &v) const { f.setValue(v); }
+};
+
+// The columns of a new edition (or invoice item) that its product found completes.
+struct EditionColumns
+{
+    Field &CODIGO_BARRAS;
+    const Field &EDICAO_CAPA;
+    Field &ISBN, &PRECO;
+};
+
+// A new edition or invoice item takes the product's barcode when it has none of its own; a
+// periodical's (EAN-13 prefix 977) gets the cover number as its five-digit add-on. Then the
+// product's ISBN and price, read and written in `row` (an EditedRow, or a row filled elsewhere).
+template<class Row>
+void completarEdicao(const Row &row, const EditionColumns &c, const QVariant &barrasProduto, const QVariant &isbn,
+                     const QVariant &preco)
+{
+    const QString barras = barrasProduto.toString();
+    if (c.CODIGO_BARRAS.stringOf(row.value(c.CODIGO_BARRAS)).isEmpty() && !barras.isEmpty()) {
+        const QString capa = c.EDICAO_CAPA.stringOf(row.value(c.EDICAO_CAPA)).trimmed();
+        QString novo = barras;
+        if (!capa.isEmpty() && barras.startsWith(QLatin1String("977")))
+            novo += (QStringLiteral("00000") + capa).right(5);
+        row.set(c.CODIGO_BARRAS, novo);
+    }
+    row.set(c.ISBN, isbn);
+    row.set(c.PRECO, preco);
+}
+
+// The same in the edit row of `edicao`, from a product found by its columns' names.
 void completarEdicao(DataSet &edicao, const QVariantMap &produto);
 
 } // namespace velto

@@ -43,20 +43,28 @@ void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)
 
 void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered)
 {
-    const QPair<int, QString> key{code.index(), text};
-    auto found = m_registers.constFind(key);
-    if (found == m_registers.constEnd())
-        found = m_registers.insert(
-            key, m_items.fieldWritesOf([&] { m_dm.lookUpItemRegister(code, text, remembered); }));
-    copy(found.value());
+    const std::size_t field = std::size_t(code.index());
+    if (m_lastRegister.size() <= field)
+        m_lastRegister.resize(field + 1);
+    LastRegister &last = m_lastRegister[field];
+    if (!last.writes || last.text != text) {
+        const QPair<int, QString> key{code.index(), text};
+        auto found = m_registers.constFind(key);
+        if (found == m_registers.constEnd()) {
+            found = m_registers.insert(
+                key, m_items.fieldWritesOf([&] { m_dm.lookUpItemRegister(code, text, remembered); }));
+            // an insert may move the writes found before
+            for (LastRegister &l : m_lastRegister)
+                l.writes = nullptr;
+        }
+        last = {text, &found.value()};
+    }
+    copy(*last.writes);
 }
 
-void InvoiceItemRows::lookUpProduct(const QString &text, RememberedLookups &remembered)
+void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &found)
 {
-    // the lookup completes the barcode and reads the cover number: the scratch row holds this row's
-    m_fields.CODIGO_BARRAS.setValue(value(m_fields.CODIGO_BARRAS));
-    m_fields.EDICAO_CAPA.setValue(value(m_fields.EDICAO_CAPA));
-    copy(m_items.fieldWritesOf([&] { m_dm.lookUpImportedProduct(m_fields.PRODUTO_CODIGO, text, remembered); }));
+    m_dm.lookUpImportedProduct(m_fields, m_row, text, found);
 }
 
 void InvoiceItemRows::end()

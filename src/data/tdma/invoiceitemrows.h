@@ -19,9 +19,10 @@ class RememberedLookups;
 // Invoice items an import fills row after row as the item's rules fill a typed row, then adds
 // to TdmA.cdsNotaItem in one go, pending, as if each had been appended and posted. The rules
 // run on one scratch row of cdsNotaItem, open while this lives: its new-row values start every
-// row, and the writes of each lookup are copied into the row (a register's code is looked up
-// once). The before-post rule and the required fields run on each row as it ends, and the row
-// goes into the dataset's store, unseen until add(); rows not added never show.
+// row, and the writes of each register's lookup are copied into the row (a code is looked up
+// once); the product's lookup fills the row itself. The before-post rule and the required
+// fields run on each row as it ends, and the row goes into the dataset's store, unseen until
+// add(); rows not added never show.
 class InvoiceItemRows
 {
 public:
@@ -39,8 +40,9 @@ public:
     QVariant value(const Field &field) const { return m_row[std::size_t(field.index())]; }
     // The item's lookup of a register by code (`code` is FORNECEDOR_CODIGO... of cdsNotaItem).
     void lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered);
-    // The item's lookup of its product by code, on the row's barcode and cover number.
-    void lookUpProduct(const QString &text, RememberedLookups &remembered);
+    // The item's lookup of its product by code, on the row's barcode and cover number, answered
+    // with `found`, the product of that code the caller read (TdmA::lookUpImportedProduct).
+    void lookUpProduct(const QString &text, const ItemProduct &found);
     // The before-post rule and the required fields; a refusal throws and the row stays out.
     void end();
 
@@ -60,6 +62,13 @@ private:
     std::optional<DataSet::Appender> m_appender;   // until the rows are added
     std::vector<RowId> m_added;
     QHash<QPair<int, QString>, DataSet::FieldWrites> m_registers;
+    // each code field's lookup found last, by field index: the rows mostly repeat its code
+    struct LastRegister
+    {
+        QString text;
+        const DataSet::FieldWrites *writes = nullptr;
+    };
+    std::vector<LastRegister> m_lastRegister;
 };
 
 } // namespace velto

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <array>
+
 namespace velto {
 
 // The fields of an invoice-item dataset (cdsNotaItem) that its write reads and an import
@@ -22,6 +24,23 @@ struct InvoiceItemFields
     Field &PRODUTO_ID, &PRODUTO_CODIGO, &PRODUTO_CODIGOF, &PRODUTO_NOME, &DESCONTO, &MINIMO, &LOCALIZACAO;
     Field &FORNECEDOR_ID, &FORNECEDOR_CODIGO, &EDITORA_ID, &EDITORA_CODIGO, &AUTOR_ID, &AUTOR_CODIGO, &ASSUNTO_ID,
         &ASSUNTO_CODIGO, &GRUPO_ID, &GRUPO_CODIGO;
+};
+
+// A product as the invoice item's lookups find it, its columns by place, the same whatever the
+// product was found by; a column the lookup did not read is null. The registers' codes are read
+// only where the registers are looked up too.
+struct ItemProduct
+{
+    enum Column {
+        ID, CODIGO, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO, DESCONTO,
+        FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO,   // the registers' codes
+        MINIMO, LOCALIZACAO,
+        ColumnCount
+    };
+    const QVariant &operator[](Column c) const { return values[c]; }
+    QVariant &operator[](Column c) { return values[c]; }
+
+    std::array<QVariant, ColumnCount> values;
 };
 
 // What the caller of one apply of cdsNotaItem already knows of the items it posted, having

@@ -25,112 +25,141 @@ Field &campo(const DataSet &ds, const char *nome)
     return ds.fieldByName(QLatin1String(nome));
 }
 
-// A product found by one of the item's lookups, its columns by name (the register codes as
-// FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO).
-using Produto = QVariantMap;
-
-// The product a lookup finds, read in a read-only transaction (which commits without a write);
-// a lookup run in `remembered` before is answered from there.
-std::optional<Produto> buscarProduto(TdmA &dm, const QString &sql, const QStringList &colunas, const QVariant &valor,
-                                     RememberedLookups *remembered)
+// The row an item rule fills, when not the dataset's edit row (EditedRow): a row an import
+// fills before it adds all of its rows at once.
+struct FilledRow
 {
-    if (remembered)
-        if (const std::optional<Produto> *found = remembered->find(sql, valor.toString()))
-            return *found;
-    // prepared once: an import looks products up row after row
-    const fb::PreparedStatement lease = dm.prepared(sql);
+    std::vector<QVariant> &values;
+    QVariant value(const Field &f) const { return values[std::size_t(f.index())]; }
+    void set(Field &f, const QVariant &v) const { values[std::size_t(f.index())] = DataSet::takenValue(f, v); }
+};
+
+// One of the item's product lookups: its statement, and the product's column of each value it
+// selects.
+struct ConsultaProduto
+{
+    QString sql;
+    std::vector<ItemProduct::Column> colunas;
+};
+
+// The registers' codes in the order kRegistrosProduto selects them.
+const ItemProduct::Column kCodigosRegistros[] = {ItemProduct::FORNECEDOR, ItemProduct::EDITORA, ItemProduct::AUTOR,
+                                                 ItemProduct::ASSUNTO, ItemProduct::GRUPO};
+
+// The product a lookup finds, read in a read-only transaction (which commits without a write).
+std::optional<ItemProduct> buscarProduto(TdmA &dm, const ConsultaProduto &consulta, const QVariant &valor)
+{
+    const fb::PreparedStatement lease = dm.prepared(consulta.sql);
     fb::Statement &st = *lease;
     st.setValues({valor});
     fb::QueryResult r;
-    if (remembered) {
-        st.fetch(remembered->reading(), r);
-    } else {
-        fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-        st.fetch(leitura, r);
-        leitura.commit();
-    }
-    std::optional<Produto> p;
-    if (!r.rows.isEmpty()) {
-        p.emplace();
-        for (int i = 0; i < colunas.size(); ++i)
-            p->insert(colunas[i], r.rows.first().value(i));
-    }
-    if (remembered)
-        remembered->remember(sql, valor.toString(), p);
+    fb::Transaction leitura(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+    st.fetch(leitura, r);
+    leitura.commit();
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    ItemProduct p;
+    for (std::size_t i = 0; i < consulta.colunas.size(); ++i)
+        p[consulta.colunas[i]] = r.rows.first().value(qsizetype(i));
     return p;
 }
 
-const QStringList kCodigosRegistros{QStringLiteral("FORNECEDOR"), QStringLiteral("EDITORA"), QStringLiteral("AUTOR"),
-                                    QStringLiteral("ASSUNTO"), QStringLiteral("GRUPO")};
-
-// The product lookup of an item by code, own number or name, and the names of its columns.
-std::pair<QString, QStringList> montarConsultaProdutoItem(LookupBy by)
+// The product lookup of an item by code, own number or name.
+ConsultaProduto montarConsultaProdutoItem(LookupBy by)
 {
-    QStringList colunas{QStringLiteral("ID")};
+    ConsultaProduto c{QString(), {ItemProduct::ID}};
     QString primeira = QStringLiteral("SELECT P.ID, ");
     QString ultima;
     switch (by) {
     case LookupBy::Code:
-        colunas << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        c.colunas.insert(c.colunas.end(), {ItemProduct::CODIGOF, ItemProduct::NOME});
         primeira += QStringLiteral("P.CODIGOF, P.NOME, ");
         ultima = QStringLiteral("WHERE P.CODIGO = :CODIGO ");
         break;
     case LookupBy::OwnNumber:
-        colunas << QStringLiteral("CODIGO") << QStringLiteral("NOME");
+        c.colunas.insert(c.colunas.end(), {ItemProduct::CODIGO, ItemProduct::NOME});
         primeira += QStringLiteral("P.CODIGO, P.NOME, ");
         ultima = QStringLiteral("WHERE P.CODIGOF = :CODIGOF ");
         break;
     case LookupBy::Name:
-        colunas << QStringLiteral("CODIGO") << QStringLiteral("CODIGOF") << QStringLiteral("NOME");
+        c.colunas.insert(c.colunas.end(), {ItemProduct::CODIGO, ItemProduct::CODIGOF, ItemProduct::NOME});
         primeira = QStringLiteral("SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, ");
         ultima = QStringLiteral("WHERE P.NOME LIKE :NOME ");
         break;
     }
-    colunas << QStringLiteral("CODIGO_BARRAS") << QStringLiteral("ISBN") << QStringLiteral("PRECO")
-            << QStringLiteral("DESCONTO") << kCodigosRegistros << QStringLiteral("MINIMO") << QStringLiteral("LOCALIZACAO");
-    return {primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
-                + QStringLiteral(", P.MINIMO, P.LOCALIZACAO ") + kJuncoesProduto + ultima,
-            colunas};
+    c.colunas.insert(c.colunas.end(),
+                     {ItemProduct::CODIGO_BARRAS, ItemProduct::ISBN, ItemProduct::PRECO, ItemProduct::DESCONTO});
+    c.colunas.insert(c.colunas.end(), std::begin(kCodigosRegistros), std::end(kCodigosRegistros));
+    c.colunas.insert(c.colunas.end(), {ItemProduct::MINIMO, ItemProduct::LOCALIZACAO});
+    c.sql = primeira + QStringLiteral("P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, ") + kRegistrosProduto
+          + QStringLiteral(", P.MINIMO, P.LOCALIZACAO ") + kJuncoesProduto + ultima;
+    return c;
 }
 
-// Written once: an import looks products up row after row.
-const std::pair<QString, QStringList> &consultaProdutoItem(LookupBy by)
+// Written once: the texts stay prepared.
+const ConsultaProduto &consultaProdutoItem(LookupBy by)
 {
-    static const std::pair<QString, QStringList> consultas[] = {montarConsultaProdutoItem(LookupBy::Code),
-                                                                 montarConsultaProdutoItem(LookupBy::OwnNumber),
-                                                                 montarConsultaProdutoItem(LookupBy::Name)};
+    static const ConsultaProduto consultas[] = {montarConsultaProdutoItem(LookupBy::Code),
+                                                montarConsultaProdutoItem(LookupBy::OwnNumber),
+                                                montarConsultaProdutoItem(LookupBy::Name)};
     return consultas[int(by)];
-}
-
-} // namespace
-
-void TdmA::rememberItemProducts(RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products)
-{
-    const auto &[sql, colunas] = consultaProdutoItem(LookupBy::Code);
-    for (auto it = products.cbegin(); it != products.cend(); ++it) {
-        Q_ASSERT(it.value().size() == colunas.size());
-        remembered.remember(sql, QString::number(it.key()), it.value());
-    }
 }
 
 // The product's registers as if their codes were typed, in this order: an inactive supplier
 // stops here, before the others are looked up.
-static void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const Produto &p, RememberedLookups *remembered)
+void consultarRegistrosProduto(TdmA &dm, DataSet &ds, const ItemProduct &p)
 {
-    const QList<void (TdmA::*)(Field &, const QString &)> consultas{
-        &TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText, &TdmA::cdsNotaItemEDITORA_CODIGOSetText,
-        &TdmA::cdsNotaItemAUTOR_CODIGOSetText, &TdmA::cdsNotaItemASSUNTO_CODIGOSetText,
-        &TdmA::cdsNotaItemGRUPO_CODIGOSetText};
-    for (int i = 0; i < kCodigosRegistros.size(); ++i) {
-        const QVariant codigo = p.value(kCodigosRegistros[i]);
-        Field &campo = ds.fieldByName(kCodigosRegistros[i] + QStringLiteral("_CODIGO"));
-        const QString texto = codigo.isNull() ? QString() : codigo.toString();
-        if (remembered)
-            dm.lookUpItemRegister(campo, texto, *remembered);
-        else
-            (dm.*consultas[i])(campo, texto);
+    const struct
+    {
+        const char *campo;
+        void (TdmA::*consulta)(Field &, const QString &);
+    } registros[] = {{"FORNECEDOR_CODIGO", &TdmA::cdsNotaItemFORNECEDOR_CODIGOSetText},
+                     {"EDITORA_CODIGO", &TdmA::cdsNotaItemEDITORA_CODIGOSetText},
+                     {"AUTOR_CODIGO", &TdmA::cdsNotaItemAUTOR_CODIGOSetText},
+                     {"ASSUNTO_CODIGO", &TdmA::cdsNotaItemASSUNTO_CODIGOSetText},
+                     {"GRUPO_CODIGO", &TdmA::cdsNotaItemGRUPO_CODIGOSetText}};
+    static_assert(std::size(registros) == std::size(kCodigosRegistros));
+    for (std::size_t i = 0; i < std::size(registros); ++i) {
+        const QVariant &codigo = p[kCodigosRegistros[i]];
+        (dm.*registros[i].consulta)(campo(ds, registros[i].campo), codigo.isNull() ? QString() : codigo.toString());
     }
 }
+
+// What the item's product lookup by `by` of `Text` writes into `row` when it finds `p` (null: a
+// miss). The typed code or own number stays as typed; with `registros`, the product's registers
+// are looked up as if their codes were typed.
+template<class Row>
+void preencherProdutoItem(TdmA &dm, const InvoiceItemFields &c, const Row &row, const QString &Text, LookupBy by,
+                          const ItemProduct *p, bool registros)
+{
+    if (!p) {
+        if (by == LookupBy::Name)
+            row.set(c.PRODUTO_NOME, Text);
+        row.set(c.PRODUTO_ID, QVariant());
+        row.set(c.PRODUTO_CODIGO, QVariant());
+        return;
+    }
+
+    if (by == LookupBy::Code)
+        row.set(c.PRODUTO_CODIGO, parseFieldText(Text, c.PRODUTO_CODIGO.type()));
+    row.set(c.PRODUTO_ID, (*p)[ItemProduct::ID]);
+    if (by != LookupBy::Code)
+        row.set(c.PRODUTO_CODIGO, (*p)[ItemProduct::CODIGO]);
+    if (by != LookupBy::OwnNumber)
+        row.set(c.PRODUTO_CODIGOF, (*p)[ItemProduct::CODIGOF]);
+    row.set(c.PRODUTO_NOME, (*p)[ItemProduct::NOME]);
+
+    completarEdicao(row, {c.CODIGO_BARRAS, c.EDICAO_CAPA, c.ISBN, c.PRECO}, (*p)[ItemProduct::CODIGO_BARRAS],
+                    (*p)[ItemProduct::ISBN], (*p)[ItemProduct::PRECO]);
+    if (registros)
+        consultarRegistrosProduto(dm, c.dataSet, *p);
+    row.set(c.DESCONTO, (*p)[ItemProduct::DESCONTO]);
+    row.set(c.MINIMO, (*p)[ItemProduct::MINIMO]);
+    // the item's write updates the product's location too: an empty one would clear it
+    row.set(c.LOCALIZACAO, (*p)[ItemProduct::LOCALIZACAO]);
+}
+
+} // namespace
 
 void TdmA::montarNotaItem()
 {
@@ -267,8 +296,7 @@ void TdmA::cdsNotaItemGRUPO_NOMESetText(Field &Sender, const QString &Text)
 
 // The product is chosen while the item is new. A saved item's number and name are the
 // product's own and are edited as typed; its code is not.
-void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by, bool registros,
-                                RememberedLookups *remembered)
+void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert) {
@@ -282,39 +310,12 @@ void TdmA::consultarProdutoItem(Field &Sender, const QString &Text, LookupBy by,
         return;
     }
 
-    QVariant parametro = Text;
     if (by == LookupBy::OwnNumber)   // kept hit or miss (an empty text clears it)
         Sender.setValue(parseFieldText(Text, Sender.type()));
-    if (by == LookupBy::Name)
-        parametro = ConsultaRegistro::parteNome(Text);
-    const auto &[sql, colunas] = consultaProdutoItem(by);
-    const std::optional<Produto> p =
-        Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, parametro, remembered);
-    if (!p) {
-        if (by == LookupBy::Name)
-            Sender.setValue(Text);
-        campo(ds, "PRODUTO_ID").clear();
-        campo(ds, "PRODUTO_CODIGO").clear();
-        return;
-    }
-
-    if (by == LookupBy::Code)
-        Sender.setValue(parseFieldText(Text, Sender.type()));
-    campo(ds, "PRODUTO_ID").setValue(p->value(QStringLiteral("ID")));
-    for (const char *c : {"CODIGO", "CODIGOF", "NOME"}) {
-        const QString coluna = QLatin1String(c);
-        if (p->contains(coluna) && !(by == LookupBy::Code && coluna == QLatin1String("CODIGO"))
-            && !(by == LookupBy::OwnNumber && coluna == QLatin1String("CODIGOF")))
-            ds.fieldByName(QStringLiteral("PRODUTO_") + coluna).setValue(p->value(coluna));
-    }
-
-    completarEdicao(ds, *p);
-    if (registros)
-        consultarRegistrosProduto(*this, ds, *p, remembered);
-    campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
-    campo(ds, "MINIMO").setValue(p->value(QStringLiteral("MINIMO")));
-    // the item's write updates the product's location too: an empty one would clear it
-    campo(ds, "LOCALIZACAO").setValue(p->value(QStringLiteral("LOCALIZACAO")));
+    const QVariant parametro = by == LookupBy::Name ? QVariant(ConsultaRegistro::parteNome(Text)) : QVariant(Text);
+    const std::optional<ItemProduct> p =
+        Text.isEmpty() ? std::nullopt : buscarProduto(*this, consultaProdutoItem(by), parametro);
+    preencherProdutoItem(*this, InvoiceItemFields(ds), EditedRow{}, Text, by, p ? &*p : nullptr, true);
 }
 
 void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
@@ -322,9 +323,10 @@ void TdmA::cdsNotaItemPRODUTO_CODIGOSetText(Field &Sender, const QString &Text)
     consultarProdutoItem(Sender, Text, LookupBy::Code);
 }
 
-void TdmA::lookUpImportedProduct(Field &Sender, const QString &Text, RememberedLookups &remembered)
+void TdmA::lookUpImportedProduct(const InvoiceItemFields &fields, std::vector<QVariant> &row, const QString &Text,
+                                 const ItemProduct &found)
 {
-    consultarProdutoItem(Sender, Text, LookupBy::Code, false, &remembered);
+    preencherProdutoItem(*this, fields, FilledRow{row}, Text, LookupBy::Code, Text.isEmpty() ? nullptr : &found, false);
 }
 
 void TdmA::lookUpItemRegister(Field &Sender, const QString &Text, RememberedLookups &remembered)
@@ -350,53 +352,40 @@ void TdmA::cdsNotaItemCODIGO_BARRASSetText(Field &Sender, const QString &Text)
         Sender.setValue(Text);
         return;
     }
-    const QStringList colunas = QStringList{QStringLiteral("ID"), QStringLiteral("CODIGO"), QStringLiteral("CODIGOF"),
-                                            QStringLiteral("NOME"), QStringLiteral("ISBN"), QStringLiteral("PRECO"),
-                                            QStringLiteral("DESCONTO")}
-                              + kCodigosRegistros + QStringList{QStringLiteral("LOCALIZACAO")};
-    const QString sql = QStringLiteral("SELECT P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.ISBN, P.PRECO, P.DESCONTO, ")
-                      + kRegistrosProduto + QStringLiteral(", P.LOCALIZACAO ") + kJuncoesProduto
-                      + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS ");
-    const std::optional<Produto> p =
-        Text.isEmpty() ? std::nullopt : buscarProduto(*this, sql, colunas, Text.left(13), nullptr);
+    static const ConsultaProduto consulta = [] {
+        ConsultaProduto c{QStringLiteral("SELECT P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.ISBN, P.PRECO, P.DESCONTO, ")
+                              + kRegistrosProduto + QStringLiteral(", P.LOCALIZACAO ") + kJuncoesProduto
+                              + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS "),
+                          {ItemProduct::ID, ItemProduct::CODIGO, ItemProduct::CODIGOF, ItemProduct::NOME,
+                           ItemProduct::ISBN, ItemProduct::PRECO, ItemProduct::DESCONTO}};
+        c.colunas.insert(c.colunas.end(), std::begin(kCodigosRegistros), std::end(kCodigosRegistros));
+        c.colunas.push_back(ItemProduct::LOCALIZACAO);
+        return c;
+    }();
+    const std::optional<ItemProduct> p = Text.isEmpty() ? std::nullopt : buscarProduto(*this, consulta, Text.left(13));
     Sender.setValue(Text);
     if (!p) {
         campo(ds, "PRODUTO_ID").clear();
         campo(ds, "PRODUTO_CODIGO").clear();
         return;
     }
-    campo(ds, "PRODUTO_ID").setValue(p->value(QStringLiteral("ID")));
-    campo(ds, "PRODUTO_CODIGO").setValue(p->value(QStringLiteral("CODIGO")));
-    campo(ds, "PRODUTO_CODIGOF").setValue(p->value(QStringLiteral("CODIGOF")));
-    campo(ds, "PRODUTO_NOME").setValue(p->value(QStringLiteral("NOME")));
-    campo(ds, "ISBN").setValue(p->value(QStringLiteral("ISBN")));
-    campo(ds, "PRECO").setValue(p->value(QStringLiteral("PRECO")));
+    campo(ds, "PRODUTO_ID").setValue((*p)[ItemProduct::ID]);
+    campo(ds, "PRODUTO_CODIGO").setValue((*p)[ItemProduct::CODIGO]);
+    campo(ds, "PRODUTO_CODIGOF").setValue((*p)[ItemProduct::CODIGOF]);
+    campo(ds, "PRODUTO_NOME").setValue((*p)[ItemProduct::NOME]);
+    campo(ds, "ISBN").setValue((*p)[ItemProduct::ISBN]);
+    campo(ds, "PRECO").setValue((*p)[ItemProduct::PRECO]);
     Field &capa = campo(ds, "EDICAO_CAPA");
     if (capa.asString().isEmpty() && Text.size() > 13)
         capa.setValue(Text.mid(13, 5));
-    consultarRegistrosProduto(*this, ds, *p, nullptr);
-    campo(ds, "DESCONTO").setValue(p->value(QStringLiteral("DESCONTO")));
-    campo(ds, "LOCALIZACAO").setValue(p->value(QStringLiteral("LOCALIZACAO")));
+    consultarRegistrosProduto(*this, ds, *p);
+    campo(ds, "DESCONTO").setValue((*p)[ItemProduct::DESCONTO]);
+    campo(ds, "LOCALIZACAO").setValue((*p)[ItemProduct::LOCALIZACAO]);
 }
 
 // ---- post ----
 
 namespace {
-
-// The row an item rule fills: the dataset's edit row, or a row an import fills before it adds
-// all of its rows at once.
-struct EditedRow
-{
-    QVariant value(const Field &f) const { return f.value(); }
-    void set(Field &f, const QVariant &v) const { f.setValue(v); }
-};
-
-struct FilledRow
-{
-    std::vector<QVariant> &values;
-    QVariant value(const Field &f) const { return values[std::size_t(f.index())]; }
-    void set(Field &f, const QVariant &v) const { values[std::size_t(f.index())] = DataSet::takenValue(f, v); }
-};
 
 // Keys come from the generators; the codes of a new invoice, product and edition are the
 // highest plus one, taken again at the write when another workstation got there first.

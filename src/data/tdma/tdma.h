@@ -22,6 +22,7 @@
 
 namespace velto {
 struct InvoiceItemFields;
+struct ItemProduct;
 }
 
 // A saved search of a window as the search list shows it: its name, with its key attached.
@@ -280,14 +281,13 @@ public:
     // before answered from `remembered`: Sender is FORNECEDOR_CODIGO, EDITORA_CODIGO,
     // AUTOR_CODIGO, ASSUNTO_CODIGO or GRUPO_CODIGO of cdsNotaItem.
     void lookUpItemRegister(velto::Field &Sender, const QString &Text, velto::RememberedLookups &remembered);
-    // The product by code (PRODUTO_CODIGO) for a row whose registers the caller looked up
-    // already by the product's own codes: they are not looked up again.
-    void lookUpImportedProduct(velto::Field &Sender, const QString &Text, velto::RememberedLookups &remembered);
-    // The product lookup of an invoice item by code answered with these products, which the
-    // caller read already, without asking the database. Each holds the lookup's columns by
-    // name: ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO and
-    // its registers' codes as FORNECEDOR, EDITORA, AUTOR, ASSUNTO, GRUPO.
-    static void rememberItemProducts(velto::RememberedLookups &remembered, const QHash<qint64, QVariantMap> &products);
+    // The item's lookup of its product by code (PRODUTO_CODIGO) in a new row of cdsNotaItem
+    // filled outside it (by field index, as InvoiceItemRows fills an import's rows), answered
+    // with `found`: the product of that code, which the caller read already, as it looked the
+    // product's registers up by their codes: they are not looked up again. An empty text finds
+    // nothing, as when typed.
+    void lookUpImportedProduct(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row, const QString &Text,
+                               const velto::ItemProduct &found);
     // What the item's before-post rule and its required fields make of a row of cdsNotaItem
     // filled outside it (by field index), as InvoiceItemRows fills an import's rows.
     void prepareFilledItem(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row);
@@ -421,8 +421,7 @@ private:
     void montarRegras();
     void montarConsultas();
     void montarNotaItem();
-    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by, bool registros = true,
-                              velto::RememberedLookups *remembered = nullptr);
+    void consultarProdutoItem(velto::Field &Sender, const QString &Text, velto::LookupBy by);
     void guardarUltimoItem(const velto::DataSet &DataSet);
     void montarRegrasCE();
     void montarMovimento();
