@@ -48,12 +48,8 @@ void appendRows(DataSet &importar, const QList<Row> &rows)
     importar.checkBrowseMode();
     {
         DataSet::Appender appender(importar);
-        for (const Row &row : rows) {
-            const QVariantList valores = distributor::stagingValues(row);
-            appender.beginRow();
-            for (int i = 0; i < valores.size(); ++i)
-                appender.setValue(i, valores.at(i));
-        }
+        for (const Row &row : rows)
+            appender.appendRow(distributor::stagingValues(row));
     }
     importar.first();
 }

@@ -208,6 +208,83 @@ private slots:
         QVERIFY(sameValue(ds.rowValue(ds.bookmark(), 0), kept));
     }
 
+    // A row appended whole (as an import adds its rows) holds what one written value by value
+    // holds, for every form of value; one that does not convert is refused both ways, and the
+    // row stays whole, null from that value on. The fields a short row leaves out are null.
+    void rowsAppendedWholeHoldWhatRowsWrittenValueByValueHold_data() { valuesAreKeptInTheFieldsForm_data(); }
+
+    void rowsAppendedWholeHoldWhatRowsWrittenValueByValueHold()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, kept);
+        DataSet ds;
+        ds.addField(QStringLiteral("N"), FieldType::Integer);
+        ds.addField(QStringLiteral("V"), FieldType(type), 10);
+        ds.addField(QStringLiteral("W"), FieldType::String, 10);
+        ds.createDataSet();
+        const std::vector<QVariant> values{1, given, QStringLiteral("depois")};
+        {
+            DataSet::Appender add(ds);
+            add.beginRow();
+            bool refused = false;
+            try {
+                for (int i = 0; i < int(values.size()); ++i)
+                    add.setValue(i, values[std::size_t(i)]);
+            } catch (const DataError &) {
+                refused = true;
+            }
+            QCOMPARE(refused, !kept.isValid());
+            if (refused)
+                QVERIFY_THROWS_EXCEPTION(DataError, add.appendRow(values));
+            else
+                add.appendRow(values);
+            add.appendRow(std::vector<QVariant>{2});
+        }
+        QCOMPARE(ds.rowCount(), 3);
+        const RowId byValue = ds.rowAt(0), whole = ds.rowAt(1), shortRow = ds.rowAt(2);
+        for (int i = 0; i < 3; ++i) {
+            const Column &c = ds.storedColumn(i);
+            QCOMPARE(c.isNull(whole), c.isNull(byValue));
+            QVERIFY2(c.equal(whole, byValue), qPrintable(ds.field(i).name()));
+        }
+        QCOMPARE(ds.rowValue(shortRow, 0).toInt(), 2);
+        QVERIFY(ds.storedColumn(1).isNull(shortRow));
+        QVERIFY(ds.storedColumn(2).isNull(shortRow));
+    }
+
+    // Many rows appended whole are read back as written, past the store's first blocks; a
+    // dataset closed and filled again holds only its new rows.
+    void manyRowsAppendedWholeAreReadBack()
+    {
+        DataSet ds;
+        ds.addField(QStringLiteral("N"), FieldType::Integer);
+        ds.addField(QStringLiteral("T"), FieldType::String, 20);
+        ds.addField(QStringLiteral("P"), FieldType::Money);
+        const auto fill = [&ds](int rows, int from) {
+            DataSet::Appender add(ds);
+            for (int i = 0; i < rows; ++i)
+                add.appendRow(std::vector<QVariant>{from + i, QStringLiteral("Linha %1").arg(from + i),
+                                                    QVariant::fromValue(Money::fromRaw(qint64(from + i) * 100))});
+        };
+        const auto check = [&ds](int rows, int from) {
+            QCOMPARE(ds.rowCount(), rows);
+            for (int i = 0; i < rows; ++i) {
+                const RowId r = ds.rowAt(i);
+                QCOMPARE(ds.rowValue(r, 0).toInt(), from + i);
+                QCOMPARE(ds.rowValue(r, 1).toString(), QStringLiteral("Linha %1").arg(from + i));
+                QCOMPARE(ds.rowValue(r, 2).value<Money>().raw(), qint64(from + i) * 100);
+            }
+        };
+        ds.createDataSet();
+        fill(10000, 1);
+        check(10000, 1);
+        ds.close();
+        ds.createDataSet();
+        fill(300, 50000);
+        check(300, 50000);
+    }
+
     void hooksRunInOrderThroughInsertPostDelete()
     {
         auto ds = makeRegister();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -16,11 +17,9 @@ public:
 
     void push_back(const T &value)
     {
-        if (m_blocks.empty() || m_blocks.back().size() == BlockSize) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(m_blocks.size() == 1 ? 8 : BlockSize);
-        }
-        m_blocks.back().push_back(value);
+        if (m_size == m_room) [[unlikely]]
+            grow();
+        m_blocks.back()[m_size & (BlockSize - 1)] = value;
         ++m_size;
     }
     T &operator[](std::size_t i) { return m_blocks[i >> Shift][i & (BlockSize - 1)]; }
@@ -30,6 +29,7 @@ public:
     {
         m_blocks.clear();
         m_size = 0;
+        m_room = 0;
     }
     // Empty, the first block's room kept for what comes next when it holds no more than
     // `keep` values (a large one is let go rather than held by an empty array).
@@ -40,8 +40,8 @@ public:
             return;
         }
         m_blocks.resize(1);
-        m_blocks.front().clear();
         m_size = 0;
+        m_room = m_blocks.front().size();
     }
     std::size_t memoryBytes() const
     {
@@ -52,8 +52,21 @@ public:
     }
 
 private:
+    // Every block is full but the last, whose size is its room.
+    void grow()
+    {
+        if (m_blocks.empty())
+            m_blocks.emplace_back(8);
+        else if (m_blocks.back().size() < BlockSize)
+            m_blocks.back().resize(std::min(m_blocks.back().size() * 2, BlockSize));
+        else
+            m_blocks.emplace_back(BlockSize);
+        m_room = (m_blocks.size() - 1) * BlockSize + m_blocks.back().size();
+    }
+
     std::vector<std::vector<T>> m_blocks;
     std::size_t m_size = 0;
+    std::size_t m_room = 0;
 };
 
 } // namespace velto

@@ -158,6 +158,13 @@ void Column::appendText(QByteArrayView utf8)
     setText(RowId(size() - 1), utf8);
 }
 
+void Column::appendText(QStringView text)
+{
+    m_nulls.push_back(1);
+    m_textRef.push_back(0);
+    setText(RowId(size() - 1), text);
+}
+
 void Column::setNull(RowId row)
 {
     m_nulls[row] = 1;
@@ -316,28 +323,52 @@ static const T &held(const QVariant &v)
     return *static_cast<const T *>(v.constData());
 }
 
+// A normalized value, not null, of a column kept as a whole number.
+static qint64 wholeOf(const QVariant &v, FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: return held<int>(v);
+    case FieldType::LargeInt: return held<qlonglong>(v);
+    case FieldType::Boolean: return held<bool>(v) ? 1 : 0;
+    case FieldType::Money: return held<Money>(v).raw();
+    case FieldType::Date: return held<QDate>(v).toJulianDay();
+    case FieldType::Time: return held<QTime>(v).msecsSinceStartOfDay();
+    case FieldType::DateTime: {
+        const QDateTime &dt = held<QDateTime>(v);
+        return dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay();
+    }
+    default: return 0;
+    }
+}
+
 void Column::setNormalized(RowId row, const QVariant &v)
 {
     if (heldTypeId(v) == QMetaType::UnknownType) {
         setNull(row);
         return;
     }
-    switch (m_type) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo: setText(row, held<QString>(v)); break;
-    case FieldType::Integer: setInt(row, held<int>(v)); break;
-    case FieldType::LargeInt: setInt(row, held<qlonglong>(v)); break;
-    case FieldType::Boolean: setInt(row, held<bool>(v) ? 1 : 0); break;
-    case FieldType::Float: setFloat(row, held<double>(v)); break;
-    case FieldType::Money: setInt(row, held<Money>(v).raw()); break;
-    case FieldType::Date: setInt(row, held<QDate>(v).toJulianDay()); break;
-    case FieldType::Time: setInt(row, held<QTime>(v).msecsSinceStartOfDay()); break;
-    case FieldType::DateTime: {
-        const QDateTime &dt = held<QDateTime>(v);
-        setInt(row, dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay());
-        break;
+    switch (storageOf(m_type)) {
+    case Storage::Text: setText(row, held<QString>(v)); break;
+    case Storage::F64: setFloat(row, held<double>(v)); break;
+    default: setInt(row, wholeOf(v, m_type)); break;
     }
+}
+
+void Column::appendValue(const QVariant &value)
+{
+    if (heldTypeId(value) == QMetaType::UnknownType) {
+        appendNull();
+        return;
+    }
+    if (!isNormalized(value, m_type)) {
+        appendNull();
+        setValue(RowId(size() - 1), value);
+        return;
+    }
+    switch (storageOf(m_type)) {
+    case Storage::Text: appendText(held<QString>(value)); break;
+    case Storage::F64: appendFloat(held<double>(value)); break;
+    default: appendInt(wholeOf(value, m_type)); break;
     }
 }
 

@@ -29,6 +29,10 @@ public:
     void appendInt(qint64 value);
     void appendFloat(double value);
     void appendText(QByteArrayView utf8);
+    void appendText(QStringView text);
+    // Any value setValue takes, appended at once; one that does not convert throws, its
+    // cell appended null.
+    void appendValue(const QVariant &value);
     bool isNull(RowId row) const { return m_nulls[row] != 0; }
     void setNull(RowId row);
 

@@ -204,6 +204,29 @@ void DataSet::close()
     }
 }
 
+RowId DataSet::RowWriter::appendRow(std::span<const QVariant> values)
+{
+    RowStore &store = *m_dataSet.m_store;
+    const std::size_t n = store.columns.size();
+    std::size_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            if (i < values.size())
+                store.columns[i].appendValue(values[i]);
+            else
+                store.columns[i].appendNull();
+        }
+    } catch (...) {
+        // the failed value's cell is in; the row stays whole
+        for (++i; i < n; ++i)
+            store.columns[i].appendNull();
+        m_row = store.appendAppendedRow();
+        throw;
+    }
+    m_row = store.appendAppendedRow();
+    return m_row;
+}
+
 void DataSet::RowWriter::calculate(RowId from, RowId to)
 {
     DataSet &ds = m_dataSet;

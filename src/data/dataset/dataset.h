@@ -13,6 +13,7 @@ class QTimer;
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace velto {
@@ -420,6 +421,9 @@ public:
     Column &column(int field) { return m_dataSet.m_store->columns[std::size_t(field)]; }
     RowId row() const { return m_row; }
     void setValue(int field, const QVariant &value) { column(field).setValue(m_row, value); }
+    // A whole row at once, its values in field order (those missing null). A value that does
+    // not convert throws, and its row is left with nulls from that value on.
+    RowId appendRow(std::span<const QVariant> values);
 
 protected:
     explicit RowWriter(DataSet &dataSet) : m_dataSet(dataSet) {}

@@ -70,10 +70,7 @@ void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &foun
 void InvoiceItemRows::end()
 {
     m_dm.prepareFilledItem(m_fields, m_row);
-    m_appender->beginRow();
-    for (std::size_t i = 0; i < m_row.size(); ++i)
-        m_appender->setValue(int(i), m_row[i]);
-    m_added.push_back(m_appender->row());
+    m_added.push_back(m_appender->appendRow(m_row));
 }
 
 std::vector<RowId> InvoiceItemRows::add()

@@ -30,7 +30,7 @@ Field &campo(const DataSet &ds, const char *nome)
 struct FilledRow
 {
     std::vector<QVariant> &values;
-    QVariant value(const Field &f) const { return values[std::size_t(f.index())]; }
+    const QVariant &value(const Field &f) const { return values[std::size_t(f.index())]; }
     void set(Field &f, const QVariant &v) const { values[std::size_t(f.index())] = DataSet::takenValue(f, v); }
 };
 
@@ -393,7 +393,7 @@ template<class Row>
 void prepareForPost(TdmA &dm, const InvoiceItemFields &c, const Row &row)
 {
     const auto falta = [&row](const Field &f) {
-        const QVariant v = row.value(f);
+        const auto &v = row.value(f);
         return v.isNull() || f.integerOf(v) <= 0;
     };
     const auto proximo = [&dm](const QString &sql) { return dm.sqlcPrincipal.query(sql).rows.first().first(); };

@@ -315,9 +315,11 @@ void TdmA::ValidarCampos(DataSet &DataSet)
 
 void TdmA::requireFilled(const DataSet &dataSet, const std::vector<QVariant> &row)
 {
-    for (int i = 0; i < dataSet.fieldCount(); ++i)
-        if (leftEmpty(dataSet.field(i), row[std::size_t(i)]))
-            throw requiredFieldError(dataSet.field(i));
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        const Field &f = dataSet.field(i);
+        if (f.isRequired() && leftEmpty(f, row[std::size_t(i)]))
+            throw requiredFieldError(f);
+    }
 }
 
 // ---- server users ----
