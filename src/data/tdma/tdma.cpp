@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
+#include "data/dataset/fieldvalue.h"
 #include "data/firebird/error.h"
 #include "data/firebird/services.h"
 
@@ -293,7 +294,15 @@ int TdmA::ConexaoAtiva()
 // A required field left without a value: null, or an empty text.
 static bool leftEmpty(const Field &f, const QVariant &v)
 {
-    return f.isRequired() && !f.isCalculated() && (v.isNull() || (isTextType(f.type()) && v.toString().isEmpty()));
+    if (!f.isRequired() || f.isCalculated())
+        return false;
+    const int type = heldTypeId(v);
+    if (type == QMetaType::UnknownType)
+        return true;
+    if (!isTextType(f.type()))
+        return false;
+    // a field's text is held as a QString: read in place, not copied
+    return type == QMetaType::QString ? static_cast<const QString *>(v.constData())->isEmpty() : v.toString().isEmpty();
 }
 
 static DataError requiredFieldError(const Field &f)
