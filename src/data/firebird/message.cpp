@@ -146,15 +146,26 @@ bool isInteger(int typeId)
     }
 }
 
-bool isNull(const QVariant &v)
+// What a value holds, read from the variant's header in place: QVariant::isNull and metaType
+// are calls into Qt, and these run for every value a statement sends.
+inline int typeIdOf(const QVariant &v)
 {
-    return v.isNull();   // an invalid variant is null too
+    return v.data_ptr().type().id();
+}
+
+// As QVariant::isNull: nothing held, or a null pointer (an invalid variant is null too).
+inline bool isNull(const QVariant &v)
+{
+    const QVariant::Private &d = v.data_ptr();
+    if (d.is_null || !d.typeInterface())
+        return true;
+    return (d.type().flags() & QMetaType::IsPointer) && *static_cast<void *const *>(v.constData()) == nullptr;
 }
 
 // The text a value holds, without a copy when it holds one.
 const QString *heldText(const QVariant &v)
 {
-    return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+    return typeIdOf(v) == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
 }
 
 } // namespace
@@ -340,7 +351,7 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
 
 bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
 {
-    return isNull(value) || sameTypeFits(value, value.metaType().id(), wireValueType, wire);
+    return isNull(value) || sameTypeFits(value, typeIdOf(value), wireValueType, wire);
 }
 
 bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
@@ -350,7 +361,7 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
         store<short>(buffer + wire.nullOffset, -1);
         return true;
     }
-    const int id = value.metaType().id();
+    const int id = typeIdOf(value);
     if (!sameTypeFits(value, id, wireValueType, wire))
         return false;
     store<short>(buffer + wire.nullOffset, 0);
@@ -365,7 +376,7 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     store<short>(buffer + f.nullOffset, 0);
-    writeValue(f, value, value.metaType().id(), buffer, blobs);
+    writeValue(f, value, typeIdOf(value), buffer, blobs);
 }
 
 namespace {

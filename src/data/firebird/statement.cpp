@@ -92,20 +92,15 @@ void Statement::setValue(const QString &name, const QVariant &value)
     valueAt(slot) = value;
 }
 
-void Statement::setValue(int index, const QVariant &value)
-{
-    valueAt(index) = value;
-}
-
-void Statement::setValue(int index, QVariant &&value)
-{
-    valueAt(index) = std::move(value);
-}
-
-QVariant &Statement::valueAt(qsizetype index)
+void Statement::checkIndex(qsizetype index) const
 {
     if (index < 0 || index >= m_values.size())
         throw Error(QStringLiteral("Parâmetro %1 não existe (o comando tem %2).").arg(index).arg(m_values.size()));
+}
+
+QVariant &Statement::valueAtChecked(qsizetype index)
+{
+    checkIndex(index);
     if (m_valuesCleared) {
         for (QVariant &v : m_values)
             v = QVariant();
