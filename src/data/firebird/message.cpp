@@ -168,7 +168,38 @@ const QString *heldText(const QVariant &v)
     return typeIdOf(v) == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
 }
 
+inline int utf8TextTypeId()
+{
+    static const int id = QMetaType::fromType<Utf8Text>().id();
+    return id;
+}
+
+const QByteArray &utf8Bytes(const QVariant &v)
+{
+    return static_cast<const Utf8Text *>(v.constData())->bytes;
+}
+
 } // namespace
+
+void setUtf8Text(QVariant &value, QByteArrayView utf8)
+{
+    if (typeIdOf(value) != utf8TextTypeId()) {
+        value = QVariant::fromValue(Utf8Text{utf8.toByteArray()});
+        return;
+    }
+    // the text of the statement's last run: its room is reused, no allocation per value (the
+    // variant holds it in place; the bytes are shared only after a copy, and resize detaches them)
+    void *held = value.data_ptr().is_shared ? value.data() : const_cast<void *>(value.constData());
+    QByteArray &bytes = static_cast<Utf8Text *>(held)->bytes;
+    bytes.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(bytes.data(), utf8.data(), std::size_t(utf8.size()));
+}
+
+QVariant plainValue(const QVariant &value)
+{
+    return typeIdOf(value) == utf8TextTypeId() ? QVariant(utf8::decode(utf8Bytes(value))) : value;
+}
 
 std::vector<Field> describe(IMessageMetadata *meta)
 {
@@ -317,9 +348,10 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
         const bool bytes = id == QMetaType::QByteArray;
         f.charSet = bytes ? CharsetOctets : CharsetUtf8;
         const QString *held = heldText(value);
-        const qsizetype needed = bytes  ? value.toByteArray().size()
-                                 : held ? utf8::size(*held)
-                                        : value.toString().toUtf8().size();
+        const qsizetype needed = bytes                     ? value.toByteArray().size()
+                                 : held                    ? utf8::size(*held)
+                                 : id == utf8TextTypeId() ? utf8Bytes(value).size()
+                                                           : value.toString().toUtf8().size();
         if (needed > qsizetype(MaxVarying))
             throw Error(QStringLiteral("Texto longo demais para um parâmetro (%1 bytes).").arg(needed));
         f.length = unsigned(qMax<qsizetype>(needed, 1));
@@ -342,6 +374,8 @@ bool sameTypeFits(const QVariant &value, int id, int wireValueType, const Field 
     }
     if (id == QMetaType::QByteArray)
         return static_cast<const QByteArray *>(value.constData())->size() <= qsizetype(wire.length);
+    if (id == utf8TextTypeId())
+        return utf8Bytes(value).size() <= qsizetype(wire.length);
     return false;
 }
 
@@ -417,6 +451,13 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
         return;
     }
     case SQL_VARYING: {
+        if (id == utf8TextTypeId()) {
+            const QByteArray &bytes = utf8Bytes(value);
+            const auto n = quint16(qMin<qsizetype>(bytes.size(), f.length));
+            store<quint16>(p, n);
+            std::memcpy(p + 2, bytes.constData(), n);
+            return;
+        }
         // a text that fits is encoded straight into the buffer (three bytes a UTF-16 unit at most)
         const QString *held = f.charSet == CharsetOctets ? nullptr : heldText(value);
         if (held && (held->size() * 3 <= qsizetype(f.length) || utf8::size(*held) <= qsizetype(f.length))) {
@@ -431,7 +472,9 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
         return;
     }
     case SQL_BLOB: {
-        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray()
+                                : id == utf8TextTypeId()   ? utf8Bytes(value)
+                                                           : value.toString().toUtf8();
         store(p, writeBlob(data, blobs));
         return;
     }

@@ -1,5 +1,6 @@
 #include "data/firebird/statement.h"
 
+#include "common/utf8.h"
 #include "data/firebird/client.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
@@ -90,6 +91,21 @@ void Statement::setValue(const QString &name, const QVariant &value)
     if (slot < 0)
         throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
     valueAt(slot) = value;
+}
+
+void Statement::setText(int index, QByteArrayView utf8)
+{
+    QVariant &v = valueAt(index);
+    if (utf8.isValidUtf8())
+        message::setUtf8Text(v, utf8);
+    else
+        v = utf8::decode(utf8);
+}
+
+QVariant Statement::value(int index) const
+{
+    checkIndex(index);
+    return m_valuesCleared ? QVariant() : message::plainValue(m_values.at(index));
 }
 
 void Statement::checkIndex(qsizetype index) const
@@ -436,7 +452,11 @@ void Statement::rethrow(const Error &e)
         m_connection.markLost();
         throw e.inTransaction();
     }
-    throw e.explained(m_valuesCleared ? QVariantList() : m_values);
+    QVariantList values;
+    if (!m_valuesCleared)
+        for (const QVariant &v : std::as_const(m_values))
+            values << message::plainValue(v);
+    throw e.explained(values);
 }
 
 } // namespace velto::fb

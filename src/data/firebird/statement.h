@@ -38,6 +38,11 @@ public:
     void setValue(const QString &name, const QVariant &value);   // Error for an unknown name
     void setValue(int index, const QVariant &value) { valueAt(index) = value; }
     void setValue(int index, QVariant &&value) { valueAt(index) = std::move(value); }
+    // A text given as UTF-8 (as a dataset keeps it), which then travels as it is; bytes that
+    // are not well-formed UTF-8 go as the text they decode to, as any text would.
+    void setText(int index, QByteArrayView utf8);
+    // The value set at `index` (a text set as UTF-8 as its QString; null when none was set).
+    QVariant value(int index) const;
     // Exactly one value per distinct parameter, in order; Error otherwise.
     void setValues(const QVariantList &values);
     void setValues(QVariantList &&values);
