@@ -65,7 +65,9 @@ public:
     bool inserirComCodigo(const QString &tabela, const QString &sql, const QVariantList &valores, int indiceCodigo,
                           const QList<dm::Follower> &copias)
     {
-        return dm::insertWithFreeCode(m_transacao, tabela, *m_dm.prepared(sql), valores, indiceCodigo, copias);
+        const fb::PreparedStatement st = m_dm.prepared(sql);
+        st->setValues(valores);
+        return dm::insertWithFreeCode(m_transacao, tabela, *st, indiceCodigo, copias);
     }
 
 private:
