@@ -285,6 +285,38 @@ private slots:
         check(300, 50000);
     }
 
+    // Two values are the same when both are null, or both hold one value: an empty text is
+    // not a null, a number is one whatever its integer type.
+    void sameValueTellsNullsAndTypesApart_data()
+    {
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<bool>("same");
+        const auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        QTest::newRow("integers") << QVariant(7) << QVariant(7) << true;
+        QTest::newRow("other integers") << QVariant(7) << QVariant(8) << false;
+        QTest::newRow("int and large int") << QVariant(7) << QVariant(qlonglong(7)) << true;
+        QTest::newRow("large ints") << QVariant(qlonglong(1) << 40) << QVariant((qlonglong(1) << 40) + 1) << false;
+        QTest::newRow("texts") << QVariant(QStringLiteral("Preço")) << QVariant(QStringLiteral("Preço")) << true;
+        QTest::newRow("other case") << QVariant(QStringLiteral("preço")) << QVariant(QStringLiteral("Preço")) << false;
+        QTest::newRow("null text and empty text") << QVariant(QString()) << QVariant(QString(u""_qs)) << true;
+        QTest::newRow("empty text and null") << QVariant(QString(u""_qs)) << QVariant() << false;
+        QTest::newRow("nulls") << QVariant() << QVariant() << true;
+        QTest::newRow("money") << money(49000) << money(49000) << true;
+        QTest::newRow("other money") << money(49000) << money(49900) << false;
+        QTest::newRow("money and null") << money(0) << QVariant() << false;
+        QTest::newRow("dates") << QVariant(QDate(2026, 1, 5)) << QVariant(QDate(2026, 1, 5)) << true;
+    }
+
+    void sameValueTellsNullsAndTypesApart()
+    {
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(bool, same);
+        QCOMPARE(sameValue(a, b), same);
+        QCOMPARE(sameValue(b, a), same);
+    }
+
     void hooksRunInOrderThroughInsertPostDelete()
     {
         auto ds = makeRegister();

@@ -1,4 +1,5 @@
 #include "common/money.h"
+#include "common/utf8.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
 #include "data/firebird/statement.h"
@@ -182,6 +183,86 @@ private slots:
         }
         // The connection is still usable.
         QCOMPARE(roundTrip(QStringLiteral("VAR_"), QStringLiteral("ok")).toString(), QStringLiteral("ok"));
+    }
+
+    // A text given as the UTF-8 a dataset keeps goes as its QString would: the same text
+    // stored, an empty one not NULL, a CHAR padded, a leading U+FEFF kept, a text blob whole;
+    // bytes that are no UTF-8 go as the text they decode to. One statement runs them all, each
+    // text over the room of the one before, between texts given as QString.
+    void textsGivenAsUtf8_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("accents") << "VAR_" << QByteArray("Conv\xc3\xaanio") << QStringLiteral("Convênio");
+        QTest::newRow("WIN1252 extras") << "VAR_" << QStringLiteral("€ “aspas” – ŠŽ").toUtf8()
+                                        << QStringLiteral("€ “aspas” – ŠŽ");
+        QTest::newRow("empty text is not NULL") << "VAR_" << QByteArray() << QString(u""_qs);
+        QTest::newRow("char keeps padding") << "FIXED" << QByteArray("\xc3\xa7\xc3\xa3o") << QStringLiteral("ção   ");
+        QTest::newRow("leading U+FEFF") << "VAR_UTF8" << QByteArray("\xef\xbb\xbfPre\xc3\xa7o")
+                                        << QString(QChar(0xFEFF) + QStringLiteral("Preço"));
+        const QString longText = QString(u"Convênio € "_qs).repeated(9000);
+        QTest::newRow("text blob") << "MEMO" << longText.toUtf8() << longText;
+        QTest::newRow("malformed bytes") << "VAR_UTF8" << QByteArray("Pre\x81o \xed\xa0\x80")
+                                         << QString::fromUtf8("Pre\xef\xbf\xbdo \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+    }
+
+    void textsGivenAsUtf8()
+    {
+        QFETCH(QString, column);
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, expected);
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        fb::Statement insert(*m_c, QStringLiteral("INSERT INTO V (%1, INT_) VALUES (:X, :N)").arg(column));
+        const bool fixed = column == QLatin1String("FIXED");   // CHAR(6)
+        const QString longer = fixed ? QStringLiteral("çãoção") : QStringLiteral("Um texto mais longo que os outros");
+        const auto run = [&](int n, const auto &set) {
+            set();
+            insert.setValue(1, n);
+            insert.execute();
+        };
+        run(1, [&] { insert.setText(0, longer.toUtf8()); });
+        run(2, [&] { insert.setText(0, utf8); });
+        QCOMPARE(insert.value(0), QVariant(utf8::decode(utf8)));   // as a text
+        run(3, [&] { insert.setValue(0, QStringLiteral("ab")); });
+        run(4, [&] { insert.setText(0, utf8); });
+        run(5, [&] { insert.setText(0, QByteArrayView("xyz")); });
+        const fb::QueryResult r = m_c->query(QStringLiteral("SELECT %1 FROM V ORDER BY INT_").arg(column));
+        QCOMPARE(r.rows.size(), 5);
+        QCOMPARE(r.rows[0][0].toString(), longer);
+        QCOMPARE(r.rows[1][0], QVariant(expected));
+        QCOMPARE(r.rows[2][0].toString(), fixed ? QStringLiteral("ab    ") : QStringLiteral("ab"));
+        QCOMPARE(r.rows[3][0], QVariant(expected));
+        QCOMPARE(r.rows[4][0].toString(), fixed ? QStringLiteral("xyz   ") : QStringLiteral("xyz"));
+    }
+
+    // A refused text given as UTF-8 is named as a QString would be.
+    void refusedUtf8TextIsNamed_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("outside WIN1252") << "VAR_" << QStringLiteral("Preço 日本")
+                                         << "O texto \"Preço 日本\" tem caracteres que o banco de dados não aceita: 日本";
+        QTest::newRow("longer than its column") << "FIXED" << QStringLiteral("Edição 1")
+                                                << "O texto \"Edição 1\" é longo demais para o seu campo no banco de "
+                                                   "dados: cabem 6 caracteres.";
+    }
+
+    void refusedUtf8TextIsNamed()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, firstLine);
+        fb::Statement insert(*m_c, QStringLiteral("INSERT INTO V (%1) VALUES (:X)").arg(column));
+        insert.setText(0, text.toUtf8());
+        try {
+            insert.execute();
+            QFAIL("the server took the text");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().startsWith(firstLine + QStringLiteral("\n\n")), e.what());
+        }
     }
 
     void columnMetadata()

@@ -113,6 +113,20 @@ QVariant normalizeValue(const QVariant &value, FieldType type, const QString &)
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
+    // two values of one of the usual types compared in place, without the calls into Qt
+    const int type = heldTypeId(a);
+    if (type == heldTypeId(b)) {
+        switch (type) {
+        case QMetaType::Int: return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        default:
+            if (type == moneyTypeId())
+                return *static_cast<const Money *>(a.constData()) == *static_cast<const Money *>(b.constData());
+        }
+    }
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
     if (a.metaType() == QMetaType::fromType<Money>() && b.metaType() == QMetaType::fromType<Money>())

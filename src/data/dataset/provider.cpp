@@ -133,14 +133,6 @@ QVariant UpdateRecord::oldValue(QLatin1StringView field) const
     return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
 }
 
-QVariant UpdateRecord::value(const Field &field) const
-{
-    Q_ASSERT(field.dataSet() == &m_dataSet);
-    if (m_kind == ChangeKind::Delete)
-        return {};
-    return m_dataSet.rowValue(m_row, field.index());
-}
-
 Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
 {
     setSql(sql);

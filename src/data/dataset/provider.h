@@ -53,7 +53,24 @@ public:
     QVariant value(QLatin1StringView field) const;
     QVariant oldValue(QLatin1StringView field) const;
     // By a field of dataSet() found once, for a hook that reads many rows.
-    QVariant value(const Field &field) const;
+    QVariant value(const Field &field) const
+    {
+        Q_ASSERT(field.dataSet() == &m_dataSet);
+        if (m_kind == ChangeKind::Delete)
+            return {};
+        return m_dataSet.storedColumn(field.index()).value(m_row);
+    }
+    // A text field's value as the dataset keeps it, UTF-8, for a statement to send as it is
+    // (fb::Statement::setText): no text decoded only to be encoded again. Empty when null;
+    // valid until the dataset is written.
+    QByteArrayView text(const Field &field) const
+    {
+        Q_ASSERT(field.dataSet() == &m_dataSet && isTextType(field.type()));
+        const Column &column = m_dataSet.storedColumn(field.index());
+        if (m_kind == ChangeKind::Delete || column.isNull(m_row))
+            return {};
+        return column.textAt(m_row);
+    }
     // Said by the hook that writes the row: it goes in exactly as the dataset holds it, every
     // column the query reads included (nothing the server fills, nothing another row writes
     // over), so it is not read back after the apply.

@@ -146,18 +146,60 @@ bool isInteger(int typeId)
     }
 }
 
-bool isNull(const QVariant &v)
+// What a value holds, read from the variant's header in place: QVariant::isNull and metaType
+// are calls into Qt, and these run for every value a statement sends.
+inline int typeIdOf(const QVariant &v)
 {
-    return v.isNull();   // an invalid variant is null too
+    return v.data_ptr().type().id();
+}
+
+// As QVariant::isNull: nothing held, or a null pointer (an invalid variant is null too).
+inline bool isNull(const QVariant &v)
+{
+    const QVariant::Private &d = v.data_ptr();
+    if (d.is_null || !d.typeInterface())
+        return true;
+    return (d.type().flags() & QMetaType::IsPointer) && *static_cast<void *const *>(v.constData()) == nullptr;
 }
 
 // The text a value holds, without a copy when it holds one.
 const QString *heldText(const QVariant &v)
 {
-    return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+    return typeIdOf(v) == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+}
+
+inline int utf8TextTypeId()
+{
+    static const int id = QMetaType::fromType<Utf8Text>().id();
+    return id;
+}
+
+const QByteArray &utf8Bytes(const QVariant &v)
+{
+    return static_cast<const Utf8Text *>(v.constData())->bytes;
 }
 
 } // namespace
+
+void setUtf8Text(QVariant &value, QByteArrayView utf8)
+{
+    if (typeIdOf(value) != utf8TextTypeId()) {
+        value = QVariant::fromValue(Utf8Text{utf8.toByteArray()});
+        return;
+    }
+    // the text of the statement's last run: its room is reused, no allocation per value (the
+    // variant holds it in place; the bytes are shared only after a copy, and resize detaches them)
+    void *held = value.data_ptr().is_shared ? value.data() : const_cast<void *>(value.constData());
+    QByteArray &bytes = static_cast<Utf8Text *>(held)->bytes;
+    bytes.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(bytes.data(), utf8.data(), std::size_t(utf8.size()));
+}
+
+QVariant plainValue(const QVariant &value)
+{
+    return typeIdOf(value) == utf8TextTypeId() ? QVariant(utf8::decode(utf8Bytes(value))) : value;
+}
 
 std::vector<Field> describe(IMessageMetadata *meta)
 {
@@ -306,9 +348,10 @@ Field wireTypeFor(const QVariant &value, const Field &declared)
         const bool bytes = id == QMetaType::QByteArray;
         f.charSet = bytes ? CharsetOctets : CharsetUtf8;
         const QString *held = heldText(value);
-        const qsizetype needed = bytes  ? value.toByteArray().size()
-                                 : held ? utf8::size(*held)
-                                        : value.toString().toUtf8().size();
+        const qsizetype needed = bytes                     ? value.toByteArray().size()
+                                 : held                    ? utf8::size(*held)
+                                 : id == utf8TextTypeId() ? utf8Bytes(value).size()
+                                                           : value.toString().toUtf8().size();
         if (needed > qsizetype(MaxVarying))
             throw Error(QStringLiteral("Texto longo demais para um parâmetro (%1 bytes).").arg(needed));
         f.length = unsigned(qMax<qsizetype>(needed, 1));
@@ -331,6 +374,8 @@ bool sameTypeFits(const QVariant &value, int id, int wireValueType, const Field 
     }
     if (id == QMetaType::QByteArray)
         return static_cast<const QByteArray *>(value.constData())->size() <= qsizetype(wire.length);
+    if (id == utf8TextTypeId())
+        return utf8Bytes(value).size() <= qsizetype(wire.length);
     return false;
 }
 
@@ -340,7 +385,7 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
 
 bool travelsAs(const QVariant &value, int wireValueType, const Field &wire)
 {
-    return isNull(value) || sameTypeFits(value, value.metaType().id(), wireValueType, wire);
+    return isNull(value) || sameTypeFits(value, typeIdOf(value), wireValueType, wire);
 }
 
 bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
@@ -350,7 +395,7 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
         store<short>(buffer + wire.nullOffset, -1);
         return true;
     }
-    const int id = value.metaType().id();
+    const int id = typeIdOf(value);
     if (!sameTypeFits(value, id, wireValueType, wire))
         return false;
     store<short>(buffer + wire.nullOffset, 0);
@@ -365,7 +410,7 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
         return;
     }
     store<short>(buffer + f.nullOffset, 0);
-    writeValue(f, value, value.metaType().id(), buffer, blobs);
+    writeValue(f, value, typeIdOf(value), buffer, blobs);
 }
 
 namespace {
@@ -406,6 +451,13 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
         return;
     }
     case SQL_VARYING: {
+        if (id == utf8TextTypeId()) {
+            const QByteArray &bytes = utf8Bytes(value);
+            const auto n = quint16(qMin<qsizetype>(bytes.size(), f.length));
+            store<quint16>(p, n);
+            std::memcpy(p + 2, bytes.constData(), n);
+            return;
+        }
         // a text that fits is encoded straight into the buffer (three bytes a UTF-16 unit at most)
         const QString *held = f.charSet == CharsetOctets ? nullptr : heldText(value);
         if (held && (held->size() * 3 <= qsizetype(f.length) || utf8::size(*held) <= qsizetype(f.length))) {
@@ -420,7 +472,9 @@ void writeValue(const Field &f, const QVariant &value, int id, unsigned char *bu
         return;
     }
     case SQL_BLOB: {
-        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        const QByteArray data = id == QMetaType::QByteArray ? value.toByteArray()
+                                : id == utf8TextTypeId()   ? utf8Bytes(value)
+                                                           : value.toString().toUtf8();
         store(p, writeBlob(data, blobs));
         return;
     }

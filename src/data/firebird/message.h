@@ -28,6 +28,17 @@ struct Field
     }
 };
 
+// A text set as the UTF-8 bytes it is kept in (Statement::setText), well-formed: it travels as
+// those bytes, as a QString travels encoded, without being decoded and encoded again on the way.
+struct Utf8Text
+{
+    QByteArray bytes;
+};
+// Sets `value` to a Utf8Text of these bytes; one it holds already keeps its room.
+void setUtf8Text(QVariant &value, QByteArrayView utf8);
+// The value as the rest of the program knows it: a Utf8Text as its QString.
+QVariant plainValue(const QVariant &value);
+
 // Where blobs are read from and created in.
 struct BlobContext
 {
@@ -62,3 +73,5 @@ void write(const Field &f, const QVariant &value, unsigned char *buffer, const B
 Firebird::IMessageMetadata *build(Firebird::IMessageMetadata *declared, const std::vector<Field> &fields);
 
 } // namespace velto::fb::message
+
+Q_DECLARE_TYPEINFO(velto::fb::message::Utf8Text, Q_RELOCATABLE_TYPE);

@@ -31,6 +31,7 @@ public:
 
     Statement &operator*() const;
     Statement *operator->() const { return &**this; }
+    explicit operator bool() const { return bool(m_slot); }   // a statement is held
 
 private:
     void giveBack();

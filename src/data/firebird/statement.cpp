@@ -1,5 +1,6 @@
 #include "data/firebird/statement.h"
 
+#include "common/utf8.h"
 #include "data/firebird/client.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/error.h"
@@ -92,20 +93,30 @@ void Statement::setValue(const QString &name, const QVariant &value)
     valueAt(slot) = value;
 }
 
-void Statement::setValue(int index, const QVariant &value)
+void Statement::setText(int index, QByteArrayView utf8)
 {
-    valueAt(index) = value;
+    QVariant &v = valueAt(index);
+    if (utf8.isValidUtf8())
+        message::setUtf8Text(v, utf8);
+    else
+        v = utf8::decode(utf8);
 }
 
-void Statement::setValue(int index, QVariant &&value)
+QVariant Statement::value(int index) const
 {
-    valueAt(index) = std::move(value);
+    checkIndex(index);
+    return m_valuesCleared ? QVariant() : message::plainValue(m_values.at(index));
 }
 
-QVariant &Statement::valueAt(qsizetype index)
+void Statement::checkIndex(qsizetype index) const
 {
     if (index < 0 || index >= m_values.size())
         throw Error(QStringLiteral("Parâmetro %1 não existe (o comando tem %2).").arg(index).arg(m_values.size()));
+}
+
+QVariant &Statement::valueAtChecked(qsizetype index)
+{
+    checkIndex(index);
     if (m_valuesCleared) {
         for (QVariant &v : m_values)
             v = QVariant();
@@ -441,7 +452,11 @@ void Statement::rethrow(const Error &e)
         m_connection.markLost();
         throw e.inTransaction();
     }
-    throw e.explained(m_valuesCleared ? QVariantList() : m_values);
+    QVariantList values;
+    if (!m_valuesCleared)
+        for (const QVariant &v : std::as_const(m_values))
+            values << message::plainValue(v);
+    throw e.explained(values);
 }
 
 } // namespace velto::fb

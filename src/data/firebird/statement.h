@@ -36,8 +36,13 @@ public:
     const QStringList &parameterNames() const;
 
     void setValue(const QString &name, const QVariant &value);   // Error for an unknown name
-    void setValue(int index, const QVariant &value);
-    void setValue(int index, QVariant &&value);
+    void setValue(int index, const QVariant &value) { valueAt(index) = value; }
+    void setValue(int index, QVariant &&value) { valueAt(index) = std::move(value); }
+    // A text given as UTF-8 (as a dataset keeps it), which then travels as it is; bytes that
+    // are not well-formed UTF-8 go as the text they decode to, as any text would.
+    void setText(int index, QByteArrayView utf8);
+    // The value set at `index` (a text set as UTF-8 as its QString; null when none was set).
+    QVariant value(int index) const;
     // Exactly one value per distinct parameter, in order; Error otherwise.
     void setValues(const QVariantList &values);
     void setValues(QVariantList &&values);
@@ -80,8 +85,16 @@ private:
     // returned() when asked.
     void run(Transaction &transaction, bool readReturned);
     void bindInput(Transaction &transaction);
-    // The value of a parameter to be set (Error for an index out of range).
-    QVariant &valueAt(qsizetype index);
+    // The value of a parameter to be set (Error for an index out of range): set in place for
+    // every value of thousands of rows.
+    QVariant &valueAt(qsizetype index)
+    {
+        if (index >= 0 && index < m_values.size() && !m_valuesCleared) [[likely]]
+            return m_values[index];
+        return valueAtChecked(index);
+    }
+    QVariant &valueAtChecked(qsizetype index);
+    void checkIndex(qsizetype index) const;   // Error for an index out of range
     [[noreturn]] void rethrow(const Error &e);
 
     Connection &m_connection;

@@ -13,12 +13,11 @@ constexpr int kAttempts = 20;
 
 } // namespace
 
-bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
-                        QVariantList values, int code, const QList<Follower> &followers)
+bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert, int code,
+                        const QList<Follower> &followers)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            insert.setValues(values);
             insert.execute(transaction);
             return attempt > 1;
         } catch (const fb::Error &e) {
@@ -29,15 +28,17 @@ bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::
         fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));
         fb::QueryResult r;
         next.fetch(transaction, r);
-        const QVariantList before = values;
-        values[code] = r.rows.first().first();
+        QVariantList before;
+        for (int i = 0; i < insert.parameterNames().size(); ++i)
+            before << insert.value(i);
+        insert.setValue(code, r.rows.first().first());
         // in order: a follower of a follower compares with its leader's value as it was
         for (const Follower &f : followers) {
             const QVariant &own = before[f.value];
             if (own.isNull() || own.toString() != before[f.leader].toString())
                 continue;
-            values[f.value] = own.typeId() == QMetaType::QString ? QVariant(values[f.leader].toString())
-                                                                : values[f.leader];
+            const QVariant leader = insert.value(f.leader);
+            insert.setValue(f.value, own.typeId() == QMetaType::QString ? QVariant(leader.toString()) : leader);
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 namespace velto::fb {
 class Statement;
@@ -19,14 +18,14 @@ struct Follower
     int leader;   // the place of the value it copies
 };
 
-// Runs `insert` with `values`, whose CODIGO (at `code`) was the highest plus one of `table`
-// when its row was posted. When another workstation stored that code meanwhile, the next
-// free one is taken and the insert runs again, a bounded number of times; the failed
-// statement alone is undone and the transaction goes on. Each follower that still held its
-// leader's value takes the leader's new one, so the row's own numbers follow the code
+// Runs `insert`, its values set, whose CODIGO (the value at `code`) was the highest plus one
+// of `table` when its row was posted. When another workstation stored that code meanwhile,
+// the next free one is taken and the insert runs again, a bounded number of times; the
+// failed statement alone is undone and the transaction goes on. Each follower that still held
+// its leader's value takes the leader's new one, so the row's own numbers follow the code
 // finally stored. Any other failure goes on to the caller. Returns whether the code was
 // taken again (the row's values are then no longer those stored).
-bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert,
-                        QVariantList values, int code, const QList<Follower> &followers = {});
+bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert, int code,
+                        const QList<Follower> &followers = {});
 
 } // namespace velto::dm

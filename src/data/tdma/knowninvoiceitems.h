@@ -2,6 +2,7 @@
 
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
+#include "data/firebird/preparedstatementcache.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -43,6 +44,16 @@ struct ItemProduct
     std::array<QVariant, ColumnCount> values;
 };
 
+// The statements an item's write runs, each taken from the connection's cache at its first use
+// and held while this lives: an import holds them for its whole apply, a typed item for its row.
+struct InvoiceItemStatements
+{
+    fb::PreparedStatement stored;   // what of the item's invoice, product and edition is stored
+    fb::PreparedStatement invoiceNumber, invoiceInsert;
+    fb::PreparedStatement productUpdate, productInsert;
+    fb::PreparedStatement editionUpdate, editionInsert;
+};
+
 // What the caller of one apply of cdsNotaItem already knows of the items it posted, having
 // found or reserved their keys itself (an import): the item's write then asks the database
 // nothing of them and writes each product once. It is handed to that one apply
@@ -71,6 +82,9 @@ public:
     // Set by the write when a new invoice took another code than its items hold (another
     // workstation stored it first): the items are read back from then on.
     bool invoiceRecoded = false;
+
+    // The write's statements, taken once for the apply's thousands of items.
+    InvoiceItemStatements statements;
 };
 
 } // namespace velto

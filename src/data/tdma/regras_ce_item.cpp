@@ -246,10 +246,9 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
                          QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
     // another workstation may take the code first: the own number follows it when it was
     // only the code's copy
-    dm::insertWithFreeCode(Transacao, QStringLiteral("CE"), insert,
-                           {id.toInt(), Registro.value(QStringLiteral("CE_CODIGO")).toInt(),
-                            codigof.isNull() ? QVariant() : QVariant(codigof.toInt())},
-                           1, {{2, 1}});
+    insert.setValues({id.toInt(), Registro.value(QStringLiteral("CE_CODIGO")).toInt(),
+                      codigof.isNull() ? QVariant() : QVariant(codigof.toInt())});
+    dm::insertWithFreeCode(Transacao, QStringLiteral("CE"), insert, 1, {{2, 1}});
 }
 
 // ---- lookups ----
