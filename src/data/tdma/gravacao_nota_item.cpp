@@ -19,175 +19,175 @@ namespace {
 
 // The values of one of the write's statements, set in order, each read once from a row of the
 // items: texts as the dataset keeps them (a null one goes as an empty text), dates as dates.
-class Valores
+class StatementValues
 {
 public:
-    explicit Valores(fb::Statement &comando) : m_comando(comando) {}
-    ~Valores() { Q_ASSERT(m_proximo == m_comando.parameterNames().size()); }
+    explicit StatementValues(fb::Statement &statement) : m_statement(statement) {}
+    ~StatementValues() { Q_ASSERT(m_next == m_statement.parameterNames().size()); }
 
-    Valores &valor(QVariant valor)
+    StatementValues &value(QVariant v)
     {
-        m_comando.setValue(m_proximo++, std::move(valor));
+        m_statement.setValue(m_next++, std::move(v));
         return *this;
     }
-    Valores &valor(const UpdateRecord &linha, const Field &campo) { return valor(linha.value(campo)); }
-    // at most `maximo` characters when given
-    Valores &texto(const UpdateRecord &linha, const Field &campo, qsizetype maximo = -1)
+    StatementValues &value(const UpdateRecord &row, const Field &field) { return value(row.value(field)); }
+    // at most `most` characters when given
+    StatementValues &text(const UpdateRecord &row, const Field &field, qsizetype most = -1)
     {
         // a text has no more characters than bytes: one of no more bytes than that needs no cut
-        if (!isTextType(campo.type()) || (maximo >= 0 && linha.text(campo).size() > maximo))
-            return valor(textoDe(linha, campo, maximo));
-        m_comando.setText(m_proximo++, linha.text(campo));
+        if (!isTextType(field.type()) || (most >= 0 && row.text(field).size() > most))
+            return value(textOf(row, field, most));
+        m_statement.setText(m_next++, row.text(field));
         return *this;
     }
-    Valores &data(const UpdateRecord &linha, const Field &campo)
+    StatementValues &date(const UpdateRecord &row, const Field &field)
     {
-        QVariant data = linha.value(campo);
-        return valor(heldTypeId(data) == QMetaType::QDate ? std::move(data) : QVariant(data.toDate()));
+        QVariant date = row.value(field);
+        return value(heldTypeId(date) == QMetaType::QDate ? std::move(date) : QVariant(date.toDate()));
     }
 
-    static QString textoDe(const UpdateRecord &linha, const Field &campo, qsizetype maximo)
+    static QString textOf(const UpdateRecord &row, const Field &field, qsizetype most)
     {
-        QString texto = linha.value(campo).toString();
-        if (maximo >= 0)
-            texto.truncate(maximo);
-        return texto;
+        QString text = row.value(field).toString();
+        if (most >= 0)
+            text.truncate(most);
+        return text;
     }
 
 private:
-    fb::Statement &m_comando;
-    int m_proximo = 0;
+    fb::Statement &m_statement;
+    int m_next = 0;
 };
 
 // Whether the product's columns hold the values the write would set already, compared in the
 // order it sets them.
-class Comparacao
+class SameAsStored
 {
 public:
-    explicit Comparacao(const QVariantList &guardados) : m_guardados(guardados) {}
+    explicit SameAsStored(const QVariantList &stored) : m_stored(stored) {}
 
     // once one differs, the rest are not read
-    Comparacao &valor(const UpdateRecord &linha, const Field &campo)
+    SameAsStored &value(const UpdateRecord &row, const Field &field)
     {
-        return m_iguais ? compara(linha.value(campo)) : proximo();
+        return m_same ? compare(row.value(field)) : next();
     }
-    Comparacao &texto(const UpdateRecord &linha, const Field &campo, qsizetype maximo = -1)
+    SameAsStored &text(const UpdateRecord &row, const Field &field, qsizetype most = -1)
     {
-        if (!m_iguais)
-            return proximo();
+        if (!m_same)
+            return next();
         // a stored text compared with the bytes the dataset keeps, when they need no cut
-        const QVariant *guardado = m_proximo < m_guardados.size() ? &m_guardados.at(m_proximo) : nullptr;
-        if (guardado && heldTypeId(*guardado) == QMetaType::QString && isTextType(campo.type())) {
-            const QByteArrayView bytes = linha.text(campo);
-            if ((maximo < 0 || bytes.size() <= maximo) && bytes.isValidUtf8()) {
-                m_iguais = QtPrivate::equalStrings(*static_cast<const QString *>(guardado->constData()),
-                                                   QUtf8StringView(bytes));
-                return proximo();
+        const QVariant *stored = m_next < m_stored.size() ? &m_stored.at(m_next) : nullptr;
+        if (stored && heldTypeId(*stored) == QMetaType::QString && isTextType(field.type())) {
+            const QByteArrayView bytes = row.text(field);
+            if ((most < 0 || bytes.size() <= most) && bytes.isValidUtf8()) {
+                m_same = QAnyStringView::equal(*static_cast<const QString *>(stored->constData()),
+                                               QUtf8StringView(bytes));
+                return next();
             }
         }
-        return compara(Valores::textoDe(linha, campo, maximo));
+        return compare(StatementValues::textOf(row, field, most));
     }
-    bool mesmos() const { return m_iguais && m_proximo == m_guardados.size(); }
+    bool same() const { return m_same && m_next == m_stored.size(); }
 
 private:
-    Comparacao &compara(const QVariant &valor)
+    SameAsStored &compare(const QVariant &v)
     {
-        m_iguais = m_proximo < m_guardados.size() && sameValue(valor, m_guardados.at(m_proximo));
-        return proximo();
+        m_same = m_next < m_stored.size() && sameValue(v, m_stored.at(m_next));
+        return next();
     }
-    Comparacao &proximo()
+    SameAsStored &next()
     {
-        ++m_proximo;
+        ++m_next;
         return *this;
     }
 
-    const QVariantList &m_guardados;
-    qsizetype m_proximo = 0;
-    bool m_iguais = true;
+    const QVariantList &m_stored;
+    qsizetype m_next = 0;
+    bool m_same = true;
 };
 
 // The product's columns as the item row `p` gives them (its barcode without the cover
 // number's add-on), in the order the product's statements set them.
-template<class Destino>
-void colunasProduto(Destino &d, const UpdateRecord &p, const InvoiceItemFields &c)
+template<class Target>
+void productColumns(Target &d, const UpdateRecord &p, const InvoiceItemFields &c)
 {
-    d.valor(p, c.PRODUTO_CODIGOF).texto(p, c.PRODUTO_NOME).valor(p, c.FORNECEDOR_ID).valor(p, c.EDITORA_ID);
-    d.valor(p, c.AUTOR_ID).valor(p, c.ASSUNTO_ID).valor(p, c.GRUPO_ID).texto(p, c.CODIGO_BARRAS, 13);
-    d.texto(p, c.ISBN).valor(p, c.PRECO).valor(p, c.DESCONTO).valor(p, c.MINIMO).texto(p, c.LOCALIZACAO);
+    d.value(p, c.PRODUTO_CODIGOF).text(p, c.PRODUTO_NOME).value(p, c.FORNECEDOR_ID).value(p, c.EDITORA_ID);
+    d.value(p, c.AUTOR_ID).value(p, c.ASSUNTO_ID).value(p, c.GRUPO_ID).text(p, c.CODIGO_BARRAS, 13);
+    d.text(p, c.ISBN).value(p, c.PRECO).value(p, c.DESCONTO).value(p, c.MINIMO).text(p, c.LOCALIZACAO);
 }
 
-// Whether the stored product holds `guardados`, the values the write would set already.
-bool mesmosValores(const UpdateRecord &p, const InvoiceItemFields &c, const QVariantList &guardados)
+// Whether the stored product holds `stored`, the values the write would set already.
+bool storedProductHolds(const UpdateRecord &p, const InvoiceItemFields &c, const QVariantList &stored)
 {
-    Comparacao comparacao(guardados);
-    colunasProduto(comparacao, p, c);
-    return comparacao.mesmos();
+    SameAsStored comparison(stored);
+    productColumns(comparison, p, c);
+    return comparison.same();
 }
 
 // The edition's columns as the item row gives them; it follows the invoice of the item saved
 // last for it.
-void colunasEdicao(Valores &v, const UpdateRecord &r, const InvoiceItemFields &c, const QVariant &notaId)
+void editionColumns(StatementValues &v, const UpdateRecord &r, const InvoiceItemFields &c, const QVariant &notaId)
 {
-    v.texto(r, c.TITULO_CAPA).texto(r, c.EDICAO_CAPA).texto(r, c.CODIGO_BARRAS).texto(r, c.ISBN);
-    v.valor(r, c.PRECO).data(r, c.LANCAMENTO).data(r, c.RECOLHIMENTO).texto(r, c.TIPO_RECOLHIMENTO).valor(notaId);
-    v.texto(r, c.CAPA).texto(r, c.OBSERVACAO);
+    v.text(r, c.TITULO_CAPA).text(r, c.EDICAO_CAPA).text(r, c.CODIGO_BARRAS).text(r, c.ISBN);
+    v.value(r, c.PRECO).date(r, c.LANCAMENTO).date(r, c.RECOLHIMENTO).text(r, c.TIPO_RECOLHIMENTO).value(notaId);
+    v.text(r, c.CAPA).text(r, c.OBSERVACAO);
 }
 
 // The own number copies the code; an edition's cover number copies the own number.
-const QList<dm::Follower> kNumeroSegueCodigo{{2, 1}};
-const QList<dm::Follower> kNumerosEdicao{{2, 1}, {5, 2}};
+const QList<dm::Follower> kNumberFollowsCode{{2, 1}};
+const QList<dm::Follower> kEditionNumbersFollow{{2, 1}, {5, 2}};
 
-class Gravacao
+class ItemWrite
 {
 public:
-    Gravacao(TdmA &dm, fb::Transaction &transacao, InvoiceItemStatements &comandos)
-        : m_dm(dm), m_transacao(transacao), m_comandos(comandos)
+    ItemWrite(TdmA &dm, fb::Transaction &transaction, InvoiceItemStatements &statements)
+        : m_dm(dm), m_transaction(transaction), m_statements(statements)
     {
     }
 
-    // The statement of `sql`, held in `comando` from its first use on.
-    fb::Statement &comando(fb::PreparedStatement InvoiceItemStatements::*comando, const QString &sql)
+    // The statement of `sql`, held in `held` from its first use on.
+    fb::Statement &statement(fb::PreparedStatement InvoiceItemStatements::*held, const QString &sql)
     {
-        fb::PreparedStatement &guardado = m_comandos.*comando;
-        if (!guardado)
-            guardado = m_dm.prepared(sql);
-        return *guardado;
+        fb::PreparedStatement &stored = m_statements.*held;
+        if (!stored)
+            stored = m_dm.prepared(sql);
+        return *stored;
     }
 
     // What of the item's invoice, product and edition is stored already (the invoice with its
     // number): one query, prepared once.
-    struct Guardados
+    struct Stored
     {
-        bool nota, produto, edicao;
-        QVariant notaCodigof;
+        bool invoice, product, edition;
+        QVariant invoiceNumber;
     };
-    Guardados existem(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
+    Stored stored(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
     {
-        fb::Statement &st = comando(&InvoiceItemStatements::stored, QStringLiteral(
+        fb::Statement &st = statement(&InvoiceItemStatements::stored, QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
             "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
             "FROM RDB$DATABASE"));
-        Valores(st).valor(notaId).valor(produtoId).valor(edicaoId);
+        StatementValues(st).value(notaId).value(produtoId).value(edicaoId);
         fb::QueryResult r;
-        st.fetch(m_transacao, r);
-        const QVariantList &linha = r.rows.first();
-        return {linha.value(0).toInt() > 0, linha.value(2).toInt() > 0, linha.value(3).toInt() > 0, linha.value(1)};
+        st.fetch(m_transaction, r);
+        const QVariantList &row = r.rows.first();
+        return {row.value(0).toInt() > 0, row.value(2).toInt() > 0, row.value(3).toInt() > 0, row.value(1)};
     }
 
-    void executar(fb::Statement &st) { st.execute(m_transacao); }
+    void execute(fb::Statement &st) { st.execute(m_transaction); }
 
     // An insert whose CODIGO (its second value) was the highest plus one when the row was
     // posted, taken again when another workstation stored it since; the own numbers left to
     // copy it follow. Returns whether it was taken again.
-    bool inserirComCodigo(const QString &tabela, fb::Statement &st, const QList<dm::Follower> &copias)
+    bool insertTakingFreeCode(const QString &table, fb::Statement &st, const QList<dm::Follower> &followers)
     {
-        return dm::insertWithFreeCode(m_transacao, tabela, st, 1, copias);
+        return dm::insertWithFreeCode(m_transaction, table, st, 1, followers);
     }
 
 private:
     TdmA &m_dm;
-    fb::Transaction &m_transacao;
-    InvoiceItemStatements &m_comandos;
+    fb::Transaction &m_transaction;
+    InvoiceItemStatements &m_statements;
 };
 
 } // namespace
@@ -204,7 +204,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     std::optional<InvoiceItemFields> campos;
     const InvoiceItemFields &c = conhecidos ? conhecidos->fields : campos.emplace(Registro.dataSet());
     InvoiceItemStatements proprios;
-    Gravacao g(*this, Transacao, conhecidos ? conhecidos->statements : proprios);
+    ItemWrite g(*this, Transacao, conhecidos ? conhecidos->statements : proprios);
     const UpdateRecord &r = Registro;
 
     // the order of the references: the edition points to the product and the invoice
@@ -219,22 +219,22 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
             importada = &it.value();
     }
     const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] =
-        importada ? Gravacao::Guardados{!importada->newInvoice, !importada->newProduct, false, numero}
-                  : g.existem(notaId, produtoId, edicaoId);
+        importada ? ItemWrite::Stored{!importada->newInvoice, !importada->newProduct, false, numero}
+                  : g.stored(notaId, produtoId, edicaoId);
     // many items of one invoice: its number is written when it changes, not once per item
     if (notaExiste) {
         if (notaCodigof.isNull() != numero.isNull() || wholeNumber(notaCodigof) != wholeNumber(numero)) {
-            fb::Statement &st = g.comando(&InvoiceItemStatements::invoiceNumber,
+            fb::Statement &st = g.statement(&InvoiceItemStatements::invoiceNumber,
                                           QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"));
-            Valores(st).valor(numero).valor(notaId);
-            g.executar(st);
+            StatementValues(st).value(numero).value(notaId);
+            g.execute(st);
         }
     } else {
         fb::Statement &st =
-            g.comando(&InvoiceItemStatements::invoiceInsert,
+            g.statement(&InvoiceItemStatements::invoiceInsert,
                       QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"));
-        Valores(st).valor(notaId).valor(r, c.NOTA_CODIGO).valor(numero);
-        if (g.inserirComCodigo(QStringLiteral("NOTA"), st, kNumeroSegueCodigo) && importada)
+        StatementValues(st).value(notaId).value(r, c.NOTA_CODIGO).value(numero);
+        if (g.insertTakingFreeCode(QStringLiteral("NOTA"), st, kNumberFollowsCode) && importada)
             conhecidos->invoiceRecoded = true;
     }
     bool recodificada = false;
@@ -244,56 +244,56 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     if (!importada || importada->productValues != NoBookmark) {
         const UpdateRecord p =
             importada ? UpdateRecord(Registro.dataSet(), importada->productValues, ChangeKind::Insert) : Registro;
-        if (!importada || !produtoExiste || !mesmosValores(p, c, importada->storedProduct)) {
+        if (!importada || !produtoExiste || !storedProductHolds(p, c, importada->storedProduct)) {
             if (produtoExiste) {
-                fb::Statement &st = g.comando(&InvoiceItemStatements::productUpdate, QStringLiteral(
+                fb::Statement &st = g.statement(&InvoiceItemStatements::productUpdate, QStringLiteral(
                     "UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
                     "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
                     "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
                     "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"));
-                Valores v(st);
-                colunasProduto(v, p, c);
-                v.valor(produtoId);
-                g.executar(st);
+                StatementValues v(st);
+                productColumns(v, p, c);
+                v.value(produtoId);
+                g.execute(st);
             } else {
-                fb::Statement &st = g.comando(&InvoiceItemStatements::productInsert, QStringLiteral(
+                fb::Statement &st = g.statement(&InvoiceItemStatements::productInsert, QStringLiteral(
                     "INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, "
                     "AUTOR_ID, ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, "
                     "LOCALIZACAO) VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, "
                     ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
                     ":MINIMO, :LOCALIZACAO)"));
-                Valores v(st);
-                v.valor(produtoId).valor(r, c.PRODUTO_CODIGO);
-                colunasProduto(v, p, c);
-                recodificada |= g.inserirComCodigo(QStringLiteral("PRODUTO"), st, kNumeroSegueCodigo);
+                StatementValues v(st);
+                v.value(produtoId).value(r, c.PRODUTO_CODIGO);
+                productColumns(v, p, c);
+                recodificada |= g.insertTakingFreeCode(QStringLiteral("PRODUTO"), st, kNumberFollowsCode);
             }
         }
     }
 
     // an edition keeps its product
     if (edicaoExiste) {
-        fb::Statement &st = g.comando(&InvoiceItemStatements::editionUpdate, QStringLiteral(
+        fb::Statement &st = g.statement(&InvoiceItemStatements::editionUpdate, QStringLiteral(
             "UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, "
             "EDICAO_CAPA = :EDICAO_CAPA, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, "
             "PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, RECOLHIMENTO = :RECOLHIMENTO, "
             "TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO, NOTA_ID = :NOTA_ID, CAPA = :CAPA, "
             "OBSERVACAO = :OBSERVACAO WHERE ID = :ID"));
-        Valores v(st);
-        v.valor(r, c.EDICAO_CODIGOF);
-        colunasEdicao(v, r, c, notaId);
-        v.valor(edicaoId);
-        g.executar(st);
+        StatementValues v(st);
+        v.value(r, c.EDICAO_CODIGOF);
+        editionColumns(v, r, c, notaId);
+        v.value(edicaoId);
+        g.execute(st);
     } else {
-        fb::Statement &st = g.comando(&InvoiceItemStatements::editionInsert, QStringLiteral(
+        fb::Statement &st = g.statement(&InvoiceItemStatements::editionInsert, QStringLiteral(
             "INSERT INTO EDICAO(ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, "
             "CODIGO_BARRAS, ISBN, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, "
             "CAPA, OBSERVACAO) VALUES(:ID, :CODIGO, :CODIGOF, :PRODUTO_ID, :TITULO_CAPA, "
             ":EDICAO_CAPA, :CODIGO_BARRAS, :ISBN, :PRECO, :LANCAMENTO, :RECOLHIMENTO, "
             ":TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA, :OBSERVACAO)"));
-        Valores v(st);
-        v.valor(edicaoId).valor(r, c.EDICAO_CODIGO).valor(r, c.EDICAO_CODIGOF).valor(produtoId);
-        colunasEdicao(v, r, c, notaId);
-        recodificada |= g.inserirComCodigo(QStringLiteral("EDICAO"), st, kNumerosEdicao);
+        StatementValues v(st);
+        v.value(edicaoId).value(r, c.EDICAO_CODIGO).value(r, c.EDICAO_CODIGOF).value(produtoId);
+        editionColumns(v, r, c, notaId);
+        recodificada |= g.insertTakingFreeCode(QStringLiteral("EDICAO"), st, kEditionNumbersFollow);
     }
 
     // An imported row whose product this row alone wrote, with its own values, and whose
