@@ -941,7 +941,15 @@ const QVariant &DataSet::takenValue(const Field &f, const QVariant &value, QVari
 QVariant DataSet::takenValue(const Field &f, const QVariant &value)
 {
     QVariant converted;
-    return takenValue(f, value, converted);
+    const QVariant &taken = takenValue(f, value, converted);
+    return &taken == &converted ? std::move(converted) : taken;
+}
+
+QVariant DataSet::takenValue(const Field &f, QVariant &&value)
+{
+    QVariant converted;
+    const QVariant &taken = takenValue(f, value, converted);
+    return &taken == &converted ? std::move(converted) : std::move(value);
 }
 
 DataSet::FieldWrites DataSet::fieldWritesOf(const std::function<void()> &setFields)

@@ -250,6 +250,7 @@ public:
     void setFieldValue(int field, const QVariant &value);
     // `value` as `f` would hold it once set: converted to its type, a text cut to its size.
     static QVariant takenValue(const Field &f, const QVariant &value);
+    static QVariant takenValue(const Field &f, QVariant &&value);   // moved when taken as it is
     // The values `setFields` set on the edit row, in order (a clear as null), as they were taken.
     using FieldWrites = std::vector<std::pair<int, QVariant>>;
     FieldWrites fieldWritesOf(const std::function<void()> &setFields);

@@ -30,9 +30,9 @@ void InvoiceItemRows::begin()
     set(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
 }
 
-void InvoiceItemRows::set(const Field &field, const QVariant &value)
+void InvoiceItemRows::set(const Field &field, QVariant value)
 {
-    m_row[std::size_t(field.index())] = DataSet::takenValue(field, value);
+    m_row[std::size_t(field.index())] = DataSet::takenValue(field, std::move(value));
 }
 
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)

@@ -36,7 +36,7 @@ public:
     // A new row: the new-row values, the item number after the last row's.
     void begin();
     // Into the row begun last, as the field takes a value.
-    void set(const Field &field, const QVariant &value);
+    void set(const Field &field, QVariant value);
     QVariant value(const Field &field) const { return m_row[std::size_t(field.index())]; }
     // The item's lookup of a register by code (`code` is FORNECEDOR_CODIGO... of cdsNotaItem).
     void lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered);
