@@ -40,6 +40,52 @@ bool storable(QByteArrayView utf8)
     return true;
 }
 
+// A staged row's values straight into the staging set's columns, one cell each, in layout
+// order; a value of another type than its column's goes in as the column takes it.
+class ColumnSink final : public distributor::StagedValueSink
+{
+public:
+    explicit ColumnSink(DataSet::RowWriter &writer, int columns) : m_writer(writer), m_columns(columns) {}
+
+    void putNull() override { next().appendNull(); }
+    void putInteger(qint32 v) override
+    {
+        Column &c = next();
+        c.type() == FieldType::Integer || c.type() == FieldType::LargeInt ? c.appendInt(v) : c.appendValue(v);
+    }
+    void putMoney(const Money &v) override
+    {
+        Column &c = next();
+        c.type() == FieldType::Money ? c.appendInt(v.raw()) : c.appendValue(QVariant::fromValue(v));
+    }
+    void putDate(const QDate &v) override
+    {
+        Column &c = next();
+        c.type() == FieldType::Date ? c.appendInt(v.toJulianDay()) : c.appendValue(v);
+    }
+    void putText(const QString &v) override
+    {
+        Column &c = next();
+        isTextType(c.type()) ? c.appendText(QStringView(v)) : c.appendValue(v);
+    }
+
+    // The columns left null, and the row added: it stays whole when a value was refused.
+    void endRow()
+    {
+        while (m_next < m_columns)
+            next().appendNull();
+        m_next = 0;
+        m_writer.endAppendedRow();
+    }
+
+private:
+    Column &next() { return m_writer.column(m_next++); }
+
+    DataSet::RowWriter &m_writer;
+    const int m_columns;
+    int m_next = 0;
+};
+
 // The rows go in as read, in one go: the staging set has no rules, and the reader gave every
 // row its layout's sizes and required fields already.
 template<typename Row>
@@ -48,8 +94,16 @@ void appendRows(DataSet &importar, const QList<Row> &rows)
     importar.checkBrowseMode();
     {
         DataSet::Appender appender(importar);
-        for (const Row &row : rows)
-            appender.appendRow(distributor::stagingValues(row));
+        ColumnSink sink(appender, importar.fieldCount());
+        for (const Row &row : rows) {
+            try {
+                distributor::putStagedValues(row, sink);
+            } catch (...) {
+                sink.endRow();
+                throw;
+            }
+            sink.endRow();
+        }
     }
     importar.first();
 }

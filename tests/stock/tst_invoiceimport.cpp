@@ -653,6 +653,37 @@ private slots:
         QCOMPARE(escalar("SELECT A.CODIGO FROM PRODUTO P JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID WHERE P.CODIGOF = 1235").toInt(), 1);
     }
 
+    // The staging set holds each row as read, field by field, an absent value as null: a
+    // text left empty.
+    void linhasPreparadasComoLidas()
+    {
+        const QByteArray arquivo = QList<QByteArray>{morvinta({{7, "1234"}, {10, "1"}, {9, "REVISTA \xC7\xC3O"}}),
+                                                     morvinta({{7, "1235"}, {10, "2"}, {12, ""}, {6, ""}}),
+                                                     morvinta({{7, "1236"}, {10, "3"}, {17, "12,3456"}, {21, "P"}})}
+                                       .join("\r\n");
+        distributor::ReadOptions opcoes;
+        opcoes.beforeLine = [](int, const QString &) {};
+        const distributor::InvoiceRead lido = distributor::readInvoiceFile(Format::Morvinta, arquivo, opcoes);
+        QCOMPARE(lido.error, QString());
+        const QList<distributor::InvoiceStagingRow> &lidas = lido.rows;
+        DataSet &staging = staged(arquivo);
+        QCOMPARE(lidas.size(), 3);
+        QCOMPARE(staging.rowCount(), 3);
+        QCOMPARE(staging.fieldCount(), int(distributor::InvoiceStagingLayout.size()));
+        for (int r = 0; r < lidas.size(); ++r) {
+            const QVariantList valores = distributor::stagingValues(lidas.at(r));
+            for (int f = 0; f < staging.fieldCount(); ++f) {
+                const QVariant guardado = staging.rowValue(staging.rowAt(r), f);
+                const QString onde = QStringLiteral("linha %1, %2").arg(r + 1).arg(staging.field(f).name());
+                QVERIFY2(guardado.isNull() == valores.at(f).isNull(), qPrintable(onde));
+                QVERIFY2(sameValue(guardado, valores.at(f)), qPrintable(onde));
+            }
+        }
+        QVERIFY(staging.rowValue(staging.rowAt(1), staging.fieldByName(QStringLiteral("CODIGO_BARRAS")).index()).isNull());
+        QVERIFY(staging.rowValue(staging.rowAt(1), staging.fieldByName(QStringLiteral("TITULO_CAPA")).index()).isNull());
+        staging.close();
+    }
+
     // The check says which row it is at, each in turn, with the staging set's views quiet, and
     // leaves the set on its first row.
     void verificacaoLinhaALinha()

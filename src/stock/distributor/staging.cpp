@@ -67,32 +67,46 @@ constexpr auto kColumns = [] {
     return columns;
 }();
 
-QVariant staged(qint32 v)
+void put(qint32 v, StagedValueSink &sink)
 {
-    return v;
+    sink.putInteger(v);
 }
 
-QVariant staged(std::optional<qint32> v)
+void put(std::optional<qint32> v, StagedValueSink &sink)
 {
-    return v ? QVariant(*v) : QVariant();
+    v ? sink.putInteger(*v) : sink.putNull();
 }
 
-QVariant staged(const Money &v)
+void put(const Money &v, StagedValueSink &sink)
 {
-    return QVariant::fromValue(v);
+    sink.putMoney(v);
 }
 
-QVariant staged(const QDate &d)
+void put(const QDate &d, StagedValueSink &sink)
 {
-    return d.isValid() ? QVariant(d) : QVariant();
+    d.isValid() ? sink.putDate(d) : sink.putNull();
 }
 
-QVariant staged(const QString &s)
+void put(const QString &s, StagedValueSink &sink)
 {
-    return s.isEmpty() ? QVariant() : QVariant(s);
+    s.isEmpty() ? sink.putNull() : sink.putText(s);
 }
 
-// What staged() makes a null value of.
+// The values as a list.
+class ListSink final : public StagedValueSink
+{
+public:
+    explicit ListSink(qsizetype size) { values.reserve(size); }
+    void putNull() override { values << QVariant(); }
+    void putInteger(qint32 v) override { values << v; }
+    void putMoney(const Money &v) override { values << QVariant::fromValue(v); }
+    void putDate(const QDate &v) override { values << v; }
+    void putText(const QString &v) override { values << v; }
+
+    QVariantList values;
+};
+
+// What put() gives as a null.
 bool hasValue(qint32)
 {
     return true;
@@ -121,13 +135,18 @@ bool hasValue(const QString &s)
 } // namespace
 
 template<StagingKind K>
+void putStagedValues(const StagingRow<K> &row, StagedValueSink &sink)
+{
+    for (const Member<K> &column : kColumns<K>)
+        std::visit([&](auto member) { put(row.*member, sink); }, column);
+}
+
+template<StagingKind K>
 QVariantList stagingValues(const StagingRow<K> &row)
 {
-    QVariantList values;
-    values.reserve(int(kColumns<K>.size()));
-    for (const Member<K> &column : kColumns<K>)
-        values << std::visit([&row](auto member) { return staged(row.*member); }, column);
-    return values;
+    ListSink list(qsizetype(kColumns<K>.size()));
+    putStagedValues(row, list);
+    return std::move(list.values);
 }
 
 template<StagingKind K>
@@ -155,6 +174,8 @@ QString missingRequiredField(const StagingRow<K> &row)
     return {};
 }
 
+template void putStagedValues(const InvoiceStagingRow &, StagedValueSink &);
+template void putStagedValues(const ReturnCallStagingRow &, StagedValueSink &);
 template QVariantList stagingValues(const InvoiceStagingRow &);
 template QVariantList stagingValues(const ReturnCallStagingRow &);
 template void cutToLayout(InvoiceStagingRow &);

@@ -110,9 +110,26 @@ struct StagingRow
 using InvoiceStagingRow = StagingRow<StagingKind::Invoice>;
 using ReturnCallStagingRow = StagingRow<StagingKind::ReturnCall>;
 
-// The row's values in its kind's layout order, ready to fill the staging dataset: integers as
-// int, money as velto::Money, dates as QDate, texts as QString; a field without value is a
-// null QVariant.
+// Takes a row's values in its kind's layout order, each as the row holds it: a field
+// without value (an empty text, an invalid date, an absent number) as a null.
+class StagedValueSink
+{
+public:
+    virtual void putNull() = 0;
+    virtual void putInteger(qint32 value) = 0;
+    virtual void putMoney(const Money &value) = 0;
+    virtual void putDate(const QDate &value) = 0;
+    virtual void putText(const QString &value) = 0;
+
+protected:
+    ~StagedValueSink() = default;
+};
+
+template<StagingKind K>
+void putStagedValues(const StagingRow<K> &row, StagedValueSink &sink);
+
+// The same values as a list: integers as int, money as velto::Money, dates as QDate, texts as
+// QString; a field without value is a null QVariant.
 template<StagingKind K>
 QVariantList stagingValues(const StagingRow<K> &row);
 
