@@ -461,6 +461,11 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
             for (const Field *f : own)
                 signature += changed[std::size_t(f->index())] ? '1' : '0';
         }
+        // an insert whose key is given needs it back from nobody
+        const bool keyGiven = change.kind == ChangeKind::Insert && key && key->kind() == FieldKind::Data
+                              && !dataSet.rowValue(change.row, key->index()).isNull();
+        if (keyGiven)
+            signature += 'k';
         if (change.kind != ChangeKind::Insert && m_locate == Locate::ByAllValues)
             for (const Field *f : own)
                 signature += f->type() == FieldType::Memo ? 'm' : dataSet.rowOldValue(change.row, f->index()).isNull() ? 'n' : 'v';
@@ -500,7 +505,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
             shape.wholeRow = returnsRow && ownColumnsOnly;
             if (shape.wholeRow)
                 sql += returningRow;
-            else if (key && key->kind() == FieldKind::Data)
+            else if (key && key->kind() == FieldKind::Data && !keyGiven)
                 sql += QStringLiteral(" RETURNING ") + quoteIdentifier(writtenName(*key));
         } else if (change.kind == ChangeKind::Modify) {
             QStringList sets;
@@ -604,9 +609,13 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                 if (shape.returnsKey ? (st.returned().isEmpty() || st.returned().first().isNull())
                                      : (change.kind != ChangeKind::Insert && st.rowsAffected() != 1))
                     notFound(change, shape, tr);
-                if (change.kind == ChangeKind::Insert && !st.returned().isEmpty() && !record.holdsStored()) {
-                    keyOfRow.emplace_back(change.row, st.returned().first());
-                    toRead << st.returned().first();
+                if (change.kind == ChangeKind::Insert && key && key->kind() == FieldKind::Data
+                    && !record.holdsStored()) {
+                    // the key the database gave, or the one the row gave it
+                    const QVariant written =
+                        st.returned().isEmpty() ? dataSet.rowValue(change.row, key->index()) : st.returned().first();
+                    keyOfRow.emplace_back(change.row, written);
+                    toRead << written;
                 }
             }
             if (change.kind == ChangeKind::Modify && key && !record.holdsStored()) {
