@@ -410,9 +410,9 @@ void ItemAppender::append(const StagedRow &l, int remaining)
     m_rows.set(m_item.DESCONTO, l.value(m_staged.DESCONTO));
 
     // every row is a new batch; keys and codes as the post would take them, for all rows at once
-    m_rows.set(m_item.ID, m_itemKeys.next(remaining));
-    m_rows.set(m_item.EDICAO_ID, m_editionKeys.next(remaining));
-    m_rows.set(m_item.EDICAO_CODIGO, m_editionCodes.next());
+    m_rows.setWhole(m_item.ID, m_itemKeys.next(remaining));
+    m_rows.setWhole(m_item.EDICAO_ID, m_editionKeys.next(remaining));
+    m_rows.setWhole(m_item.EDICAO_CODIGO, m_editionCodes.next());
     m_rows.end();
     stagedItemOf.insert(qint32(m_item.ITEM.integerOf(m_rows.value(m_item.ITEM))), l.item);
     m_filled.append({invoice.id.toLongLong(), m_item.PRODUTO_ID.integerOf(m_rows.value(m_item.PRODUTO_ID))});

@@ -16,11 +16,6 @@ constexpr std::array<std::pair<FieldType, const char *>, 11> kNames{{
 }};
 } // namespace
 
-bool isTextType(FieldType type)
-{
-    return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo;
-}
-
 bool isNumericType(FieldType type)
 {
     return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float

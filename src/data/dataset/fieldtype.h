@@ -26,7 +26,11 @@ enum class FieldKind { Data, Joined, Calculated };
 // Julian day 0.
 inline constexpr qint64 kMsPerDay = 86400000;
 
-bool isTextType(FieldType type);
+// asked of every value a row takes: inline
+constexpr bool isTextType(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo;
+}
 bool isNumericType(FieldType type);
 QString fieldTypeName(FieldType type);               // stable names used in data-packet files
 bool fieldTypeFromName(const QString &name, FieldType *type);

@@ -2,6 +2,8 @@
 
 #include "data/tdma/tdma.h"
 
+#include <limits>
+
 namespace velto {
 
 InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), m_fields(dm.cdsNotaItem)
@@ -27,12 +29,22 @@ InvoiceItemRows::~InvoiceItemRows()
 void InvoiceItemRows::begin()
 {
     m_row = m_newRow;
-    set(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
+    setWhole(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
 }
 
 void InvoiceItemRows::set(const Field &field, QVariant value)
 {
     m_row[std::size_t(field.index())] = DataSet::takenValue(field, std::move(value));
+}
+
+void InvoiceItemRows::setWhole(const Field &field, qint64 value)
+{
+    // an integer field's own form at once; anything else converted, or refused, by set()
+    if (field.type() == FieldType::Integer && value >= std::numeric_limits<int>::min()
+        && value <= std::numeric_limits<int>::max())
+        m_row[std::size_t(field.index())] = QVariant(int(value));
+    else
+        set(field, qlonglong(value));
 }
 
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)

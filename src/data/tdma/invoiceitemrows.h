@@ -37,6 +37,8 @@ public:
     void begin();
     // Into the row begun last, as the field takes a value.
     void set(const Field &field, QVariant value);
+    // A whole number (a key, a code) the same way, held as the field holds one.
+    void setWhole(const Field &field, qint64 value);
     QVariant value(const Field &field) const { return m_row[std::size_t(field.index())]; }
     // The item's lookup of a register by code (`code` is FORNECEDOR_CODIGO... of cdsNotaItem).
     void lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered);
