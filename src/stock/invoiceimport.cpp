@@ -18,7 +18,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -318,11 +317,7 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     Registered &r = m_registered[key];
     // a code as its text, as a lookup takes it (none: empty)
     const auto code = [&row](int column) {
-        if (row.isNull(column))
-            return QString();
-        char digits[24];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), row.integer(column)).ptr;
-        return QString::fromLatin1(digits, end - digits);
+        return row.isNull(column) ? QString() : QString::number(row.integer(column));
     };
     r.publisher = code(C::EDITORA_CODIGO);
     r.author = code(C::AUTOR_CODIGO);
