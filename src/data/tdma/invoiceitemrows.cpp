@@ -1,5 +1,6 @@
 #include "data/tdma/invoiceitemrows.h"
 
+#include "data/dataset/fieldvalue.h"
 #include "data/tdma/tdma.h"
 
 #include <limits>
@@ -11,6 +12,7 @@ InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), 
     m_appender.emplace(m_items, DataSet::Appender::AppendAs::Inserted);
     m_items.append();
     m_newRow.resize(std::size_t(m_items.fieldCount()));
+    m_row.resize(m_newRow.size());
     for (int i = 0; i < m_items.fieldCount(); ++i)
         m_newRow[std::size_t(i)] = m_items.fieldValue(i);
     m_firstItem = m_fields.ITEM.integerOf(m_newRow[std::size_t(m_fields.ITEM.index())]);
@@ -28,7 +30,8 @@ InvoiceItemRows::~InvoiceItemRows()
 
 void InvoiceItemRows::begin()
 {
-    m_row = m_newRow;
+    for (std::size_t i = 0; i < m_row.size(); ++i)
+        assignValue(m_row[i], m_newRow[i]);
     setWhole(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
 }
 
@@ -50,7 +53,7 @@ void InvoiceItemRows::setWhole(const Field &field, qint64 value)
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)
 {
     for (const auto &[field, value] : writes)
-        m_row[std::size_t(field)] = value;
+        assignValue(m_row[std::size_t(field)], value);
 }
 
 void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered)
