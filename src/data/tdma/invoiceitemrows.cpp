@@ -13,6 +13,7 @@ InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), 
     m_items.append();
     m_newRow.resize(std::size_t(m_items.fieldCount()));
     m_row.resize(m_newRow.size());
+    m_required = TdmA::requiredFields(m_items);
     for (int i = 0; i < m_items.fieldCount(); ++i)
         m_newRow[std::size_t(i)] = m_items.fieldValue(i);
     m_firstItem = m_fields.ITEM.integerOf(m_newRow[std::size_t(m_fields.ITEM.index())]);
@@ -37,7 +38,11 @@ void InvoiceItemRows::begin()
 
 void InvoiceItemRows::set(const Field &field, QVariant value)
 {
-    m_row[std::size_t(field.index())] = DataSet::takenValue(field, std::move(value));
+    QVariant &cell = m_row[std::size_t(field.index())];
+    if (DataSet::takenAsItIs(field, value))
+        cell.swap(value);   // the value it held goes with `value`
+    else
+        cell = DataSet::takenValue(field, std::move(value));
 }
 
 void InvoiceItemRows::setWhole(const Field &field, qint64 value)
@@ -84,7 +89,7 @@ void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &foun
 
 void InvoiceItemRows::end()
 {
-    m_dm.prepareFilledItem(m_fields, m_row);
+    m_dm.prepareFilledItem(m_fields, m_required, m_row);
     m_added.push_back(m_appender->appendRow(m_row));
 }
 
