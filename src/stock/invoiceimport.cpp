@@ -256,6 +256,8 @@ private:
     };
     // registered products by supplier and product number
     QHash<QPair<qint32, qint32>, Registered> m_registered;
+    // the texts of the codes read, by number
+    QHash<qint64, QString> m_codeTexts;
     // registered products by key: their columns as stored, as the write would set them
     QHash<qint64, QVariantList> m_stored;
     // keys the import reserved, and each row's invoice and product
@@ -315,9 +317,15 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     m_stored.insert(row.integer(C::ID), stored);
 
     Registered &r = m_registered[key];
-    // a code as its text, as a lookup takes it (none: empty)
-    const auto code = [&row](int column) {
-        return row.isNull(column) ? QString() : QString::number(row.integer(column));
+    // a code as its text, as a lookup takes it (none: empty); the registers' codes repeat
+    const auto code = [&](int column) {
+        if (row.isNull(column))
+            return QString();
+        const qint64 number = row.integer(column);
+        auto text = m_codeTexts.constFind(number);
+        if (text == m_codeTexts.constEnd())
+            text = m_codeTexts.insert(number, QString::number(number));
+        return text.value();
     };
     r.publisher = code(C::EDITORA_CODIGO);
     r.author = code(C::AUTOR_CODIGO);
