@@ -228,6 +228,9 @@ public:
 
 private:
     KeyAndCode header(qint32 number);
+    // A code as the text its lookup takes; the registers' codes repeat, row after row.
+    QString codeText(qint64 code);
+    QString stagedCode(const StagedRow &l, const Field &f);
 
     TdmA &m_dm;
     InvoiceItemRows m_rows{m_dm};
@@ -317,16 +320,8 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     m_stored.insert(row.integer(C::ID), stored);
 
     Registered &r = m_registered[key];
-    // a code as its text, as a lookup takes it (none: empty); the registers' codes repeat
-    const auto code = [&](int column) {
-        if (row.isNull(column))
-            return QString();
-        const qint64 number = row.integer(column);
-        auto text = m_codeTexts.constFind(number);
-        if (text == m_codeTexts.constEnd())
-            text = m_codeTexts.insert(number, QString::number(number));
-        return text.value();
-    };
+    // a code as its text, as a lookup takes it (none: empty)
+    const auto code = [&](int column) { return row.isNull(column) ? QString() : codeText(row.integer(column)); };
     r.publisher = code(C::EDITORA_CODIGO);
     r.author = code(C::AUTOR_CODIGO);
     r.group = code(C::GRUPO_CODIGO);
@@ -343,6 +338,19 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     p[P::ID] = row.value(C::ID);
     for (const auto &[column, at] : kAsStored)
         p[column] = stored.at(at - C::CODIGOF);
+}
+
+QString ItemAppender::codeText(qint64 code)
+{
+    auto text = m_codeTexts.constFind(code);
+    if (text == m_codeTexts.constEnd())
+        text = m_codeTexts.insert(code, QString::number(code));
+    return text.value();
+}
+
+QString ItemAppender::stagedCode(const StagedRow &l, const Field &f)
+{
+    return f.type() == FieldType::Integer && !l.isNull(f) ? codeText(l.integer(f)) : l.text(f);
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
@@ -384,7 +392,7 @@ void ItemAppender::append(const StagedRow &l, int remaining)
     const QPair<qint32, qint32> productKey{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
     const auto registered = m_newProducts.contains(productKey) ? m_registered.constEnd()
                                                                  : m_registered.constFind(productKey);
-    lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
+    lookUp(Supplier, stagedCode(l, m_staged.FORNECEDOR_CODIGO));
     if (registered != m_registered.constEnd()) {
         const Registered &p = registered.value();
         lookUp(Publisher, p.publisher);
@@ -399,7 +407,7 @@ void ItemAppender::append(const StagedRow &l, int remaining)
         lookUp(Author, one);
         lookUp(Group, one);
         const bool subjectRegistered = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Subject, subjectRegistered ? l.text(m_staged.ASSUNTO_CODIGO) : one);
+        lookUp(Subject, subjectRegistered ? stagedCode(l, m_staged.ASSUNTO_CODIGO) : one);
         // a new product: its key and code now, so a later batch of it finds it
         auto created = m_newProducts.constFind(productKey);
         if (created == m_newProducts.constEnd())

@@ -49,6 +49,7 @@ struct Row
     const DataSet *staging = nullptr;
     RowId row = NoBookmark;
     QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
+    bool isNull(const Field &f) const { return staging->storedColumn(f.index()).isNull(row); }
     qint32 integer(const Field &f) const
     {
         // an integer column read in place
