@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <tuple>
 
 namespace velto::invoiceimport {
@@ -290,7 +289,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
     QHash<qint32, QList<qint32>> bySupplier;
     QSet<QPair<qint32, qint32>> seen;
     for (const StagedRow &l : rows) {
-        if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
+        if (l.isNull(m_staged.FORNECEDOR_CODIGO) || l.isNull(m_staged.PRODUTO_CODIGOF))
             continue;
         const QPair<qint32, qint32> key{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
         if (!seen.contains(key)) {
@@ -528,7 +527,7 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
     // found edition says whether that invoice is closed.
     using Key = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
     QMap<QPair<qint32, qint32>, QList<qint32>> toFind;
-    std::set<Key> seen;
+    QSet<std::pair<QPair<qint32, qint32>, qint32>> seen;   // invoice and supplier, product
     for (int i = 0; i < rowCount; ++i) {
         const RowId row = staging.rowAt(i);
         if (!c.hasEdition(row))
@@ -536,7 +535,8 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
         const QPair<qint32, qint32> group{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
                                           c.integer(c.FORNECEDOR_CODIGO, row)};
         const qint32 product = c.integer(c.PRODUTO_CODIGOF, row);
-        if (seen.insert({group.first, group.second, product, 0}).second) {
+        if (!seen.contains({group, product})) {
+            seen.insert({group, product});
             toFind[group] << product;
         }
     }
