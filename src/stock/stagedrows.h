@@ -48,7 +48,7 @@ struct Row
     qint32 item = 0;   // ITEM
     const DataSet *staging = nullptr;
     RowId row = NoBookmark;
-    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
+    QVariant value(const Field &f) const { return staging->storedColumn(f.index()).value(row); }
     bool isNull(const Field &f) const { return staging->storedColumn(f.index()).isNull(row); }
     qint32 integer(const Field &f) const
     {

@@ -292,7 +292,7 @@ int TdmA::ConexaoAtiva()
 }
 
 // A required field left without a value: null, or an empty text.
-static bool leftEmpty(const Field &f, const QVariant &v)
+static inline bool leftEmpty(const Field &f, const QVariant &v)
 {
     if (!f.isRequired() || f.isCalculated())
         return false;
