@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <tuple>
 
 namespace velto::invoiceimport {
@@ -228,6 +227,9 @@ public:
 
 private:
     KeyAndCode header(qint32 number);
+    // A code as the text its lookup takes; the registers' codes repeat, row after row.
+    QString codeText(qint64 code);
+    QString stagedCode(const StagedRow &l, const Field &f);
 
     TdmA &m_dm;
     InvoiceItemRows m_rows{m_dm};
@@ -256,6 +258,8 @@ private:
     };
     // registered products by supplier and product number
     QHash<QPair<qint32, qint32>, Registered> m_registered;
+    // the texts of the codes read, by number
+    QHash<qint64, QString> m_codeTexts;
     // registered products by key: their columns as stored, as the write would set them
     QHash<qint64, QVariantList> m_stored;
     // keys the import reserved, and each row's invoice and product
@@ -285,7 +289,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
     QHash<qint32, QList<qint32>> bySupplier;
     QSet<QPair<qint32, qint32>> seen;
     for (const StagedRow &l : rows) {
-        if (l.value(m_staged.FORNECEDOR_CODIGO).isNull() || l.value(m_staged.PRODUTO_CODIGOF).isNull())
+        if (l.isNull(m_staged.FORNECEDOR_CODIGO) || l.isNull(m_staged.PRODUTO_CODIGOF))
             continue;
         const QPair<qint32, qint32> key{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
         if (!seen.contains(key)) {
@@ -316,9 +320,7 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
 
     Registered &r = m_registered[key];
     // a code as its text, as a lookup takes it (none: empty)
-    const auto code = [&row](int column) {
-        return row.isNull(column) ? QString() : QString::number(row.integer(column));
-    };
+    const auto code = [&](int column) { return row.isNull(column) ? QString() : codeText(row.integer(column)); };
     r.publisher = code(C::EDITORA_CODIGO);
     r.author = code(C::AUTOR_CODIGO);
     r.group = code(C::GRUPO_CODIGO);
@@ -335,6 +337,19 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     p[P::ID] = row.value(C::ID);
     for (const auto &[column, at] : kAsStored)
         p[column] = stored.at(at - C::CODIGOF);
+}
+
+QString ItemAppender::codeText(qint64 code)
+{
+    auto text = m_codeTexts.constFind(code);
+    if (text == m_codeTexts.constEnd())
+        text = m_codeTexts.insert(code, QString::number(code));
+    return text.value();
+}
+
+QString ItemAppender::stagedCode(const StagedRow &l, const Field &f)
+{
+    return f.type() == FieldType::Integer && !l.isNull(f) ? codeText(l.integer(f)) : l.text(f);
 }
 
 // The day's open invoice of that number, or a new one the write creates with the first item.
@@ -376,7 +391,7 @@ void ItemAppender::append(const StagedRow &l, int remaining)
     const QPair<qint32, qint32> productKey{l.integer(m_staged.FORNECEDOR_CODIGO), l.integer(m_staged.PRODUTO_CODIGOF)};
     const auto registered = m_newProducts.contains(productKey) ? m_registered.constEnd()
                                                                  : m_registered.constFind(productKey);
-    lookUp(Supplier, l.text(m_staged.FORNECEDOR_CODIGO));
+    lookUp(Supplier, stagedCode(l, m_staged.FORNECEDOR_CODIGO));
     if (registered != m_registered.constEnd()) {
         const Registered &p = registered.value();
         lookUp(Publisher, p.publisher);
@@ -391,7 +406,7 @@ void ItemAppender::append(const StagedRow &l, int remaining)
         lookUp(Author, one);
         lookUp(Group, one);
         const bool subjectRegistered = l.text(m_staged.ASSUNTO_CADASTRADO) == QLatin1String("S");
-        lookUp(Subject, subjectRegistered ? l.text(m_staged.ASSUNTO_CODIGO) : one);
+        lookUp(Subject, subjectRegistered ? stagedCode(l, m_staged.ASSUNTO_CODIGO) : one);
         // a new product: its key and code now, so a later batch of it finds it
         auto created = m_newProducts.constFind(productKey);
         if (created == m_newProducts.constEnd())
@@ -512,7 +527,7 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
     // found edition says whether that invoice is closed.
     using Key = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
     QMap<QPair<qint32, qint32>, QList<qint32>> toFind;
-    std::set<Key> seen;
+    QSet<std::pair<QPair<qint32, qint32>, qint32>> seen;   // invoice and supplier, product
     for (int i = 0; i < rowCount; ++i) {
         const RowId row = staging.rowAt(i);
         if (!c.hasEdition(row))
@@ -520,7 +535,8 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
         const QPair<qint32, qint32> group{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
                                           c.integer(c.FORNECEDOR_CODIGO, row)};
         const qint32 product = c.integer(c.PRODUTO_CODIGOF, row);
-        if (seen.insert({group.first, group.second, product, 0}).second) {
+        if (!seen.contains({group, product})) {
+            seen.insert({group, product});
             toFind[group] << product;
         }
     }

@@ -48,8 +48,16 @@ struct Row
     qint32 item = 0;   // ITEM
     const DataSet *staging = nullptr;
     RowId row = NoBookmark;
-    QVariant value(const Field &f) const { return staging->rowValue(row, f.index()); }
-    qint32 integer(const Field &f) const { return value(f).toInt(); }
+    QVariant value(const Field &f) const { return staging->storedColumn(f.index()).value(row); }
+    bool isNull(const Field &f) const { return staging->storedColumn(f.index()).isNull(row); }
+    qint32 integer(const Field &f) const
+    {
+        // an integer column read in place
+        if (f.type() != FieldType::Integer)
+            return value(f).toInt();
+        const Column &column = staging->storedColumn(f.index());
+        return column.isNull(row) ? 0 : qint32(column.intAt(row));
+    }
     QString text(const Field &f) const { return value(f).toString(); }
 };
 

@@ -253,6 +253,112 @@ private slots:
         QVERIFY(ds.storedColumn(2).isNull(shortRow));
     }
 
+    // A value a field takes as it is needs neither conversion nor cut: what it takes is the
+    // value itself, of its own type.
+    void valuesTakenAsTheyAreAreTheValuesTaken_data() { valuesAreKeptInTheFieldsForm_data(); }
+
+    void valuesTakenAsTheyAreAreTheValuesTaken()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, kept);
+        DataSet ds;
+        const Field &f = ds.addField(QStringLiteral("V"), FieldType(type), 10);
+        ds.createDataSet();
+        if (!kept.isValid()) {
+            QVERIFY(!DataSet::takenAsItIs(f, given));
+            return;
+        }
+        const QVariant taken = DataSet::takenValue(f, given);
+        // a null is a null, whatever type it names
+        const bool unchanged = given.isNull() ? taken.isNull()
+                                              : taken.metaType() == given.metaType() && sameValue(taken, given);
+        if (DataSet::takenAsItIs(f, given))
+            QVERIFY(unchanged);
+        // the forms a row is filled with most are taken as they are
+        if (given.isNull() || unchanged)
+            QVERIFY(DataSet::takenAsItIs(f, given));
+    }
+
+    // A cell given another's value in place holds what an assignment gives it, whatever each
+    // held before, and keeps it when the other changes.
+    void valuesAssignedInPlaceAreCopies()
+    {
+        const QList<QVariant> values{QVariant(),
+                                     QVariant(7),
+                                     QVariant(qlonglong(1) << 40),
+                                     QVariant(true),
+                                     QVariant(2.5),
+                                     QVariant::fromValue(Money::fromRaw(-123456)),
+                                     QVariant(QDate(2026, 12, 16)),
+                                     QVariant(QTime(12, 30)),
+                                     QVariant(QStringLiteral("Revista Ação")),
+                                     QVariant(QString()),
+                                     QVariant(QMetaType::fromType<QString>()),
+                                     QVariant(QDateTime(QDate(2026, 12, 16), QTime(8, 0))),
+                                     QVariant(QByteArray("bytes"))};
+        for (const QVariant &before : values) {
+            for (const QVariant &original : values) {
+                // a text of its own, not one shared with the list
+                const QString *text = original.typeId() == QMetaType::QString && !original.isNull()
+                                          ? static_cast<const QString *>(original.constData())
+                                          : nullptr;
+                QVariant from = text ? QVariant(QString(text->constData(), text->size())) : original;
+                QVariant cell = before;
+                assignValue(cell, from);
+                if (text && !text->isEmpty())   // the cell shares it, as a copy does
+                    QVERIFY(!static_cast<const QString *>(from.constData())->isDetached());
+                const QString pair = QString::fromLatin1(before.typeName()) + QStringLiteral(" <- ")
+                                     + QString::fromLatin1(original.typeName());
+                QVERIFY2(cell.metaType() == original.metaType() && cell.isNull() == original.isNull(),
+                         qPrintable(pair));
+                QVERIFY2(cell == original, qPrintable(pair));
+                if (from.typeId() == QMetaType::QString)
+                    from = from.toString() + QStringLiteral(" mudada");
+                else
+                    from = QVariant(99);
+                QVERIFY2(cell == original, qPrintable(pair));
+                QVariant again = cell;   // a copy of the copy shares what it holds safely
+                cell = QVariant();
+                QVERIFY2(again == original, qPrintable(pair));
+            }
+        }
+    }
+
+    // A stored row's integers and money are read in place as their values read.
+    void storedNumbersReadAsTheirValues()
+    {
+        DataSet ds;
+        Field &n = ds.addField(QStringLiteral("N"), FieldType::Integer);
+        Field &l = ds.addField(QStringLiteral("L"), FieldType::LargeInt);
+        Field &m = ds.addField(QStringLiteral("M"), FieldType::Money);
+        ds.createDataSet();
+        const QList<QVariantList> rows{{QVariant(), QVariant(), QVariant()},
+                                       {-3, qlonglong(1) << 40, QVariant::fromValue(Money::fromRaw(-123456))},
+                                       {42, qlonglong(-7), QVariant::fromValue(Money::fromRaw(99999))}};
+        for (const QVariantList &r : rows) {
+            ds.append();
+            n.setValue(r[0]);
+            l.setValue(r[1]);
+            m.setValue(r[2]);
+            ds.post();
+        }
+        ds.first();
+        for (const QVariantList &r : rows) {
+            for (Field *f : {&n, &l, &m}) {
+                const QVariant v = r[f->index()];
+                QCOMPARE(f->asInteger(), f->integerOf(v));
+                const Money money = v.isNull() ? Money() : f == &m ? v.value<Money>() : Money::fromUnits(v.toLongLong());
+                QCOMPARE(f->asMoney(), money);
+            }
+            // the same in the edit buffer
+            ds.edit();
+            QCOMPARE(m.asInteger(), m.integerOf(r[2]));
+            ds.cancel();
+            ds.next();
+        }
+    }
+
     // Many rows appended whole are read back as written, past the store's first blocks; a
     // dataset closed and filled again holds only its new rows.
     void manyRowsAppendedWholeAreReadBack()

@@ -356,8 +356,19 @@ void Column::setNormalized(RowId row, const QVariant &v)
 
 void Column::appendValue(const QVariant &value)
 {
-    if (heldTypeId(value) == QMetaType::UnknownType) {
+    const int id = heldTypeId(value);
+    if (id == QMetaType::UnknownType) {
         appendNull();
+        return;
+    }
+    // the commonest cells of a row appended whole, without the general checks
+    if (m_type == FieldType::Integer && id == QMetaType::Int) {
+        m_i32.push_back(held<int>(value));
+        m_nulls.push_back(0);
+        return;
+    }
+    if (id == QMetaType::QString && storageOf(m_type) == Storage::Text) {
+        appendText(QStringView(held<QString>(value)));
         return;
     }
     if (!isNormalized(value, m_type)) {

@@ -938,6 +938,17 @@ const QVariant &DataSet::takenValue(const Field &f, const QVariant &value, QVari
     return *v;
 }
 
+bool DataSet::takenAsItIs(const Field &f, const QVariant &value)
+{
+    const int id = heldTypeId(value);
+    if (id == QMetaType::UnknownType)
+        return true;
+    if (!isNormalized(value, f.type()))
+        return false;
+    return !(f.size() > 0 && id == QMetaType::QString && f.type() != FieldType::Memo
+             && static_cast<const QString *>(value.constData())->size() > f.size());
+}
+
 QVariant DataSet::takenValue(const Field &f, const QVariant &value)
 {
     QVariant converted;

@@ -251,6 +251,8 @@ public:
     // `value` as `f` would hold it once set: converted to its type, a text cut to its size.
     static QVariant takenValue(const Field &f, const QVariant &value);
     static QVariant takenValue(const Field &f, QVariant &&value);   // moved when taken as it is
+    // Whether `f` would hold `value` as it is (null included): no conversion, no cut.
+    static bool takenAsItIs(const Field &f, const QVariant &value);
     // The values `setFields` set on the edit row, in order (a clear as null), as they were taken.
     using FieldWrites = std::vector<std::pair<int, QVariant>>;
     FieldWrites fieldWritesOf(const std::function<void()> &setFields);

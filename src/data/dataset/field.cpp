@@ -51,8 +51,28 @@ QString Field::asString() const
     return defaultText(false);
 }
 
+std::optional<qint64> Field::storedWhole() const
+{
+    switch (m_def.type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Money: break;
+    default: return std::nullopt;
+    }
+    const DataSet::ValueSource s = m_dataSet->valueSource(m_index);
+    if (s.held || s.none)
+        return std::nullopt;
+    const Column &column = m_dataSet->storedColumn(m_index);
+    if (column.isNull(s.row))
+        return std::nullopt;
+    return column.intAt(s.row);
+}
+
 qint64 Field::asInteger() const
 {
+    // calculated fields read a stored row's numbers, row after row
+    if (const std::optional<qint64> whole = storedWhole())
+        return m_def.type == FieldType::Money ? *whole / Money::Scale : *whole;
     return m_dataSet->withFieldValue(m_index, [this](const QVariant &v) { return integerOf(v); });
 }
 
@@ -74,6 +94,8 @@ double Field::asFloat() const
 
 Money Field::asMoney() const
 {
+    if (const std::optional<qint64> whole = storedWhole())
+        return m_def.type == FieldType::Money ? Money::fromRaw(*whole) : Money::fromUnits(*whole);
     return m_dataSet->withFieldValue(m_index, [this](const QVariant &v) -> Money {
         if (v.isNull())
             return {};

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace velto {
 
@@ -131,6 +132,10 @@ public:
     Changed changed;
 
 private:
+    // The whole number the row stands on holds in a column kept as one (an integer, money in
+    // ten-thousandths), read in place; nothing when the value is elsewhere (an edit buffer).
+    std::optional<qint64> storedWhole() const;
+
     DataSet *m_dataSet;
     int m_index;
     FieldDef m_def;

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <type_traits>
+
 namespace velto {
 
 // The type id of what a value holds, QMetaType::UnknownType for a null or invalid one. Read
@@ -23,6 +25,55 @@ inline int moneyTypeId()
 {
     static const int id = QMetaType::fromType<Money>().id();
     return id;
+}
+
+// Whether a value sits in the variant itself with nothing to share or destroy (null, numbers,
+// dates, money), so that a copy of its bits is a copy of it.
+inline bool holdsPlainValue(const QVariant::Private &d)
+{
+    static_assert(std::is_trivially_copyable_v<Money> && std::is_trivially_copyable_v<QDate>
+                  && std::is_trivially_copyable_v<QTime>);
+    if (d.is_shared)
+        return false;
+    const QtPrivate::QMetaTypeInterface *iface = d.typeInterface();
+    if (!iface)
+        return true;
+    switch (const int id = iface->typeId.loadRelaxed()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QDate:
+    case QMetaType::QTime: return true;
+    default: return id != QMetaType::UnknownType && id == moneyTypeId();
+    }
+}
+
+// `to` = `from`, with the least of Qt's machinery: plain values copied bit for bit, texts as
+// texts, in place. The rows an import fills take tens of cells each.
+inline void assignValue(QVariant &to, const QVariant &from)
+{
+    QVariant::Private &t = to.data_ptr();
+    const QVariant::Private &f = from.data_ptr();
+    const auto isText = [](const QVariant::Private &d) {
+        return !d.is_shared && !d.is_null && d.typeInterface() == QMetaType::fromType<QString>().iface();
+    };
+    const bool toText = isText(t), fromText = isText(f);
+    if (!(toText || holdsPlainValue(t)) || !(fromText || holdsPlainValue(f))) {
+        to = from;
+        return;
+    }
+    QString *toString = reinterpret_cast<QString *>(t.data.data);
+    const QString *fromString = reinterpret_cast<const QString *>(f.data.data);
+    if (toText && fromText) {
+        *toString = *fromString;
+        return;
+    }
+    if (toText)
+        toString->~QString();
+    t = f;
+    if (fromText)
+        new (toString) QString(*fromString);
 }
 
 // True when the value already is what a field of this type keeps, so normalizeValue would

@@ -1,5 +1,6 @@
 #include "data/tdma/invoiceitemrows.h"
 
+#include "data/dataset/fieldvalue.h"
 #include "data/tdma/tdma.h"
 
 #include <limits>
@@ -11,6 +12,8 @@ InvoiceItemRows::InvoiceItemRows(TdmA &dm) : m_dm(dm), m_items(dm.cdsNotaItem), 
     m_appender.emplace(m_items, DataSet::Appender::AppendAs::Inserted);
     m_items.append();
     m_newRow.resize(std::size_t(m_items.fieldCount()));
+    m_row.resize(m_newRow.size());
+    m_required = TdmA::requiredFields(m_items);
     for (int i = 0; i < m_items.fieldCount(); ++i)
         m_newRow[std::size_t(i)] = m_items.fieldValue(i);
     m_firstItem = m_fields.ITEM.integerOf(m_newRow[std::size_t(m_fields.ITEM.index())]);
@@ -28,13 +31,18 @@ InvoiceItemRows::~InvoiceItemRows()
 
 void InvoiceItemRows::begin()
 {
-    m_row = m_newRow;
+    for (std::size_t i = 0; i < m_row.size(); ++i)
+        assignValue(m_row[i], m_newRow[i]);
     setWhole(m_fields.ITEM, m_firstItem + qint64(m_added.size()));
 }
 
 void InvoiceItemRows::set(const Field &field, QVariant value)
 {
-    m_row[std::size_t(field.index())] = DataSet::takenValue(field, std::move(value));
+    QVariant &cell = m_row[std::size_t(field.index())];
+    if (DataSet::takenAsItIs(field, value))
+        cell.swap(value);   // the value it held goes with `value`
+    else
+        cell = DataSet::takenValue(field, std::move(value));
 }
 
 void InvoiceItemRows::setWhole(const Field &field, qint64 value)
@@ -50,7 +58,7 @@ void InvoiceItemRows::setWhole(const Field &field, qint64 value)
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)
 {
     for (const auto &[field, value] : writes)
-        m_row[std::size_t(field)] = value;
+        assignValue(m_row[std::size_t(field)], value);
 }
 
 void InvoiceItemRows::lookUpRegister(Field &code, const QString &text, RememberedLookups &remembered)
@@ -81,7 +89,7 @@ void InvoiceItemRows::lookUpProduct(const QString &text, const ItemProduct &foun
 
 void InvoiceItemRows::end()
 {
-    m_dm.prepareFilledItem(m_fields, m_row);
+    m_dm.prepareFilledItem(m_fields, m_required, m_row);
     m_added.push_back(m_appender->appendRow(m_row));
 }
 

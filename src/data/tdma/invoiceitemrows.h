@@ -61,6 +61,7 @@ private:
     std::vector<QVariant> m_newRow;
     qint64 m_firstItem = 1;
     std::vector<QVariant> m_row;   // the row begun last
+    std::vector<const Field *> m_required;   // the fields a row must fill
     std::optional<DataSet::Appender> m_appender;   // until the rows are added
     std::vector<RowId> m_added;
     QHash<QPair<int, QString>, DataSet::FieldWrites> m_registers;

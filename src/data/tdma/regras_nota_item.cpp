@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
+#include "data/dataset/fieldvalue.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/joins.h"
 #include "data/tdma/knowninvoiceitems.h"
@@ -31,7 +32,14 @@ struct FilledRow
 {
     std::vector<QVariant> &values;
     const QVariant &value(const Field &f) const { return values[std::size_t(f.index())]; }
-    void set(Field &f, const QVariant &v) const { values[std::size_t(f.index())] = DataSet::takenValue(f, v); }
+    void set(Field &f, const QVariant &v) const
+    {
+        QVariant &cell = values[std::size_t(f.index())];
+        if (DataSet::takenAsItIs(f, v))
+            assignValue(cell, v);
+        else
+            cell = DataSet::takenValue(f, v);
+    }
 };
 
 // One of the item's product lookups: its statement, and the product's column of each value it
@@ -394,7 +402,7 @@ void prepareForPost(TdmA &dm, const InvoiceItemFields &c, const Row &row)
 {
     const auto falta = [&row](const Field &f) {
         const auto &v = row.value(f);
-        return v.isNull() || f.integerOf(v) <= 0;
+        return heldTypeId(v) == QMetaType::UnknownType || f.integerOf(v) <= 0;
     };
     const auto proximo = [&dm](const QString &sql) { return dm.sqlcPrincipal.query(sql).rows.first().first(); };
     const auto chave = [&](Field &f, const char *gerador) {
@@ -425,7 +433,7 @@ void prepareForPost(TdmA &dm, const InvoiceItemFields &c, const Row &row)
     // row holds them as they are stored
     for (Field *f : {&c.TITULO_CAPA, &c.EDICAO_CAPA, &c.CODIGO_BARRAS, &c.ISBN, &c.TIPO_RECOLHIMENTO, &c.CAPA,
                      &c.OBSERVACAO, &c.PRODUTO_NOME, &c.LOCALIZACAO}) {
-        if (row.value(*f).isNull())
+        if (heldTypeId(row.value(*f)) == QMetaType::UnknownType)
             row.set(*f, QStringLiteral(""));
     }
 }
@@ -438,10 +446,11 @@ void TdmA::cdsNotaItemBeforePost(DataSet &DataSet)
     ValidarCampos(DataSet);
 }
 
-void TdmA::prepareFilledItem(const InvoiceItemFields &fields, std::vector<QVariant> &row)
+void TdmA::prepareFilledItem(const InvoiceItemFields &fields, std::span<const Field *const> required,
+                             std::vector<QVariant> &row)
 {
     prepareForPost(*this, fields, FilledRow{row});
-    requireFilled(cdsNotaItem, row);
+    requireFilled(required, row);
 }
 
 // Remembers the row for the next one, then writes it at once. A refused write was shown

@@ -292,7 +292,7 @@ int TdmA::ConexaoAtiva()
 }
 
 // A required field left without a value: null, or an empty text.
-static bool leftEmpty(const Field &f, const QVariant &v)
+static inline bool leftEmpty(const Field &f, const QVariant &v)
 {
     if (!f.isRequired() || f.isCalculated())
         return false;
@@ -322,12 +322,22 @@ void TdmA::ValidarCampos(DataSet &DataSet)
     }
 }
 
-void TdmA::requireFilled(const DataSet &dataSet, const std::vector<QVariant> &row)
+std::vector<const Field *> TdmA::requiredFields(const DataSet &dataSet)
 {
+    std::vector<const Field *> required;
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         const Field &f = dataSet.field(i);
-        if (f.isRequired() && leftEmpty(f, row[std::size_t(i)]))
-            throw requiredFieldError(f);
+        if (f.isRequired() && !f.isCalculated())
+            required.push_back(&f);
+    }
+    return required;
+}
+
+void TdmA::requireFilled(std::span<const Field *const> required, const std::vector<QVariant> &row)
+{
+    for (const Field *f : required) {
+        if (leftEmpty(*f, row[std::size_t(f->index())]))
+            throw requiredFieldError(*f);
     }
 }
 

@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace velto {
 struct InvoiceItemFields;
@@ -113,8 +115,10 @@ public:
     void ForEach(velto::DataSet &cds, const std::function<void()> &Proc);
     int ConexaoAtiva();                                                // user attachments, this one included
     void ValidarCampos(velto::DataSet &DataSet);
-    // The same check on a row of `dataSet` filled outside it (by field index).
-    static void requireFilled(const velto::DataSet &dataSet, const std::vector<QVariant> &row);
+    // The fields of `dataSet` that check looks at; then the check on a row of it filled outside
+    // it (by field index).
+    static std::vector<const velto::Field *> requiredFields(const velto::DataSet &dataSet);
+    static void requireFilled(std::span<const velto::Field *const> required, const std::vector<QVariant> &row);
 
     // ---- start and rights (data/tdma/sessao.cpp) ----
     // The login: keeps the values (user upper-cased), connects and finds the user's seller.
@@ -289,8 +293,10 @@ public:
     void lookUpImportedProduct(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row, const QString &Text,
                                const velto::ItemProduct &found);
     // What the item's before-post rule and its required fields make of a row of cdsNotaItem
-    // filled outside it (by field index), as InvoiceItemRows fills an import's rows.
-    void prepareFilledItem(const velto::InvoiceItemFields &fields, std::vector<QVariant> &row);
+    // filled outside it (by field index), as InvoiceItemRows fills an import's rows; `required`
+    // are its requiredFields.
+    void prepareFilledItem(const velto::InvoiceItemFields &fields, std::span<const velto::Field *const> required,
+                           std::vector<QVariant> &row);
 
     // A statement of the data module's own writes, prepared once and cached for the connection.
     velto::fb::PreparedStatement prepared(const QString &sql) { return sqlcPrincipal.prepared(sql); }
