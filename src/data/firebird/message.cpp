@@ -403,6 +403,56 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
     return true;
 }
 
+bool writeIfTravels(const Field &wire, const TypedValue &value, unsigned char *buffer)
+{
+    using Kind = TypedValue::Kind;
+    if (value.kind == Kind::Null) {
+        store<short>(buffer + wire.nullOffset, -1);
+        return true;
+    }
+    // the field wireTypeFor() gives the value's QVariant, whatever it was laid out for before
+    if (wire.subType != 0 || wire.charSet != CharsetNone)
+        return false;
+    unsigned char *p = buffer + wire.offset;
+    switch (value.kind) {
+    case Kind::Integer:
+    case Kind::Money:
+        if (wire.type != SQL_INT64 || wire.scale != (value.kind == Kind::Money ? -4 : 0))
+            return false;
+        store<qint64>(p, value.integer);
+        break;
+    case Kind::Double:
+        if (wire.type != SQL_DOUBLE || wire.scale != 0)
+            return false;
+        store<double>(p, value.real);
+        break;
+    case Kind::Date:
+        if (wire.type != SQL_TYPE_DATE || wire.scale != 0)
+            return false;
+        store<ISC_DATE>(p, ISC_DATE(value.integer - JulianDayOfMjdZero));
+        break;
+    case Kind::None:
+    case Kind::Null:
+        return false;
+    }
+    store<short>(buffer + wire.nullOffset, 0);
+    return true;
+}
+
+QVariant variantOf(const TypedValue &value)
+{
+    switch (value.kind) {
+    case TypedValue::Kind::Integer: return QVariant(qlonglong(value.integer));
+    case TypedValue::Kind::Money: return QVariant::fromValue(Money::fromRaw(value.integer));
+    case TypedValue::Kind::Double: return QVariant(value.real);
+    case TypedValue::Kind::Date: return QVariant(QDate::fromJulianDay(value.integer));
+    case TypedValue::Kind::None:
+    case TypedValue::Kind::Null:
+        break;
+    }
+    return {};
+}
+
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)
 {
     if (isNull(value)) {

@@ -4,6 +4,7 @@
 
 #include "data/firebird/client.h"
 #include "data/firebird/column.h"
+#include "data/firebird/typedvalue.h"
 
 #include <QVariant>
 
@@ -65,6 +66,14 @@ bool travelsAs(const QVariant &value, int wireValueType, const Field &wire);
 // says whether it did.
 bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value, unsigned char *buffer,
                     const BlobContext &blobs);
+
+// Writes a typed value into a field laid out as the QVariant it stands for travels (see
+// variantOf()), and says whether it did; false means "lay it out as that QVariant".
+bool writeIfTravels(const Field &wire, const TypedValue &value, unsigned char *buffer);
+
+// The QVariant a typed value stands for: an integer as a qlonglong, money as velto::Money, a
+// date as a QDate.
+QVariant variantOf(const TypedValue &value);
 
 // Writes value into a field of the wire type wireTypeFor() chose (or wider text).
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs);
