@@ -181,21 +181,6 @@ const QByteArray &utf8Bytes(const QVariant &v)
 
 } // namespace
 
-void setUtf8Text(QVariant &value, QByteArrayView utf8)
-{
-    if (typeIdOf(value) != utf8TextTypeId()) {
-        value = QVariant::fromValue(Utf8Text{utf8.toByteArray()});
-        return;
-    }
-    // the text of the statement's last run: its room is reused, no allocation per value (the
-    // variant holds it in place; the bytes are shared only after a copy, and resize detaches them)
-    void *held = value.data_ptr().is_shared ? value.data() : const_cast<void *>(value.constData());
-    QByteArray &bytes = static_cast<Utf8Text *>(held)->bytes;
-    bytes.resize(utf8.size());
-    if (!utf8.isEmpty())
-        std::memcpy(bytes.data(), utf8.data(), std::size_t(utf8.size()));
-}
-
 QVariant plainValue(const QVariant &value)
 {
     return typeIdOf(value) == utf8TextTypeId() ? QVariant(utf8::decode(utf8Bytes(value))) : value;
@@ -411,10 +396,19 @@ bool writeIfTravels(const Field &wire, const TypedValue &value, unsigned char *b
         return true;
     }
     // the field wireTypeFor() gives the value's QVariant, whatever it was laid out for before
-    if (wire.subType != 0 || wire.charSet != CharsetNone)
+    if (wire.subType != 0 || wire.charSet != (value.kind == Kind::Text ? CharsetUtf8 : CharsetNone))
         return false;
     unsigned char *p = buffer + wire.offset;
     switch (value.kind) {
+    case Kind::Text: {
+        const qsizetype n = value.text.size();
+        if (wire.type != SQL_VARYING || wire.scale != 0 || n > qsizetype(wire.length))
+            return false;
+        store<quint16>(p, quint16(n));
+        if (n > 0)
+            std::memcpy(p + 2, value.text.constData(), std::size_t(n));
+        break;
+    }
     case Kind::Integer:
     case Kind::Money:
         if (wire.type != SQL_INT64 || wire.scale != (value.kind == Kind::Money ? -4 : 0))
@@ -446,6 +440,7 @@ QVariant variantOf(const TypedValue &value)
     case TypedValue::Kind::Money: return QVariant::fromValue(Money::fromRaw(value.integer));
     case TypedValue::Kind::Double: return QVariant(value.real);
     case TypedValue::Kind::Date: return QVariant(QDate::fromJulianDay(value.integer));
+    case TypedValue::Kind::Text: return QVariant::fromValue(Utf8Text{value.text});
     case TypedValue::Kind::None:
     case TypedValue::Kind::Null:
         break;

@@ -35,8 +35,6 @@ struct Utf8Text
 {
     QByteArray bytes;
 };
-// Sets `value` to a Utf8Text of these bytes; one it holds already keeps its room.
-void setUtf8Text(QVariant &value, QByteArrayView utf8);
 // The value as the rest of the program knows it: a Utf8Text as its QString.
 QVariant plainValue(const QVariant &value);
 
@@ -72,7 +70,7 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
 bool writeIfTravels(const Field &wire, const TypedValue &value, unsigned char *buffer);
 
 // The QVariant a typed value stands for: an integer as a qlonglong, money as velto::Money, a
-// date as a QDate.
+// date as a QDate, a text as a Utf8Text.
 QVariant variantOf(const TypedValue &value);
 
 // Writes value into a field of the wire type wireTypeFor() chose (or wider text).

@@ -9,6 +9,7 @@
 #include "data/firebird/unitofwork.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto::fb {
 
@@ -96,11 +97,16 @@ void Statement::setValue(const QString &name, const QVariant &value)
 
 void Statement::setText(int index, QByteArrayView utf8)
 {
-    QVariant &v = valueAt(index);
-    if (utf8.isValidUtf8())
-        message::setUtf8Text(v, utf8);
-    else
-        v = utf8::decode(utf8);
+    if (!utf8.isValidUtf8()) {
+        valueAt(index) = utf8::decode(utf8);
+        return;
+    }
+    // the room of the last text set here is reused: no allocation per value
+    TypedValue &v = typedAt(index);
+    v.kind = TypedValue::Kind::Text;
+    v.text.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(v.text.data(), utf8.data(), std::size_t(utf8.size()));
 }
 
 QVariant Statement::value(int index) const
@@ -112,7 +118,7 @@ QVariant Statement::value(int index) const
 QVariant Statement::plainValueAt(qsizetype index) const
 {
     const TypedValue &typed = m_typed[std::size_t(index)];
-    return typed.kind == TypedValue::Kind::None ? message::plainValue(m_values.at(index)) : message::variantOf(typed);
+    return message::plainValue(typed.kind == TypedValue::Kind::None ? m_values.at(index) : message::variantOf(typed));
 }
 
 void Statement::typedAsVariants()

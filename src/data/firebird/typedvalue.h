@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 namespace velto::fb {
 
@@ -15,10 +15,12 @@ struct TypedValue
         Money,     // `integer` ten-thousandths
         Double,    // `real`
         Date,      // `integer` is its Julian day
+        Text,      // `text`
     };
     Kind kind = Kind::None;
     qint64 integer = 0;
     double real = 0;
+    QByteArray text;   // well-formed UTF-8; its room is kept for the next text
 };
 
 } // namespace velto::fb
