@@ -640,7 +640,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                 fb::Statement &st = *shape.statement;
                 int i = 0;
                 for (const int f : shape.written)
-                    st.setValue(i++, dataSet.rowValue(change.row, f));
+                    setCellParameter(st, i++, dataSet.storedColumn(f), change.row);
                 for (const int f : shape.located)
                     st.setValue(i++, dataSet.rowOldValue(change.row, f));
                 for (const int f : shape.guarded)
