@@ -15,11 +15,8 @@ namespace {
 
 using namespace Firebird;
 
-constexpr unsigned CharsetNone = 0;
 constexpr unsigned CharsetOctets = 1;
-constexpr unsigned CharsetUtf8 = 4;
 constexpr unsigned MaxVarying = 32765;
-constexpr qint64 JulianDayOfMjdZero = 2400001;   // ISC_DATE counts days from 17 Nov 1858
 
 template <class T>
 T load(const unsigned char *p)
@@ -27,12 +24,6 @@ T load(const unsigned char *p)
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-template <class T>
-void store(unsigned char *p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
 }
 
 qint64 powerOf10(int n)
@@ -385,51 +376,6 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
         return false;
     store<short>(buffer + wire.nullOffset, 0);
     writeValue(wire, value, id, buffer, blobs);
-    return true;
-}
-
-bool writeIfTravels(const Field &wire, const TypedValue &value, unsigned char *buffer)
-{
-    using Kind = TypedValue::Kind;
-    if (value.kind == Kind::Null) {
-        store<short>(buffer + wire.nullOffset, -1);
-        return true;
-    }
-    // the field wireTypeFor() gives the value's QVariant, whatever it was laid out for before
-    if (wire.subType != 0 || wire.charSet != (value.kind == Kind::Text ? CharsetUtf8 : CharsetNone))
-        return false;
-    unsigned char *p = buffer + wire.offset;
-    switch (value.kind) {
-    case Kind::Text: {
-        const qsizetype n = value.text.size();
-        if (wire.type != SQL_VARYING || wire.scale != 0 || n > qsizetype(wire.length))
-            return false;
-        store<quint16>(p, quint16(n));
-        if (n > 0)
-            std::memcpy(p + 2, value.text.constData(), std::size_t(n));
-        break;
-    }
-    case Kind::Integer:
-    case Kind::Money:
-        if (wire.type != SQL_INT64 || wire.scale != (value.kind == Kind::Money ? -4 : 0))
-            return false;
-        store<qint64>(p, value.integer);
-        break;
-    case Kind::Double:
-        if (wire.type != SQL_DOUBLE || wire.scale != 0)
-            return false;
-        store<double>(p, value.real);
-        break;
-    case Kind::Date:
-        if (wire.type != SQL_TYPE_DATE || wire.scale != 0)
-            return false;
-        store<ISC_DATE>(p, ISC_DATE(value.integer - JulianDayOfMjdZero));
-        break;
-    case Kind::None:
-    case Kind::Null:
-        return false;
-    }
-    store<short>(buffer + wire.nullOffset, 0);
     return true;
 }
 
