@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(roundTrip(QStringLiteral("VAR_"), QStringLiteral("ok")).toString(), QStringLiteral("ok"));
     }
 
-    // A value given in its type (setInteger, setMoney, setDouble, setDate, setNull) is stored
+    // A value given in its type (setInteger, setMoney, setDouble, setDate, setText, setNull) is stored
     // as its QVariant is: `value` stands for it, and picks the setter. One statement runs it
     // after a QVariant of another type and back, so the message is laid out again each way,
     // then once more over the layout it left; the row's order key goes as an integer too.
@@ -225,6 +225,12 @@ private slots:
                                                             << QVariant(QDate(1858, 11, 16));
         QTest::newRow("date into TIMESTAMP") << "TS" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 1, 1).startOfDay())
                                              << QVariant(QDate(2024, 2, 29).startOfDay());
+        QTest::newRow("text after a number") << "VAR_" << QVariant(QStringLiteral("Convênio")) << QVariant(12345)
+                                             << QVariant(QStringLiteral("Convênio"));
+        QTest::newRow("text longer than the one before") << "VAR_" << QVariant(QStringLiteral("Um texto mais longo que o outro"))
+                                                         << QVariant(QStringLiteral("curto"))
+                                                         << QVariant(QStringLiteral("Um texto mais longo que o outro"));
+        QTest::newRow("text into INTEGER") << "INT_" << QVariant(QStringLiteral("12")) << money(10000) << QVariant(12);
         QTest::newRow("null money") << "MONEY" << QVariant() << money(10000) << QVariant();
         QTest::newRow("null text") << "VAR_" << QVariant() << QVariant(QStringLiteral("texto")) << QVariant();
         QTest::newRow("null text blob") << "MEMO" << QVariant() << QVariant(QStringLiteral("texto")) << QVariant();
@@ -250,6 +256,8 @@ private slots:
                 ins.setDouble(1, value.toDouble());
             else if (id == QMetaType::QDate)
                 ins.setDate(1, value.toDate());
+            else if (id == QMetaType::QString)
+                ins.setText(1, value.toString().toUtf8());
             else
                 QFAIL("no setter for the value's type");
             QCOMPARE(ins.value(1), value);   // as the rest of the program would read it
