@@ -185,6 +185,138 @@ private slots:
         QCOMPARE(roundTrip(QStringLiteral("VAR_"), QStringLiteral("ok")).toString(), QStringLiteral("ok"));
     }
 
+    // A value given in its type (setInteger, setMoney, setDouble, setDate, setText, setNull) is stored
+    // as its QVariant is: `value` stands for it, and picks the setter. One statement runs it
+    // after a QVariant of another type and back, so the message is laid out again each way,
+    // then once more over the layout it left; the row's order key goes as an integer too.
+    void typedValuesTravelAsTheirVariants_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("other");      // of another type, run before and between
+        QTest::addColumn<QVariant>("expected");
+
+        auto money = [](qint64 raw) { return QVariant::fromValue(Money::fromRaw(raw)); };
+        const QVariant big(qlonglong(9223372036854775807LL));
+        QTest::newRow("integer into BIGINT, largest") << "BIG" << big << QVariant(QStringLiteral("7")) << big;
+        QTest::newRow("integer into BIGINT, negative") << "BIG" << QVariant(qlonglong(-9223372036854775807LL))
+                                                       << QVariant(1.0) << QVariant(qlonglong(-9223372036854775807LL));
+        QTest::newRow("integer into INTEGER") << "INT_" << QVariant(qlonglong(-2147483648LL)) << money(10000)
+                                              << QVariant(int(-2147483647 - 1));
+        QTest::newRow("integer into NUMERIC(18,4)") << "MONEY" << QVariant(qlonglong(12)) << QVariant(QStringLiteral("1"))
+                                                    << money(120000);
+        QTest::newRow("integer into VARCHAR") << "VAR_" << QVariant(qlonglong(12345)) << QVariant(QStringLiteral("texto"))
+                                              << QVariant(QStringLiteral("12345"));
+        QTest::newRow("money") << "MONEY" << money(12345678) << QVariant(3) << money(12345678);
+        QTest::newRow("negative money") << "MONEY" << money(-1) << QVariant(QStringLiteral("2")) << money(-1);
+        QTest::newRow("money, largest NUMERIC(18,4)") << "MONEY" << money(999999999999999999LL) << QVariant(2.5)
+                                                      << money(999999999999999999LL);
+        QTest::newRow("money into NUMERIC(9,2)") << "PRICE" << money(-12345600) << QVariant(7) << money(-12345600);
+        QTest::newRow("money into BIGINT") << "BIG" << money(-30000) << QVariant(qlonglong(5)) << QVariant(qlonglong(-3));
+        QTest::newRow("money into DOUBLE") << "DBL" << money(25000) << QVariant(0.5) << QVariant(2.5);
+        QTest::newRow("double") << "DBL" << QVariant(0.1) << money(10000) << QVariant(0.1);
+        QTest::newRow("double into NUMERIC(18,4)") << "MONEY" << QVariant(-2.25) << money(1) << money(-22500);
+        QTest::newRow("date") << "D" << QVariant(QDate(2024, 1, 31)) << QVariant(QStringLiteral("01.02.2024"))
+                              << QVariant(QDate(2024, 1, 31));
+        QTest::newRow("date, the client's day zero") << "D" << QVariant(QDate(1858, 11, 17)) << QVariant()
+                                                      << QVariant(QDate(1858, 11, 17));
+        QTest::newRow("date before the client's day zero") << "D" << QVariant(QDate(1858, 11, 16))
+                                                            << QVariant(QStringLiteral("01.02.2024"))
+                                                            << QVariant(QDate(1858, 11, 16));
+        QTest::newRow("date into TIMESTAMP") << "TS" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 1, 1).startOfDay())
+                                             << QVariant(QDate(2024, 2, 29).startOfDay());
+        QTest::newRow("text after a number") << "VAR_" << QVariant(QStringLiteral("Convênio")) << QVariant(12345)
+                                             << QVariant(QStringLiteral("Convênio"));
+        QTest::newRow("text longer than the one before") << "VAR_" << QVariant(QStringLiteral("Um texto mais longo que o outro"))
+                                                         << QVariant(QStringLiteral("curto"))
+                                                         << QVariant(QStringLiteral("Um texto mais longo que o outro"));
+        QTest::newRow("text into INTEGER") << "INT_" << QVariant(QStringLiteral("12")) << money(10000) << QVariant(12);
+        QTest::newRow("null money") << "MONEY" << QVariant() << money(10000) << QVariant();
+        QTest::newRow("null text") << "VAR_" << QVariant() << QVariant(QStringLiteral("texto")) << QVariant();
+        QTest::newRow("null text blob") << "MEMO" << QVariant() << QVariant(QStringLiteral("texto")) << QVariant();
+    }
+
+    void typedValuesTravelAsTheirVariants()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, other);
+        QFETCH(QVariant, expected);
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        fb::Statement ins(*m_c, QStringLiteral("INSERT INTO V (SMALL, %1) VALUES (:I, :X)").arg(column));
+        const auto setTyped = [&] {
+            const int id = value.metaType().id();
+            if (!value.isValid())
+                ins.setNull(1);
+            else if (id == QMetaType::LongLong)
+                ins.setInteger(1, value.toLongLong());
+            else if (value.metaType() == QMetaType::fromType<Money>())
+                ins.setMoney(1, value.value<Money>());
+            else if (id == QMetaType::Double)
+                ins.setDouble(1, value.toDouble());
+            else if (id == QMetaType::QDate)
+                ins.setDate(1, value.toDate());
+            else if (id == QMetaType::QString)
+                ins.setText(1, value.toString().toUtf8());
+            else
+                QFAIL("no setter for the value's type");
+            QCOMPARE(ins.value(1), value);   // as the rest of the program would read it
+        };
+        const QList<bool> typedRuns{false, true, false, true, true};
+        for (int i = 0; i < typedRuns.size(); ++i) {
+            ins.setInteger(0, i);
+            if (typedRuns[i])
+                setTyped();
+            else
+                ins.setValue(1, other);
+            ins.execute();
+        }
+        // its QVariant stores the same
+        ins.setInteger(0, typedRuns.size());
+        ins.setValue(1, value);
+        ins.execute();
+
+        const auto r = m_c->query(QStringLiteral("SELECT %1 FROM V ORDER BY SMALL").arg(column));
+        QCOMPARE(r.rows.size(), typedRuns.size() + 1);
+        const QVariant stored = m_c->query(QStringLiteral("SELECT %1 FROM V WHERE SMALL = 0").arg(column)).rows[0][0];
+        for (int i = 0; i < r.rows.size(); ++i) {
+            const bool typed = i >= typedRuns.size() || typedRuns[i];
+            const QVariant &want = typed ? expected : stored;
+            const QVariant &got = r.rows[i][0];
+            QCOMPARE(got.metaType(), want.metaType());
+            if (want.metaType() == QMetaType::fromType<Money>())
+                QCOMPARE(got.value<Money>().raw(), want.value<Money>().raw());
+            else
+                QCOMPARE(got, want);
+        }
+    }
+
+    // A name used twice takes its typed value in both places; values cleared are null, an
+    // invalid date too, and the next typed value goes with them.
+    void typedValuesFillEveryUseOfTheirName()
+    {
+        m_c->execute(QStringLiteral("DELETE FROM V"));
+        fb::Statement ins(*m_c, QStringLiteral("INSERT INTO V (SMALL, INT_, BIG, MONEY, D) VALUES (:I, :N, :N, :M, :D)"));
+        ins.setInteger(0, 1);
+        ins.setInteger(1, 42);
+        ins.setMoney(2, Money::fromRaw(-15000));
+        ins.setDate(3, QDate(2024, 5, 1));
+        ins.execute();
+        ins.execute();   // the same values again, over the message they left
+        ins.clearValues();
+        ins.setInteger(0, 2);
+        ins.execute();
+        ins.setInteger(1, 7);
+        ins.setDate(3, QDate());
+        ins.execute();
+        const auto r = m_c->query(QStringLiteral("SELECT SMALL, INT_, BIG, MONEY, D FROM V ORDER BY SMALL, INT_ NULLS FIRST"));
+        QCOMPARE(r.rows.size(), 4);
+        QCOMPARE(r.rows[0], (QVariantList{1, 42, qlonglong(42), QVariant::fromValue(Money::fromRaw(-15000)), QDate(2024, 5, 1)}));
+        QCOMPARE(r.rows[1][4], QVariant(QDate(2024, 5, 1)));
+        QCOMPARE(r.rows[2], (QVariantList{2, QVariant(), QVariant(), QVariant(), QVariant()}));
+        QCOMPARE(r.rows[3], (QVariantList{2, 7, qlonglong(7), QVariant(), QVariant()}));
+    }
+
     // A text given as the UTF-8 a dataset keeps goes as its QString would: the same text
     // stored, an empty one not NULL, a CHAR padded, a leading U+FEFF kept, a text blob whole;
     // bytes that are no UTF-8 go as the text they decode to. One statement runs them all, each

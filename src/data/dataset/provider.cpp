@@ -1,6 +1,7 @@
 #include "data/dataset/provider.h"
 
 #include "common/abort.h"
+#include "common/money.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fetchsink.h"
 #include "data/dataset/fieldtext.h"
@@ -131,6 +132,54 @@ QVariant UpdateRecord::value(QLatin1StringView field) const
 QVariant UpdateRecord::oldValue(QLatin1StringView field) const
 {
     return m_dataSet.rowOldValue(m_row, m_dataSet.fieldByName(field).index());
+}
+
+namespace {
+
+// A statement's parameter set to a stored cell in the type the column keeps it: the value
+// Column::value gives, without the QVariant.
+void setCellParameter(fb::Statement &statement, int index, const Column &column, RowId row)
+{
+    if (column.isNull(row)) {
+        statement.setNull(index);
+        return;
+    }
+    switch (column.type()) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        statement.setText(index, column.textAt(row));
+        return;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        statement.setInteger(index, column.intAt(row));
+        return;
+    case FieldType::Money:
+        statement.setMoney(index, Money::fromRaw(column.intAt(row)));
+        return;
+    case FieldType::Float:
+        statement.setDouble(index, column.floatAt(row));
+        return;
+    case FieldType::Date:
+        statement.setDate(index, QDate::fromJulianDay(column.intAt(row)));
+        return;
+    case FieldType::Boolean:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        break;
+    }
+    statement.setValue(index, column.value(row));
+}
+
+} // namespace
+
+void UpdateRecord::setParameter(fb::Statement &statement, int index, const Field &field) const
+{
+    Q_ASSERT(field.dataSet() == &m_dataSet);
+    if (m_kind == ChangeKind::Delete)
+        statement.setNull(index);
+    else
+        setCellParameter(statement, index, m_dataSet.storedColumn(field.index()), m_row);
 }
 
 Provider::Provider(fb::Connection &connection, const QString &sql) : m_connection(connection)
@@ -591,7 +640,7 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
                 fb::Statement &st = *shape.statement;
                 int i = 0;
                 for (const int f : shape.written)
-                    st.setValue(i++, dataSet.rowValue(change.row, f));
+                    setCellParameter(st, i++, dataSet.storedColumn(f), change.row);
                 for (const int f : shape.located)
                     st.setValue(i++, dataSet.rowOldValue(change.row, f));
                 for (const int f : shape.guarded)

@@ -71,6 +71,9 @@ public:
             return {};
         return column.textAt(m_row);
     }
+    // Sets a statement's parameter to the field's value in the type the dataset keeps it (a
+    // text as its UTF-8, money, a date...), with no QVariant in between; null when null.
+    void setParameter(fb::Statement &statement, int index, const Field &field) const;
     // Said by the hook that writes the row: it goes in exactly as the dataset holds it, every
     // column the query reads included (nothing the server fills, nothing another row writes
     // over), so it is not read back after the apply.

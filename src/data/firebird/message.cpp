@@ -15,11 +15,8 @@ namespace {
 
 using namespace Firebird;
 
-constexpr unsigned CharsetNone = 0;
 constexpr unsigned CharsetOctets = 1;
-constexpr unsigned CharsetUtf8 = 4;
 constexpr unsigned MaxVarying = 32765;
-constexpr qint64 JulianDayOfMjdZero = 2400001;   // ISC_DATE counts days from 17 Nov 1858
 
 template <class T>
 T load(const unsigned char *p)
@@ -27,12 +24,6 @@ T load(const unsigned char *p)
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-template <class T>
-void store(unsigned char *p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
 }
 
 qint64 powerOf10(int n)
@@ -180,21 +171,6 @@ const QByteArray &utf8Bytes(const QVariant &v)
 }
 
 } // namespace
-
-void setUtf8Text(QVariant &value, QByteArrayView utf8)
-{
-    if (typeIdOf(value) != utf8TextTypeId()) {
-        value = QVariant::fromValue(Utf8Text{utf8.toByteArray()});
-        return;
-    }
-    // the text of the statement's last run: its room is reused, no allocation per value (the
-    // variant holds it in place; the bytes are shared only after a copy, and resize detaches them)
-    void *held = value.data_ptr().is_shared ? value.data() : const_cast<void *>(value.constData());
-    QByteArray &bytes = static_cast<Utf8Text *>(held)->bytes;
-    bytes.resize(utf8.size());
-    if (!utf8.isEmpty())
-        std::memcpy(bytes.data(), utf8.data(), std::size_t(utf8.size()));
-}
 
 QVariant plainValue(const QVariant &value)
 {
@@ -401,6 +377,21 @@ bool writeIfTravels(const Field &wire, int wireValueType, const QVariant &value,
     store<short>(buffer + wire.nullOffset, 0);
     writeValue(wire, value, id, buffer, blobs);
     return true;
+}
+
+QVariant variantOf(const TypedValue &value)
+{
+    switch (value.kind) {
+    case TypedValue::Kind::Integer: return QVariant(qlonglong(value.integer));
+    case TypedValue::Kind::Money: return QVariant::fromValue(Money::fromRaw(value.integer));
+    case TypedValue::Kind::Double: return QVariant(value.real);
+    case TypedValue::Kind::Date: return QVariant(QDate::fromJulianDay(value.integer));
+    case TypedValue::Kind::Text: return QVariant::fromValue(Utf8Text{value.text});
+    case TypedValue::Kind::None:
+    case TypedValue::Kind::Null:
+        break;
+    }
+    return {};
 }
 
 void write(const Field &f, const QVariant &value, unsigned char *buffer, const BlobContext &blobs)

@@ -9,6 +9,7 @@
 #include "data/firebird/unitofwork.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto::fb {
 
@@ -71,6 +72,7 @@ Statement::Statement(Connection &connection, const QString &sql)
     , m_parsed(NamedParameters::parse(sql))
 {
     m_values.resize(m_parsed.names.size());
+    m_typed.resize(std::size_t(m_values.size()));
 }
 
 Statement::~Statement() = default;
@@ -95,17 +97,40 @@ void Statement::setValue(const QString &name, const QVariant &value)
 
 void Statement::setText(int index, QByteArrayView utf8)
 {
-    QVariant &v = valueAt(index);
-    if (utf8.isValidUtf8())
-        message::setUtf8Text(v, utf8);
-    else
-        v = utf8::decode(utf8);
+    if (!utf8.isValidUtf8()) {
+        valueAt(index) = utf8::decode(utf8);
+        return;
+    }
+    // the room of the last text set here is reused: no allocation per value
+    TypedValue &v = typedAt(index);
+    v.kind = TypedValue::Kind::Text;
+    v.text.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(v.text.data(), utf8.data(), std::size_t(utf8.size()));
 }
 
 QVariant Statement::value(int index) const
 {
     checkIndex(index);
-    return m_valuesCleared ? QVariant() : message::plainValue(m_values.at(index));
+    return m_valuesCleared ? QVariant() : plainValueAt(index);
+}
+
+QVariant Statement::plainValueAt(qsizetype index) const
+{
+    const TypedValue &typed = m_typed[std::size_t(index)];
+    return message::plainValue(typed.kind == TypedValue::Kind::None ? m_values.at(index) : message::variantOf(typed));
+}
+
+void Statement::typedAsVariants()
+{
+    if (m_valuesCleared)
+        return;
+    for (std::size_t i = 0; i < m_typed.size(); ++i) {
+        if (m_typed[i].kind != TypedValue::Kind::None) {
+            m_values[qsizetype(i)] = message::variantOf(m_typed[i]);
+            m_typed[i].kind = TypedValue::Kind::None;
+        }
+    }
 }
 
 void Statement::checkIndex(qsizetype index) const
@@ -120,8 +145,10 @@ QVariant &Statement::valueAtChecked(qsizetype index)
     if (m_valuesCleared) {
         for (QVariant &v : m_values)
             v = QVariant();
+        m_typed.assign(m_typed.size(), TypedValue());
         m_valuesCleared = false;
     }
+    m_typed[std::size_t(index)].kind = TypedValue::Kind::None;
     return m_values[index];
 }
 
@@ -137,6 +164,7 @@ void Statement::setValues(QVariantList &&values)
                         .arg(m_values.size())
                         .arg(values.size()));
     m_values = std::move(values);
+    m_typed.assign(m_typed.size(), TypedValue());
     m_valuesCleared = false;
 }
 
@@ -246,12 +274,11 @@ void Statement::bindInput(Transaction &transaction)
     const size_t n = p.inDeclared.size();
     if (n == 0)
         return;
-    const QVariant *values = m_values.constData();
     const qsizetype valueCount = m_valuesCleared ? 0 : m_values.size();
     const int *slotOfMarker = p.slotOfMarker.constData();
     const auto valueOf = [&](size_t i) -> const QVariant & {
         const int slot = slotOfMarker[i];
-        return slot < valueCount ? values[slot] : kNoValue;
+        return slot < valueCount ? m_values.constData()[slot] : kNoValue;
     };
 
     const message::BlobContext blobs{m_connection.handle(), transaction.handle()};
@@ -261,11 +288,21 @@ void Statement::bindInput(Transaction &transaction)
     size_t first = 0;   // values before it are known to travel as their fields
     if (p.inWireMeta && !p.inBlob) {
         unsigned char *buffer = bytes(p.inBuffer);
-        while (first < n && message::writeIfTravels(p.inWire[first], p.inWireValueType[first], valueOf(first), buffer, blobs))
-            ++first;
+        const TypedValue *typed = m_typed.data();
+        for (; first < n; ++first) {
+            const int slot = slotOfMarker[first];
+            const bool written = slot < valueCount && typed[slot].kind != TypedValue::Kind::None
+                                     ? message::writeIfTravels(p.inWire[first], typed[slot], buffer)
+                                     : message::writeIfTravels(p.inWire[first], p.inWireValueType[first],
+                                                               valueOf(first), buffer, blobs);
+            if (!written)
+                break;
+        }
         if (first == n)
             return;
     }
+    // the layout is worked out from QVariants
+    typedAsVariants();
 
     // The message layout follows the values' types; it is rebuilt only when they change. A
     // value of the type its field was chosen for is known to fit without working the type out.
@@ -454,8 +491,8 @@ void Statement::rethrow(const Error &e)
     }
     QVariantList values;
     if (!m_valuesCleared)
-        for (const QVariant &v : std::as_const(m_values))
-            values << message::plainValue(v);
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            values << plainValueAt(i);
     throw e.explained(values);
 }
 

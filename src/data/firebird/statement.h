@@ -1,14 +1,17 @@
 #pragma once
 
+#include "common/money.h"
 #include "data/firebird/column.h"
 #include "data/firebird/namedparameters.h"
 #include "data/firebird/rowsink.h"
+#include "data/firebird/typedvalue.h"
 
+#include <QDate>
+#include <QDeadlineTimer>
 #include <QVariant>
 
-#include <QDeadlineTimer>
-
 #include <memory>
+#include <vector>
 
 namespace Firebird { class IResultSet; }
 
@@ -41,7 +44,28 @@ public:
     // A text given as UTF-8 (as a dataset keeps it), which then travels as it is; bytes that
     // are not well-formed UTF-8 go as the text they decode to, as any text would.
     void setText(int index, QByteArrayView utf8);
-    // The value set at `index` (a text set as UTF-8 as its QString; null when none was set).
+    // Values given in their own types, each travelling as its QVariant would (an integer as a
+    // qlonglong, money as velto::Money), written straight into the statement's message while
+    // it is laid out for them: no QVariant per value of thousands of rows. An invalid date is
+    // null.
+    void setNull(int index) { typedAt(index).kind = TypedValue::Kind::Null; }
+    void setInteger(int index, qint64 value) { setTyped(index, TypedValue::Kind::Integer, value); }
+    void setMoney(int index, Money value) { setTyped(index, TypedValue::Kind::Money, value.raw()); }
+    void setDouble(int index, double value)
+    {
+        TypedValue &v = typedAt(index);
+        v.kind = TypedValue::Kind::Double;
+        v.real = value;
+    }
+    void setDate(int index, QDate value)
+    {
+        if (value.isValid())
+            setTyped(index, TypedValue::Kind::Date, value.toJulianDay());
+        else
+            setNull(index);
+    }
+    // The value set at `index` (a text set as UTF-8 as its QString, an integer as a qlonglong;
+    // null when none was set).
     QVariant value(int index) const;
     // Exactly one value per distinct parameter, in order; Error otherwise.
     void setValues(const QVariantList &values);
@@ -89,17 +113,37 @@ private:
     // every value of thousands of rows.
     QVariant &valueAt(qsizetype index)
     {
-        if (index >= 0 && index < m_values.size() && !m_valuesCleared) [[likely]]
+        if (index >= 0 && index < m_values.size() && !m_valuesCleared) [[likely]] {
+            m_typed[std::size_t(index)].kind = TypedValue::Kind::None;
             return m_values[index];
+        }
         return valueAtChecked(index);
     }
     QVariant &valueAtChecked(qsizetype index);
+    // The same for a value given in its type; the QVariant at `index` no longer counts.
+    TypedValue &typedAt(qsizetype index)
+    {
+        if (index < 0 || index >= m_values.size() || m_valuesCleared) [[unlikely]]
+            valueAtChecked(index);
+        return m_typed[std::size_t(index)];
+    }
+    void setTyped(int index, TypedValue::Kind kind, qint64 integer)
+    {
+        TypedValue &v = typedAt(index);
+        v.kind = kind;
+        v.integer = integer;
+    }
+    // The value at `index` as the rest of the program knows it (plainValue, variantOf).
+    QVariant plainValueAt(qsizetype index) const;
+    // Typed values given their QVariants, for what works the message's layout out.
+    void typedAsVariants();
     void checkIndex(qsizetype index) const;   // Error for an index out of range
     [[noreturn]] void rethrow(const Error &e);
 
     Connection &m_connection;
     NamedParameters m_parsed;
     QVariantList m_values;
+    std::vector<TypedValue> m_typed;   // per value: its type when given in it
     bool m_valuesCleared = false;   // every value is null, whatever m_values still holds
     QVariantList m_returned;
     std::unique_ptr<Prepared> m_prepared;

@@ -18,7 +18,7 @@ using namespace velto;
 namespace {
 
 // The values of one of the write's statements, set in order, each read once from a row of the
-// items: texts as the dataset keeps them (a null one goes as an empty text), dates as dates.
+// items in the type the dataset keeps it (a null text goes as an empty one), dates as dates.
 class StatementValues
 {
 public:
@@ -30,18 +30,28 @@ public:
         m_statement.setValue(m_next++, std::move(v));
         return *this;
     }
-    StatementValues &value(const UpdateRecord &row, const Field &field) { return value(row.value(field)); }
+    StatementValues &value(const UpdateRecord &row, const Field &field)
+    {
+        row.setParameter(m_statement, m_next++, field);
+        return *this;
+    }
     // at most `most` characters when given
     StatementValues &text(const UpdateRecord &row, const Field &field, qsizetype most = -1)
     {
-        // a text has no more characters than bytes: one of no more bytes than that needs no cut
-        if (!isTextType(field.type()) || (most >= 0 && row.text(field).size() > most))
-            return value(textOf(row, field, most));
-        m_statement.setText(m_next++, row.text(field));
-        return *this;
+        if (isTextType(field.type())) {
+            // a text has no more characters than bytes: one of no more bytes than that needs no cut
+            const QByteArrayView bytes = row.text(field);
+            if (most < 0 || bytes.size() <= most) {
+                m_statement.setText(m_next++, bytes);
+                return *this;
+            }
+        }
+        return value(textOf(row, field, most));
     }
     StatementValues &date(const UpdateRecord &row, const Field &field)
     {
+        if (field.type() == FieldType::Date)
+            return value(row, field);
         QVariant date = row.value(field);
         return value(heldTypeId(date) == QMetaType::QDate ? std::move(date) : QVariant(date.toDate()));
     }
@@ -126,10 +136,10 @@ bool storedProductHolds(const UpdateRecord &p, const InvoiceItemFields &c, const
 
 // The edition's columns as the item row gives them; it follows the invoice of the item saved
 // last for it.
-void editionColumns(StatementValues &v, const UpdateRecord &r, const InvoiceItemFields &c, const QVariant &notaId)
+void editionColumns(StatementValues &v, const UpdateRecord &r, const InvoiceItemFields &c)
 {
     v.text(r, c.TITULO_CAPA).text(r, c.EDICAO_CAPA).text(r, c.CODIGO_BARRAS).text(r, c.ISBN);
-    v.value(r, c.PRECO).date(r, c.LANCAMENTO).date(r, c.RECOLHIMENTO).text(r, c.TIPO_RECOLHIMENTO).value(notaId);
+    v.value(r, c.PRECO).date(r, c.LANCAMENTO).date(r, c.RECOLHIMENTO).text(r, c.TIPO_RECOLHIMENTO).value(r, c.NOTA_ID);
     v.text(r, c.CAPA).text(r, c.OBSERVACAO);
 }
 
@@ -154,24 +164,25 @@ public:
         return *stored;
     }
 
-    // What of the item's invoice, product and edition is stored already (the invoice with its
-    // number): one query, prepared once.
+    // What of the item `r`'s invoice, product and edition is stored already, and whether the
+    // stored invoice has another number than the item gives: one query, prepared once.
     struct Stored
     {
-        bool invoice, product, edition;
-        QVariant invoiceNumber;
+        bool invoice, product, edition, otherInvoiceNumber;
     };
-    Stored stored(const QVariant &notaId, const QVariant &produtoId, const QVariant &edicaoId)
+    Stored stored(const UpdateRecord &r, const InvoiceItemFields &c)
     {
         fb::Statement &st = statement(&InvoiceItemStatements::stored, QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM NOTA WHERE ID = :NOTA_ID), (SELECT CODIGOF FROM NOTA WHERE ID = :NOTA_ID), "
             "(SELECT COUNT(*) FROM PRODUTO WHERE ID = :PRODUTO_ID), (SELECT COUNT(*) FROM EDICAO WHERE ID = :EDICAO_ID) "
             "FROM RDB$DATABASE"));
-        StatementValues(st).value(notaId).value(produtoId).value(edicaoId);
-        fb::QueryResult r;
-        st.fetch(m_transaction, r);
-        const QVariantList &row = r.rows.first();
-        return {row.value(0).toInt() > 0, row.value(2).toInt() > 0, row.value(3).toInt() > 0, row.value(1)};
+        StatementValues(st).value(r, c.NOTA_ID).value(r, c.PRODUTO_ID).value(r, c.EDICAO_ID);
+        fb::QueryResult result;
+        st.fetch(m_transaction, result);
+        const QVariantList &row = result.rows.first();
+        const QVariant number = row.value(1), itemNumber = r.value(c.NOTA_CODIGOF);
+        return {row.value(0).toInt() > 0, row.value(2).toInt() > 0, row.value(3).toInt() > 0,
+                number.isNull() != itemNumber.isNull() || wholeNumber(number) != wholeNumber(itemNumber)};
     }
 
     void execute(fb::Statement &st) { st.execute(m_transaction); }
@@ -208,32 +219,28 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
     const UpdateRecord &r = Registro;
 
     // the order of the references: the edition points to the product and the invoice
-    const QVariant notaId = r.value(c.NOTA_ID);
-    const QVariant produtoId = r.value(c.PRODUTO_ID);
-    const QVariant edicaoId = r.value(c.EDICAO_ID);
-    const QVariant numero = r.value(c.NOTA_CODIGOF);
     const KnownInvoiceItems::Item *importada = nullptr;
     if (conhecidos && Registro.kind() == ChangeKind::Insert) {
         const auto it = conhecidos->items.constFind(Registro.row());
         if (it != conhecidos->items.constEnd())
             importada = &it.value();
     }
-    const auto [notaExiste, produtoExiste, edicaoExiste, notaCodigof] =
-        importada ? ItemWrite::Stored{!importada->newInvoice, !importada->newProduct, false, numero}
-                  : g.stored(notaId, produtoId, edicaoId);
+    // an import found its items' invoice by the number they give
+    const auto [notaExiste, produtoExiste, edicaoExiste, outroNumero] =
+        importada ? ItemWrite::Stored{!importada->newInvoice, !importada->newProduct, false, false} : g.stored(r, c);
     // many items of one invoice: its number is written when it changes, not once per item
     if (notaExiste) {
-        if (notaCodigof.isNull() != numero.isNull() || wholeNumber(notaCodigof) != wholeNumber(numero)) {
+        if (outroNumero) {
             fb::Statement &st = g.statement(&InvoiceItemStatements::invoiceNumber,
                                           QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"));
-            StatementValues(st).value(numero).value(notaId);
+            StatementValues(st).value(r, c.NOTA_CODIGOF).value(r, c.NOTA_ID);
             g.execute(st);
         }
     } else {
         fb::Statement &st =
             g.statement(&InvoiceItemStatements::invoiceInsert,
                       QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"));
-        StatementValues(st).value(notaId).value(r, c.NOTA_CODIGO).value(numero);
+        StatementValues(st).value(r, c.NOTA_ID).value(r, c.NOTA_CODIGO).value(r, c.NOTA_CODIGOF);
         if (g.insertTakingFreeCode(QStringLiteral("NOTA"), st, kNumberFollowsCode) && importada)
             conhecidos->invoiceRecoded = true;
     }
@@ -253,7 +260,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                     "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"));
                 StatementValues v(st);
                 productColumns(v, p, c);
-                v.value(produtoId);
+                v.value(r, c.PRODUTO_ID);
                 g.execute(st);
             } else {
                 fb::Statement &st = g.statement(&InvoiceItemStatements::productInsert, QStringLiteral(
@@ -263,7 +270,7 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
                     ":AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, "
                     ":MINIMO, :LOCALIZACAO)"));
                 StatementValues v(st);
-                v.value(produtoId).value(r, c.PRODUTO_CODIGO);
+                v.value(r, c.PRODUTO_ID).value(r, c.PRODUTO_CODIGO);
                 productColumns(v, p, c);
                 recodificada |= g.insertTakingFreeCode(QStringLiteral("PRODUTO"), st, kNumberFollowsCode);
             }
@@ -280,8 +287,8 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
             "OBSERVACAO = :OBSERVACAO WHERE ID = :ID"));
         StatementValues v(st);
         v.value(r, c.EDICAO_CODIGOF);
-        editionColumns(v, r, c, notaId);
-        v.value(edicaoId);
+        editionColumns(v, r, c);
+        v.value(r, c.EDICAO_ID);
         g.execute(st);
     } else {
         fb::Statement &st = g.statement(&InvoiceItemStatements::editionInsert, QStringLiteral(
@@ -291,8 +298,8 @@ void TdmA::dspNotaItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Trans
             ":EDICAO_CAPA, :CODIGO_BARRAS, :ISBN, :PRECO, :LANCAMENTO, :RECOLHIMENTO, "
             ":TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA, :OBSERVACAO)"));
         StatementValues v(st);
-        v.value(edicaoId).value(r, c.EDICAO_CODIGO).value(r, c.EDICAO_CODIGOF).value(produtoId);
-        editionColumns(v, r, c, notaId);
+        v.value(r, c.EDICAO_ID).value(r, c.EDICAO_CODIGO).value(r, c.EDICAO_CODIGOF).value(r, c.PRODUTO_ID);
+        editionColumns(v, r, c);
         recodificada |= g.insertTakingFreeCode(QStringLiteral("EDICAO"), st, kEditionNumbersFollow);
     }
 
