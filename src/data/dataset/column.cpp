@@ -160,6 +160,12 @@ void Column::appendText(QByteArrayView utf8)
 
 void Column::appendText(QStringView text)
 {
+    // a short text, most of what rows hold, is encoded once, then placed
+    char encoded[240];
+    if (text.size() <= qsizetype(sizeof encoded / 3)) {
+        appendText(QByteArrayView(encoded, utf8::encode(text, encoded)));
+        return;
+    }
     m_nulls.push_back(1);
     m_textRef.push_back(0);
     setText(RowId(size() - 1), text);
