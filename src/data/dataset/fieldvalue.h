@@ -45,7 +45,9 @@ inline bool holdsPlainValue(const QVariant::Private &d)
     case QMetaType::Double:
     case QMetaType::QDate:
     case QMetaType::QTime: return true;
-    default: return id != QMetaType::UnknownType && id == moneyTypeId();
+    case QMetaType::UnknownType:
+    case QMetaType::QString: return false;
+    default: return id == moneyTypeId();
     }
 }
 
@@ -55,11 +57,16 @@ inline void assignValue(QVariant &to, const QVariant &from)
 {
     QVariant::Private &t = to.data_ptr();
     const QVariant::Private &f = from.data_ptr();
+    const bool toPlain = holdsPlainValue(t), fromPlain = holdsPlainValue(f);
+    if (toPlain && fromPlain) {
+        t = f;
+        return;
+    }
     const auto isText = [](const QVariant::Private &d) {
         return !d.is_shared && !d.is_null && d.typeInterface() == QMetaType::fromType<QString>().iface();
     };
-    const bool toText = isText(t), fromText = isText(f);
-    if (!(toText || holdsPlainValue(t)) || !(fromText || holdsPlainValue(f))) {
+    const bool toText = !toPlain && isText(t), fromText = !fromPlain && isText(f);
+    if (!(toText || toPlain) || !(fromText || fromPlain)) {
         to = from;
         return;
     }
