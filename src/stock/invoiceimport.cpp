@@ -3,6 +3,7 @@
 #include "common/abort.h"
 #include "common/utf8.h"
 #include "data/dataset/dataset.h"
+#include "data/dataset/fieldvalue.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
@@ -298,6 +299,7 @@ void ItemAppender::findProducts(const QList<StagedRow> &rows)
         }
     }
     m_registered.reserve(seen.size());
+    m_stored.reserve(seen.size());
     for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it) {
         RawRows take([&](const fb::RawRow &row) { takeRegistered(it.key(), row); });
         inBatches(m_dm.sqlcPrincipal, m_reading, kRegisteredProducts, {it.key()}, it.value(), take);
@@ -316,7 +318,7 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     stored.reserve(C::End - C::CODIGOF);
     for (int i = C::CODIGOF; i < C::End; ++i)
         stored << row.value(i);
-    m_stored.insert(row.integer(C::ID), stored);
+    const QVariantList &kept = *m_stored.insert(row.integer(C::ID), std::move(stored));
 
     Registered &r = m_registered[key];
     // a code as its text, as a lookup takes it (none: empty)
@@ -336,7 +338,7 @@ void ItemAppender::takeRegistered(qint32 supplier, const fb::RawRow &row)
     P &p = r.product;
     p[P::ID] = row.value(C::ID);
     for (const auto &[column, at] : kAsStored)
-        p[column] = stored.at(at - C::CODIGOF);
+        assignValue(p[column], kept.at(at - C::CODIGOF));
 }
 
 QString ItemAppender::codeText(qint64 code)

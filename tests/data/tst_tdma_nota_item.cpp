@@ -3,6 +3,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/invoiceitemrows.h"
 #include "data/tdma/tdma.h"
 #include "datasetvalues.h"
 #include "scriptedmessages.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace velto;
@@ -177,6 +179,38 @@ private slots:
     }
 
     void cleanup() { m_dm.reset(); }
+
+    // The rows an import fills take a key the database gave in any whole form, held as their
+    // integer fields hold it, and refuse one past an integer as the field would.
+    void filledRowsTakeKeysAsTheirFieldsDo_data()
+    {
+        QTest::addColumn<qlonglong>("given");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("key") << qlonglong(400) << false;
+        QTest::newRow("negative") << qlonglong(-5) << false;
+        QTest::newRow("largest integer") << qlonglong(std::numeric_limits<int>::max()) << false;
+        QTest::newRow("past an integer") << (qlonglong(1) << 40) << true;
+    }
+
+    void filledRowsTakeKeysAsTheirFieldsDo()
+    {
+        QFETCH(qlonglong, given);
+        QFETCH(bool, refused);
+        InvoiceItemRows rows(*m_dm);
+        rows.begin();
+        const Field &key = rows.fields().NOTA_ID, &code = rows.fields().NOTA_CODIGO;
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(DataError, rows.set(key, given));
+            QVERIFY_THROWS_EXCEPTION(DataError, rows.setWhole(code, given));
+            return;
+        }
+        rows.set(key, given);
+        rows.setWhole(code, given);
+        for (const Field *f : {&key, &code}) {
+            QCOMPARE(rows.value(*f).typeId(), int(QMetaType::Int));
+            QCOMPARE(rows.value(*f).toLongLong(), given);
+        }
+    }
 
     void lookups_data()
     {

@@ -41,18 +41,22 @@ void InvoiceItemRows::set(const Field &field, QVariant value)
     QVariant &cell = m_row[std::size_t(field.index())];
     if (DataSet::takenAsItIs(field, value))
         cell.swap(value);   // the value it held goes with `value`
+    else if (field.type() == FieldType::Integer && heldTypeId(value) == QMetaType::LongLong)
+        setWhole(field, *static_cast<const qlonglong *>(value.constData()));   // a key the database gave
     else
         cell = DataSet::takenValue(field, std::move(value));
 }
 
 void InvoiceItemRows::setWhole(const Field &field, qint64 value)
 {
-    // an integer field's own form at once; anything else converted, or refused, by set()
+    // an integer field's own form at once; anything else converted, or refused, as the field
+    // takes a value
+    QVariant &cell = m_row[std::size_t(field.index())];
     if (field.type() == FieldType::Integer && value >= std::numeric_limits<int>::min()
         && value <= std::numeric_limits<int>::max())
-        m_row[std::size_t(field.index())] = QVariant(int(value));
+        cell = QVariant(int(value));
     else
-        set(field, qlonglong(value));
+        cell = DataSet::takenValue(field, QVariant(qlonglong(value)));
 }
 
 void InvoiceItemRows::copy(const DataSet::FieldWrites &writes)

@@ -402,7 +402,7 @@ void prepareForPost(TdmA &dm, const InvoiceItemFields &c, const Row &row)
 {
     const auto falta = [&row](const Field &f) {
         const auto &v = row.value(f);
-        return heldTypeId(v) == QMetaType::UnknownType || f.integerOf(v) <= 0;
+        return heldTypeId(v) == QMetaType::UnknownType || wholeNumber(v) <= 0;   // keys and codes: integers
     };
     const auto proximo = [&dm](const QString &sql) { return dm.sqlcPrincipal.query(sql).rows.first().first(); };
     const auto chave = [&](Field &f, const char *gerador) {
