@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace velto::invoiceimport {
@@ -529,7 +530,7 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
     // found edition says whether that invoice is closed.
     using Key = std::tuple<qint32, qint32, qint32, qint32>;   // invoice, supplier, product, edition
     QMap<QPair<qint32, qint32>, QList<qint32>> toFind;
-    QSet<std::pair<QPair<qint32, qint32>, qint32>> seen;   // invoice and supplier, product
+    std::set<Key> seen;
     for (int i = 0; i < rowCount; ++i) {
         const RowId row = staging.rowAt(i);
         if (!c.hasEdition(row))
@@ -537,8 +538,7 @@ void VerificarImportacao(TdmA &dm, DataSet &staging, const Progress &progress)
         const QPair<qint32, qint32> group{invoiceNumber(c.integer(c.NOTA_CODIGOF, row)),
                                           c.integer(c.FORNECEDOR_CODIGO, row)};
         const qint32 product = c.integer(c.PRODUTO_CODIGOF, row);
-        if (!seen.contains({group, product})) {
-            seen.insert({group, product});
+        if (seen.insert({group.first, group.second, product, 0}).second) {
             toFind[group] << product;
         }
     }

@@ -367,17 +367,10 @@ void Column::appendValue(const QVariant &value)
         appendNull();
         return;
     }
-    // the commonest cells of a row appended whole, without the general checks
-    if (m_type == FieldType::Integer && id == QMetaType::Int) {
-        m_i32.push_back(held<int>(value));
-        m_nulls.push_back(0);
-        return;
-    }
-    if (id == QMetaType::QString && storageOf(m_type) == Storage::Text) {
-        appendText(QStringView(held<QString>(value)));
-        return;
-    }
-    if (!isNormalized(value, m_type)) {
+    // a row's commonest cells, an integer's int and a text's QString, need no check
+    const bool usual = (m_type == FieldType::Integer && id == QMetaType::Int)
+                       || (id == QMetaType::QString && storageOf(m_type) == Storage::Text);
+    if (!usual && !isNormalized(value, m_type)) {
         appendNull();
         setValue(RowId(size() - 1), value);
         return;

@@ -121,6 +121,13 @@ QVariant Statement::plainValueAt(qsizetype index) const
     return message::plainValue(typed.kind == TypedValue::Kind::None ? m_values.at(index) : message::variantOf(typed));
 }
 
+void Statement::forgetTyped()
+{
+    // the texts' room is kept for the next texts
+    for (TypedValue &v : m_typed)
+        v.kind = TypedValue::Kind::None;
+}
+
 void Statement::typedAsVariants()
 {
     if (m_valuesCleared)
@@ -145,7 +152,7 @@ QVariant &Statement::valueAtChecked(qsizetype index)
     if (m_valuesCleared) {
         for (QVariant &v : m_values)
             v = QVariant();
-        m_typed.assign(m_typed.size(), TypedValue());
+        forgetTyped();
         m_valuesCleared = false;
     }
     m_typed[std::size_t(index)].kind = TypedValue::Kind::None;
@@ -164,7 +171,7 @@ void Statement::setValues(QVariantList &&values)
                         .arg(m_values.size())
                         .arg(values.size()));
     m_values = std::move(values);
-    m_typed.assign(m_typed.size(), TypedValue());
+    forgetTyped();
     m_valuesCleared = false;
 }
 

@@ -137,6 +137,7 @@ private:
     QVariant plainValueAt(qsizetype index) const;
     // Typed values given their QVariants, for what works the message's layout out.
     void typedAsVariants();
+    void forgetTyped();   // every value back to its QVariant
     void checkIndex(qsizetype index) const;   // Error for an index out of range
     [[noreturn]] void rethrow(const Error &e);
 

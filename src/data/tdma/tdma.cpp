@@ -291,11 +291,15 @@ int TdmA::ConexaoAtiva()
     return r.rows.isEmpty() ? 0 : r.rows.first().first().toInt();
 }
 
-// A required field left without a value: null, or an empty text.
+// A field a post needs a value of: a calculated one is never given one.
+static bool mustBeFilled(const Field &f)
+{
+    return f.isRequired() && !f.isCalculated();
+}
+
+// A value a field that must be filled was left without: null, or an empty text.
 static inline bool leftEmpty(const Field &f, const QVariant &v)
 {
-    if (!f.isRequired() || f.isCalculated())
-        return false;
     const int type = heldTypeId(v);
     if (type == QMetaType::UnknownType)
         return true;
@@ -315,7 +319,7 @@ void TdmA::ValidarCampos(DataSet &DataSet)
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         Field &f = DataSet.field(i);
         // read in place: a post checks every required field of every row
-        if (DataSet.withFieldValue(i, [&f](const QVariant &v) { return leftEmpty(f, v); })) {
+        if (mustBeFilled(f) && DataSet.withFieldValue(i, [&f](const QVariant &v) { return leftEmpty(f, v); })) {
             f.focusControl();
             throw requiredFieldError(f);
         }
@@ -327,7 +331,7 @@ std::vector<const Field *> TdmA::requiredFields(const DataSet &dataSet)
     std::vector<const Field *> required;
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
         const Field &f = dataSet.field(i);
-        if (f.isRequired() && !f.isCalculated())
+        if (mustBeFilled(f))
             required.push_back(&f);
     }
     return required;
