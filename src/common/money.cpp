@@ -45,19 +45,27 @@ std::optional<qint64> plainRaw(QStringView text)
         negative = *c == u'-';
         ++c;
     }
+    // Counted before each digit is taken: more digits than these would overflow the sum.
+    constexpr int kWholeDigits = 14, kDecimals = 4;
     qint64 units = 0;
     int wholeDigits = 0;
-    for (; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c, ++wholeDigits)
+    for (; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c) {
+        if (++wholeDigits > kWholeDigits)
+            return std::nullopt;
         units = units * 10 + (c->unicode() - u'0');
+    }
     qint64 fraction = 0;
     int decimals = 0;
     if (c != end && *c == u',') {
-        for (++c; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c, ++decimals)
+        for (++c; c != end && c->unicode() >= u'0' && c->unicode() <= u'9'; ++c) {
+            if (++decimals > kDecimals)
+                return std::nullopt;
             fraction = fraction * 10 + (c->unicode() - u'0');
+        }
     }
-    if (c != end || wholeDigits + decimals == 0 || wholeDigits > 14 || decimals > 4)
+    if (c != end || wholeDigits + decimals == 0)
         return std::nullopt;
-    for (int i = decimals; i < 4; ++i)
+    for (int i = decimals; i < kDecimals; ++i)
         fraction *= 10;
     const qint64 raw = units * Money::Scale + fraction;
     return negative ? -raw : raw;

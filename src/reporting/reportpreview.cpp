@@ -309,14 +309,12 @@ bool ReportPreview::openFile(const QString &fileName)
     return true;
 }
 
-void ReportPreview::saveFile(const QString &fileName)
+QString ReportPreview::saveFile(const QString &fileName, ReportFormat format)
 {
-    ReportFormat format = ReportFormat::Native;
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const ReportFormatInfo &info : reportFormats())
-        if (!suffix.isEmpty() && info.extensions.split(QLatin1Char(';')).contains(QStringLiteral("*.") + suffix))
-            format = info.format;
-    renderToFile(*m_document, format, fileName);
+    // only the file's own name counts: a folder with a "." still gets the extension
+    const QString own = QFileInfo(fileName).fileName();
+    const QString name = fileName.chopped(own.size()) + reportOutputFileName(own, format);
+    return renderToFile(*m_document, format, name);
 }
 
 void ReportPreview::search(const QString &text)
@@ -339,15 +337,24 @@ void ReportPreview::aAbrirExecute()
 
 void ReportPreview::aSalvarExecute()
 {
+    QFileDialog dialog(this, QStringLiteral("Salvar"));
+    dialog.setObjectName(QStringLiteral("sdRelatorio"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const ReportFormatInfo &info : reportFormats())
         filters.append(info.displayName);
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), QString(),
-                                                      filters.join(QLatin1String(";;")));
-    if (name.isEmpty())
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    // the type chosen decides the format, whatever the name typed
+    ReportFormat format = ReportFormat::Native;
+    for (const ReportFormatInfo &info : reportFormats())
+        if (info.displayName == dialog.selectedNameFilter())
+            format = info.format;
     try {
-        saveFile(name);
+        saveFile(dialog.selectedFiles().constFirst(), format);
     } catch (const Error &e) {
         messages().error(windowTitle(), e.message());
     }

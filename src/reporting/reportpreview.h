@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reporting/reportdocument.h"
+#include "reporting/reportrenderers.h"
 
 #include <QDialog>
 
@@ -39,8 +40,9 @@ public:
 
     // Replaces the report with one of our files; false (after the message) when refused.
     bool openFile(const QString &fileName);
-    // Writes the report in the format its name's extension gives (ours when none matches).
-    void saveFile(const QString &fileName);
+    // Writes the report in `format`; a file name typed without an extension gets the
+    // format's. Returns the name written.
+    QString saveFile(const QString &fileName, ReportFormat format);
     // Fills the hit list with every printed text holding `text` and shows it.
     void search(const QString &text);
 

@@ -54,6 +54,22 @@ void TestMoney::parse_data()
     QTest::newRow("sign and comma") << "+," << std::optional<Money>();
     QTest::newRow("blank inside") << "1 0" << std::optional<Money>();
     QTest::newRow("arabic-indic digit") << QString::fromUtf8("\u0661") << std::optional<Money>();
+
+    // Files bring amounts of any length: past what an amount can hold they are refused,
+    // never read by a sum that overflowed on the way.
+    QTest::newRow("19 digits") << "2522222222222222222" << std::optional<Money>();
+    QTest::newRow("19 digits, negative") << "-2522222222222222222" << std::optional<Money>();
+    QTest::newRow("20 digits, plus, decimals") << "+25222222222222222222,5" << std::optional<Money>();
+    QTest::newRow("40 digits") << "1234567890123456789012345678901234567890" << std::optional<Money>();
+    QTest::newRow("40 digits, grouped") << "1.234.567.890.123.456.789.012.345.678.901.234.567.890"
+                                        << std::optional<Money>();
+    QTest::newRow("24 decimals") << "1,999999999999999999999999" << std::optional(Money::fromUnits(2));
+    QTest::newRow("30 decimals, negative") << "-0,000099999999999999999999999999"
+                                           << std::optional(Money::fromRaw(-1));
+    QTest::newRow("36 digits, leading zeros") << "000000000000000000000000000000000012,5"
+                                              << std::optional(Money::fromRaw(125000));
+    QTest::newRow("14 whole, 20 decimals") << "99999999999999,99999999999999999999"
+                                           << std::optional(Money::fromUnits(Q_INT64_C(100000000000000)));
 }
 
 void TestMoney::parse()

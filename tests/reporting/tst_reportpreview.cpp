@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,6 +81,8 @@ private slots:
     void pageKeys();
     void openRefusesADamagedFile();
     void openAndSaveOurFile();
+    void saveWritesTheChosenType_data();
+    void saveWritesTheChosenType();
     void executeOpensThePreviewMaximisedAtPageWidth();
     void setupWindowOnlyWhenAsked();
 };
@@ -249,8 +253,8 @@ void TestReportPreview::openAndSaveOurFile()
 {
     QTemporaryDir dir;
     ReportPreview first(pages(14));
-    first.saveFile(dir.filePath(QStringLiteral("salvo.vrd")));
-    first.saveFile(dir.filePath(QStringLiteral("salvo.csv")));
+    first.saveFile(dir.filePath(QStringLiteral("salvo.vrd")), ReportFormat::Native);
+    first.saveFile(dir.filePath(QStringLiteral("salvo.csv")), ReportFormat::Csv);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("salvo.csv"))).size() > 0);
 
     ReportPreview second(pages(1));
@@ -259,6 +263,77 @@ void TestReportPreview::openAndSaveOurFile()
     second.search(QStringLiteral("paula"));
     QCOMPARE(second.findChild<QListWidget *>(QStringLiteral("lbLocalizar"))->item(0)->text(),
              QStringLiteral("ANA PAULA, 12"));
+}
+
+// Ctrl+S, a type picked in the dialog's list by the arrow keys, a name typed without an
+// extension and Enter: the file is written in the type picked, under the name with its
+// extension.
+void TestReportPreview::saveWritesTheChosenType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::newRow("ours") << "Formato Velto (*.vrd)" << "relatorio" << "relatorio.vrd" << QByteArray();
+    QTest::newRow("pdf") << "Adobe Acrobat (*.pdf)" << "relatorio" << "relatorio.pdf" << QByteArray("%PDF");
+    QTest::newRow("html") << "Página Web (*.html; *.htm)" << "relatorio" << "relatorio.html" << QByteArray("<");
+    QTest::newRow("rtf") << "Rich Text Format (*.rtf)" << "relatorio" << "relatorio.rtf" << QByteArray("{\\rtf");
+    QTest::newRow("text") << "Texto (*.txt)" << "relatorio" << "relatorio.txt" << QByteArray();
+    QTest::newRow("csv") << "Texto (*.csv)" << "relatorio" << "relatorio.csv" << QByteArray();
+    // the type still decides when the name brings an extension of its own
+    QTest::newRow("pdf named .dat") << "Adobe Acrobat (*.pdf)" << "relatorio.dat" << "relatorio.dat" << QByteArray("%PDF");
+    QTest::newRow("pdf, folder with a point") << "Adobe Acrobat (*.pdf)" << "pasta.x/relatorio" << "pasta.x/relatorio.pdf"
+                                              << QByteArray("%PDF");
+}
+
+void TestReportPreview::saveWritesTheChosenType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, begins);
+    ScriptedMessages box;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pasta.x")));
+    ReportPreview preview(pages(3));
+    preview.show();
+    QApplication::setActiveWindow(&preview);
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+
+    bool typedIn = false;
+    whenModal([&](QWidget *dialog) {
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!types || types->findText(type) < 0) {
+            dialog->close();
+            return;
+        }
+        types->setFocus();
+        for (int i = types->currentIndex(); i < types->findText(type); ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), dir.filePath(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        typedIn = true;
+    });
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_S,
+                    Qt::ControlModifier);
+    QVERIFY(typedIn);
+    QVERIFY2(box.shown.isEmpty(), qPrintable(box.shown.value(0).text));
+
+    QFile file(dir.filePath(written));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written + QStringLiteral(" not written")));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(begins));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written.contains(u'/') ? 0 : 1);
+    if (type == QLatin1String("Formato Velto (*.vrd)")) {
+        ReportPreview reread(pages(1));
+        QVERIFY(reread.openFile(file.fileName()));
+        QCOMPARE(reread.document().pageCount(), 3);
+    } else if (type.startsWith(QLatin1String("Texto"))) {
+        // our own format is binary; the text types hold the report's words as written
+        QVERIFY(bytes.contains("gina 3"));
+    }
 }
 
 void TestReportPreview::executeOpensThePreviewMaximisedAtPageWidth()
