@@ -110,6 +110,9 @@ const QString kAccountsOwn = QStringLiteral("SELECT ID, NOME, GRUPO_ID, LIMITE, 
 const QString kChangedSinceRead = QStringLiteral("Outra estação alterou este registro depois que ele foi lido:\n");
 const QString kReadAgain = QStringLiteral("\nNada foi gravado. O registro foi lido de novo: confira e digite a correção "
                                           "outra vez.");
+const QString kManyChangedSinceRead = QStringLiteral("Outra estação alterou %1 registros depois que eles foram lidos:\n");
+const QString kManyReadAgain = QStringLiteral("\nNada foi gravado. Os registros foram lidos de novo: confira e digite as "
+                                              "correções outra vez.");
 
 void addAccountQueries()
 {
@@ -850,7 +853,7 @@ private slots:
                     << query << "3=COPIAS=4" << "UPDATE CONTA SET LIMITE = 600 WHERE ID = 3" << "" << 3 << "Caio/600/-/4";
             }
             QTest::addRow("empty, filled since read, %s", name)
-                << query << "3=COPIAS=4" << "UPDATE CONTA SET COPIAS = 1 WHERE ID = 3" << kChangedSinceRead + "Cópias: era , agora é 1."
+                << query << "3=COPIAS=4" << "UPDATE CONTA SET COPIAS = 1 WHERE ID = 3" << kChangedSinceRead + "Cópias: era (vazio), agora é 1."
                 << 3 << "Caio/500/-/1";
             QTest::addRow("deleted since read, %s", name)
                 << query << "1=SALDO=110" << "DELETE FROM CONTA WHERE ID = 1"
@@ -893,6 +896,125 @@ private slots:
             QCOMPARE(shown.join(u'/'), stored);
         } else if (!refusal.isEmpty()) {
             QCOMPARE(ds.changeCount(), 1);   // gone: the change stays as typed
+        }
+    }
+
+    // Several rows of one apply typed over values another workstation changed since they were
+    // read: one refusal names them all (how many, the first five in the order typed, an empty
+    // value as "(vazio)"), nothing is written, each of them takes what the database holds (its
+    // other changes still typed) and the rows not refused stay pending; applied again, the
+    // pending ones go and none is refused twice.
+    void staleRowsOfOneApplyAreRefusedTogether_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("other");        // the other workstation's write first
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QList<int>>("pending");   // accounts still changed after the refusal
+        QTest::addColumn<QStringList>("written");  // "ID=account" once applied again
+        const auto line = [](int id, const char *changes) { return QStringLiteral("ID %1 — %2.\n").arg(id).arg(QString::fromUtf8(changes)); };
+        for (const auto &[name, query] : {std::pair{"joined", kAccountsJoined}, std::pair{"own columns", kAccountsOwn}}) {
+            QTest::addRow("three of four, in the order typed, %s", name)
+                << query << QStringList{"4=SALDO=44", "2=SALDO=5", "1=SALDO=110", "6=SALDO=66"}
+                << "UPDATE CONTA SET SALDO = SALDO + 1 WHERE ID IN (1, 4, 6)"
+                << kManyChangedSinceRead.arg(3) + line(4, "Saldo: era 40,00, agora é 41,00")
+                       + line(1, "Saldo: era 100,00, agora é 101,00") + line(6, "Saldo: era 60,00, agora é 61,00").chopped(1)
+                       + kManyReadAgain
+                << QList<int>{2} << QStringList{"1=Ana/500/101/10", "2=Bia/500/5/0", "4=Davi/500/41/4", "6=Fabio/500/61/6"};
+            QStringList allNine;
+            for (int id = 1; id <= 9; ++id)
+                allNine << QStringLiteral("%1=SALDO=7").arg(id);
+            QTest::addRow("seven of nine: five named, two counted, %s", name)
+                << query << allNine << "UPDATE CONTA SET SALDO = COALESCE(SALDO, 0) + 1 WHERE ID NOT IN (5, 9)"
+                << kManyChangedSinceRead.arg(7) + line(1, "Saldo: era 100,00, agora é 101,00")
+                       + line(2, "Saldo: era 0,00, agora é 1,00") + line(3, "Saldo: era (vazio), agora é 1,00")
+                       + line(4, "Saldo: era 40,00, agora é 41,00") + line(6, "Saldo: era 60,00, agora é 61,00")
+                       + QStringLiteral("e mais 2.") + kManyReadAgain
+                << QList<int>{5, 9} << QStringList{"3=Caio/500/1/-", "5=Eva/500/7/5", "8=Hugo/500/81/8", "9=Iris/500/7/9"};
+        }
+        QTest::newRow("two columns of one row, another emptied since read")
+            << kAccountsJoined << QStringList{"1=SALDO=110", "1=COPIAS=12", "5=COPIAS=6", "2=NOME=Bia Souza"}
+            << "UPDATE CONTA SET SALDO = IIF(ID = 1, 101, SALDO), COPIAS = NULL WHERE ID IN (1, 5)"
+            << kManyChangedSinceRead.arg(2) + line(1, "Saldo: era 100,00, agora é 101,00; Cópias: era 10, agora é (vazio)")
+                   + line(5, "Cópias: era 5, agora é (vazio)").chopped(1) + kManyReadAgain
+            << QList<int>{2} << QStringList{"1=Ana/500/101/-", "2=Bia Souza/500/0/0", "5=Eva/500/50/-"};
+        QTest::newRow("a refused row keeps its other change typed")
+            << kAccountsOwn << QStringList{"1=NOME=Ana Lima", "1=SALDO=110", "3=COPIAS=4"}
+            << "UPDATE CONTA SET SALDO = IIF(ID = 1, 101, SALDO), COPIAS = IIF(ID = 3, 1, COPIAS) WHERE ID IN (1, 3)"
+            << kManyChangedSinceRead.arg(2) + line(1, "Saldo: era 100,00, agora é 101,00")
+                   + line(3, "Cópias: era (vazio), agora é 1").chopped(1) + kManyReadAgain
+            << QList<int>{1} << QStringList{"1=Ana Lima/500/101/10", "3=Caio/500/-/1"};
+        QTest::newRow("one of two, emptied since read")
+            << kAccountsJoined << QStringList{"1=COPIAS=12", "2=SALDO=5"} << "UPDATE CONTA SET COPIAS = NULL WHERE ID = 1"
+            << kChangedSinceRead + QStringLiteral("Cópias: era 10, agora é (vazio).") + kReadAgain << QList<int>{2}
+            << QStringList{"1=Ana/500/100/-", "2=Bia/500/5/0"};
+    }
+
+    void staleRowsOfOneApplyAreRefusedTogether()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, other);
+        QFETCH(QString, said);
+        QFETCH(QList<int>, pending);
+        QFETCH(QStringList, written);
+        otherWrites(QStringLiteral("INSERT INTO CONTA SELECT 3 + ID, TRIM(NOME), GRUPO_ID, 500, 10 * (3 + ID), 3 + ID FROM "
+                                   "(SELECT 1 ID, 'Davi' NOME, 1 GRUPO_ID FROM RDB$DATABASE UNION ALL SELECT 2, 'Eva', 2 FROM "
+                                   "RDB$DATABASE UNION ALL SELECT 3, 'Fabio', 1 FROM RDB$DATABASE UNION ALL SELECT 4, 'Gil', 2 "
+                                   "FROM RDB$DATABASE UNION ALL SELECT 5, 'Hugo', 1 FROM RDB$DATABASE UNION ALL SELECT 6, "
+                                   "'Iris', 2 FROM RDB$DATABASE)"));
+        DataSet ds;
+        QString reported;
+        auto provider = accounts(query, ds, &reported);
+        int refusals = 0;
+        provider->reconcileError = [&](const UpdateRecord &, const QString &message) {
+            ++refusals;
+            reported = message;
+        };
+        for (const QString &t : std::as_const(typed))
+            typeInto(ds, t);
+        otherWrites(other);
+        const auto stored = [this] {
+            QStringList all;
+            for (int id = 1; id <= 9; ++id)
+                all << account(id);
+            return all;
+        };
+        const QStringList before = stored();
+        // a row as the dataset shows it, in the form of account()
+        const auto shown = [&ds](int id) {
+            if (!ds.locate(QStringLiteral("ID"), {id}))
+                return QStringLiteral("<not found>");
+            QStringList values;
+            for (const char *f : {"NOME", "LIMITE", "SALDO", "COPIAS"}) {
+                const Field &field = ds.fieldByName(QLatin1String(f));
+                values << (field.isNull() ? QStringLiteral("-")
+                           : field.type() == FieldType::Money ? QString::number(field.asMoney().raw() / 10000)
+                                                              : field.asString());
+            }
+            return values.join(u'/');
+        };
+
+        QCOMPARE(provider->apply(ds), 1);
+        QCOMPARE(refusals, 1);
+        QCOMPARE(reported, said);
+        QCOMPARE(stored(), before);   // nothing written
+        for (int id = 1; id <= 9; ++id) {
+            QVERIFY(ds.locate(QStringLiteral("ID"), {id}));
+            if (pending.contains(id))
+                QCOMPARE(ds.rowState(), RowState::Modified);
+            else   // refused and read again, or never typed: as stored
+                QCOMPARE(shown(id), account(id));
+        }
+        QCOMPARE(ds.changeCount(), int(pending.size()));
+
+        QCOMPARE(provider->apply(ds), 0);
+        QCOMPARE(refusals, 1);
+        QCOMPARE(ds.changeCount(), 0);
+        for (const QString &w : std::as_const(written)) {
+            const int id = w.section(u'=', 0, 0).toInt();
+            QCOMPARE(account(id), w.section(u'=', 1));
+            QCOMPARE(shown(id), account(id));
         }
     }
 

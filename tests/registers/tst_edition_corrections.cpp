@@ -12,6 +12,7 @@
 #include "registers/tfedicao.h"
 #include "tills.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,6 +305,107 @@ private slots:
                                                  " WHERE ID IN (5, 6) ORDER BY ID)")).toString(),
                  QStringLiteral("5:recontada,6:conferida"));
         m_fx->exec(QStringLiteral("UPDATE EDICAO SET OBSERVACAO = NULL"));
+    }
+
+    // Fifty editions, 47 of them sold by two tills since the clerk read them: VENDA typed in
+    // the first row and filled down the column (Ctrl+Alt and a click on its title), then
+    // "Aplicar". One box names the 47 refused rows (the first five with what they held and
+    // hold), nothing is written, every one of them shows what the tills sold and the three
+    // unsold stay pending; with the tills stopped, "Aplicar" writes those three.
+    void columnFillOverStaleRowsIsRefusedInOneApply()
+    {
+        constexpr int first = 201, sold = 47, last = 250;
+        m_fx->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I <= %2) DO BEGIN "
+                                  "INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, EDICAO_CAPA, PRECO, LANCAMENTO, "
+                                  "RECOLHIMENTO, REMESSA) VALUES (:I, :I, 100, :I, 7.5, '2026-01-05', '2026-02-05', 100); "
+                                  "I = I + 1; END END")
+                       .arg(first)
+                       .arg(last));
+        QList<int> tillEditions;
+        for (int id = first; id < first + sold; ++id)
+            tillEditions << id;
+        TillsSelling tills(m_fx->db().params(), 2, tillEditions);
+        QVERIFY(tills.waitForSales(5));
+        TfEdicao w;
+        QVERIFY(Clerk::bringUp(&w));
+        search(w, first, last);
+        Clerk::press(Qt::Key_L, Qt::AltModifier);   // "&Lista"
+        DataSet &cds = *w.dsCadastro();
+        QCOMPARE(cds.rowCount(), last - first + 1);
+        const int codigo = cds.fieldByName(QStringLiteral("CODIGO")).index();
+        const int venda = cds.fieldByName(QStringLiteral("VENDA")).index();
+        QList<int> codes;   // in the order the rows are read, the order they are filled
+        QHash<int, int> read;
+        for (int i = 0; i < cds.rowCount(); ++i) {
+            codes << cds.valueAt(i, codigo).toInt();
+            read.insert(codes.last(), cds.valueAt(i, venda).toInt());
+        }
+        // every edition the tills sell has sold since the clerk read it
+        const auto allSoldSinceRead = [&] {
+            for (const int id : std::as_const(tillEditions))
+                if (stored("VENDA", id) == read.value(id))
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(allSoldSinceRead, 60000));
+
+        typeInCell(w, codes.first(), "VENDA", QStringLiteral("999"));
+        QHeaderView *titles = w.dbgCadastro->horizontalHeader();
+        const int column = titles->logicalIndex(w.dbgCadastro->positionOfField(QStringLiteral("VENDA")));
+        m_fx->messages().answers = {Messages::Ok};   // "Alterar a coluna Venda = 999 em todas as linhas."
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier,
+                          QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                 titles->height() / 2));
+        Clerk::settle();
+        QCOMPARE(m_fx->messages().shown.size(), 1);
+        QCOMPARE(cds.changeCount(), last - first + 1);
+        Clerk::press(Qt::Key_A, Qt::AltModifier);   // "&Aplicar"
+
+        QCOMPARE(m_fx->messages().shown.size(), 2);
+        QCOMPARE(m_fx->errors().size(), 1);
+        // the first five refused in the order filled, each with what it held and holds now
+        QString expected = QStringLiteral("Outra estação alterou %1 registros depois que eles foram lidos:").arg(sold);
+        int listed = 0;
+        for (const int code : std::as_const(codes)) {
+            if (!tillEditions.contains(code) || listed == 5)
+                continue;
+            QVERIFY(cds.locate(QStringLiteral("CODIGO"), {code}));
+            expected += QStringLiteral("\nCódigo %1 — Venda: era %2, agora é %3.")
+                            .arg(code)
+                            .arg(read.value(code))
+                            .arg(cds.fieldByName(QStringLiteral("VENDA")).asInteger());
+            ++listed;
+        }
+        expected += QStringLiteral("\ne mais %1.\nNada foi gravado. Os registros foram lidos de novo: confira e digite as "
+                                   "correções outra vez.")
+                        .arg(sold - 5);
+        QCOMPARE(m_fx->errors().first(), expected);
+        tills.stop();
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QCOMPARE(m_fx->scalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO WHERE VENDA = 999")).toInt(), 0);
+        // the refused rows read again, no longer changed; the unsold ones still filled
+        for (const int code : std::as_const(codes)) {
+            QVERIFY(cds.locate(QStringLiteral("CODIGO"), {code}));
+            const int shownNow = int(cds.fieldByName(QStringLiteral("VENDA")).asInteger());
+            if (tillEditions.contains(code)) {
+                QCOMPARE(cds.rowState(), RowState::Unchanged);
+                QVERIFY2(shownNow > read.value(code) && shownNow <= stored("VENDA", code),
+                         qPrintable(QStringLiteral("%1: read %2, shown %3").arg(code).arg(read.value(code)).arg(shownNow)));
+            } else {
+                QCOMPARE(cds.rowState(), RowState::Modified);
+                QCOMPARE(shownNow, 999);
+            }
+        }
+
+        Clerk::click(w.bAplicar);
+        QCOMPARE(m_fx->messages().shown.size(), 2);
+        QVERIFY(!w.hasPendingChanges());
+        for (int id = first; id <= last; ++id) {
+            if (tillEditions.contains(id))
+                QCOMPARE(beyondSales(id), 0);   // VENDA holds the tills' sales, no more
+            else
+                QCOMPARE(stored("VENDA", id), 999);
+        }
     }
 };
 

@@ -4,7 +4,6 @@
 #include "common/money.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fetchsink.h"
-#include "data/dataset/fieldtext.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/cursor.h"
 #include "data/firebird/error.h"
@@ -27,7 +26,6 @@ namespace velto {
 
 namespace {
 const QString kNotFound = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
-const QString kChangedSinceRead = QStringLiteral("Outra estação alterou este registro depois que ele foi lido:");
 
 QString writtenName(const Field &f)
 {
@@ -713,9 +711,15 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
     if (refused) {
         const std::size_t at = std::min(failed, changes.size() - 1);
         const PendingChange &change = changes[at];
-        // not a transient conflict to run again: the clerk sees the new values and decides
-        if (changedSinceRead)
-            message = takeStoredValues(dataSet, change.row, shapeOfChange[at]->guarded);
+        // not a transient conflict to run again: the clerk sees the new values and decides,
+        // for every row of the apply another workstation changed since, at once
+        if (changedSinceRead) {
+            std::vector<GuardedRow> guarded;
+            for (std::size_t c = 0; c < shapeOfChange.size(); ++c)
+                if (changes[c].kind == ChangeKind::Modify && !shapeOfChange[c]->guarded.empty())
+                    guarded.push_back({changes[c].row, &shapeOfChange[c]->guarded});
+            message = takeStoredValues(dataSet, guarded, change.row);
+        }
         const UpdateRecord record(dataSet, change.row, change.kind, context);
         if (context)
             context->refusedRow = change.row;
@@ -746,41 +750,6 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
         }
     }
     return 0;
-}
-
-QString Provider::takeStoredValues(DataSet &dataSet, RowId row, const std::vector<int> &guarded)
-{
-    const Field &key = dataSet.fieldByName(m_keyField);
-    QStringList labels;
-    for (const int f : guarded)
-        labels << dataSet.field(f).displayLabel();
-    RowValues stored;
-    try {
-        fb::Transaction tr(m_connection, fb::Transaction::Access::ReadOnly);
-        auto rows = readBack(dataSet, tr, {dataSet.rowOldValue(row, key.index())});
-        tr.commit();
-        if (!rows.empty())
-            stored = std::move(rows.front().second);
-    } catch (const fb::Error &e) {
-        return kChangedSinceRead + u' ' + labels.join(QStringLiteral(", ")) + QStringLiteral(".\nNada foi gravado.\n\n")
-               + e.message();
-    }
-    if (stored.empty())   // gone meanwhile, or a query whose rows cannot be read by key
-        return kChangedSinceRead + u' ' + labels.join(QStringLiteral(", ")) + QStringLiteral(".\nNada foi gravado.");
-    QString message = kChangedSinceRead;
-    for (const int f : guarded) {
-        const Field &field = dataSet.field(f);
-        const auto now = std::find_if(stored.cbegin(), stored.cend(), [f](const auto &v) { return v.first == f; });
-        const QVariant read = dataSet.rowOldValue(row, f);
-        if (now == stored.cend() || now->second == read)
-            continue;
-        const QString &format = field.def().displayFormat;
-        message += QStringLiteral("\n%1: era %2, agora é %3.")
-                       .arg(field.displayLabel(), formatFieldValue(read, field.type(), format),
-                            formatFieldValue(now->second, field.type(), format));
-    }
-    dataSet.rebaseRow(row, stored, guarded);
-    return message + QStringLiteral("\nNada foi gravado. O registro foi lido de novo: confira e digite a correção outra vez.");
 }
 
 void Provider::refreshRow(DataSet &dataSet)

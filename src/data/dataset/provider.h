@@ -97,9 +97,10 @@ private:
 // columns with its write, and only a row whose joined columns may have changed with it (an
 // insert, an update of a column the query joins by) is read again before the commit. A
 // changed column whose field is written only if unchanged goes over the value read alone: when
-// another workstation changed it since, the apply fails the same way, except that this row
-// takes what the database holds now (its other changes kept pending) for the user to see
-// before typing the change again.
+// another workstation changed it since, the apply fails the same way, except that every row of
+// the apply whose such columns changed since takes what the database holds now (its other
+// changes kept pending), all said in one message, for the user to see before typing the
+// change again.
 class Provider
 {
 public:
@@ -184,9 +185,16 @@ private:
     using RowValues = std::vector<std::pair<int, QVariant>>;
     std::vector<std::pair<QVariant, RowValues>> readBack(DataSet &dataSet, fb::Transaction &transaction,
                                                          const QVariantList &keys);
-    // The row whose `guarded` columns changed since they were read takes what the database
-    // holds now, those columns' change dropped; returns the message saying what changed.
-    QString takeStoredValues(DataSet &dataSet, RowId row, const std::vector<int> &guarded);
+    // A changed row and its changed columns that are written only if unchanged.
+    struct GuardedRow
+    {
+        RowId row;
+        const std::vector<int> *guarded;
+    };
+    // Each of `rows` whose guarded columns changed since they were read (and `found`, the one
+    // the write found so) takes what the database holds now, those columns' change dropped;
+    // read again in one go. Returns the message saying what changed.
+    QString takeStoredValues(DataSet &dataSet, const std::vector<GuardedRow> &rows, RowId found);
 
     fb::Connection &m_connection;
     QString m_sql;
