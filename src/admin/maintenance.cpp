@@ -5,6 +5,7 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
+#include "data/schema/programdatabase.h"
 #include "common/error.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -169,17 +171,34 @@ void discard(const fb::ConnectionParams &copy, const LogLine &line, bool connect
 }
 
 // The restored database is complete: the restore brings it online only as its last step
-// (a backup file that ends early can leave it offline while the service reports success),
-// and it passes the server's validation when asked.
-void verify(Services &svc, const fb::ConnectionParams &restored, bool validate, const LogLine &line)
+// (a backup file that ends early can leave it offline while the service reports success), it
+// holds the program's whole database (a damaged backup can restore without an error and
+// without a table; a backup of another database lacks what the program needs), and it passes
+// the server's validation when asked. A database that lacks something is refused with what it
+// lacks, the first few when many, and `unchanged`: what the refusal left as it was.
+void verify(Services &svc, const fb::ConnectionParams &restored, const QString &backupFile, bool validate,
+            const QString &unchanged, const LogLine &line)
 {
     fb::Connection c(restored);
     c.attach();
     const int shutDown = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
-    c.detach();
-    if (shutDown != 0)
+    if (shutDown != 0) {
+        c.detach();
         throw Error(QStringLiteral("A restauração não terminou: o banco de dados restaurado ficou incompleto.\n\n"
                                    "O arquivo de backup pode estar danificado ou incompleto."));
+    }
+    const QStringList missing = schema::missingObjects(schema::readObjects(c));
+    c.detach();
+    if (!missing.isEmpty()) {
+        constexpr qsizetype shown = 8;
+        QString list = missing.mid(0, shown).join(u'\n');
+        if (missing.size() > shown)
+            list += QStringLiteral("\n... e mais %1.").arg(missing.size() - shown);
+        throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 não tem o banco de dados completo do Velto "
+                                   "(está danificado ou é de outro banco de dados). Falta:\n%2")
+                        .arg(backupFile, list)
+                    + (unchanged.isEmpty() ? QString() : QStringLiteral("\n\n") + unchanged));
+    }
     if (validate) {
         line(QString());
         line(QStringLiteral("Validar ") + restored.database);
@@ -213,17 +232,40 @@ bool swapHere(Services &svc, const fb::ConnectionParams &params, const QString &
     return true;
 }
 
+// gbak's last line when it gives a restore up: "Exiting before completion due to errors".
+constexpr qint64 kRestoreGivenUp = 336330835L;
+
+// What the backup tool says of a file it cannot read: a record, a length, a data type or a
+// text it does not take, a table named for data that is not there. The last but one is
+// "required mapping attributes are missing in backup file", unnamed in the 3.0 headers.
+constexpr qint64 kUnreadableBackup[] = {
+    isc_gbak_invalid_metadata, isc_gbak_invalid_data, isc_gbak_unk_rec_type, isc_gbak_xdr_len_expected,
+    isc_gbak_inv_rec_len, isc_gbak_rec_len_exp, isc_gbak_exp_data_type, isc_gbak_unexp_eof, isc_gbak_bkup_corrupt,
+    isc_gbak_decomp_len_error, isc_gbak_string_trunc, isc_gbak_unk_type, isc_gbak_tbl_missing, isc_gbak_no_tbl_name,
+    isc_gbak_blob_col_missing, isc_gbak_inv_array_dim, 336331105L, isc_identifier_too_long,
+};
+
+// A restore given up for these is not the file's doing: the destination, reaching the file,
+// the server's disk or memory.
+constexpr qint64 kNotTheBackup[] = {
+    isc_gbak_db_exists, isc_gbak_open_bkup_error, isc_gbak_open_error, isc_gbak_read_error, isc_gbak_write_error,
+    isc_gbak_db_in_use, isc_gbak_sysmemex, isc_gbak_disk_space_ex, isc_gbak_inv_page_size, isc_gbak_page_size_toobig,
+    isc_gbak_page_buffers_restore, isc_io_error, isc_virmemexh,
+};
+
 // The backup file holds, where the server reads it, something that is no part of a backup:
-// a damaged file (a metadata or data text it cannot take is one of the ways damage shows).
+// the backup tool cannot read it, or the database refuses what the tool read from it and
+// writes into the new database (a definition whose BLR is broken, a duplicate in a system
+// table, a null in a required column). Every restore given up for anything but the
+// destination, the file's place or the server is the file's damage.
 bool damagedBackup(const fb::Error &e)
 {
-    for (const qint64 code : {isc_gbak_invalid_metadata, isc_gbak_invalid_data, isc_gbak_unk_rec_type,
-                              isc_gbak_xdr_len_expected, isc_gbak_inv_rec_len, isc_gbak_rec_len_exp,
-                              isc_gbak_exp_data_type, isc_gbak_unexp_eof, isc_gbak_bkup_corrupt,
-                              isc_gbak_decomp_len_error, isc_gbak_string_trunc})
-        if (e.hasGdsCode(code))
-            return true;
-    return false;
+    const auto any = [&e](const auto &codes) {
+        return std::any_of(std::begin(codes), std::end(codes), [&e](qint64 code) { return e.hasGdsCode(code); });
+    };
+    if (any(kUnreadableBackup))
+        return true;
+    return e.hasGdsCode(kRestoreGivenUp) && !any(kNotTheBackup) && !connectionLost(e);
 }
 
 // A restore into `database`; the server's refusal to reach the backup file or the new database's
@@ -445,7 +487,8 @@ void restoreOnServer(const Restore &request, const LogLine &line, const std::ato
             reachStage(RestoreStage::Start);
             restoreInto(svc, request.file, request.database, request.settings, serverLine);
             stopIfCancelled();
-            verify(svc, destination, request.validate, line);
+            verify(svc, destination, request.file, request.validate,
+                   existed ? QString() : QStringLiteral("O banco de dados restaurado foi descartado."), line);
         } catch (...) {
             if (!existed)
                 discard(destination, line, failedOnConnection());
@@ -466,7 +509,7 @@ void restoreOnServer(const Restore &request, const LogLine &line, const std::ato
         reachStage(RestoreStage::Start);
         restoreInto(svc, request.file, copy.database, settings, serverLine);
         stopIfCancelled();
-        verify(svc, copy, request.validate, line);
+        verify(svc, copy, request.file, request.validate, QStringLiteral("O banco de dados atual não foi alterado."), line);
         stopIfCancelled();
         line(QString());
         line(QStringLiteral("Cópia restaurada verificada; substituir ") + current->file);
@@ -489,7 +532,7 @@ void restoreOnServer(const Restore &request, const LogLine &line, const std::ato
     replacement.options |= Services::RestoreOption::Replace;
     try {
         svc.restore(request.file, current->file, replacement, line);
-        verify(svc, live, false, line);
+        verify(svc, live, request.file, false, QString(), line);
     } catch (...) {
         // With the connection lost the server may still be at work on the database; once it
         // has let go, a database it never touched means the copy is not needed.

@@ -40,9 +40,11 @@ void backup(const Backup &request, const LogLine &line, const std::atomic_bool *
 // A restore that replaces an existing database goes to a new file beside it, is checked, and
 // only then takes the database's place: a failed or cancelled restore leaves the database as
 // it was. Without "replace", or when no database is there yet, the restore writes straight
-// into the destination (the server refuses an existing one). Whatever ends a restore, what it
+// into the destination (the server refuses an existing one), and is checked the same way.
+// Checked: online, holding the program's whole database (what it lacks is said in
+// Portuguese), and validated by the server when asked. Whatever ends a restore, what it
 // wrote and will not use is dropped once the server has let go of it; a lost connection to
-// the server is said in Portuguese.
+// the server and a damaged backup file are said in Portuguese.
 void restore(const Restore &request, const LogLine &line, const std::atomic_bool *cancel = nullptr);
 
 // The server requests that do the work of the repair page's ticked boxes, in the order they

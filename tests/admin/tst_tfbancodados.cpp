@@ -7,6 +7,8 @@
 #include "data/firebird/connection.h"
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
+#include "data/firebird/services.h"
+#include "data/schema/programdatabase.h"
 #include "data/tdma/tdma.h"
 #include "clerk.h"
 #include "scriptedmessages.h"
@@ -318,6 +320,9 @@ private slots:
         QTest::newRow("fim perdido") << "fim" << -1 << true << false << false << true << naoTerminou;
         QTest::newRow("danificado no meio") << "meio" << -1 << true << false << false << true << danificado;
         QTest::newRow("danificado num quarto") << "quarto" << -1 << true << false << false << true << danificado;
+        // the server's text is English only: "corrupt system table", "unsupported BLR version"
+        QTest::newRow("versão da BLR de uma procedure") << "blr" << -1 << true << false << false << true << danificado;
+        QTest::newRow("versão da BLR, banco novo") << "blr" << -1 << true << false << true << true << danificado;
         QTest::newRow("arquivo vazio") << "vazio" << -1 << true << false << false << true << naoEBackup;
         QTest::newRow("bytes aleatórios") << "aleatorio" << -1 << true << false << false << true << naoEBackup;
         QTest::newRow("cancelada") << "" << -1 << true << false << false << true << "Operação cancelada pelo usuário.";
@@ -360,6 +365,11 @@ private slots:
                 bytes.truncate(bytes.size() * 2 / 3);
             } else if (dano == u"meio" || dano == u"quarto") {
                 bytes.replace(bytes.size() / (dano == u"meio" ? 2 : 4), 200, QByteArray(200, char(0xA5)));
+            } else if (dano == u"blr") {
+                // one byte: the procedure AJUSTAR_EDICAO's definition claims a BLR version 6
+                const qsizetype blr = bytes.indexOf(QByteArray("\x05\x02", 2), bytes.indexOf("AJUSTAR_EDICAO"));
+                QVERIFY(blr > 0);
+                bytes[blr] = 6;
             } else if (dano == u"vazio") {
                 bytes.clear();
             } else {
@@ -409,6 +419,8 @@ private slots:
         QCOMPARE(cortou.load(), corteEm >= 0);
         QVERIFY2(erros().size() == 1, qPrintable(w->mMonitor->toPlainText()));
         QVERIFY2(erros().first().startsWith(erro.contains(u"%1") ? erro.arg(arquivo) : erro), qPrintable(erros().first()));
+        if (dano == u"blr")
+            QVERIFY2(erros().first().contains(QStringLiteral("unsupported BLR version")), qPrintable(erros().first()));
         // the database in use is as it was, online, and the program is connected to it again
         QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
         QCOMPARE(escalar(m_db->path(), QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
@@ -418,6 +430,71 @@ private slots:
         QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
         if (bancoNovo)
             QVERIFY2(!QFile::exists(destino), qPrintable(w->mMonitor->toPlainText()));
+    }
+
+    // A backup that restores without an error but lacks part of the program's database (a
+    // backup of another database, or one damaged so that the server skips what it cannot read)
+    // never takes the database's place, nor is kept as a new database: the administrator
+    // reads what is missing, and the database in use stays as it was.
+    void restauracaoDeBancoIncompletoRecusada_data()
+    {
+        QTest::addColumn<QString>("ddl");        // what the backed-up database lacks
+        QTest::addColumn<QStringList>("falta");   // the lines the message lists
+        QTest::addColumn<bool>("bancoNovo");
+        const QString semTabela = QStringLiteral("ALTER TABLE PRODUTO DROP CONSTRAINT FK_PRODUTO_GRUPO;\nCOMMIT;\n"
+                                                 "DROP TABLE GRUPO;\n");
+        const QStringList grupo{QStringLiteral("Tabela GRUPO"), QStringLiteral("Trigger TR_GRUPO_BI")};
+        const QString semColuna = QStringLiteral("ALTER TABLE EDICAO DROP PRECO;\n");
+        const QStringList preco{QStringLiteral("Coluna EDICAO.PRECO")};
+        QTest::newRow("sem tabela, substituindo") << semTabela << grupo << false;
+        QTest::newRow("sem tabela, banco novo") << semTabela << grupo << true;
+        QTest::newRow("sem coluna, substituindo") << semColuna << preco << false;
+        QTest::newRow("sem coluna, banco novo") << semColuna << preco << true;
+        QTest::newRow("sem generator") << QStringLiteral("DROP SEQUENCE SEQ_POSICAO;\n")
+                                       << QStringList{QStringLiteral("Generator SEQ_POSICAO")} << false;
+        QTest::newRow("sem trigger") << QStringLiteral("DROP TRIGGER TR_MOVIMENTO_AID;\n")
+                                     << QStringList{QStringLiteral("Trigger TR_MOVIMENTO_AID")} << false;
+        QTest::newRow("sem procedure") << QStringLiteral("DROP PROCEDURE TRAVAR_CLIENTE;\n")
+                                       << QStringList{QStringLiteral("Procedure TRAVAR_CLIENTE")} << true;
+    }
+
+    void restauracaoDeBancoIncompletoRecusada()
+    {
+        QFETCH(QString, ddl);
+        QFETCH(QStringList, falta);
+        QFETCH(bool, bancoNovo);
+        const QString arquivo = m_pasta + m_base + QStringLiteral("-incompleto.fbk");
+        {
+            TestDatabase incompleto;
+            incompleto.isql(ddl + QStringLiteral("COMMIT;\n"));
+            QFile::remove(arquivo);
+            fb::Services(incompleto.params()).backup(incompleto.path(), arquivo, {});
+        }
+        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
+        const auto apagar = qScopeGuard([this] { m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString destino = bancoNovo ? novoBanco(QStringLiteral("-incompleto")) : m_db->path();
+        auto drop = qScopeGuard([&] { if (bancoNovo) descartar(em(destino)); });
+
+        restaurarPeloOperador(*w, arquivo, destino, !bancoNovo);
+        QVERIFY2(erros().size() == 1, qPrintable(w->mMonitor->toPlainText()));
+        const QStringList linhas = erros().first().split(u'\n');
+        QCOMPARE(linhas.value(0), QStringLiteral("Não foi possível restaurar: o backup %1 não tem o banco de dados completo "
+                                                 "do Velto (está danificado ou é de outro banco de dados). Falta:").arg(arquivo));
+        QCOMPARE(linhas.mid(1, falta.size()), falta);
+        QCOMPARE(linhas.last(), bancoNovo ? QStringLiteral("O banco de dados restaurado foi descartado.")
+                                          : QStringLiteral("O banco de dados atual não foi alterado."));
+        // the database in use keeps its rows and all of its objects, and the program works on it
+        QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
+        fb::Connection emUso(m_db->params());
+        QCOMPARE(schema::missingObjects(schema::readObjects(emUso)), QStringList());
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT G.NOME, E.PRECO FROM GRUPO G LEFT JOIN EDICAO E ON 1 = 0 "
+                                                          "WHERE G.ID = 902")).rows.value(0).value(0).toString(),
+                 QStringLiteral("Mantido"));
+        QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
+        QVERIFY(!QFile::exists(novoBanco(QStringLiteral("-incompleto"))));
     }
 
     // A place the server cannot reach is said in Portuguese above the server's own text.

@@ -3,11 +3,13 @@
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
 #include "data/firebird/services.h"
+#include "tcprelay.h"
 #include "testdatabase.h"
 
 #include <QtTest>
 
 using namespace velto;
+using velto::test::TcpRelay;
 using velto::test::TestDatabase;
 using Services = velto::fb::Services;
 
@@ -112,28 +114,43 @@ private slots:
 
     // A request the server ends at once (often already at its start) leaves no status for
     // the next question or request on the same service manager: rounds of a failed request
-    // followed at once by others.
+    // followed at once by others. The server says a failed request's status again to a later
+    // question on the same attachment: the wait for the request's end takes it when it comes
+    // at once, but it can come later (it did in full runs on a loaded machine), so the next
+    // question goes on a fresh attachment, which has nothing to say; the relay in between
+    // sees it. An attachment whose connection was lost can say nothing more at all.
     void aFailedRequestLeavesNothingToTheNext_data()
     {
         QTest::addColumn<int>("kind");
         QTest::newRow("backup of a missing database") << 0;
         QTest::newRow("repair without options") << 1;
         QTest::newRow("mend with a validation") << 2;
+        QTest::newRow("connection lost") << 3;
     }
 
     void aFailedRequestLeavesNothingToTheNext()
     {
         QFETCH(int, kind);
-        Services svc(m_db->params());
+        const test::ServerLogin login = test::serverLogin();
+        TcpRelay relay(login.server.section(u'/', 0, 0), quint16(login.server.section(u'/', 1, 1).toUInt()));
+        fb::ConnectionParams viaRelay = m_db->params();
+        viaRelay.server = QStringLiteral("127.0.0.1");
+        viaRelay.port = relay.port();
+        Services svc(viaRelay);
         for (int round = 0; round < 40; ++round) {
+            const int attachments = relay.connections();
             try {
                 if (kind == 0)
                     svc.backup(siblingPath(QStringLiteral("-missing.fdb")), siblingPath(QStringLiteral("-missing.fbk")), {}, {});
                 else if (kind == 1)
                     svc.repair(m_db->path(), {}, {});
-                else
+                else if (kind == 2)
                     svc.repair(m_db->path(), Services::RepairOption::ValidatePages | Services::RepairOption::MendRecords, {});
-                QFAIL("the server took a request it refuses");
+                else {
+                    relay.cut();
+                    svc.repair(m_db->path(), Services::RepairOption::ValidatePages, {});
+                }
+                QFAIL("a request that must fail went through");
             } catch (const fb::Error &e) {
                 QVERIFY(!e.message().isEmpty());
             }
@@ -145,6 +162,7 @@ private slots:
             } catch (const fb::Error &e) {
                 QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.message())));
             }
+            QCOMPARE(relay.connections(), attachments + 1);
         }
     }
 

@@ -1,3 +1,5 @@
+#include "data/firebird/connection.h"
+#include "data/schema/programdatabase.h"
 #include "data/sessao/guardobjects.h"
 #include "isqlclient.h"
 #include "schemafixture.h"
@@ -148,6 +150,20 @@ private slots:
     void objectNamesFollowTheConventions()
     {
         VELTO_NO_THROW(checkObjectNames());
+    }
+
+    // The description a restored database is checked against is what the scripts make, both
+    // ways: nothing described that they do not make, nothing they make left undescribed.
+    void programDatabaseIsWhatTheScriptsMake()
+    {
+        using namespace velto::schema;
+        velto::fb::Connection c(m_db->params());
+        const DatabaseObjects made = readObjects(c);
+        const QStringList notMade = missingObjects(made, programDatabase());
+        QVERIFY2(notMade.isEmpty(), qPrintable(QStringLiteral("described, not made: ") + notMade.join(u',')));
+        const QStringList undescribed = missingObjects(programDatabase(), made);
+        QVERIFY2(undescribed.isEmpty(), qPrintable(QStringLiteral("made, not described: ") + undescribed.join(u',')));
+        QVERIFY(made.tables.value(QStringLiteral("EDICAO")).contains(QStringLiteral("PRECO")));
     }
 
     // Inserts that leave columns empty, as the client and the imports send them.

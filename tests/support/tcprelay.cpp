@@ -19,6 +19,7 @@ public:
     QMutex mutex;
     QPointer<QObject> owner;   // lives on the relay thread; the pairs are its children
     std::atomic_bool held{false};
+    std::atomic_int accepted{0};
 };
 
 namespace {
@@ -91,6 +92,7 @@ TcpRelay::TcpRelay(const QString &host, quint16 port) : m_hub(std::make_unique<H
             QMutexLocker lock(&hub->mutex);
             hub->owner = owner;
         }
+        ++hub->accepted;
         new Pair(descriptor, hub->host, hub->port, hub->held, owner);
     });
 }
@@ -100,6 +102,11 @@ TcpRelay::~TcpRelay() = default;
 quint16 TcpRelay::port() const
 {
     return m_thread->port();
+}
+
+int TcpRelay::connections() const
+{
+    return m_hub->accepted;
 }
 
 void TcpRelay::cut()

@@ -23,6 +23,8 @@ public:
     TcpRelay &operator=(const TcpRelay &) = delete;
 
     quint16 port() const;
+    // The connections made through the relay so far (each attachment is one).
+    int connections() const;
     void cut();
     void hold();
 
