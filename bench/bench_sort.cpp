@@ -1,5 +1,7 @@
 // The case-insensitive sort by two text columns at 10,000, 100,000 and 1,000,000 rows, in
-// memory (the texts the dataset benchmark fetches), with its growth against n log n.
+// memory (the texts the dataset benchmark fetches), with its growth against n log n; then a
+// row's sort key edited and posted under that sort, which moves the one row to its place
+// (a removal and a binary search), beside the sort it must never cost.
 
 #include "bareclient.h"
 
@@ -58,6 +60,25 @@ int main(int argc, char **argv)
         if (perNLogN100k > 0 && rows > 100000)
             std::printf(" (%.2f x the n log n growth from 100,000)", cpu[1] / nlogn / perNLogN100k);
         std::printf("\n");
+
+        // rows picked and keys given by a fixed sequence, the same in every run
+        constexpr int Posts = 200;
+        Field &n2 = ds.field(1);
+        quint32 seed = 2024;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        QElapsedTimer t;
+        const double c0 = bench::cpuSeconds();
+        t.start();
+        for (int i = 0; i < Posts; ++i) {
+            ds.setRecNo(int(next() % quint32(rows)));
+            ds.edit();
+            n2.setValue(QStringLiteral("Editora %1").arg(next() % 5000));
+            ds.post();
+        }
+        const double postCpu = (bench::cpuSeconds() - c0) * 1000 / Posts;
+        const double postWall = double(t.nsecsElapsed()) / 1e6 / Posts;
+        std::printf("post_moving_its_row@%d: cpu %.3f ms, wall %.3f ms a post (%.4f x the sort)\n", rows, postCpu,
+                    postWall, postCpu / cpu[1]);
     }
     return 0;
 }

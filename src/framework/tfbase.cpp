@@ -8,17 +8,22 @@
 #include "framework/sessaojanelas.h"
 #include "reporting/windowtitle.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstring>
@@ -167,6 +172,10 @@ TfBase::TfBase(QWidget *parent)
         if (!pmBase->isEmpty())
             pmBase->popup(mapToGlobal(pos));
     });
+    // The keyboard's ways to it. Left to the window system, the Menu key would open an edit's
+    // own menu and Shift+F10 nothing.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TfBase::contextMenuByKeyboard);
 
     liveWindows().append(this);
     ActionUpdater::instance();
@@ -300,6 +309,37 @@ bool TfBase::eventFilter(QObject *watched, QEvent *event)
     if (typedHere && ((m_keyPreview && belongsHere(watched)) || watched->property(FormKeyDownProperty).toBool()))
         FormKeyDown(key);
     return QWidget::eventFilter(watched, event);
+}
+
+// The request a right click makes, made where the keyboard is: at the current cell of a list,
+// at the cursor of an edit. An edit's own menu (cut, copy, paste) is for the mouse; from the
+// keyboard the request goes past it to what holds the edit, so the window's menu opens in the
+// form as in the list.
+void TfBase::contextMenuByKeyboard()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        focus = this;
+    QWidget *spot = focus;
+    QRect place;
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        spot = view->viewport();
+        place = view->visualRect(view->currentIndex()).intersected(spot->rect());
+    } else {
+        place = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().intersected(focus->rect());
+    }
+    if (place.isEmpty())
+        place = spot->rect();
+    const QPoint at = spot->mapToGlobal(place.center());
+
+    QWidget *target = spot;
+    while (target != this && target->parentWidget()
+           && (qobject_cast<QLineEdit *>(target) || qobject_cast<QAbstractSpinBox *>(target)
+               || qobject_cast<QComboBox *>(target) || qobject_cast<QTextEdit *>(target)
+               || qobject_cast<QPlainTextEdit *>(target)))
+        target = target->parentWidget();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, target->mapFromGlobal(at), at, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &request);
 }
 
 QString TfBase::registryName() const

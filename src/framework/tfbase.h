@@ -107,6 +107,8 @@ private:
 
     void assignCodes();
     bool belongsHere(QObject *watched) const;
+    // The Menu key or Shift+F10: the context menu where the keyboard is.
+    void contextMenuByKeyboard();
 
     QList<Update> m_updates;
     QEventLoop *m_loop = nullptr;

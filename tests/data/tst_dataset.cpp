@@ -1044,6 +1044,160 @@ private slots:
         QCOMPARE(names(*ds), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno"), QStringLiteral("Carla")}));
     }
 
+    // An edited row takes its place in the order, as a new one does, through whichever cursor
+    // posted it: each cursor places it by its own order, the one that posted stays on it, the
+    // other stays on the row it was on. A row whose keys still sort beside its neighbours stays.
+    void editedRowTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QStringList>("descending");
+        QTest::addColumn<int>("id");          // the row edited
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("byClone");   // posted through the clone
+        QTest::addColumn<QList<int>>("order");
+
+        // rows: 1 (10 Carla), 2 (20 Ana), 3 (30 Bruno), 4 (40 Diana), 5 (20 Eva)
+        const QString nome = QStringLiteral("NOME"), codigo = QStringLiteral("CODIGO");
+        QTest::newRow("ascending, to the middle") << nome << QStringList() << 2 << nome << QVariant("Dora") << false
+                                                  << QList<int>{3, 1, 4, 2, 5};
+        QTest::newRow("ascending, to the first") << nome << QStringList() << 5 << nome << QVariant("Abel") << false
+                                                 << QList<int>{5, 2, 3, 1, 4};
+        QTest::newRow("ascending, to the last") << nome << QStringList() << 2 << nome << QVariant("Zeca") << false
+                                                << QList<int>{3, 1, 4, 5, 2};
+        QTest::newRow("descending") << nome << QStringList{nome} << 3 << nome << QVariant("Fabio") << false
+                                    << QList<int>{3, 5, 4, 1, 2};
+        QTest::newRow("descending, to the last") << nome << QStringList{nome} << 5 << nome << QVariant("Aaron")
+                                                 << false << QList<int>{4, 1, 3, 2, 5};
+        QTest::newRow("two columns, the second descending")
+            << QStringLiteral("CODIGO;NOME") << QStringList{nome} << 4 << codigo << QVariant(20) << false
+            << QList<int>{1, 5, 4, 2, 3};
+        QTest::newRow("equal keys: after the rows of the key it joins")
+            << codigo << QStringList() << 4 << codigo << QVariant(20) << false << QList<int>{1, 2, 5, 4, 3};
+        QTest::newRow("equal keys: stays among them") << codigo << QStringList() << 1 << codigo << QVariant(20)
+                                                      << false << QList<int>{1, 2, 5, 3, 4};
+        QTest::newRow("a field outside the order: stays") << nome << QStringList() << 2 << QStringLiteral("PRECO")
+                                                          << QVariant(7) << false << QList<int>{2, 3, 1, 4, 5};
+        QTest::newRow("through a clone") << nome << QStringList() << 2 << nome << QVariant("Dora") << true
+                                         << QList<int>{3, 1, 4, 2, 5};
+        QTest::newRow("through a clone, descending, to the first")
+            << nome << QStringList{nome} << 2 << nome << QVariant("Zeca") << true << QList<int>{2, 5, 4, 1, 3};
+    }
+
+    void editedRowTakesItsPlace()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QStringList, descending);
+        QFETCH(int, id);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, byClone);
+        QFETCH(QList<int>, order);
+        auto ds = makeRegister();
+        addRow(*ds, 1, 10, QStringLiteral("Carla"));
+        addRow(*ds, 2, 20, QStringLiteral("Ana"));
+        addRow(*ds, 3, 30, QStringLiteral("Bruno"));
+        addRow(*ds, 4, 40, QStringLiteral("Diana"));
+        addRow(*ds, 5, 20, QStringLiteral("Eva"));
+        ds->mergeChangeLog();
+        IndexDef index;
+        index.name = QStringLiteral("INDEX");
+        index.fields = IndexDef::splitNames(fields);
+        index.descFields = descending;
+        index.caseInsensitive = true;
+        ds->addIndex(index);
+        ds->setIndexName(index.name);
+        auto clone = ds->clone();
+        DataSet &posting = byClone ? *clone : *ds;
+        DataSet &other = byClone ? *ds : *clone;
+        const int otherId = id == 3 ? 1 : 3;
+        QVERIFY(other.locate(QStringLiteral("ID"), {otherId}));
+
+        QVERIFY(posting.locate(QStringLiteral("ID"), {id}));
+        posting.edit();
+        posting.fieldByName(field).setValue(value);
+        posting.post();
+
+        const auto ids = [](const DataSet &d) {
+            QList<int> out;
+            for (int pos = 0; pos < d.rowCount(); ++pos)
+                out << d.valueAt(pos, 0).toInt();
+            return out;
+        };
+        QCOMPARE(ids(posting), order);
+        QCOMPARE(ids(other), order);
+        QCOMPARE(posting.fieldByName(QStringLiteral("ID")).asInteger(), id);
+        QCOMPARE(posting.recNo(), order.indexOf(id));
+        QCOMPARE(other.fieldByName(QStringLiteral("ID")).asInteger(), otherId);
+        QCOMPARE(other.recNo(), order.indexOf(otherId));
+        // the order kept is the one a sort gives, up to rows of equal keys
+        const QList<int> walked = ids(posting);
+        ds->setIndexName(QString());
+        ds->setIndexName(index.name);
+        const bool ties = QByteArray(QTest::currentDataTag()).startsWith("equal keys");
+        if (!ties)
+            QCOMPARE(ids(*ds), walked);
+    }
+
+    // A cursor inserting a row keeps it where the clerk is typing it while a row posted through
+    // another cursor takes its place around it; posted, the new row takes its own.
+    void rowBeingInsertedStaysWhileAnotherMoves()
+    {
+        auto ds = makeRegister();
+        ds->setIndexFieldNames(QStringLiteral("NOME"));
+        for (const auto &[id, nome] : {std::pair{1, "Ana"}, std::pair{2, "Bruno"}, std::pair{3, "Carla"}})
+            addRow(*ds, id, id, QString::fromLatin1(nome));
+        ds->mergeChangeLog();
+        auto clone = ds->clone();
+        clone->first();
+        clone->next();
+        clone->insert();   // before Bruno
+        clone->fieldByName(QStringLiteral("ID")).setValue(4);
+        clone->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Beto"));
+
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Caio"));   // Ana past the new row
+        ds->post();
+        QCOMPARE(clone->state(), DataSetState::Insert);
+        QCOMPARE(clone->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Beto"));
+        QCOMPARE(clone->recNo(), 0);
+        QCOMPARE(clone->rowAt(1), ds->rowAt(0));   // Bruno, then Caio
+        QCOMPARE(clone->rowAt(2), ds->bookmark());
+        clone->post();
+        QCOMPARE(names(*clone), (QStringList{QStringLiteral("Beto"), QStringLiteral("Bruno"), QStringLiteral("Caio"),
+                                             QStringLiteral("Carla")}));
+        QCOMPARE(names(*ds), names(*clone));
+    }
+
+    // A move to another row posts the row being edited first; the cursor goes to the row that
+    // was shown at that place (the one clicked), wherever the post moved the rows.
+    void movingToARowPostsAndLandsOnIt()
+    {
+        auto ds = makeRegister();
+        ds->setIndexFieldNames(QStringLiteral("NOME"));
+        addRow(*ds, 1, 10, QStringLiteral("Carla"));
+        addRow(*ds, 2, 20, QStringLiteral("Ana"));
+        addRow(*ds, 3, 30, QStringLiteral("Bruno"));
+        addRow(*ds, 4, 40, QStringLiteral("Diana"));
+        ds->mergeChangeLog();
+        ds->first();   // Ana, Bruno, Carla, Diana
+        ds->edit();
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Zeca"));
+        ds->setRecNo(2);   // Carla
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Carla"));
+        QCOMPARE(names(*ds), (QStringList{QStringLiteral("Bruno"), QStringLiteral("Carla"), QStringLiteral("Diana"),
+                                          QStringLiteral("Zeca")}));
+
+        ds->last();   // Zeca
+        ds->insert();
+        ds->fieldByName(QStringLiteral("ID")).setValue(5);
+        ds->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Abel"));
+        ds->setRecNo(ds->recNo());   // the new row itself: posted, and the cursor on it
+        QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Abel"));
+        QCOMPARE(ds->recNo(), 0);
+    }
+
     void bookmarksSurviveResortsAndEdits()
     {
         auto ds = makeRegister();
@@ -1094,8 +1248,9 @@ private slots:
         QCOMPARE(ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Aaron"));
         QCOMPARE(ds->fieldByName(QStringLiteral("DOBRO")).asMoney(), Money());
 
+        // the clone keeps its own order: the edited row took its place there, so does a new one
         addRow(*ds, 4, 4, QStringLiteral("Beto"));
-        QCOMPARE(names(*clone), (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto"), QStringLiteral("Bia"), QStringLiteral("Aaron")}));
+        QCOMPARE(names(*clone), (QStringList{QStringLiteral("Aaron"), QStringLiteral("Ana"), QStringLiteral("Beto"), QStringLiteral("Bia")}));
         ds->first();
         ds->deleteRecord();   // Ana
         QCOMPARE(clone->recordCount(), 3);

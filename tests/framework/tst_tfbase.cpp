@@ -1,5 +1,6 @@
 // The base windows on real widgets: control states in the registry, the move keys, the digit
-// filter, update handlers and denied actions, the error guard and the OK/Cancel dialog.
+// filter, update handlers and denied actions, the error guard, the OK/Cancel dialog and the
+// context menus the keyboard opens.
 #include "common/abort.h"
 #include "common/actioncodes.h"
 #include "common/error.h"
@@ -19,8 +20,11 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +71,38 @@ public:
     QComboBox *cbLista;
     QLineEdit *eNome, *eCodigo, *eOutro;
     QAction *aLinha;
+};
+
+// A window with its menu, an edit, a drop-down list, a list, and a list with a menu of its own
+// that it opens as the sale lines open theirs: on the list's request, at its viewport.
+class TfMenus : public TfBase
+{
+    Q_OBJECT
+public:
+    TfMenus()
+    {
+        auto *l = new QVBoxLayout(this);
+        l->addWidget(eNome = new QLineEdit(this));
+        l->addWidget(cbLista = new QComboBox(this));
+        cbLista->addItems({"um", "dois"});
+        auto *model = new QStandardItemModel(3, 2, this);
+        for (QTableView **v : {&lista, &linhas}) {
+            l->addWidget(*v = new QTableView(this));
+            (*v)->setModel(model);
+            (*v)->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        }
+        pmBase->addAction(newAction("aJanela", "Janela"));
+        pmLinhas = new QMenu(this);
+        pmLinhas->addAction(newAction("aLinha", "Linha"));
+        linhas->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(linhas, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { pmLinhas->popup(linhas->viewport()->mapToGlobal(at)); });
+        resize(400, 500);
+    }
+    QLineEdit *eNome;
+    QComboBox *cbLista;
+    QTableView *lista, *linhas;
+    QMenu *pmLinhas;
 };
 
 class TfCaixa : public TfDialogo
@@ -278,6 +314,54 @@ private slots:
         w.eCodigo->setFocus();
         QTest::keyClick(w.eCodigo, Qt::Key_Return);
         QVERIFY(w.eOutro->hasFocus());
+    }
+
+    // The Menu key and Shift+F10 ask for the menu a right click opens, where the keyboard is:
+    // an edit's or a drop-down list's own menu is passed over for the window's; a list with a
+    // menu of its own opens that one, at its current cell.
+    void menuByKeyboardWhereTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        const int shift = int(Qt::ShiftModifier);
+        QTest::newRow("edit, Menu") << "eNome" << int(Qt::Key_Menu) << 0 << "pmBase";
+        QTest::newRow("edit, Shift+F10") << "eNome" << int(Qt::Key_F10) << shift << "pmBase";
+        QTest::newRow("drop-down list, Menu") << "cbLista" << int(Qt::Key_Menu) << 0 << "pmBase";
+        QTest::newRow("list, Shift+F10") << "lista" << int(Qt::Key_F10) << shift << "pmBase";
+        QTest::newRow("list with its own menu, Menu") << "linhas" << int(Qt::Key_Menu) << 0 << "pmLinhas";
+        QTest::newRow("list with its own menu, Shift+F10") << "linhas" << int(Qt::Key_F10) << shift << "pmLinhas";
+    }
+    void menuByKeyboardWhereTheFocusIs()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        TfMenus w;
+        show(w);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget *at = focus == u"eNome" ? static_cast<QWidget *>(w.eNome)
+                      : focus == u"cbLista" ? static_cast<QWidget *>(w.cbLista)
+                      : focus == u"lista"   ? static_cast<QWidget *>(w.lista)
+                                            : static_cast<QWidget *>(w.linhas);
+        QRect spot(at->mapToGlobal(QPoint()), at->size());
+        if (auto *view = qobject_cast<QTableView *>(at)) {
+            view->setCurrentIndex(view->model()->index(1, 1));
+            const QRect cell = view->visualRect(view->currentIndex());
+            spot = QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        }
+        at->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), at);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QWidget *open = QApplication::activePopupWidget();
+        QVERIFY(open);
+        QCOMPARE(open, menu == u"pmBase" ? w.pmBase : w.pmLinhas);
+        QVERIFY2(spot.adjusted(-1, -1, 1, 1).contains(open->pos()),
+                 qPrintable(QStringLiteral("menu at %1,%2").arg(open->x()).arg(open->y())));
+        open->close();
     }
 
     void digitFilter()

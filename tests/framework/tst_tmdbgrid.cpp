@@ -341,6 +341,41 @@ private slots:
         QCOMPARE(w.grid->selectedField()->name(), QStringLiteral("PRODUTO_CODIGO"));
     }
 
+    // A sort key retyped in a cell of a sorted list, then the clerk goes on to the row below,
+    // by Down or a click: the row written takes its place in the order and the clerk lands on
+    // the row he went to, the grid's cell and the dataset's row the same.
+    void rowRetypedTakesItsPlaceAndTheClerkGoesOn_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("Down") << false;
+        QTest::newRow("a click on the row below") << true;
+    }
+    void rowRetypedTakesItsPlaceAndTheClerkGoesOn()
+    {
+        QFETCH(bool, byClick);
+        Window w;
+        w.click(QStringLiteral("NOME"));   // abacate, Abacaxi, banana, cereja, Damasco
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        Clerk::clickCell(w.grid, 0, nome);
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QVERIFY(Clerk::retype(QStringLiteral("zimbro")));
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        QCOMPARE(w.ds->state(), DataSetState::Edit);
+        if (byClick)
+            Clerk::clickCell(w.grid, 1, nome);
+        else
+            QVERIFY(Clerk::press(Qt::Key_Down));
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("ID")).asInteger(), 2);   // Abacaxi, below it
+        QCOMPARE(w.ds->recNo(), 0);
+        QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(0, nome));
+        const QList<int> order{2, 1, 3, 4, 5};
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(w.grid->model()->index(row, 0).data().toInt(), order.at(row));
+        QCOMPARE(w.grid->model()->index(4, nome).data().toString(), QStringLiteral("zimbro"));
+        QCOMPARE(walk(*w.ds), order);
+    }
+
     void cancelledQuestionChangesNothing()
     {
         Window w;

@@ -5,7 +5,9 @@
 // and so do their keys; and Alt+A or Alt+R leaves "Aplicar" and "Cancelar" disabled at once,
 // with the focus where it was. On the search page a name or code typed and Enter pressed until
 // the list shows finds what was typed; only a click or the Alt key of a mode's button empties
-// the filters, not the focus entering a mode's control.
+// the filters, not the focus entering a mode's control. The window's menu opens by the Menu key
+// and Shift+F10 from the form's data edits and from the list, where the keyboard is, and its
+// commands are chosen by keys.
 #include "clerk.h"
 #include "framework/datasetnavigator.h"
 #include "framework/grid/tmdbgrid.h"
@@ -32,7 +34,9 @@
 #include "stock/tfnotaitem.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +78,32 @@ QString describe(const QWidget *w)
 {
     return w ? QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()))
              : QStringLiteral("nothing");
+}
+
+// Where the keyboard is, on the screen: the current cell of a list (its visible part when none
+// is current), else the focused widget.
+QRect keyboardSpot()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        QRect cell = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        if (cell.isEmpty())
+            cell = view->viewport()->rect();
+        return QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    }
+    return QRect(focus->mapToGlobal(QPoint()), focus->size());
+}
+
+// The menu shown at the spot: a corner of it there (it opens below and right of the spot, or
+// above or left of it where the screen ends).
+bool shownAt(const QWidget *menu, const QRect &spot)
+{
+    const QRect m = menu->geometry();
+    const QRect near = spot.adjusted(-1, -1, 1, 1);
+    for (const QPoint &corner : {m.topLeft(), m.topRight(), m.bottomLeft(), m.bottomRight()})
+        if (near.contains(corner))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -454,6 +484,129 @@ private slots:
         QTRY_COMPARE(w->control<QLineEdit>(filled)->text(), text);
         QCOMPARE(Clerk::focused()->objectName(), edit);
         clickCancel(*w);
+        w->close();
+    }
+
+    // The window's menu by the keyboard in every register and item window: from a data edit of
+    // the form (a drop-down list, a memo) and from the list, the key sent where the focus is.
+    void menuByKeyboardInEveryWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");   // the form's field the keyboard is on; empty: the list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QStringList names = windows().keys();
+        names.sort();
+        for (const QString &name : std::as_const(names)) {
+            QTest::addRow("%s, form, Menu", qPrintable(name)) << name << "first" << int(Qt::Key_Menu) << 0;
+            QTest::addRow("%s, list, Shift+F10", qPrintable(name))
+                << name << "" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        }
+        QTest::newRow("TfHistorico, drop-down list, Shift+F10")
+            << "TfHistorico" << "dbcbCreditoDebito" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("TfPesquisa, memo, Menu") << "TfPesquisa" << "dbmSQL" << int(Qt::Key_Menu) << 0;
+    }
+    void menuByKeyboardInEveryWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        QWidget *where = nullptr;
+        if (field.isEmpty()) {
+            QVERIFY(Clerk::press(Qt::Key_L, Qt::AltModifier));   // "&Lista"
+            where = w->dbgCadastro;
+            Clerk::click(w->dbgCadastro->viewport());
+        } else {
+            // the first field the clerk may type into; a stored movement's are all read-only
+            where = field != u"first"  ? w->control(field)
+                    : w->firstField() ? w->firstField()
+                                      : w->control(w->definition().fields.first().name);
+            QVERIFY(where);
+            Clerk::click(where);
+            if (qobject_cast<QComboBox *>(where))
+                QVERIFY(Clerk::press(Qt::Key_Escape));   // the click opened its list
+        }
+        QCOMPARE(describe(Clerk::focused()), describe(where));
+        const QRect spot = keyboardSpot();
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu, w->pmBase);
+        QVERIFY(menu->actions().contains(w->aImportar));
+        QVERIFY2(shownAt(menu, spot), qPrintable(QStringLiteral("menu at %1,%2, the keyboard at %3,%4 %5x%6")
+                                                     .arg(menu->x()).arg(menu->y()).arg(spot.x()).arg(spot.y())
+                                                     .arg(spot.width()).arg(spot.height())));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        Clerk::settle();
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(Clerk::focused(), where);
+        w->close();
+    }
+
+    // A command of the window's menu chosen by keys alone: the menu opened by its key where the
+    // keyboard is, Down to the command and Enter. "Exportar..." of a register opens its save
+    // dialog; "Importar..." of an item window opens the distributor file's.
+    void menuChoiceByKeyboard_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        const int shift = int(Qt::ShiftModifier);
+        for (const bool inList : {true, false}) {
+            const char *place = inList ? "list" : "form";
+            QTest::addRow("assunto, %s, Menu", place)
+                << "TfAssunto" << inList << int(Qt::Key_Menu) << 0 << "Exportar..." << "sdCadastro";
+            QTest::addRow("assunto, %s, Shift+F10", place)
+                << "TfAssunto" << inList << int(Qt::Key_F10) << shift << "Exportar..." << "sdCadastro";
+            QTest::addRow("nota item, %s, Menu", place)
+                << "TfNotaItem" << inList << int(Qt::Key_Menu) << 0 << "Importar..." << "odCadastro";
+            QTest::addRow("nota item, %s, Shift+F10", place)
+                << "TfNotaItem" << inList << int(Qt::Key_F10) << shift << "Importar..." << "odCadastro";
+        }
+    }
+    void menuChoiceByKeyboard()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, inList);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        const QPointer<TfCadastro> w = open(window);
+        QVERIFY(w);
+        if (window == u"TfAssunto")
+            RegisterFixture::searchAll(*w);   // rows to export
+        if (inList) {
+            QVERIFY(Clerk::press(Qt::Key_L, Qt::AltModifier));   // "&Lista"
+            if (w->dsCadastro()->isEmpty())
+                Clerk::click(w->dbgCadastro->viewport());
+            else
+                Clerk::clickCell(w->dbgCadastro, 1, w->dsCadastro()->fieldByName(QStringLiteral("NOME")).index());
+            QCOMPARE(Clerk::focused(), w->dbgCadastro);
+        } else {
+            QVERIFY(Clerk::press(Qt::Key_F, Qt::AltModifier));   // "&Formulário"
+            Clerk::click(w->firstField());
+            QVERIFY(qobject_cast<QLineEdit *>(Clerk::focused()));
+        }
+        const QRect spot = keyboardSpot();
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu, w->pmBase);
+        QVERIFY(shownAt(menu, spot));
+
+        QString opened;
+        Clerk::whenModal([&opened](QWidget *modal) {
+            opened = modal->objectName();
+            Clerk::press(Qt::Key_Escape);   // the dialog given up
+        });
+        QVERIFY(Clerk::chooseInMenuByKeys(command));
+        QCOMPARE(opened, dialog);
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
         w->close();
     }
 

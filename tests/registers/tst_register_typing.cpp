@@ -1,7 +1,8 @@
 // Register rows typed as a clerk types them, keyboard and mouse only: subjects added one
 // after another with "+", a customer whose bad CPF and impossible birth date are refused and
 // corrected, a product whose price got a letter, and the window closed with a change pending
-// ("Aplicar?" and its three answers). The rows are read back from the database.
+// ("Aplicar?" and its three answers), a sort key corrected under a sorted title. The rows are
+// read back from the database.
 #include "clerk.h"
 #include "framework/datasetnavigator.h"
 #include "framework/grid/tmdbgrid.h"
@@ -10,6 +11,7 @@
 #include "registers/tfcliente.h"
 #include "registers/tfproduto.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -144,6 +146,92 @@ private slots:
         QVERIFY2(said.startsWith(QStringLiteral("O texto \"%Ação ✓%\" tem caracteres que o banco de dados não aceita: ✓\n\n")),
                  qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("transliterate")), qPrintable(said));
+    }
+
+    // A sort key corrected under a sorted title: a click on the title, the row's name or code
+    // retyped in the list or the form, "Aplicar". The row goes to its place in that order, as a
+    // new row does, and stays the current one; the database holds what was typed.
+    void sortedRowCorrected_data()
+    {
+        QTest::addColumn<QString>("title");    // the title clicked
+        QTest::addColumn<int>("clicks");       // 2: descending
+        QTest::addColumn<QList<int>>("sorted");  // the codes down the list after the clicks
+        QTest::addColumn<bool>("inList");      // retyped in the list's cell, else in the form
+        QTest::addColumn<int>("code");         // the row corrected
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("order");   // the codes down the list after "Aplicar"
+
+        // ARTE 601, CINEMA 602, ESPORTE 603, MODA 604
+        QTest::newRow("name, ascending, in the list, to the last")
+            << "NOME" << 1 << QList<int>{601, 602, 603, 604} << true << 601 << "ORDEM TEATRO" << QList<int>{602, 603, 604, 601};
+        QTest::newRow("name, ascending, in the form, to the middle")
+            << "NOME" << 1 << QList<int>{601, 602, 603, 604} << false << 604 << "ORDEM BALE" << QList<int>{601, 604, 602, 603};
+        QTest::newRow("name, descending, in the list, to the first")
+            << "NOME" << 2 << QList<int>{604, 603, 602, 601} << true << 602 << "ORDEM ZOOLOGIA" << QList<int>{602, 604, 603, 601};
+        QTest::newRow("code, ascending, in the form, to the last")
+            << "CODIGO" << 1 << QList<int>{601, 602, 603, 604} << false << 601 << "699" << QList<int>{602, 603, 604, 699};
+    }
+    void sortedRowCorrected()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, clicks);
+        QFETCH(QList<int>, sorted);
+        QFETCH(bool, inList);
+        QFETCH(int, code);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, order);
+        m_fx->exec(QStringLiteral("DELETE FROM ASSUNTO WHERE CODIGO BETWEEN 600 AND 699"));
+        m_fx->db().isql(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (601, 'ORDEM ARTE');\n"
+                                       "INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (602, 'ORDEM CINEMA');\n"
+                                       "INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (603, 'ORDEM ESPORTE');\n"
+                                       "INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (604, 'ORDEM MODA');\n"
+                                       "COMMIT;\n"));
+        TfAssunto w;
+        QVERIFY(Clerk::bringUp(&w));
+        Clerk::press(Qt::Key_P, Qt::AltModifier);   // "&Pesquisa"
+        Clerk::press(Qt::Key_N, Qt::AltModifier);   // "&Nome"
+        Clerk::type(QStringLiteral("ORDEM"));
+        Clerk::press(Qt::Key_Return);
+        Clerk::press(Qt::Key_Return);               // on "Pesquisar"
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsLista);
+        DataSet &cds = *w.dsCadastro();
+        TMDBGrid *grid = w.dbgCadastro;
+        QHeaderView *titles = grid->horizontalHeader();
+        const int column = cds.fieldByName(title).index();
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                     titles->height() / 2));
+        const auto shown = [grid, &cds] {
+            QList<int> codes;
+            const int codigo = cds.fieldByName(QStringLiteral("CODIGO")).index();
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                codes << grid->model()->index(row, codigo).data().toInt();
+            return codes;
+        };
+        QCOMPARE(shown(), sorted);
+
+        Clerk::clickCell(grid, int(sorted.indexOf(code)), column);
+        if (inList) {
+            Clerk::press(Qt::Key_F2);
+            Clerk::retype(typed);
+            Clerk::press(Qt::Key_Return);
+        } else {
+            Clerk::press(Qt::Key_F, Qt::AltModifier);   // "&Formulário"
+            fill(w, title == QLatin1String("NOME") ? "dbeNome" : "dbeCodigo", typed);
+        }
+        Clerk::press(Qt::Key_A, Qt::AltModifier);   // "&Aplicar"
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(cds.changeCount(), 0);
+
+        const int now = title == QLatin1String("CODIGO") ? 699 : code;
+        QCOMPARE(shown(), order);
+        QCOMPARE(grid->currentIndex().row(), order.indexOf(now));
+        QCOMPARE(cds.recNo(), order.indexOf(now));
+        QCOMPARE(cds.fieldByName(title).asString(), typed);
+        const QString where = title == QLatin1String("CODIGO") ? QStringLiteral("NOME = 'ORDEM ARTE'")
+                                                              : QStringLiteral("CODIGO = %1").arg(code);
+        QCOMPARE(stored(QStringLiteral("SELECT %1 FROM ASSUNTO WHERE %2").arg(title, where)), typed);
     }
 
     // Closing with a name changed and not applied: Yes stores it, No drops it, Cancel keeps

@@ -157,6 +157,33 @@ public:
         return false;
     }
 
+    // Chooses the item `text` (its "&" left out) of the pop-up menu open now by the keyboard,
+    // whose keys an open menu takes: Down until the item is the active one, then Enter; what
+    // it runs has run when this returns. False (with a warning) when no menu is open or the
+    // keys never reach the item.
+    static bool chooseInMenuByKeys(const QString &text)
+    {
+        settle();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            qWarning("Clerk: no menu is open to choose \"%s\"", qPrintable(text));
+            return false;
+        }
+        for (qsizetype i = 0; i <= menu->actions().size(); ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            settle();
+            const QAction *a = menu->activeAction();
+            if (a && QString(a->text()).remove(QLatin1Char('&')) == text) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                settle();
+                return true;
+            }
+        }
+        qWarning("Clerk: Down never reaches \"%s\" in the menu", qPrintable(text));
+        menu->close();
+        return false;
+    }
+
     // The window's close button (X): the close the window system asks for, which the window
     // may refuse.
     static void closeWindow(QWidget *window)

@@ -489,7 +489,16 @@ void DataSet::prior()
 void DataSet::setRecNo(int pos)
 {
     checkActive();
+    // The row at pos now (a click on a row of the list) is the one gone to, wherever posting
+    // the row being edited moves the rows; the row being inserted is the one posted.
+    const bool shown = pos >= 0 && pos < int(m_order.size());
+    const RowId wanted = shown ? m_order[std::size_t(pos)] : PendingRow;
+    const bool pending = shown && wanted == PendingRow;
     checkBrowseMode();
+    if (pending)
+        pos = m_pos;
+    else if (shown && (pos >= int(m_order.size()) || m_order[std::size_t(pos)] != wanted))
+        pos = positionOf(wanted);
     if (pos < 0 || pos >= int(m_order.size()))
         return;
     moveTo(pos);
@@ -715,7 +724,9 @@ void DataSet::post()
         setState(DataSetState::Browse);
         if (!quiet())
             emit rowChanged(m_pos);
-        broadcastChanged(row);
+        // an edited row takes its place in the order as a new one does, the cursor with it
+        takePlace(m_pos);
+        broadcastPosted(row);
     } else {
         row = m_store->appendRow();
         writeBuffer(row);
@@ -729,24 +740,7 @@ void DataSet::post()
         setState(DataSetState::Browse);
         if (!quiet())
             emit rowChanged(m_pos);
-        const int target = m_activeIndex.fields.isEmpty() ? m_pos : sortedPosition(row, m_pos);
-        if (target != m_pos) {
-            if (!quiet())
-                emit rowAboutToBeRemoved(m_pos);
-            m_order.erase(m_order.begin() + m_pos);
-            m_positionsValid = false;
-            if (!quiet()) {
-                emit rowRemoved(m_pos);
-                emit rowAboutToBeInserted(target);
-            }
-            m_order.insert(m_order.begin() + target, row);
-            m_positionsValid = false;
-            m_pos = target;
-            if (!quiet()) {
-                emit rowInserted(target);
-                emit currentChanged(target);
-            }
-        }
+        takePlace(m_pos);
         broadcastAdded(row);
     }
     if (afterPost)

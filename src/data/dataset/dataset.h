@@ -296,6 +296,8 @@ private:
     void sortOrder();   // m_order by the active index
     bool lessThan(RowId a, RowId b) const;
     int sortedPosition(RowId row, int skipPos) const;
+    // The posted row at pos goes where the active index puts it; a cursor on it follows it.
+    void takePlace(int pos);
     void calculate(RowId row);
     void calculateBuffer();
     void writeBuffer(RowId row);
@@ -314,10 +316,12 @@ private:
     void storeRowAdded(RowId row);
     void storeRowRemoved(RowId row);
     void storeRowChanged(RowId row);
+    void storeRowPosted(RowId row);   // changed by a post: it also takes its place
     void storeReset();
     void broadcastAdded(RowId row);
     void broadcastRemoved(RowId row);
     void broadcastChanged(RowId row);
+    void broadcastPosted(RowId row);
 
     // view notifications, silent while controls are disabled
     bool quiet() const { return m_disabled > 0; }

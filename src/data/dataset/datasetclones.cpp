@@ -74,6 +74,13 @@ void DataSet::broadcastChanged(RowId row)
             c->storeRowChanged(row);
 }
 
+void DataSet::broadcastPosted(RowId row)
+{
+    for (DataSet *c : std::vector<DataSet *>(m_store->cursors))
+        if (c != this)
+            c->storeRowPosted(row);
+}
+
 void DataSet::storeRowAdded(RowId row)
 {
     if (!isActive())
@@ -132,6 +139,15 @@ void DataSet::storeRowChanged(RowId row)
     const int pos = positionOf(row);
     if (pos >= 0 && !quiet())
         emit rowChanged(pos);
+}
+
+// Each cursor places a row another one posted by its own order.
+void DataSet::storeRowPosted(RowId row)
+{
+    storeRowChanged(row);
+    const int pos = positionOf(row);
+    if (pos >= 0)
+        takePlace(pos);
 }
 
 void DataSet::storeReset()

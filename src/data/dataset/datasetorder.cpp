@@ -337,4 +337,54 @@ int DataSet::sortedPosition(RowId row, int skipPos) const
     return lo;
 }
 
+void DataSet::takePlace(int pos)
+{
+    if (m_activeIndex.fields.isEmpty())
+        return;
+    const RowId row = m_order[std::size_t(pos)];
+    // the neighbours that are posted rows: a row being inserted here has no place yet
+    const auto postedFrom = [this](int at, int step) {
+        while (at >= 0 && at < int(m_order.size()) && m_order[std::size_t(at)] == PendingRow)
+            at += step;
+        return at >= 0 && at < int(m_order.size()) ? at : -1;
+    };
+    const int before = postedFrom(pos - 1, -1);
+    const int after = postedFrom(pos + 1, 1);
+    // Still in order beside them: a row whose keys did not change never moves, nor does one
+    // among rows of equal keys.
+    if ((before < 0 || !lessThan(row, m_order[std::size_t(before)]))
+        && (after < 0 || !lessThan(m_order[std::size_t(after)], row)))
+        return;
+
+    // Out and in again by a binary search: one row moves, nothing is sorted again.
+    const bool current = m_pos == pos;
+    if (!quiet())
+        emit rowAboutToBeRemoved(pos);
+    m_order.erase(m_order.begin() + pos);
+    m_positionsValid = false;
+    if (m_pos > pos)
+        --m_pos;
+    if (!quiet())
+        emit rowRemoved(pos);
+    const bool inserting = !current && m_state == DataSetState::Insert && m_pos >= 0
+                           && m_pos < int(m_order.size()) && m_order[std::size_t(m_pos)] == PendingRow;
+    const int pending = inserting ? m_pos : -1;
+    int at = sortedPosition(row, pending);
+    if (pending >= 0 && at > pending)
+        ++at;
+    if (!quiet())
+        emit rowAboutToBeInserted(at);
+    m_order.insert(m_order.begin() + at, row);
+    m_positionsValid = false;
+    if (current)
+        m_pos = at;
+    else if (m_pos >= at)
+        ++m_pos;
+    if (!quiet()) {
+        emit rowInserted(at);
+        if (current)
+            emit currentChanged(at);
+    }
+}
+
 } // namespace velto
