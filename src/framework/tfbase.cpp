@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
@@ -103,6 +104,41 @@ private:
     bool m_pending = false;
 };
 
+// Set while a window sends its own request for the menu where the keyboard is.
+bool g_ownMenuRequest = false;
+
+// The window system's request for a menu from the keyboard (X11 sends one for the Menu key,
+// ahead of the key itself) goes to the focused widget, so in an edit it would open the edit's
+// own menu: in our windows it opens the window's, where the keyboard is, as the keys do.
+class KeyboardMenuRouter : public QObject
+{
+public:
+    static void install()
+    {
+        static KeyboardMenuRouter *router = [] {
+            auto *r = new KeyboardMenuRouter;
+            r->setParent(qApp);
+            qApp->installEventFilter(r);
+            return r;
+        }();
+        Q_UNUSED(router);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ContextMenu || g_ownMenuRequest
+            || static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Keyboard)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *window = widget ? qobject_cast<TfBase *>(widget->window()) : nullptr;
+        if (!window)
+            return false;
+        window->contextMenuByKeyboard();
+        return true;
+    }
+};
+
 // Keys the digit filter lets through: digits, backspace, and the keys that only move,
 // confirm or select all (they type nothing into the edit).
 bool digitFilterPasses(const QKeyEvent *key)
@@ -173,9 +209,12 @@ TfBase::TfBase(QWidget *parent)
             pmBase->popup(mapToGlobal(pos));
     });
     // The keyboard's ways to it. Left to the window system, the Menu key would open an edit's
-    // own menu and Shift+F10 nothing.
+    // own menu and Shift+F10 nothing; where the window system asks for a menu itself, the
+    // router above takes the request.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &TfBase::contextMenuByKeyboard);
+
+    KeyboardMenuRouter::install();
 
     liveWindows().append(this);
     ActionUpdater::instance();
@@ -339,6 +378,7 @@ void TfBase::contextMenuByKeyboard()
                || qobject_cast<QPlainTextEdit *>(target)))
         target = target->parentWidget();
     QContextMenuEvent request(QContextMenuEvent::Keyboard, target->mapFromGlobal(at), at, Qt::NoModifier);
+    const QScopedValueRollback own(g_ownMenuRequest, true);
     QCoreApplication::sendEvent(target, &request);
 }
 

@@ -51,6 +51,9 @@ public:
     // every event that can change the window's state. A denied action is never asked again.
     void onUpdate(QAction *action, std::function<bool()> enabled);
     void updateActions();            // asks every update handler now
+    // The Menu key or Shift+F10, or the window system's request for a menu from the keyboard:
+    // the context menu a right click opens, where the keyboard is.
+    void contextMenuByKeyboard();
     static void requestActionUpdate();   // once, at the next turn of the event loop, for every window
 
     // The insert, update and delete rights (false when denied to the user).
@@ -107,8 +110,6 @@ private:
 
     void assignCodes();
     bool belongsHere(QObject *watched) const;
-    // The Menu key or Shift+F10: the context menu where the keyboard is.
-    void contextMenuByKeyboard();
 
     QList<Update> m_updates;
     QEventLoop *m_loop = nullptr;

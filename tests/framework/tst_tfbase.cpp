@@ -10,6 +10,7 @@
 #include "framework/errorguard.h"
 #include "framework/sessaojanelas.h"
 #include "framework/tfdialogo.h"
+#include "clerk.h"
 #include "scriptedmessages.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 
 // A check box of its own class: not one of the kept kinds.
@@ -355,7 +357,7 @@ private slots:
         }
         at->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), at);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
         QWidget *open = QApplication::activePopupWidget();
         QVERIFY(open);
         QCOMPARE(open, menu == u"pmBase" ? w.pmBase : w.pmLinhas);

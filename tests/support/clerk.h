@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTabBar>
@@ -53,6 +54,17 @@ public:
         if (!target) {
             qWarning("Clerk: no widget has the focus for key %x", key);
             return false;
+        }
+        if (key == Qt::Key_Menu) {
+            // as the X11 window system sends it: first a request for a menu from the keyboard
+            // to the focused widget, at the mouse pointer, then the key, to the menu if one
+            // opened
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, target->mapFromGlobal(QCursor::pos()),
+                                      QCursor::pos(), modifiers);
+            QCoreApplication::sendEvent(target, &request);
+            settle();
+            if (QWidget *menu = QApplication::activePopupWidget())
+                target = menu;
         }
         QTest::keyClick(target, Qt::Key(key), modifiers);
         settle();
