@@ -7,6 +7,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/freecode.h"
 #include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
@@ -185,9 +186,15 @@ void ItemWriter::run(const char *sql)
 void ItemWriter::header(qint32 n, WriteResult &result)
 {
     m_n = n;
-    fb::Statement insert(m_dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (:CODIGOF) RETURNING ID"));
-    insert.setValues({n});
-    insert.execute(m_t);
+    // the highest code plus one, taken in this transaction; another workstation's import that
+    // stores it first makes this one take the next free code
+    fb::Statement next(m_dm.sqlcPrincipal, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"));
+    fb::QueryResult code;
+    next.fetch(m_t, code);
+    fb::Statement insert(m_dm.sqlcPrincipal,
+                         QStringLiteral("INSERT INTO CE (CODIGO, CODIGOF) VALUES (:CODIGO, :CODIGOF) RETURNING ID"));
+    insert.setValues({code.rows.first().first(), n});
+    dm::insertWithFreeCode(m_t, QStringLiteral("CE"), insert, 0);
     // read back by the key the insert returned: another header of the same number and day,
     // from this workstation or another, is never taken for this one
     fb::Statement readBack(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));

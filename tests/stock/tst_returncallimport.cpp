@@ -6,6 +6,7 @@
 // imports beside tills selling the very editions of the file, from the window's menu too, and
 // one that meets a row another workstation keeps past the time it may retry.
 #include "clerk.h"
+#include "common/error.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "data/firebird/connection.h"
@@ -33,6 +34,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace velto;
 using distributor::Format;
@@ -372,6 +376,28 @@ class TestReturnCallImport : public QObject
         return errado;
     }
 
+    // The staging set of `dm` holding one row of the file: product 1234's edition `edicao`,
+    // checked, as the preview shows it before OK.
+    static void encenado(TdmA &dm, int edicao)
+    {
+        returncallimport::prepareStaging(dm.cdsImportar);
+        distributor::ReturnCallStagingRow l;
+        l.item = 1;
+        l.fornecedorCodigo = 10;
+        l.ceCodigoF = 4501;
+        l.produtoCodigoF = 1234;
+        l.produtoNome = QStringLiteral("Revista");
+        l.edicaoCodigoF = edicao;
+        l.edicaoCapa = QString::number(edicao);
+        l.remessa = 10;
+        l.preco = Money::fromRaw(50000);
+        l.desconto = Money::fromRaw(250000);
+        l.lancamento = l.recolhimento = QDate::currentDate();
+        l.tipoRecolhimento = QStringLiteral("T");
+        returncallimport::stageRows(dm.cdsImportar, {l});
+        returncallimport::VerificarImportacao(dm, dm.cdsImportar);
+    }
+
     // One import confirmed with OK in the preview, as the clerk clicks it; a preview a failed
     // write left open is cancelled. `comecar` starts the import and returns when it is over.
     void confirmarPrevia(const std::function<void()> &comecar)
@@ -649,6 +675,74 @@ private slots:
         QVERIFY(r.ceId < 900000);
     }
 
+    // Two workstations write an import at the same moment, round after round, each of its own
+    // editions: both land, each on a header of its own with a code of its own, the second
+    // taking the next code when the first stored the one it had taken.
+    void duasEstacoesAoMesmoTempo()
+    {
+        constexpr int kRodadas = 12;
+        cadastro("Morvinta");
+        // the other workstation: a data module on a connection of its own
+        TdmA &aqui = dm();
+        auto outra = std::make_unique<TdmA>();
+        dmA = &aqui;
+        outra->sqlcPrincipal.setParams(m_fx->db().params());
+        outra->sqlcPrincipal.attach();
+        QStringList falhas;
+        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
+            encenado(aqui, 56);
+            encenado(*outra, 57);
+            const int antes = contar("CE");
+            returncallimport::WriteResult resultado[2];
+            QString erro[2];
+            std::atomic<int> prontas{0};
+            const auto gravar = [&](int i, TdmA &estacao) {
+                ++prontas;
+                while (prontas < 2) {
+                }
+                try {
+                    resultado[i] = returncallimport::GravarImportacao(estacao, estacao.cdsImportar);
+                } catch (const std::exception &e) {
+                    const auto *v = dynamic_cast<const Error *>(&e);
+                    erro[i] = v ? v->message() : QString::fromUtf8(e.what());
+                }
+            };
+            std::thread a(gravar, 0, std::ref(aqui)), b(gravar, 1, std::ref(*outra));
+            a.join();
+            b.join();
+            aqui.cdsImportar.close();
+            outra->cdsImportar.close();
+            QStringList errado;
+            for (int i = 0; i < 2; ++i) {
+                if (!erro[i].isEmpty())
+                    errado << erro[i];
+                else if (escalar("SELECT CODIGO FROM CE WHERE ID = :ID", {resultado[i].ceId}).toLongLong()
+                         != resultado[i].ceCodigo)
+                    errado << QStringLiteral("header %1 stored with another code than %2")
+                                  .arg(resultado[i].ceId).arg(resultado[i].ceCodigo);
+            }
+            if (errado.isEmpty() && resultado[0].ceCodigo == resultado[1].ceCodigo)
+                errado << QStringLiteral("both on code %1").arg(resultado[0].ceCodigo);
+            // nothing half written: a failed write leaves no header
+            const int gravadas = int(erro[0].isEmpty()) + int(erro[1].isEmpty());
+            if (contar("CE") != antes + gravadas)
+                errado << QStringLiteral("%1 headers for %2 writes").arg(contar("CE") - antes).arg(gravadas);
+            // each import's items on its own header, nothing of the other's
+            if (errado.isEmpty()
+                && escalar("SELECT LIST(CE_ID || ':' || EDICAO_ID, ',') FROM (SELECT CE_ID, EDICAO_ID FROM CE_ITEM "
+                           "WHERE CE_ID IN (:A, :B) ORDER BY EDICAO_ID)", {resultado[0].ceId, resultado[1].ceId})
+                           .toString()
+                       != QStringLiteral("%1:501,%1:502,%2:503").arg(resultado[0].ceId).arg(resultado[1].ceId))
+                errado << QStringLiteral("items on the wrong headers");
+            if (!errado.isEmpty())
+                falhas << QStringLiteral("round %1: %2").arg(rodada).arg(errado.join(QStringLiteral(" | ")));
+            semItens();
+        }
+        qInfo("%d of %d rounds with both imports written", kRodadas - int(falhas.size()), kRodadas);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+    }
+
     // Imports of a return call whose editions 2 to 4 tills keep selling, round after round,
     // through the import command and from the window's menu as the clerk gives it: every
     // import is written whole, each item settling the sales committed at one moment between
@@ -755,8 +849,8 @@ private slots:
     }
 
     // Another workstation keeps a row the write needs past the time it may retry: a batch's
-    // edition, or a row the write of the last item takes (after the items before it are in
-    // the list). The clerk reads the conflict message over the preview, which stays open;
+    // edition, a row the write of the last item takes (after the items before it are in the
+    // list), or the header's code, stored by its own import not yet committed. The clerk reads the conflict message over the preview, which stays open;
     // nothing is written, and nothing of the attempts stays in the list (the earlier import's
     // rows and ERRO stay as they were) nor for the next item typed. Once the row is free, OK
     // again writes it all.
@@ -765,6 +859,8 @@ private slots:
         QTest::addColumn<QString>("presa");
         QTest::newRow("edição") << "UPDATE EDICAO SET TITULO_CAPA = 'Outra' WHERE ID = 502";
         QTest::newRow("linha do último item") << "UPDATE GRUPO SET NOME = 'Outro' WHERE ID = 200";
+        // another workstation's import stored the code this one takes and has not committed
+        QTest::newRow("código do cabeçalho") << "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (900, 2, 1)";
     }
     void registroPresoAlemDasTentativas()
     {
