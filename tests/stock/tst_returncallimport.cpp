@@ -322,9 +322,9 @@ class TestReturnCallImport : public QObject
         fb::runUnitOfWork(c, [&c](fb::Transaction &t) { fb::Statement(c, QStringLiteral("DELETE FROM CE_ITEM")).execute(t); });
     }
 
-    // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) wrote while
-    // the tills sold, their sales committed `antes` it started and `depois` it ended; nothing
-    // when it is right. Each batch's item settles the sales of one moment in between and, on a
+    // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) (or of a
+    // file that begins as it does) wrote while the tills sold, their sales committed `antes` it
+    // started and `depois` it ended, as far as the tills' editions go; nothing when it is right. Each batch's item settles the sales of one moment in between and, on a
     // total recall, returns every other copy; the batches take the file's recall kind; the list
     // holds the items as stored, with the file's differences in ERRO; the editions' returns and
     // settled copies are their items'.
@@ -334,7 +334,7 @@ class TestReturnCallImport : public QObject
         const auto r = dm().sqlcPrincipal.query(
             QStringLiteral("SELECT I.EDICAO_ID, I.ITEM, I.REMESSA, I.ENCALHE, I.VENDA, E.TIPO_RECOLHIMENTO"
                            " FROM CE_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID"
-                           " WHERE I.CE_ID = :CE ORDER BY I.EDICAO_ID"),
+                           " WHERE I.CE_ID = :CE AND I.EDICAO_ID IN (501, 502, 503) ORDER BY I.EDICAO_ID"),
             {ce});
         QStringList gravados;
         QList<int> edicoes;
@@ -366,7 +366,7 @@ class TestReturnCallImport : public QObject
         const int erro = cds.fieldByName(QStringLiteral("ERRO")).index();
         QStringList listados;
         for (int i = 0; i < cds.rowCount(); ++i)
-            if (cds.valueAt(i, ceId).toLongLong() == ce)
+            if (cds.valueAt(i, ceId).toLongLong() == ce && kRemessaNasCaixas.contains(cds.valueAt(i, ed).toInt()))
                 listados << QStringLiteral("%1:%2/%3%4=%5").arg(cds.valueAt(i, ed).toInt()).arg(cds.valueAt(i, en).toInt())
                                 .arg(cds.valueAt(i, ve).toInt()).arg(cds.valueAt(i, tr).toString(), cds.valueAt(i, erro).toString());
         listados.sort();
@@ -825,6 +825,60 @@ private slots:
         QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
     }
 
+    // An import of 2,000 lines beside 2 tills selling three of its editions: no sale fails
+    // while the import writes, and the import is right, each of its lines written and listed.
+    void importacaoGrandeAoLadoDasCaixas()
+    {
+        constexpr int kLinhas = 2000;
+        cadastroNasCaixas();
+        // after the tills' editions, one more edition of 10 copies for every other line
+        m_fx->db().isql(QStringLiteral(
+                            "SET TERM ^;\n"
+                            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+                            "  WHILE (I < %1) DO BEGIN\n"
+                            "    INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, REMESSA,"
+                            " TIPO_RECOLHIMENTO) VALUES (1000 + :I, 1000 + :I, 100 + :I, 200, '1', 5, 10, 'T');\n"
+                            "    I = I + 1;\n"
+                            "  END\n"
+                            "END^\n"
+                            "SET TERM ;^\n"
+                            "COMMIT;\n")
+                            .arg(kLinhas - 2));
+        QList<QByteArray> linhas{morvinta({{14, "1000000"}}),
+                                 morvinta({{10, "57"}, {14, "500000"}, {17, "5,9"}, {26, "2"}})};
+        for (int i = 0; i < kLinhas - 2; ++i)
+            linhas << morvinta({{10, QByteArray::number(100 + i)}, {26, QByteArray::number(3 + i)}});
+        const QString path = arquivo(QStringLiteral("grande.csv"), linhas);
+
+        TillsSelling tills(m_fx->db().params(), 2, {501, 502, 503});
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        const QHash<int, int> antes = vendidas();
+        QElapsedTimer relogio;
+        relogio.start();
+        confirmarPrevia([&] {
+            distributorimport::importFile(m_janela.get(), distributorimport::Kind::ReturnCall, Format::Morvinta, path);
+        });
+        const qint64 levou = relogio.elapsed();
+        const QHash<int, int> depois = vendidas();
+        tills.stop();
+        qInfo("%d lines in %lld ms beside 2 tills: %d sales, %d till failures", kLinhas, levou, tills.sales(),
+              int(tills.failures().size()));
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(contar("CE"), 1);
+        const qint64 ce = escalar("SELECT ID FROM CE").toLongLong();
+        QCOMPARE(conferir(ce, QStringLiteral("T"), antes, depois), QStringList());
+        // every other line: its item, all 10 copies returned, in the list as stored
+        QCOMPARE(escalar("SELECT COUNT(*) FROM CE_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.CE_ID = :CE"
+                         " AND E.ID >= 1000 AND I.ITEM = E.CODIGOF - 97 AND I.REMESSA = 10 AND I.ENCALHE = 10"
+                         " AND I.VENDA = 0 AND E.ENCALHE = 10",
+                         {ce})
+                     .toInt(),
+                 kLinhas - 2);
+        QCOMPARE(dm().cdsCEItem.recordCount(), kLinhas + 1);
+        QCOMPARE(dm().cdsCEItem.changeCount(), 0);
+    }
+
     // A till's sale of a batch's edition is still open when the import writes (it is committed
     // a moment later): the import waits for it and fills the batch's item from the edition as
     // the sale left it, settling that sale too.
@@ -846,6 +900,65 @@ private slots:
         QCOMPARE(dm().cdsCEItem.changeCount(), 0);
         QCOMPARE(contar("CE"), 1);
         QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+    }
+
+    // A till's sale committed at the moment the write has read the editions' figures and
+    // stores the header, before its items (by a trigger of the header, in a transaction of its
+    // own, once): the edition is held from that read to the commit, so the sale cannot land
+    // in between unseen. It waits (here, where it is the write's own, until it gives up) and
+    // the attempt runs again; every sale committed before the import's end is settled.
+    void vendaEntreLeituraEEscrita()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_VENDA"));
+        m_fx->exec(QStringLiteral(
+            "CREATE TRIGGER TR_TESTE_VENDA FOR CE AFTER INSERT AS BEGIN "
+            "IF (GEN_ID(G_TESTE_VENDA, 1) = 1) THEN IN AUTONOMOUS TRANSACTION DO "
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 502, 1, 1, 2.5); "
+            "END"));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {17, "5,9"}, {26, "2"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        // each edition's sales all settled by its item, the rest returned
+        QCOMPARE(escalar("SELECT LIST(VENDA - PAGO, ',') FROM (SELECT VENDA, PAGO FROM EDICAO ORDER BY ID)").toString(),
+                 QStringLiteral("0,0,0,0"));
+        const int vendidas = contar("MOVIMENTO");
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,502:1:4:%1:%2,503:2:10:10:0").arg(4 - vendidas).arg(vendidas));
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+        // the sale met the write's hold, and the write ran again
+        QCOMPARE(escalar("SELECT GEN_ID(G_TESTE_VENDA, 0) FROM RDB$DATABASE").toInt(), 2);
+    }
+
+    // The first attempt of the write meets a row another workstation holds as it stores the
+    // last item (a trigger of that item writes the row, once), after every item was put into
+    // the list: the attempt is rolled back and run again. The list holds exactly the items
+    // stored, once each, with nothing pending.
+    void tentativaDeNovo()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_ITEM"));
+        m_fx->exec(QStringLiteral("CREATE TRIGGER TR_TESTE_CE_ITEM FOR CE_ITEM AFTER INSERT AS BEGIN "
+                                  "IF (NEW.EDICAO_ID = 503 AND GEN_ID(G_TESTE_ITEM, 1) = 1) THEN "
+                                  "UPDATE GRUPO SET NOME = NOME WHERE ID = 200; END"));
+        OpenTransaction outra(m_fx->db().params(), QStringLiteral("UPDATE GRUPO SET NOME = 'Outro' WHERE ID = 200"),
+                              std::chrono::seconds(60), false);
+        QVERIFY2(outra.holding(), qPrintable(outra.failure()));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {17, "5,9"}, {26, "2"}})}));
+        outra.end();
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(escalar("SELECT GEN_ID(G_TESTE_ITEM, 0) FROM RDB$DATABASE").toInt(), 2);
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,502:1:4:4:0,503:2:10:10:0"));
+        DataSet &cds = dm().cdsCEItem;
+        QCOMPARE(cds.changeCount(), 0);
+        const int id = cds.fieldByName(QStringLiteral("ID")).index();
+        QStringList listados;
+        for (int i = 0; i < cds.rowCount(); ++i)
+            listados << cds.valueAt(i, id).toString();
+        listados.sort();
+        QCOMPARE(listados.join(u','), escalar("SELECT LIST(ID, ',') FROM (SELECT CAST(ID AS VARCHAR(12)) ID FROM CE_ITEM "
+                                               "ORDER BY 1)").toString());
+        QCOMPARE(errosDosItens(), QStringLiteral("501=,502=,503= Preço: 5,90"));
     }
 
     // Another workstation keeps a row the write needs past the time it may retry: a batch's

@@ -128,6 +128,8 @@ void TillsSelling::sell(int till)
         // each till starts at another edition, so they meet on every one
         for (qsizetype next = till; !m_stop; ++next) {
             const int edition = m_editions.at(next % m_editions.size());
+            QElapsedTimer took;
+            took.start();
             try {
                 fb::runUnitOfWork(connection, [&](fb::Transaction &tr) {
                     sale.setValues({edition});
@@ -139,6 +141,9 @@ void TillsSelling::sell(int till)
             } catch (const fb::Error &e) {
                 std::lock_guard lock(m_guard);
                 m_failures << e.message();
+            }
+            for (qint64 ns = took.nsecsElapsed(), seen = m_slowestNs.load();
+                 ns > seen && !m_slowestNs.compare_exchange_weak(seen, ns);) {
             }
             // the next customer a moment later
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -67,6 +67,9 @@ public:
     void stop();
 
     int sales() const { return m_sales; }
+    // The longest a sale took, from its first attempt to its commit or its failure, since the
+    // tills started or since the last call.
+    double takeSlowestSaleSeconds() { return double(m_slowestNs.exchange(0)) / 1e9; }
     // Sales committed of one edition (after stop(), all of them).
     int salesOf(int edition) const;
     QStringList failures() const;
@@ -78,6 +81,7 @@ private:
     const QList<int> m_editions;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sales{0};
+    std::atomic<qint64> m_slowestNs{0};
     mutable std::mutex m_guard;
     QHash<int, int> m_salesOf;
     QStringList m_failures;
