@@ -315,11 +315,20 @@ class TestReturnCallImport : public QObject
     }
 
     // The items go, so the editions' returns and settled copies are 0 again; in one unit of
-    // work, as the tills write the same editions.
+    // work that first holds the editions the delete's triggers write, as the program's delete
+    // does: the tills sell the same editions, and a sale in flight is waited for.
     void semItens()
     {
-        fb::Connection &c = dm().sqlcPrincipal;
-        fb::runUnitOfWork(c, [&c](fb::Transaction &t) { fb::Statement(c, QStringLiteral("DELETE FROM CE_ITEM")).execute(t); });
+        TdmA &d = dm();
+        fb::runUnitOfWork(d.sqlcPrincipal, [&d](fb::Transaction &t) {
+            fb::QueryResult r;
+            fb::Statement(d.sqlcPrincipal, QStringLiteral("SELECT DISTINCT EDICAO_ID FROM CE_ITEM")).fetch(t, r);
+            std::vector<qint64> edicoes;
+            for (const QVariantList &l : std::as_const(r.rows))
+                edicoes.push_back(l.value(0).toLongLong());
+            d.holdEditions(t, edicoes);
+            fb::Statement(d.sqlcPrincipal, QStringLiteral("DELETE FROM CE_ITEM")).execute(t);
+        });
     }
 
     // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) (or of a

@@ -105,8 +105,9 @@ TillsRun postSalesFromTills(const fb::ConnectionParams &login, int tills, int sa
     return postSalesFromTills(login, QList<TillSale>(tills, sale), salesEach);
 }
 
-TillsSelling::TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions)
-    : m_login(login), m_editions(editions)
+TillsSelling::TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions,
+                           std::chrono::milliseconds eachSaleOpen)
+    : m_login(login), m_editions(editions), m_eachSaleOpen(eachSaleOpen)
 {
     for (int t = 0; t < tills; ++t)
         m_threads.emplace_back([this, t] { sell(t); });
@@ -134,6 +135,8 @@ void TillsSelling::sell(int till)
                 fb::runUnitOfWork(connection, [&](fb::Transaction &tr) {
                     sale.setValues({edition});
                     sale.execute(tr);
+                    if (m_eachSaleOpen.count() > 0)
+                        std::this_thread::sleep_for(m_eachSaleOpen);
                 });
                 std::lock_guard lock(m_guard);
                 ++m_salesOf[edition];

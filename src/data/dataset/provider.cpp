@@ -625,6 +625,9 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
             failed = c;
             shapeOfChange.push_back(&shapeOf(changes[c]));
         }
+        failed = 0;
+        if (beforeApply)
+            beforeApply(dataSet, tr);
         for (std::size_t c = 0; c < changes.size(); ++c) {
             failed = c;
             const PendingChange &change = changes[c];

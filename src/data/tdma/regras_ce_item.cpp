@@ -151,6 +151,7 @@ void TdmA::montarRegrasCE()
     dspCEItem.beforeUpdateRecord = [this](const UpdateRecord &r, fb::Transaction &t) {
         dspCEItemBeforeUpdateRecord(r, t);
     };
+    dspCEItem.beforeApply = [this](DataSet &ds, fb::Transaction &t) { dspCEItemBeforeApply(ds, t); };
 }
 
 // ---- new row, post, save ----
@@ -252,6 +253,18 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
     insert.setValues({id.toInt(), Registro.value(QStringLiteral("CE_CODIGO")).toInt(),
                       codigof.isNull() ? QVariant() : QVariant(codigof.toInt())});
     dm::insertWithFreeCode(Transacao, QStringLiteral("CE"), insert, 1, {{2, 1}});
+}
+
+void TdmA::dspCEItemBeforeApply(DataSet &DataSet, fb::Transaction &Transacao)
+{
+    // a deleted item's triggers give its copies back to its edition
+    const int edicao = DataSet.fieldByName(QStringLiteral("EDICAO_ID")).index();
+    std::vector<qint64> edicoes;
+    for (const PendingChange &c : DataSet.pendingChanges())
+        if (c.kind == ChangeKind::Delete)
+            edicoes.push_back(DataSet.rowOldValue(c.row, edicao).toLongLong());
+    if (!edicoes.empty())
+        holdEditions(Transacao, std::move(edicoes));
 }
 
 // ---- lookups ----

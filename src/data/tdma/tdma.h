@@ -395,6 +395,10 @@ public:
     {
         qint64 ceId = 0;
     };
+    // Before an apply writes anything: the editions of the items it deletes are held first,
+    // which the delete's triggers write, so a till's sale in flight is waited for instead of
+    // meeting the delete again and again.
+    void dspCEItemBeforeApply(velto::DataSet &DataSet, velto::fb::Transaction &Transacao);
 
     // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
     // stores the quantities a file gives); they are back when it goes, also after an error.
