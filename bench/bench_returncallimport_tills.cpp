@@ -12,8 +12,10 @@
 // without waiting, to take the edition the write holds first (the lowest key, which no till
 // sells): the time from the first probe that finds it held to the last is the write's
 // longest hold of an edition. The tills' slowest sale is the longest a sale took, from its
-// first attempt to its commit, while the write ran. Prints the median of the runs of each
-// figure, the import's and the floor's, and the machine's load.
+// first attempt to its commit, of those made while the write ran. Prints the median of the
+// runs of each figure, the import's and the floor's, and the machine's load; the import's
+// whole write also takes the lookups and the rules' work done before the hold, which the
+// floor leaves out.
 //
 // Usage: bench_returncallimport_tills [lines, default 2000] [runs, default 5]
 #include "bareclient.h"
@@ -303,6 +305,9 @@ int main(int argc, char **argv)
                 r.writeMs = bench::elapsedMs(write);
                 r.holdMs = probe.stop();
             }
+            // a sale the write kept waiting is counted once it is through
+            if (!tills.waitForSales(10))
+                throw std::runtime_error("the tills stopped selling");
             r.slowestSaleMs = tills.takeSlowestSaleSeconds() * 1000;
             r.failures = double(tills.failures().size() - failedBefore);
             tills.stop();

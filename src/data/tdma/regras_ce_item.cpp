@@ -427,7 +427,7 @@ std::map<qint64, TdmA::EditionFigures> TdmA::holdEditions(fb::Transaction &trans
     };
     constexpr int kBatch = 200;
     std::map<qint64, EditionFigures> held;
-    fb::forEachKeyBatch(sqlcPrincipal, QList<qint64>(keys.cbegin(), keys.cend()), kBatch, {}, text,
+    fb::forEachKeyBatch(transaction.connection(), QList<qint64>(keys.cbegin(), keys.cend()), kBatch, {}, text,
                         [&](fb::Statement &hold, qsizetype) {
                             fb::QueryResult r;
                             hold.fetch(transaction, r);
