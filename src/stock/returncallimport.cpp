@@ -498,29 +498,30 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
     // the next item's values as they were, unless the write is committed
     TdmA::ItemBatch batch(dm);
 
-    // What needs no lock first, so the tills selling the file's editions wait only for the
-    // short write that follows.
+    WriteResult result;
     std::vector<PreparedBatch> batches;
     qint64 ceId = 0;
-    {
-        ItemPreparation preparation(dm, item, s, n);
-        ceId = preparation.ceId();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const StagedRow &row = rows.at(i);
-            if (progress)
-                progress(row.text(s.PRODUTO_NOME));
-            if (!leftOut(row, s))
-                preparation.add(i, row, batches);
-        }
-    }
-
-    // One unit of work: a conflict with a till or another workstation rolls the attempt back
-    // and runs it again, holding the editions and reading their figures and the header's code
-    // anew; past the unit's time the clerk reads its Portuguese message and nothing is written.
-    WriteResult result;
     std::map<qsizetype, QString> refused;   // by the database, by batch
     AttemptRows attemptRows(cds);
     try {
+        // What needs no lock first, so the tills selling the file's editions wait only for
+        // the short write that follows.
+        {
+            ItemPreparation preparation(dm, item, s, n);
+            ceId = preparation.ceId();
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const StagedRow &row = rows.at(i);
+                if (progress)
+                    progress(row.text(s.PRODUTO_NOME));
+                if (!leftOut(row, s))
+                    preparation.add(i, row, batches);
+            }
+        }
+
+        // One unit of work: a conflict with a till or another workstation rolls the attempt
+        // back and runs it again, holding the editions and reading their figures and the
+        // header's code anew; past the unit's time the clerk reads its Portuguese message and
+        // nothing is written.
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
             attemptRows.undo();   // what an attempt rolled back had put into the list
             refused.clear();

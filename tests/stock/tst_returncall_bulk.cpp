@@ -1,8 +1,8 @@
 // The return-call bulk commands and the close question over a real database: each command
 // on total- and partial-recall rows, in the list and stored; a refused or failed row leaving
 // every row as it was; the commands run from the window's menu beside tills selling the same
-// editions, and against a row another workstation holds; the confirmation; and closing the
-// current return call only.
+// editions, and against a row another workstation holds; the confirmation; the items'
+// delete beside tills; and closing the current return call only.
 #include "clerk.h"
 #include "returncallfixture.h"
 #include "tills.h"

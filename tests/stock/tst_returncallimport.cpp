@@ -2,9 +2,11 @@
 // to end (one new header, an item per batch of every edition found, the discrepancies in
 // ERRO, the editions' quantities kept by the database), an unknown edition, a partial recall,
 // batches the rules or the database refuse listed at the end, a failure that writes nothing
-// and gives the validators back, two imports of one day, the questions and the open dialog;
-// imports beside tills selling the very editions of the file, from the window's menu too, and
-// one that meets a row another workstation keeps past the time it may retry.
+// and gives the validators back, two imports of one day, two workstations writing at once,
+// the questions and the open dialog; imports beside tills selling the very editions of the
+// file, from the window's menu too, and one of 2,000 lines; a sale committed between the read
+// of the editions' figures and the write, an attempt run again, and one that meets a row
+// another workstation keeps past the time it may retry.
 #include "clerk.h"
 #include "common/error.h"
 #include "data/dataset/dataerror.h"
