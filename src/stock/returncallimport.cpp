@@ -2,11 +2,15 @@
 
 #include "common/abort.h"
 #include "common/error.h"
+#include "common/log.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
+#include "data/firebird/error.h"
+#include "data/firebird/generators.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/freecode.h"
 #include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
 #include "stock/stagedrows.h"
@@ -14,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <utility>
 #include <vector>
@@ -31,6 +36,9 @@ const QString kBatches = QStringLiteral(
     "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
     "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF "
     "ORDER BY E.CODIGO");
+
+// An item's own columns, as the write stores them.
+const char *const kStoredColumns[] = {"ID", "ITEM", "REMESSA", "ENCALHE", "VENDA", "CE_ID", "EDICAO_ID"};
 
 QString messageOf(const std::exception &e)
 {
@@ -91,14 +99,15 @@ QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const Stag
     return batches;
 }
 
-// The items an attempt of the write put into the list: each is merged as it is written, so
-// when the unit of work rolls the attempt back they are taken out again, with the row being
-// filled and the one waiting for its write.
+// The items an attempt of the write put into the list: each is appended before it is
+// written and merged with the write, so when the unit of work rolls the attempt back they
+// are taken out again, written or not.
 class AttemptRows
 {
 public:
     explicit AttemptRows(DataSet &cds) : m_cds(cds) {}
     void written(RowId row) { m_rows.push_back(row); }
+    const std::vector<RowId> &rows() const { return m_rows; }
     void undo()
     {
         if (m_cds.isEditing())
@@ -113,174 +122,315 @@ private:
     std::vector<RowId> m_rows;
 };
 
-// One attempt of the write, in the transaction of the unit of work: the editions held, the
-// header, then item after item; an item the rules or the database refuse is undone alone,
-// back to the savepoint before it.
-class ItemWriter
+// A batch of a staged row as the write takes it: its edition, and the item the rules filled
+// and posted for it before anything was held, its values in the list's field order.
+struct PreparedBatch
 {
-public:
-    ItemWriter(TdmA &dm, fb::Transaction &t, AttemptRows &rows, const ReturnCallItemFields &item,
-               const StagingFields &staged)
-        : m_dm(dm), m_t(t), m_rows(rows), m_item(item), m_staged(staged)
-    {
-    }
-
-    // The batches of every staged row written, each taking the file's recall kind (the last
-    // row's that names it), whether its item is stored or not.
-    void holdEditions(const QList<StagedRow> &rows);
-    void header(qint32 n, WriteResult &result);
-    // The items of the staged row at `index` of holdEditions()'s, one per batch of its edition.
-    void write(qsizetype index, const StagedRow &row, WriteResult &result);
-
-private:
-    DataSet &cds() { return m_item.dataSet; }
-    void fill(const StagedRow &row, qint64 code, bool last, qint32 &sum);
-    void store(const StagedRow &row, qint64 code, WriteResult &result);
-    void run(const char *sql);
-
-    TdmA &m_dm;
-    fb::Transaction &m_t;
-    AttemptRows &m_rows;
-    const ReturnCallItemFields &m_item;
-    const StagingFields &m_staged;
-    fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
-    fb::Statement m_lock{m_dm.sqlcPrincipal, QStringLiteral("SELECT ID FROM EDICAO WHERE ID = :ID WITH LOCK")};
-    fb::Statement m_setRecallKind{
-        m_dm.sqlcPrincipal,
-        QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO")};
-    QList<QList<Batch>> m_batches;   // of each staged row
-    QVariant m_ceId, m_ceCodigo;
-    qint32 m_n = 1;
+    qsizetype staged = 0;         // its staged row, in ITEM order
+    Batch edition;
+    bool last = false;            // the last batch of its staged row, where "Remessa: " is said
+    std::vector<QVariant> item;   // none: the rules refused it (refusal says why)
+    QString differences;          // the file's price and discount where the item's differ
+    QString refusal;
 };
 
-void ItemWriter::holdEditions(const QList<StagedRow> &rows)
+// What the write does before it holds anything, in a read-only transaction: each staged row's
+// batches, and for each an item filled and posted by the rules (the edition lookup with its
+// product and registers, the file's item number, recall kind and texts, the keys and the
+// required check), then taken out of the list until the write puts it back. The copies the
+// item settles depend on the edition's figures, which tills change: they are worked out again
+// under the hold.
+class ItemPreparation
 {
-    std::map<qint64, std::pair<qint64, QVariant>> recallKinds;   // by key: code, recall kind
-    m_batches.clear();
-    for (const StagedRow &row : rows) {
-        m_batches << (leftOut(row, m_staged) ? QList<Batch>() : batchesOf(m_batchQuery, m_t, row, m_staged));
-        for (const Batch &b : std::as_const(m_batches.constLast()))
-            recallKinds[b.id] = {b.code, row.value(m_staged.TIPO_RECOLHIMENTO)};
+public:
+    ItemPreparation(TdmA &dm, const ReturnCallItemFields &item, const StagingFields &staged, qint32 n)
+        : m_dm(dm), m_item(item), m_staged(staged), m_n(n)
+    {
+        m_ceId = fb::nextValue(m_reading, QStringLiteral("SEQ_CE"));
+        // the rules want a code; the write takes the one it stores
+        fb::QueryResult r;
+        fb::Statement(dm.sqlcPrincipal, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE")).fetch(m_reading, r);
+        m_provisionalCode = r.rows.first().first();
     }
-    // Every edition is held before anything else, in the order of the keys, as a sale takes
-    // them, so neither waits for an edition the other holds while holding one it needs. A lock
-    // taken explicitly waits for a sale in flight and then holds the edition as that sale left
-    // it, where an update would fail on it; held, the edition's figures the items are filled
-    // from stay as read until the commit, and no sale of it is left out of them.
-    for (auto it = recallKinds.cbegin(); it != recallKinds.cend(); ++it) {
-        m_lock.setValues({it->first});
-        fb::QueryResult locked;
-        m_lock.fetch(m_t, locked);
-        const auto &[code, kind] = it->second;
-        m_setRecallKind.setValues({kind, code});
-        m_setRecallKind.execute(m_t);
+
+    qint64 ceId() const { return m_ceId; }
+    void add(qsizetype index, const StagedRow &row, std::vector<PreparedBatch> &batches);
+
+private:
+    void fill(const StagedRow &row, PreparedBatch &batch);
+
+    TdmA &m_dm;
+    const ReturnCallItemFields &m_item;
+    const StagingFields &m_staged;
+    const qint32 m_n;
+    fb::Transaction m_reading{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
+    fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
+    qint64 m_ceId = 0;
+    QVariant m_provisionalCode;
+};
+
+void ItemPreparation::add(qsizetype index, const StagedRow &row, std::vector<PreparedBatch> &batches)
+{
+    const QList<Batch> found = batchesOf(m_batchQuery, m_reading, row, m_staged);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        PreparedBatch &b = batches.emplace_back();
+        b.staged = index;
+        b.edition = found.at(i);
+        b.last = i == found.size() - 1;
+        fill(row, b);
     }
 }
 
-void ItemWriter::run(const char *sql)
-{
-    m_dm.prepared(QLatin1String(sql))->execute(m_t);
-}
-
-void ItemWriter::header(qint32 n, WriteResult &result)
-{
-    m_n = n;
-    fb::Statement insert(m_dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (:CODIGOF) RETURNING ID"));
-    insert.setValues({n});
-    insert.execute(m_t);
-    // read back by the key the insert returned: another header of the same number and day,
-    // from this workstation or another, is never taken for this one
-    fb::Statement readBack(m_dm.sqlcPrincipal, QStringLiteral("SELECT ID, CODIGO FROM CE WHERE ID = :ID"));
-    readBack.setValues({insert.returned().value(0)});
-    fb::QueryResult r;
-    readBack.fetch(m_t, r);
-    if (r.rows.isEmpty())
-        throw Error(QStringLiteral("Não encontrou chamada encalhe: %1").arg(n));
-    m_ceId = r.rows.first().value(0);
-    m_ceCodigo = r.rows.first().value(1);
-    result.ceId = m_ceId.toLongLong();
-    result.ceCodigo = m_ceCodigo.toLongLong();
-    result.ceCodigof = n;
-}
-
-void ItemWriter::fill(const StagedRow &row, qint64 code, bool last, qint32 &sum)
+void ItemPreparation::fill(const StagedRow &row, PreparedBatch &batch)
 {
     const ReturnCallItemFields &f = m_item;
     const StagingFields &s = m_staged;
-    cds().append();
+    DataSet &cds = f.dataSet;
+    cds.append();
     f.CE_ID.setValue(m_ceId);
-    f.CE_CODIGO.setValue(m_ceCodigo);
+    f.CE_CODIGO.setValue(m_provisionalCode);
     f.CE_CODIGOF.setValue(m_n);
-    // read in the attempt's transaction: an earlier batch of the edition counts for the prefill
-    m_dm.lookUpImportedEdition(f.EDICAO_CODIGO, QString::number(code), m_t);
+    m_dm.lookUpImportedEdition(f.EDICAO_CODIGO, QString::number(batch.edition.code), m_reading);
     f.ITEM.setValue(row.value(s.ITEM));
     f.TIPO_RECOLHIMENTO.setValue(row.value(s.TIPO_RECOLHIMENTO));
     for (const auto &[item, staged] : {std::pair<Field &, Field &>{f.TITULO_CAPA, s.TITULO_CAPA},
                                        {f.CODIGO_BARRAS, s.CODIGO_BARRAS}, {f.CAPA, s.CAPA}})
         if (item.asString().isEmpty())
             item.setValue(row.value(staged));
-
-    sum += qint32(f.REMESSA.asInteger());
-    const qint32 remessa = row.integer(s.REMESSA);
     const Money preco = row.value(s.PRECO).value<Money>();
     const Money desconto = row.value(s.DESCONTO).value<Money>();
-    QString mismatch;
-    if (last && remessa != sum)
-        mismatch = QStringLiteral("Remessa: %1").arg(remessa);
     if (f.PRECO.asMoney().raw() != preco.raw())
-        mismatch += QStringLiteral(" Preço: ") + preco.format(u",##0.00");
+        batch.differences += QStringLiteral(" Preço: ") + preco.format(u",##0.00");
     if (f.DESCONTO.asMoney().raw() != desconto.raw())
-        mismatch += QStringLiteral(" Desconto: ") + desconto.format(u",##0.00");
-    f.ERRO.setValue(mismatch.isEmpty() ? QVariant() : QVariant(mismatch));
-    // a partial recall returns nothing by itself
-    if (f.TIPO_RECOLHIMENTO.asString() == QLatin1String("P"))
-        f.ENCALHE.setValue(0);
-}
+        batch.differences += QStringLiteral(" Desconto: ") + desconto.format(u",##0.00");
 
-void ItemWriter::store(const StagedRow &row, qint64 code, WriteResult &result)
-{
-    const auto leaveOut = [&](const QString &reason) {
-        result.failed << FailedBatch{row.item, code, reason};
-    };
     try {
-        cds().post();   // keys and the required check; the item is not written yet
+        cds.post();   // keys and the required check; the item is written by the write
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        if (cds().isEditing())
-            cds().cancel();
-        leaveOut(messageOf(e));
+        if (cds.isEditing())
+            cds.cancel();
+        batch.refusal = messageOf(e);
         return;
     }
-
-    run("SAVEPOINT ITEM_IMPORTADO");
-    const RowId posted = cds().bookmark();
-    ApplyContext refusal;
-    QString reason;
-    try {
-        if (m_dm.provedor(cds()).apply(cds(), m_t, &refusal) == 0) {
-            m_rows.written(posted);
-            ++result.written;
-            return;
-        }
-    } catch (const Error &e) {
-        // the item refused is left out, in the data module's words; anything else ends the attempt
-        if (refusal.refusedRow == NoBookmark)
-            throw;
-        reason = e.message();
-    }
-    run("ROLLBACK TO SAVEPOINT ITEM_IMPORTADO");
-    cds().cancelUpdates();
-    leaveOut(reason);
+    const RowId posted = cds.bookmark();
+    batch.item.reserve(std::size_t(cds.fieldCount()));
+    for (int i = 0; i < cds.fieldCount(); ++i)
+        batch.item.push_back(cds.rowValue(posted, i));
+    cds.revertRecord();
 }
 
-void ItemWriter::write(qsizetype index, const StagedRow &row, WriteResult &result)
+// One attempt of the write, in the transaction of the unit of work, the only part that holds
+// the editions tills sell: every batch's edition held and its figures read, the recall kinds
+// set, the header stored, then every prepared item put into the list with the copies it
+// settles worked out from the figures as held, and stored. An item the database refuses is
+// left out alone: the others are put back and written again.
+class FinalWrite
 {
-    const QList<Batch> &batches = m_batches.at(index);
-    qint32 sum = 0;
-    for (qsizetype i = 0; i < batches.size(); ++i) {
-        fill(row, batches.at(i).code, i == batches.size() - 1, sum);
-        store(row, batches.at(i).code, result);
+public:
+    FinalWrite(TdmA &dm, fb::Transaction &t, AttemptRows &rows, const ReturnCallItemFields &item,
+               const StagingFields &staged, const QList<StagedRow> &stagedRows)
+        : m_dm(dm), m_t(t), m_rows(rows), m_item(item), m_staged(staged), m_stagedRows(stagedRows)
+    {
+    }
+
+    // The batches' editions held, each taking the file's recall kind (the last row's that names
+    // it), whether its item is stored or not.
+    void holdEditions(const std::vector<PreparedBatch> &batches);
+    void header(qint64 id, qint32 n, WriteResult &result);
+    // The items of `batches`, those refused by the database listed in `refused` by batch.
+    void items(const std::vector<PreparedBatch> &batches, std::map<qsizetype, QString> &refused, WriteResult &result);
+
+private:
+    // Every item not refused, put into the list as the write will store it; the list's row of
+    // each, by batch.
+    std::map<RowId, qsizetype> append(const std::vector<PreparedBatch> &batches, const std::map<qsizetype, QString> &refused);
+    // The list's `rows` stored as they stand, many a statement: every round trip to the server
+    // is time the editions stay held. False when the database refused one of them (the
+    // statements already run stay, for the caller to roll back); a conflict goes on to the
+    // unit of work.
+    bool store(const std::vector<RowId> &rows);
+    void run(const char *sql) { m_dm.prepared(QLatin1String(sql))->execute(m_t); }
+
+    TdmA &m_dm;
+    fb::Transaction &m_t;
+    AttemptRows &m_rows;
+    const ReturnCallItemFields &m_item;
+    const StagingFields &m_staged;
+    const QList<StagedRow> &m_stagedRows;
+    std::map<qint64, TdmA::EditionFigures> m_held;
+    qint64 m_ceId = 0;
+    QVariant m_ceCodigo;
+};
+
+void FinalWrite::holdEditions(const std::vector<PreparedBatch> &batches)
+{
+    std::map<qint64, std::pair<qint64, QString>> recallKinds;   // by key: code, recall kind
+    std::vector<qint64> keys;
+    for (const PreparedBatch &b : batches) {
+        keys.push_back(b.edition.id);
+        recallKinds[b.edition.id] = {b.edition.code, m_stagedRows.at(b.staged).text(m_staged.TIPO_RECOLHIMENTO)};
+    }
+    // held, the figures the items are worked out from stay as read until the commit, and no
+    // sale of them is left out
+    m_held = m_dm.holdEditions(m_t, std::move(keys));
+    const fb::PreparedStatement setRecallKind = m_dm.prepared(
+        QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO"));
+    for (auto &[id, figures] : m_held) {
+        const auto &[code, kind] = recallKinds.at(id);
+        if (figures.tipoRecolhimento == kind)
+            continue;
+        setRecallKind->setValues({kind, code});
+        setRecallKind->execute(m_t);
+        figures.tipoRecolhimento = kind;
+    }
+}
+
+void FinalWrite::header(qint64 id, qint32 n, WriteResult &result)
+{
+    // the highest code plus one, taken in this transaction; another workstation's import that
+    // stores it first makes this one take the next free code
+    fb::QueryResult next;
+    m_dm.prepared(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"))->fetch(m_t, next);
+    fb::Statement insert(m_dm.sqlcPrincipal,
+                         QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
+    insert.setValues({id, next.rows.first().first(), n});
+    dm::insertWithFreeCode(m_t, QStringLiteral("CE"), insert, 1);
+    m_ceCodigo = insert.value(1);
+    m_ceId = id;
+    result.ceId = id;
+    result.ceCodigo = m_ceCodigo.toLongLong();
+    result.ceCodigof = n;
+}
+
+std::map<RowId, qsizetype> FinalWrite::append(const std::vector<PreparedBatch> &batches,
+                                               const std::map<qsizetype, QString> &refused)
+{
+    const ReturnCallItemFields &f = m_item;
+    std::map<qint64, TdmA::EditionFigures> figures = m_held;
+    std::map<RowId, qsizetype> appended;
+    DataSet::Appender list(f.dataSet, DataSet::Appender::AppendAs::Inserted);
+    std::vector<QVariant> values;
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) {
+        const PreparedBatch &b = batches[std::size_t(i)];
+        if (i == 0 || batches[std::size_t(i) - 1].staged != b.staged)
+            sum = 0;
+        const auto edition = figures.find(b.edition.id);
+        TdmA::ItemCopies copies{};
+        if (edition != figures.end())
+            copies = TdmA::copiesToSettle(edition->second);
+        sum += copies.remessa;
+        if (b.item.empty() || edition == figures.end() || refused.count(i))
+            continue;
+        // a partial recall returns nothing by itself
+        if (m_stagedRows.at(b.staged).text(m_staged.TIPO_RECOLHIMENTO) == QLatin1String("P"))
+            copies.encalhe = 0;
+        const qint32 remessa = m_stagedRows.at(b.staged).integer(m_staged.REMESSA);
+        const QString mismatch = (b.last && remessa != sum ? QStringLiteral("Remessa: %1").arg(remessa) : QString())
+                                 + b.differences;
+        values = b.item;
+        values[std::size_t(f.REMESSA.index())] = copies.remessa;
+        values[std::size_t(f.ENCALHE.index())] = copies.encalhe;
+        values[std::size_t(f.VENDA.index())] = copies.venda;
+        values[std::size_t(f.ERRO.index())] = mismatch.isEmpty() ? QVariant() : QVariant(mismatch);
+        values[std::size_t(f.CE_CODIGO.index())] = m_ceCodigo;
+        appended.emplace(list.appendRow(values), i);
+        // what the item's triggers do to its edition, for the next item of it
+        edition->second.encalhe += copies.encalhe;
+        edition->second.pago += copies.venda;
+    }
+    return appended;
+}
+
+// The statement that stores `rows` items, their own columns in kStoredColumns' order: one
+// INSERT ... SELECT of the rows' values.
+QString storeText(int rows)
+{
+    QStringList selects;
+    for (int r = 0, v = 0; r < rows; ++r) {
+        QStringList values;
+        for (std::size_t c = 0; c < std::size(kStoredColumns); ++c)
+            values << QStringLiteral("CAST(:V%1 AS INTEGER)").arg(v++);
+        selects << QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM RDB$DATABASE");
+    }
+    QStringList columns;
+    for (const char *c : kStoredColumns)
+        columns << QLatin1String(c);
+    return QStringLiteral("INSERT INTO CE_ITEM (%1) ").arg(columns.join(QStringLiteral(", ")))
+           + selects.join(QStringLiteral(" UNION ALL "));
+}
+
+bool FinalWrite::store(const std::vector<RowId> &rows)
+{
+    constexpr std::size_t kRows = 50;
+    DataSet &cds = m_item.dataSet;
+    int fields[std::size(kStoredColumns)];
+    for (std::size_t c = 0; c < std::size(kStoredColumns); ++c)
+        fields[c] = cds.fieldByName(QLatin1String(kStoredColumns[c])).index();
+    try {
+        for (std::size_t first = 0; first < rows.size(); first += kRows) {
+            const std::size_t n = std::min(kRows, rows.size() - first);
+            const fb::PreparedStatement insert = m_dm.prepared(storeText(int(n)));
+            int v = 0;
+            for (std::size_t r = first; r < first + n; ++r)
+                for (const int f : fields)
+                    insert->setInteger(v++, cds.rowValue(rows[r], f).toLongLong());
+            insert->execute(m_t);
+        }
+    } catch (const fb::Error &e) {
+        if (e.isTransient())
+            throw;
+        return false;
+    }
+    cds.mergeChangeLog();
+    return true;
+}
+
+void FinalWrite::items(const std::vector<PreparedBatch> &batches, std::map<qsizetype, QString> &refused,
+                       WriteResult &result)
+{
+    DataSet &cds = m_item.dataSet;
+    for (qsizetype i = 0; i < qsizetype(batches.size()); ++i)
+        if (!batches[std::size_t(i)].item.empty() && !m_held.count(batches[std::size_t(i)].edition.id))
+            refused.emplace(i, QStringLiteral("Edição não encontrada"));
+    for (bool inStatements = true;; inStatements = false) {
+        run("SAVEPOINT ITENS_IMPORTADOS");
+        const std::map<RowId, qsizetype> appended = append(batches, refused);
+        std::vector<RowId> rows;
+        rows.reserve(appended.size());
+        for (const auto &[row, batch] : appended)
+            rows.push_back(row);
+        // The items go in as they stand, many a statement; only when the database refuses one
+        // does the items' provider write them one by one, to find it and leave it out alone.
+        bool written = inStatements && store(rows);
+        if (!written) {
+            run("ROLLBACK TO SAVEPOINT ITENS_IMPORTADOS");
+            TdmA::StoredReturnCallHeader refusal;
+            refusal.ceId = m_ceId;
+            QString reason;
+            std::exception_ptr failure;
+            try {
+                written = m_dm.provedor(cds).apply(cds, m_t, &refusal) == 0;
+            } catch (const Error &e) {
+                reason = e.message();
+                failure = std::current_exception();
+            }
+            if (!written) {
+                // anything but an item refused, in the data module's words, ends the attempt
+                if (refusal.refusedRow == NoBookmark || !appended.count(refusal.refusedRow))
+                    std::rethrow_exception(failure ? failure : std::make_exception_ptr(Error(reason)));
+                run("ROLLBACK TO SAVEPOINT ITENS_IMPORTADOS");
+                refused.emplace(appended.at(refusal.refusedRow), reason);
+                cds.cancelUpdates();
+                continue;
+            }
+        }
+        for (const RowId row : rows)
+            m_rows.written(row);
+        result.written = int(rows.size());
+        return;
     }
 }
 
@@ -348,28 +498,38 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
     // the next item's values as they were, unless the write is committed
     TdmA::ItemBatch batch(dm);
 
-    // One unit of work: a conflict with a till or another workstation rolls the attempt back
-    // and runs it again, reading the batches, the editions' figures and the header's number
-    // anew; past the unit's time the clerk reads its Portuguese message and nothing is written.
     WriteResult result;
+    std::vector<PreparedBatch> batches;
+    qint64 ceId = 0;
+    std::map<qsizetype, QString> refused;   // by the database, by batch
     AttemptRows attemptRows(cds);
     try {
-        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
-            attemptRows.undo();   // what an attempt rolled back had put into the list
-            // the last item's values an attempt leaves go back with it
-            TdmA::ItemBatch attempt(dm);
-            ItemWriter writer(dm, t, attemptRows, item, s);
-            writer.holdEditions(rows);
-            WriteResult done;
-            writer.header(n, done);
+        // What needs no lock first, so the tills selling the file's editions wait only for
+        // the short write that follows.
+        {
+            ItemPreparation preparation(dm, item, s, n);
+            ceId = preparation.ceId();
             for (qsizetype i = 0; i < rows.size(); ++i) {
                 const StagedRow &row = rows.at(i);
                 if (progress)
                     progress(row.text(s.PRODUTO_NOME));
                 if (!leftOut(row, s))
-                    writer.write(i, row, done);
+                    preparation.add(i, row, batches);
             }
-            attempt.keep();
+        }
+
+        // One unit of work: a conflict with a till or another workstation rolls the attempt
+        // back and runs it again, holding the editions and reading their figures and the
+        // header's code anew; past the unit's time the clerk reads its Portuguese message and
+        // nothing is written.
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &t) {
+            attemptRows.undo();   // what an attempt rolled back had put into the list
+            refused.clear();
+            FinalWrite write(dm, t, attemptRows, item, s, rows);
+            WriteResult done;
+            write.holdEditions(batches);
+            write.header(ceId, n, done);
+            write.items(batches, refused, done);
             result = done;
         });
     } catch (...) {
@@ -377,6 +537,22 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
         attemptRows.undo();
         throw;
     }
+    // the items as stored, read once nothing is held any more
+    try {
+        fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
+        dm.provedor(cds).refreshRows(cds, reading, attemptRows.rows());
+        reading.commit();
+    } catch (const std::exception &e) {
+        qCWarning(lcHandled) << "imported items not read again:" << e.what();   // they keep what was written
+    }
+    for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) {
+        const PreparedBatch &b = batches[std::size_t(i)];
+        const auto byDatabase = refused.find(i);
+        if (b.item.empty() || byDatabase != refused.end())
+            result.failed << FailedBatch{rows.at(b.staged).item, b.edition.code,
+                                         b.item.empty() ? b.refusal : byDatabase->second};
+    }
+    dm.returnCallHeaderStored(ceId, result.ceCodigo);
     batch.keep();
     // the server plans the searches by figures worked out before these rows came
     if (result.written > 0)

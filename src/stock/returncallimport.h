@@ -50,14 +50,17 @@ struct WriteResult
 
 // GravarImportacao: one new return call numbered by the CE_CODIGOF of the staged row with the
 // lowest ITEM (1 when below 1), and for every staged row without ERRO one item per batch of
-// its edition, filled by the item dataset's edition look-up and posted through its rules;
-// the item's ERRO tells where the file's copies, price and discount differ. A batch whose
-// item cannot be posted or stored is left out and listed in the result; everything else is
-// written in one unit of work (fb::runUnitOfWork): a conflict with another workstation runs
-// the write again whole, from the figures stored then. Past the unit's time, as on any other
-// failure, nothing is written, nothing of it stays in the item dataset nor for the next item,
-// and the failure is thrown. The quantity validators are off meanwhile and back afterwards,
-// also after a failure.
+// its edition; the item's ERRO tells where the file's copies, price and discount differ.
+// Everything that needs no lock comes first: the batches, and each item filled by the item
+// dataset's edition look-up and posted through its rules. Then, in one unit of work
+// (fb::runUnitOfWork), the batches' editions are held in the order of their keys, as tills
+// take them, until the commit: their figures read under that hold give each item the copies
+// it settles, the header takes the next free code, and the items are stored. A batch whose
+// item cannot be posted or stored is left out and listed in the result. A conflict with
+// another workstation runs the held part again, from the figures stored then. Past the
+// unit's time, as on any other failure, nothing is written, nothing of it stays in the item
+// dataset nor for the next item, and the failure is thrown. The quantity validators are off
+// meanwhile and back afterwards, also after a failure.
 WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progress = {});
 
 // The message that lists the batches left out; empty when none.

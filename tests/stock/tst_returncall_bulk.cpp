@@ -1,8 +1,8 @@
 // The return-call bulk commands and the close question over a real database: each command
 // on total- and partial-recall rows, in the list and stored; a refused or failed row leaving
 // every row as it was; the commands run from the window's menu beside tills selling the same
-// editions, and against a row another workstation holds; the confirmation; and closing the
-// current return call only.
+// editions, and against a row another workstation holds; the confirmation; the items'
+// delete beside tills; and closing the current return call only.
 #include "clerk.h"
 #include "returncallfixture.h"
 #include "tills.h"
@@ -16,6 +16,7 @@
 #include "data/firebird/unitofwork.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include <functional>
@@ -149,6 +150,24 @@ class TestReturnCallBulk : public QObject
             }
         });
         m_rc->dm().Abrir(m_rc->items());
+    }
+    // The items `rows` stored in return call 400 beside tills selling their editions: in one
+    // unit of work that holds the editions first, as the delete does.
+    void storeItems(const QList<FixtureItem> &rows)
+    {
+        TdmA &dm = m_rc->dm();
+        fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &tr) {
+            std::vector<qint64> editions;
+            for (const FixtureItem &r : rows)
+                editions.push_back(r.edicao);
+            dm.holdEditions(tr, editions);
+            fb::Statement st(dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE_ITEM (ID, ITEM, CE_ID, EDICAO_ID, REMESSA, "
+                                                              "ENCALHE, VENDA) VALUES (:ID, :ITEM, 400, :E, :R, :EN, :V)"));
+            for (const FixtureItem &r : rows) {
+                st.setValues({r.id, r.id, r.edicao, r.remessa, r.encalhe, r.venda});
+                st.execute(tr);
+            }
+        });
     }
     // The clerk goes to the list page, right-clicks the list and picks the command; its
     // question is answered OK.
@@ -416,6 +435,62 @@ private slots:
         }
         QVERIFY2(offSales.isEmpty(), qPrintable(offSales.join(u'\n')));
         QCOMPARE(velto::test::editionsOutOfStep(m_rc->dm().sqlcPrincipal, {301, 302, 303}), QStringList());
+    }
+
+    // The clerk deletes the listed items beside four tills selling their editions, round after
+    // round: one by one with Ctrl+Del in the list, or all with "Deletar Todos..." from the
+    // list's menu, each confirmation answered, then "Aplicar". One till's sales of edition 301
+    // each stay open a moment, as sales of several lines do, one after the other, so there is
+    // nearly always one in flight. Every delete goes through (its triggers give the items'
+    // copies back to the editions: a sale in flight is waited for, not met again and again),
+    // no sale fails, and the editions hold what the sales imply, with no item left.
+    void deleteBesideTills_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("all") << true;
+    }
+    void deleteBesideTills()
+    {
+        QFETCH(bool, all);
+        TfCEItem w;
+        QVERIFY(Clerk::bringUp(&w));
+        m_rc->load({});
+        TillsSelling tills(fx().db().params(), 3, {302, 303});
+        TillsSelling slowTill(fx().db().params(), 1, {301}, std::chrono::milliseconds(100));
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY2(slowTill.waitForSales(3), qPrintable(slowTill.failures().join(u'\n')));
+        for (int round = 1; round <= 10; ++round) {
+            const QString at = QStringLiteral("round %1").arg(round);
+            storeItems(kSold);
+            m_rc->dm().Abrir(m_rc->items());
+            QCOMPARE(m_rc->items().recordCount(), int(kSold.size()));
+            QVERIFY2(Clerk::clickTab(w.pcCadastro, w.tsLista), qPrintable(at));
+            fx().resetMessages();
+            if (all) {
+                fx().messages().answers = {Messages::Ok};
+                Clerk::rightClick(w.dbgCadastro->viewport());
+                QVERIFY2(Clerk::chooseInMenu(QStringLiteral("Deletar Todos...")), qPrintable(at));
+            } else {
+                Clerk::clickCell(w.dbgCadastro, 0);
+                for (int i = 0; i < kSold.size(); ++i) {
+                    fx().messages().answers = {Messages::Ok};
+                    QVERIFY2(Clerk::press(Qt::Key_Delete, Qt::ControlModifier), qPrintable(at));
+                }
+            }
+            QCOMPARE(m_rc->items().recordCount(), 0);
+            Clerk::click(w.bAplicar);
+            QVERIFY2(fx().errors().isEmpty(), qPrintable(at + QStringLiteral(": ") + fx().errors().join(u'\n')));
+            QCOMPARE(m_rc->items().changeCount(), 0);
+            QCOMPARE(fx().scalar(QStringLiteral("SELECT COUNT(*) FROM CE_ITEM")).toInt(), 0);
+            QCOMPARE(velto::test::editionsOutOfStep(m_rc->dm().sqlcPrincipal, {301, 302, 303}), QStringList());
+        }
+        tills.stop();
+        slowTill.stop();
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY2(slowTill.failures().isEmpty(), qPrintable(slowTill.failures().join(u'\n')));
+        for (const int e : {301, 302, 303})
+            QCOMPARE(editionFigures(e).value(2), tills.salesOf(e) + slowTill.salesOf(e));
     }
 
     // A till's sale of the edition is still open when the command writes (it is committed a

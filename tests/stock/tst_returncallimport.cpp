@@ -2,10 +2,13 @@
 // to end (one new header, an item per batch of every edition found, the discrepancies in
 // ERRO, the editions' quantities kept by the database), an unknown edition, a partial recall,
 // batches the rules or the database refuse listed at the end, a failure that writes nothing
-// and gives the validators back, two imports of one day, the questions and the open dialog;
-// imports beside tills selling the very editions of the file, from the window's menu too, and
-// one that meets a row another workstation keeps past the time it may retry.
+// and gives the validators back, two imports of one day, two workstations writing at once,
+// the questions and the open dialog; imports beside tills selling the very editions of the
+// file, from the window's menu too, and one of 2,000 lines; a sale committed between the read
+// of the editions' figures and the write, an attempt run again, and one that meets a row
+// another workstation keeps past the time it may retry.
 #include "clerk.h"
+#include "common/error.h"
 #include "data/dataset/dataerror.h"
 #include "data/dataset/dataset.h"
 #include "data/firebird/connection.h"
@@ -33,6 +36,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace velto;
 using distributor::Format;
@@ -311,16 +317,25 @@ class TestReturnCallImport : public QObject
     }
 
     // The items go, so the editions' returns and settled copies are 0 again; in one unit of
-    // work, as the tills write the same editions.
+    // work that first holds the editions the delete's triggers write, as the program's delete
+    // does: the tills sell the same editions, and a sale in flight is waited for.
     void semItens()
     {
-        fb::Connection &c = dm().sqlcPrincipal;
-        fb::runUnitOfWork(c, [&c](fb::Transaction &t) { fb::Statement(c, QStringLiteral("DELETE FROM CE_ITEM")).execute(t); });
+        TdmA &d = dm();
+        fb::runUnitOfWork(d.sqlcPrincipal, [&d](fb::Transaction &t) {
+            fb::QueryResult r;
+            fb::Statement(d.sqlcPrincipal, QStringLiteral("SELECT DISTINCT EDICAO_ID FROM CE_ITEM")).fetch(t, r);
+            std::vector<qint64> edicoes;
+            for (const QVariantList &l : std::as_const(r.rows))
+                edicoes.push_back(l.value(0).toLongLong());
+            d.holdEditions(t, edicoes);
+            fb::Statement(d.sqlcPrincipal, QStringLiteral("DELETE FROM CE_ITEM")).execute(t);
+        });
     }
 
-    // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) wrote while
-    // the tills sold, their sales committed `antes` it started and `depois` it ended; nothing
-    // when it is right. Each batch's item settles the sales of one moment in between and, on a
+    // What is wrong with the return call `ce` an import of arquivoNasCaixas(tipo) (or of a
+    // file that begins as it does) wrote while the tills sold, their sales committed `antes` it
+    // started and `depois` it ended, as far as the tills' editions go; nothing when it is right. Each batch's item settles the sales of one moment in between and, on a
     // total recall, returns every other copy; the batches take the file's recall kind; the list
     // holds the items as stored, with the file's differences in ERRO; the editions' returns and
     // settled copies are their items'.
@@ -330,7 +345,7 @@ class TestReturnCallImport : public QObject
         const auto r = dm().sqlcPrincipal.query(
             QStringLiteral("SELECT I.EDICAO_ID, I.ITEM, I.REMESSA, I.ENCALHE, I.VENDA, E.TIPO_RECOLHIMENTO"
                            " FROM CE_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID"
-                           " WHERE I.CE_ID = :CE ORDER BY I.EDICAO_ID"),
+                           " WHERE I.CE_ID = :CE AND I.EDICAO_ID IN (501, 502, 503) ORDER BY I.EDICAO_ID"),
             {ce});
         QStringList gravados;
         QList<int> edicoes;
@@ -362,7 +377,7 @@ class TestReturnCallImport : public QObject
         const int erro = cds.fieldByName(QStringLiteral("ERRO")).index();
         QStringList listados;
         for (int i = 0; i < cds.rowCount(); ++i)
-            if (cds.valueAt(i, ceId).toLongLong() == ce)
+            if (cds.valueAt(i, ceId).toLongLong() == ce && kRemessaNasCaixas.contains(cds.valueAt(i, ed).toInt()))
                 listados << QStringLiteral("%1:%2/%3%4=%5").arg(cds.valueAt(i, ed).toInt()).arg(cds.valueAt(i, en).toInt())
                                 .arg(cds.valueAt(i, ve).toInt()).arg(cds.valueAt(i, tr).toString(), cds.valueAt(i, erro).toString());
         listados.sort();
@@ -370,6 +385,28 @@ class TestReturnCallImport : public QObject
             errado << QStringLiteral("listed %1 for %2").arg(listados.join(u','), gravados.join(u','));
         errado << velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503});
         return errado;
+    }
+
+    // The staging set of `dm` holding one row of the file: product 1234's edition `edicao`,
+    // checked, as the preview shows it before OK.
+    static void encenado(TdmA &dm, int edicao)
+    {
+        returncallimport::prepareStaging(dm.cdsImportar);
+        distributor::ReturnCallStagingRow l;
+        l.item = 1;
+        l.fornecedorCodigo = 10;
+        l.ceCodigoF = 4501;
+        l.produtoCodigoF = 1234;
+        l.produtoNome = QStringLiteral("Revista");
+        l.edicaoCodigoF = edicao;
+        l.edicaoCapa = QString::number(edicao);
+        l.remessa = 10;
+        l.preco = Money::fromRaw(50000);
+        l.desconto = Money::fromRaw(250000);
+        l.lancamento = l.recolhimento = QDate::currentDate();
+        l.tipoRecolhimento = QStringLiteral("T");
+        returncallimport::stageRows(dm.cdsImportar, {l});
+        returncallimport::VerificarImportacao(dm, dm.cdsImportar);
     }
 
     // One import confirmed with OK in the preview, as the clerk clicks it; a preview a failed
@@ -649,6 +686,74 @@ private slots:
         QVERIFY(r.ceId < 900000);
     }
 
+    // Two workstations write an import at the same moment, round after round, each of its own
+    // editions: both land, each on a header of its own with a code of its own, the second
+    // taking the next code when the first stored the one it had taken.
+    void duasEstacoesAoMesmoTempo()
+    {
+        constexpr int kRodadas = 12;
+        cadastro("Morvinta");
+        // the other workstation: a data module on a connection of its own
+        TdmA &aqui = dm();
+        auto outra = std::make_unique<TdmA>();
+        dmA = &aqui;
+        outra->sqlcPrincipal.setParams(m_fx->db().params());
+        outra->sqlcPrincipal.attach();
+        QStringList falhas;
+        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
+            encenado(aqui, 56);
+            encenado(*outra, 57);
+            const int antes = contar("CE");
+            returncallimport::WriteResult resultado[2];
+            QString erro[2];
+            std::atomic<int> prontas{0};
+            const auto gravar = [&](int i, TdmA &estacao) {
+                ++prontas;
+                while (prontas < 2) {
+                }
+                try {
+                    resultado[i] = returncallimport::GravarImportacao(estacao, estacao.cdsImportar);
+                } catch (const std::exception &e) {
+                    const auto *v = dynamic_cast<const Error *>(&e);
+                    erro[i] = v ? v->message() : QString::fromUtf8(e.what());
+                }
+            };
+            std::thread a(gravar, 0, std::ref(aqui)), b(gravar, 1, std::ref(*outra));
+            a.join();
+            b.join();
+            aqui.cdsImportar.close();
+            outra->cdsImportar.close();
+            QStringList errado;
+            for (int i = 0; i < 2; ++i) {
+                if (!erro[i].isEmpty())
+                    errado << erro[i];
+                else if (escalar("SELECT CODIGO FROM CE WHERE ID = :ID", {resultado[i].ceId}).toLongLong()
+                         != resultado[i].ceCodigo)
+                    errado << QStringLiteral("header %1 stored with another code than %2")
+                                  .arg(resultado[i].ceId).arg(resultado[i].ceCodigo);
+            }
+            if (errado.isEmpty() && resultado[0].ceCodigo == resultado[1].ceCodigo)
+                errado << QStringLiteral("both on code %1").arg(resultado[0].ceCodigo);
+            // nothing half written: a failed write leaves no header
+            const int gravadas = int(erro[0].isEmpty()) + int(erro[1].isEmpty());
+            if (contar("CE") != antes + gravadas)
+                errado << QStringLiteral("%1 headers for %2 writes").arg(contar("CE") - antes).arg(gravadas);
+            // each import's items on its own header, nothing of the other's
+            if (errado.isEmpty()
+                && escalar("SELECT LIST(CE_ID || ':' || EDICAO_ID, ',') FROM (SELECT CE_ID, EDICAO_ID FROM CE_ITEM "
+                           "WHERE CE_ID IN (:A, :B) ORDER BY EDICAO_ID)", {resultado[0].ceId, resultado[1].ceId})
+                           .toString()
+                       != QStringLiteral("%1:501,%1:502,%2:503").arg(resultado[0].ceId).arg(resultado[1].ceId))
+                errado << QStringLiteral("items on the wrong headers");
+            if (!errado.isEmpty())
+                falhas << QStringLiteral("round %1: %2").arg(rodada).arg(errado.join(QStringLiteral(" | ")));
+            semItens();
+        }
+        qInfo("%d of %d rounds with both imports written", kRodadas - int(falhas.size()), kRodadas);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+    }
+
     // Imports of a return call whose editions 2 to 4 tills keep selling, round after round,
     // through the import command and from the window's menu as the clerk gives it: every
     // import is written whole, each item settling the sales committed at one moment between
@@ -731,6 +836,60 @@ private slots:
         QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
     }
 
+    // An import of 2,000 lines beside 2 tills selling three of its editions: no sale fails
+    // while the import writes, and the import is right, each of its lines written and listed.
+    void importacaoGrandeAoLadoDasCaixas()
+    {
+        constexpr int kLinhas = 2000;
+        cadastroNasCaixas();
+        // after the tills' editions, one more edition of 10 copies for every other line
+        m_fx->db().isql(QStringLiteral(
+                            "SET TERM ^;\n"
+                            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+                            "  WHILE (I < %1) DO BEGIN\n"
+                            "    INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, EDICAO_CAPA, PRECO, REMESSA,"
+                            " TIPO_RECOLHIMENTO) VALUES (1000 + :I, 1000 + :I, 100 + :I, 200, '1', 5, 10, 'T');\n"
+                            "    I = I + 1;\n"
+                            "  END\n"
+                            "END^\n"
+                            "SET TERM ;^\n"
+                            "COMMIT;\n")
+                            .arg(kLinhas - 2));
+        QList<QByteArray> linhas{morvinta({{14, "1000000"}}),
+                                 morvinta({{10, "57"}, {14, "500000"}, {17, "5,9"}, {26, "2"}})};
+        for (int i = 0; i < kLinhas - 2; ++i)
+            linhas << morvinta({{10, QByteArray::number(100 + i)}, {26, QByteArray::number(3 + i)}});
+        const QString path = arquivo(QStringLiteral("grande.csv"), linhas);
+
+        TillsSelling tills(m_fx->db().params(), 2, {501, 502, 503});
+        QVERIFY2(tills.waitForSales(30), qPrintable(tills.failures().join(u'\n')));
+        const QHash<int, int> antes = vendidas();
+        QElapsedTimer relogio;
+        relogio.start();
+        confirmarPrevia([&] {
+            distributorimport::importFile(m_janela.get(), distributorimport::Kind::ReturnCall, Format::Morvinta, path);
+        });
+        const qint64 levou = relogio.elapsed();
+        const QHash<int, int> depois = vendidas();
+        tills.stop();
+        qInfo("%d lines in %lld ms beside 2 tills: %d sales, %d till failures", kLinhas, levou, tills.sales(),
+              int(tills.failures().size()));
+        QVERIFY2(tills.failures().isEmpty(), qPrintable(tills.failures().join(u'\n')));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(contar("CE"), 1);
+        const qint64 ce = escalar("SELECT ID FROM CE").toLongLong();
+        QCOMPARE(conferir(ce, QStringLiteral("T"), antes, depois), QStringList());
+        // every other line: its item, all 10 copies returned, in the list as stored
+        QCOMPARE(escalar("SELECT COUNT(*) FROM CE_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.CE_ID = :CE"
+                         " AND E.ID >= 1000 AND I.ITEM = E.CODIGOF - 97 AND I.REMESSA = 10 AND I.ENCALHE = 10"
+                         " AND I.VENDA = 0 AND E.ENCALHE = 10",
+                         {ce})
+                     .toInt(),
+                 kLinhas - 2);
+        QCOMPARE(dm().cdsCEItem.recordCount(), kLinhas + 1);
+        QCOMPARE(dm().cdsCEItem.changeCount(), 0);
+    }
+
     // A till's sale of a batch's edition is still open when the import writes (it is committed
     // a moment later): the import waits for it and fills the batch's item from the edition as
     // the sale left it, settling that sale too.
@@ -754,9 +913,68 @@ private slots:
         QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
     }
 
+    // A till's sale committed at the moment the write has read the editions' figures and
+    // stores the header, before its items (by a trigger of the header, in a transaction of its
+    // own, once): the edition is held from that read to the commit, so the sale cannot land
+    // in between unseen. It waits (here, where it is the write's own, until it gives up) and
+    // the attempt runs again; every sale committed before the import's end is settled.
+    void vendaEntreLeituraEEscrita()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_VENDA"));
+        m_fx->exec(QStringLiteral(
+            "CREATE TRIGGER TR_TESTE_VENDA FOR CE AFTER INSERT AS BEGIN "
+            "IF (GEN_ID(G_TESTE_VENDA, 1) = 1) THEN IN AUTONOMOUS TRANSACTION DO "
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 502, 1, 1, 2.5); "
+            "END"));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {17, "5,9"}, {26, "2"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        // each edition's sales all settled by its item, the rest returned
+        QCOMPARE(escalar("SELECT LIST(VENDA - PAGO, ',') FROM (SELECT VENDA, PAGO FROM EDICAO ORDER BY ID)").toString(),
+                 QStringLiteral("0,0,0,0"));
+        const int vendidas = contar("MOVIMENTO");
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,502:1:4:%1:%2,503:2:10:10:0").arg(4 - vendidas).arg(vendidas));
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
+        // the sale met the write's hold, and the write ran again
+        QCOMPARE(escalar("SELECT GEN_ID(G_TESTE_VENDA, 0) FROM RDB$DATABASE").toInt(), 2);
+    }
+
+    // The first attempt of the write meets a row another workstation holds as it stores the
+    // last item (a trigger of that item writes the row, once), after every item was put into
+    // the list: the attempt is rolled back and run again. The list holds exactly the items
+    // stored, once each, with nothing pending.
+    void tentativaDeNovo()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_ITEM"));
+        m_fx->exec(QStringLiteral("CREATE TRIGGER TR_TESTE_CE_ITEM FOR CE_ITEM AFTER INSERT AS BEGIN "
+                                  "IF (NEW.EDICAO_ID = 503 AND GEN_ID(G_TESTE_ITEM, 1) = 1) THEN "
+                                  "UPDATE GRUPO SET NOME = NOME WHERE ID = 200; END"));
+        OpenTransaction outra(m_fx->db().params(), QStringLiteral("UPDATE GRUPO SET NOME = 'Outro' WHERE ID = 200"),
+                              std::chrono::seconds(60), false);
+        QVERIFY2(outra.holding(), qPrintable(outra.failure()));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {17, "5,9"}, {26, "2"}})}));
+        outra.end();
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        QCOMPARE(escalar("SELECT GEN_ID(G_TESTE_ITEM, 0) FROM RDB$DATABASE").toInt(), 2);
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,502:1:4:4:0,503:2:10:10:0"));
+        DataSet &cds = dm().cdsCEItem;
+        QCOMPARE(cds.changeCount(), 0);
+        const int id = cds.fieldByName(QStringLiteral("ID")).index();
+        QStringList listados;
+        for (int i = 0; i < cds.rowCount(); ++i)
+            listados << cds.valueAt(i, id).toString();
+        listados.sort();
+        QCOMPARE(listados.join(u','), escalar("SELECT LIST(ID, ',') FROM (SELECT CAST(ID AS VARCHAR(12)) ID FROM CE_ITEM "
+                                               "ORDER BY 1)").toString());
+        QCOMPARE(errosDosItens(), QStringLiteral("501=,502=,503= Preço: 5,90"));
+    }
+
     // Another workstation keeps a row the write needs past the time it may retry: a batch's
-    // edition, or a row the write of the last item takes (after the items before it are in
-    // the list). The clerk reads the conflict message over the preview, which stays open;
+    // edition, a row the write of the last item takes (after the items before it are in the
+    // list), or the header's code, stored by its own import not yet committed. The clerk reads the conflict message over the preview, which stays open;
     // nothing is written, and nothing of the attempts stays in the list (the earlier import's
     // rows and ERRO stay as they were) nor for the next item typed. Once the row is free, OK
     // again writes it all.
@@ -765,6 +983,8 @@ private slots:
         QTest::addColumn<QString>("presa");
         QTest::newRow("edição") << "UPDATE EDICAO SET TITULO_CAPA = 'Outra' WHERE ID = 502";
         QTest::newRow("linha do último item") << "UPDATE GRUPO SET NOME = 'Outro' WHERE ID = 200";
+        // another workstation's import stored the code this one takes and has not committed
+        QTest::newRow("código do cabeçalho") << "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (900, 2, 1)";
     }
     void registroPresoAlemDasTentativas()
     {

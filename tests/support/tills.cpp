@@ -105,8 +105,9 @@ TillsRun postSalesFromTills(const fb::ConnectionParams &login, int tills, int sa
     return postSalesFromTills(login, QList<TillSale>(tills, sale), salesEach);
 }
 
-TillsSelling::TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions)
-    : m_login(login), m_editions(editions)
+TillsSelling::TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions,
+                           std::chrono::milliseconds eachSaleOpen)
+    : m_login(login), m_editions(editions), m_eachSaleOpen(eachSaleOpen)
 {
     for (int t = 0; t < tills; ++t)
         m_threads.emplace_back([this, t] { sell(t); });
@@ -128,10 +129,14 @@ void TillsSelling::sell(int till)
         // each till starts at another edition, so they meet on every one
         for (qsizetype next = till; !m_stop; ++next) {
             const int edition = m_editions.at(next % m_editions.size());
+            QElapsedTimer took;
+            took.start();
             try {
                 fb::runUnitOfWork(connection, [&](fb::Transaction &tr) {
                     sale.setValues({edition});
                     sale.execute(tr);
+                    if (m_eachSaleOpen.count() > 0)
+                        std::this_thread::sleep_for(m_eachSaleOpen);
                 });
                 std::lock_guard lock(m_guard);
                 ++m_salesOf[edition];
@@ -139,6 +144,9 @@ void TillsSelling::sell(int till)
             } catch (const fb::Error &e) {
                 std::lock_guard lock(m_guard);
                 m_failures << e.message();
+            }
+            for (qint64 ns = took.nsecsElapsed(), seen = m_slowestNs.load();
+                 ns > seen && !m_slowestNs.compare_exchange_weak(seen, ns);) {
             }
             // the next customer a moment later
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -51,11 +51,14 @@ TillsRun postSalesFromTills(const fb::ConnectionParams &login, int tills, int sa
 // Tills at the counter while the test works on the same editions: each a connection of its
 // own on a thread of its own, selling one copy of each of `editions` in turn, in cash
 // (movement kind 1, seller 1, no customer) at 2,50, one sale per unit of work, from the
-// moment it is made until stop(). The sales committed are counted per edition.
+// moment it is made until stop(). Each sale stays open `eachSaleOpen` before its commit, as
+// one of several lines does (none: committed at once). The sales committed are counted per
+// edition.
 class TillsSelling
 {
 public:
-    TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions);
+    TillsSelling(const fb::ConnectionParams &login, int tills, const QList<int> &editions,
+                 std::chrono::milliseconds eachSaleOpen = {});
     ~TillsSelling();
     TillsSelling(const TillsSelling &) = delete;
     TillsSelling &operator=(const TillsSelling &) = delete;
@@ -67,6 +70,9 @@ public:
     void stop();
 
     int sales() const { return m_sales; }
+    // The longest a sale took, from its first attempt to its commit or its failure, since the
+    // tills started or since the last call.
+    double takeSlowestSaleSeconds() { return double(m_slowestNs.exchange(0)) / 1e9; }
     // Sales committed of one edition (after stop(), all of them).
     int salesOf(int edition) const;
     QStringList failures() const;
@@ -76,8 +82,10 @@ private:
 
     const fb::ConnectionParams m_login;
     const QList<int> m_editions;
+    const std::chrono::milliseconds m_eachSaleOpen;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sales{0};
+    std::atomic<qint64> m_slowestNs{0};
     mutable std::mutex m_guard;
     QHash<int, int> m_salesOf;
     QStringList m_failures;

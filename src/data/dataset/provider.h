@@ -141,6 +141,11 @@ public:
     // through the transaction. Throwing anything fails the apply like a server error (the
     // reconcile hook gets its text), except Abort, which stops it silently.
     std::function<void(const UpdateRecord &, fb::Transaction &)> beforeUpdateRecord;
+    // Runs in the apply's transaction before any row is written, at every attempt of it (a
+    // unit of work runs an attempt again whole): takes what the rows' writes will need, such
+    // as the rows their triggers write, in an order of its own. Fails the apply as the
+    // before-update hook does.
+    std::function<void(DataSet &, fb::Transaction &)> beforeApply;
     // Called once, after the rollback, with the row that failed and the server's text.
     // Without it the failure is thrown as a DataError.
     std::function<void(const UpdateRecord &, const QString &message)> reconcileError;
@@ -176,6 +181,10 @@ public:
     int apply(DataSet &dataSet, fb::Transaction &transaction, ApplyContext *context = nullptr);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);
+    // Reads `rows` again in `transaction`, by their keys, as an apply reads back the rows it
+    // wrote (their joined columns included), without counting as changes; a row not found
+    // keeps what it holds.
+    void refreshRows(DataSet &dataSet, fb::Transaction &transaction, const std::vector<RowId> &rows);
 
 private:
     int applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context = nullptr);

@@ -1,8 +1,11 @@
 #include "data/tdma/freecode.h"
 
+#include "data/firebird/client.h"
 #include "data/firebird/error.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+
+#include <optional>
 
 namespace velto::dm {
 
@@ -17,6 +20,7 @@ bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::
                         const QList<Follower> &followers)
 {
     for (int attempt = 1;; ++attempt) {
+        std::optional<fb::Error> refused;
         try {
             insert.execute(transaction);
             return attempt > 1;
@@ -24,13 +28,19 @@ bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::
             if (attempt >= kAttempts || !e.isUniqueViolation()
                 || !e.message().contains(QStringLiteral("UK_%1_CODIGO").arg(table)))
                 throw;
+            refused = e;
         }
+        const fb::Error &e = *refused;
         fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));
         fb::QueryResult r;
         next.fetch(transaction, r);
         QVariantList before;
         for (int i = 0; i < insert.parameterNames().size(); ++i)
             before << insert.value(i);
+        // Still the code refused: another workstation holds it uncommitted and the insert gave
+        // up waiting for it. A row in use, for the unit of work to run again or to say so.
+        if (r.rows.first().first().toLongLong() == before[code].toLongLong())
+            throw fb::Error(e.message(), e.sqlCode(), QList<qint64>(e.gdsCodes()) << qint64(isc_lock_timeout));
         insert.setValue(code, r.rows.first().first());
         // in order: a follower of a follower compares with its leader's value as it was
         for (const Follower &f : followers) {

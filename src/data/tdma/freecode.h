@@ -23,8 +23,10 @@ struct Follower
 // the next free one is taken and the insert runs again, a bounded number of times; the
 // failed statement alone is undone and the transaction goes on. Each follower that still held
 // its leader's value takes the leader's new one, so the row's own numbers follow the code
-// finally stored. Any other failure goes on to the caller. Returns whether the code was
-// taken again (the row's values are then no longer those stored).
+// finally stored. A code another workstation holds without committing, past the time the
+// insert waits for it, fails as a lock time-out, for the unit of work to run again. Any other
+// failure goes on to the caller. Returns whether the code was taken again (the row's values
+// are then no longer those stored).
 bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert, int code,
                         const QList<Follower> &followers = {});
 

@@ -2,12 +2,15 @@
 
 #include "data/dataset/dataerror.h"
 #include "data/dataset/fieldtext.h"
+#include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/tdma/freecode.h"
 #include "data/tdma/joins.h"
 
 #include <QScopeGuard>
+
+#include <algorithm>
 
 using namespace velto;
 
@@ -40,15 +43,12 @@ const EditionSearch kSearches[] = {
     {"TITULO_CAPA", "WHERE E.TITULO_CAPA LIKE :TITULO_CAPA ", true, true, Shown::Found},
 };
 
-// What a hit copies into the row: (the row's field, its source). The first three are the
-// prefilled quantities: outstanding, to return, to pay.
+// What a hit copies into the row: (the row's field, its source). The copies to settle are
+// worked out from the edition's figures (kFigures) instead.
 const QList<QPair<QString, QString>> &editionColumns()
 {
     static const QList<QPair<QString, QString>> colunas = [] {
         QList<QPair<QString, QString>> c{
-            {"REMESSA", "E.REMESSA - E.ENCALHE - E.PAGO"},
-            {"ENCALHE", "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO)"},
-            {"VENDA", "MAXVALUE(E.VENDA - E.PAGO, 0)"},
             {"EDICAO_ID", "E.ID"},
             {"EDICAO_CODIGO", "E.CODIGO"},
             {"EDICAO_CODIGOF", "E.CODIGOF"},
@@ -77,10 +77,10 @@ const QList<QPair<QString, QString>> &editionColumns()
 
 const QString kEditionJoins = QStringLiteral("FROM EDICAO E ") + dm::editionJoins();
 
-bool isQuantity(const QString &field)
-{
-    return field == QLatin1String("REMESSA") || field == QLatin1String("ENCALHE") || field == QLatin1String("VENDA");
-}
+// The edition's figures a lookup reads, in TdmA::EditionFigures' order, and the item's copies
+// worked out from them.
+const QString kFigures = QStringLiteral("E.REMESSA E_REMESSA, E.ENCALHE E_ENCALHE, E.VENDA E_VENDA, E.PAGO E_PAGO");
+const char *const kCopies[] = {"REMESSA", "ENCALHE", "VENDA"};
 
 // Null, 0 and below: the post gives a new value.
 bool unset(const Field &f)
@@ -151,6 +151,7 @@ void TdmA::montarRegrasCE()
     dspCEItem.beforeUpdateRecord = [this](const UpdateRecord &r, fb::Transaction &t) {
         dspCEItemBeforeUpdateRecord(r, t);
     };
+    dspCEItem.beforeApply = [this](DataSet &ds, fb::Transaction &t) { dspCEItemBeforeApply(ds, t); };
 }
 
 // ---- new row, post, save ----
@@ -238,6 +239,9 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
     // look-up on every scan or settling of a row.
     if (Registro.kind() == ChangeKind::Modify && id == Registro.oldValue(QStringLiteral("CE_ID")))
         return;
+    if (const auto *stored = dynamic_cast<const StoredReturnCallHeader *>(Registro.context());
+        stored && stored->ceId == id.toLongLong())
+        return;
     if (firstValue(Transacao, QStringLiteral("SELECT 1 FROM CE WHERE ID = :ID"), {id}).isValid())
         return;
 
@@ -249,6 +253,18 @@ void TdmA::dspCEItemBeforeUpdateRecord(const UpdateRecord &Registro, fb::Transac
     insert.setValues({id.toInt(), Registro.value(QStringLiteral("CE_CODIGO")).toInt(),
                       codigof.isNull() ? QVariant() : QVariant(codigof.toInt())});
     dm::insertWithFreeCode(Transacao, QStringLiteral("CE"), insert, 1, {{2, 1}});
+}
+
+void TdmA::dspCEItemBeforeApply(DataSet &DataSet, fb::Transaction &Transacao)
+{
+    // a deleted item's triggers give its copies back to its edition
+    const int edicao = DataSet.fieldByName(QStringLiteral("EDICAO_ID")).index();
+    std::vector<qint64> edicoes;
+    for (const PendingChange &c : DataSet.pendingChanges())
+        if (c.kind == ChangeKind::Delete)
+            edicoes.push_back(DataSet.rowOldValue(c.row, edicao).toLongLong());
+    if (!edicoes.empty())
+        holdEditions(Transacao, std::move(edicoes));
 }
 
 // ---- lookups ----
@@ -300,7 +316,7 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
         if (busca->shown == Shown::Found || campo != Sender.name())
             selecao << origem + QLatin1Char(' ') + campo;
     // the edition's own recall kind, so the right validator rules apply to the item
-    selecao << QStringLiteral("E.TIPO_RECOLHIMENTO TIPO_RECOLHIMENTO");
+    selecao << QStringLiteral("E.TIPO_RECOLHIMENTO TIPO_RECOLHIMENTO") << kFigures;
 
     std::unique_ptr<DataSet> achado;
     if (!Text.isEmpty()) {
@@ -324,18 +340,24 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
         Sender.clear();
         for (const auto &[campo, origem] : editionColumns())
             ds.fieldByName(campo).clear();
+        for (const char *campo : kCopies)
+            ds.fieldByName(QLatin1String(campo)).clear();
         ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")).setValue(QStringLiteral("T"));
         return;
     }
 
     achado->first();
-    for (int i = 0; i < achado->fieldCount(); ++i) {
+    const int figuras = achado->fieldCount() - 4;
+    for (int i = 0; i < figuras; ++i) {
         const Field &coluna = achado->field(i);
-        QVariant valor = coluna.value();
-        if (isQuantity(coluna.name()) && !valor.isNull() && coluna.asInteger() < 0)
-            valor = 0;
-        ds.fieldByName(coluna.name()).setValue(valor);
+        ds.fieldByName(coluna.name()).setValue(coluna.value());
     }
+    const ItemCopies copias = copiesToSettle({achado->field(figuras).asInteger(), achado->field(figuras + 1).asInteger(),
+                                              achado->field(figuras + 2).asInteger(),
+                                              achado->field(figuras + 3).asInteger(), {}});
+    for (const auto &[campo, valor] : {std::pair{kCopies[0], copias.remessa}, std::pair{kCopies[1], copias.encalhe},
+                                       std::pair{kCopies[2], copias.venda}})
+        ds.fieldByName(QLatin1String(campo)).setValue(valor);
     if (busca->shown == Shown::TypedText)
         Sender.setValue(Text);
     else if (busca->shown == Shown::TypedNumber)
@@ -380,6 +402,42 @@ void TdmA::cdsCEItemPRODUTO_CODIGOFSetText(Field &Sender, const QString &Text)
 void TdmA::cdsCEItemPRODUTO_NOMESetText(Field &Sender, const QString &Text)
 {
     consultarEdicao(Sender, Text);
+}
+
+// ---- the copies an edition's item settles ----
+
+TdmA::ItemCopies TdmA::copiesToSettle(const EditionFigures &e)
+{
+    const auto atLeast0 = [](qint64 v) { return v < 0 ? 0 : v; };
+    return {atLeast0(e.remessa - e.encalhe - e.pago), atLeast0(e.remessa - e.encalhe - std::max(e.venda, e.pago)),
+            atLeast0(e.venda - e.pago)};
+}
+
+std::map<qint64, TdmA::EditionFigures> TdmA::holdEditions(fb::Transaction &transaction, std::vector<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    // A lock taken explicitly waits for a sale in flight and then holds the edition as that
+    // sale left it, where an update would fail on it. The rows of a batch are taken as the
+    // primary key lists them, and the batches one after the other.
+    const auto text = [](const QString &marks, int) {
+        return QStringLiteral("SELECT ID, REMESSA, ENCALHE, VENDA, PAGO, TIPO_RECOLHIMENTO FROM EDICAO "
+                              "WHERE ID IN (%1) ORDER BY ID WITH LOCK")
+            .arg(marks);
+    };
+    constexpr int kBatch = 200;
+    std::map<qint64, EditionFigures> held;
+    fb::forEachKeyBatch(transaction.connection(), QList<qint64>(keys.cbegin(), keys.cend()), kBatch, {}, text,
+                        [&](fb::Statement &hold, qsizetype) {
+                            fb::QueryResult r;
+                            hold.fetch(transaction, r);
+                            for (const QVariantList &l : std::as_const(r.rows))
+                                held.emplace(l.at(0).toLongLong(),
+                                             EditionFigures{l.at(1).toLongLong(), l.at(2).toLongLong(),
+                                                            l.at(3).toLongLong(), l.at(4).toLongLong(),
+                                                            l.at(5).toString()});
+                        });
+    return held;
 }
 
 // ---- validators ----

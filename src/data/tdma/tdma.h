@@ -281,6 +281,14 @@ public:
         bool m_keep = false;
     };
 
+    // The code a return-call header was stored with, for the next item when it goes on that
+    // header: an import posts its items before the header takes its code.
+    void returnCallHeaderStored(qint64 ceId, qint64 ceCodigo)
+    {
+        if (CEID == ceId)
+            CECodigo = int(ceCodigo);
+    }
+
     // The item's lookups by code as an import runs them for row after row, a code looked up
     // before answered from `remembered`: Sender is FORNECEDOR_CODIGO, EDITORA_CODIGO,
     // AUTOR_CODIGO, ASSUNTO_CODIGO or GRUPO_CODIGO of cdsNotaItem.
@@ -347,6 +355,26 @@ public:
     void cdsCEItemPRODUTO_CODIGOSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemPRODUTO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemPRODUTO_NOMESetText(velto::Field &Sender, const QString &Text);
+    // An edition's four quantities (and its recall kind), which a new return-call item's
+    // copies are worked out from.
+    struct EditionFigures
+    {
+        qint64 remessa = 0, encalhe = 0, venda = 0, pago = 0;
+        QString tipoRecolhimento;
+    };
+    // The copies a new return-call item of an edition starts with, as the edition lookups
+    // prefill them: still out (REMESSA - ENCALHE - PAGO), to return (REMESSA - ENCALHE - the
+    // larger of VENDA and PAGO) and sold, not settled (VENDA - PAGO); a figure below 0 gives 0.
+    struct ItemCopies
+    {
+        qint64 remessa, encalhe, venda;
+    };
+    static ItemCopies copiesToSettle(const EditionFigures &edition);
+    // Holds the editions of `keys` until `transaction` ends, one after the other in the order
+    // of their keys, as a sale takes them, so neither waits for an edition the other holds
+    // while holding one it needs; a sale in flight is waited for and the edition held as that
+    // sale left it. Gives each edition's figures as held; a key without an edition is left out.
+    std::map<qint64, EditionFigures> holdEditions(velto::fb::Transaction &transaction, std::vector<qint64> keys);
     // Returned and sold copies stay within REMESSA; on a total recall each sets the other to
     // the rest. A partial recall takes returns only with Shift held at that moment.
     void cdsCEItemENCALHEValidate(const velto::Field &Sender, const QVariant &Valor);
@@ -361,6 +389,16 @@ public:
     // In the apply's transaction: a missing return-call header is created with the item, its
     // code taken again when another workstation took it first.
     void dspCEItemBeforeUpdateRecord(const velto::UpdateRecord &Registro, velto::fb::Transaction &Transacao);
+    // What an import tells the apply of its return-call items: the header they go on is
+    // stored already, in the apply's transaction, so no item looks it up again.
+    struct StoredReturnCallHeader : velto::ApplyContext
+    {
+        qint64 ceId = 0;
+    };
+    // Before an apply writes anything: the editions of the items it deletes are held first,
+    // which the delete's triggers write, so a till's sale in flight is waited for instead of
+    // meeting the delete again and again.
+    void dspCEItemBeforeApply(velto::DataSet &DataSet, velto::fb::Transaction &Transacao);
 
     // While one lives, the ENCALHE and VENDA validators of cdsCEItem are off (an import
     // stores the quantities a file gives); they are back when it goes, also after an error.
