@@ -300,9 +300,19 @@ void TfBancoDados::aAtivarIndiceExecute()
         for (const QString &nome : proprios) {
             const QString sql = QStringLiteral("ALTER INDEX ") + quoteIdentifier(nome) + QStringLiteral(" ACTIVE");
             Progress(sql);
-            // a refresh of the statistics or another station's command on the same index
-            // makes the server answer with a deadlock: the statement is run again
-            fb::runUnitOfWork(c, [&](fb::Transaction &t) { fb::Statement(c, sql).execute(t); }, kAlterarIndice);
+            // On an active index the server takes the statement as "rebuild it", and drops the
+            // old tree under other workstations' inserts that split it: they fail with "database
+            // file appears corrupt". The table is reserved, so its writers wait for that moment
+            // (a temporary table, whose rows are each attachment's own, cannot be reserved).
+            // A refresh of the statistics or another station's command on the same index makes
+            // the server answer with a deadlock: the statement is run again.
+            fb::ReservedTables tabela;
+            for (const auto &row : c.query(QStringLiteral(
+                     "SELECT I.RDB$RELATION_NAME FROM RDB$INDICES I "
+                     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
+                     "WHERE I.RDB$INDEX_NAME = ? AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0"), {nome}).rows)
+                tabela.names << nomeDoCatalogo(row.value(0));
+            fb::runUnitOfWork(c, [&](fb::Transaction &t) { fb::Statement(c, sql).execute(t); }, kAlterarIndice, tabela);
         }
         Progress(QString());
         // The session's one refresh, the catalogue's indexes included, waited for off the

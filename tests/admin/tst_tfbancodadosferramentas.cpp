@@ -29,14 +29,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace velto;
 using velto::test::Clerk;
@@ -44,6 +48,105 @@ using velto::test::HeldIndex;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 using Services = velto::fb::Services;
+
+namespace {
+
+// Workstations inserting rows into one table as fast as they can, each on a connection and a
+// thread of its own, one row per unit of work, until stopped; they can be held between two
+// rows while the test changes the table.
+class EstacoesInserindo
+{
+public:
+    EstacoesInserindo(const fb::ConnectionParams &login, int estacoes, const QString &insert)
+    {
+        for (int i = 0; i < estacoes; ++i)
+            m_threads.emplace_back([this, login, insert] { inserir(login, insert); });
+    }
+    ~EstacoesInserindo() { parar(); }
+
+    // `fazer` runs while no workstation is in the middle of a row.
+    template<typename Fazer>
+    void semEscrever(Fazer fazer)
+    {
+        std::unique_lock lock(m_guarda);
+        ++m_seguras;
+        m_mudou.wait(lock, [this] { return m_escrevendo == 0; });
+        lock.unlock();
+        const auto soltar = qScopeGuard([this] {
+            const std::lock_guard l(m_guarda);
+            --m_seguras;
+            m_mudou.notify_all();
+        });
+        fazer();
+    }
+    // Until `n` more rows than now were written (at most 30 s).
+    bool esperarLinhas(int n)
+    {
+        std::unique_lock lock(m_guarda);
+        const int alvo = m_linhas + n;
+        return m_mudou.wait_for(lock, std::chrono::seconds(30), [&] { return m_linhas >= alvo || !m_falhas.isEmpty(); })
+               && m_falhas.isEmpty();
+    }
+    void parar()
+    {
+        {
+            const std::lock_guard lock(m_guarda);
+            m_parar = true;
+            m_mudou.notify_all();
+        }
+        for (std::thread &t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+    int linhas() const { const std::lock_guard lock(m_guarda); return m_linhas; }
+    QStringList falhas() const { const std::lock_guard lock(m_guarda); return m_falhas; }
+
+private:
+    void inserir(const fb::ConnectionParams &login, const QString &insert)
+    {
+        try {
+            fb::Connection c(login);
+            fb::Statement linha(c, insert);
+            for (;;) {
+                {
+                    std::unique_lock lock(m_guarda);
+                    m_mudou.wait(lock, [this] { return m_parar || m_seguras == 0; });
+                    if (m_parar)
+                        return;
+                    ++m_escrevendo;
+                }
+                QString falha;
+                try {
+                    fb::runUnitOfWork(c, [&](fb::Transaction &t) { linha.execute(t); });
+                } catch (const std::exception &e) {
+                    falha = QString::fromUtf8(e.what());
+                }
+                const std::lock_guard lock(m_guarda);
+                --m_escrevendo;
+                if (falha.isEmpty())
+                    ++m_linhas;
+                else
+                    m_falhas << falha;
+                m_mudou.notify_all();
+            }
+        } catch (const std::exception &e) {
+            const std::lock_guard lock(m_guarda);
+            m_falhas << QString::fromUtf8(e.what());
+            m_mudou.notify_all();
+        }
+    }
+
+    mutable std::mutex m_guarda;
+    std::condition_variable m_mudou;
+    bool m_parar = false;
+    int m_seguras = 0;      // holds asked for
+    int m_escrevendo = 0;   // rows under way
+    int m_linhas = 0;
+    QStringList m_falhas;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
 
 class TestTfBancoDadosFerramentas : public QObject
 {
@@ -577,7 +680,8 @@ private slots:
 
     // The refresh of "Ativar Índice" covers the catalogue's indexes and the tables', leaves the
     // temporary tables out, and a statement another connection of the program caches is
-    // planned again by the new figures.
+    // planned again by the new figures. A temporary table's index is activated like any other
+    // (the server refuses to reserve such a table).
     void ativarIndiceAtualizaEstatisticasEReplaneja()
     {
         const auto fim = qScopeGuard([this] {
@@ -585,7 +689,7 @@ private slots:
             executar(QStringLiteral("DROP TABLE PLANO"));
         });
         executar(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE TEMPORARIA (A INTEGER) ON COMMIT DELETE ROWS"));
-        executar(QStringLiteral("CREATE INDEX IX_TEMPORARIA ON TEMPORARIA (A)"));
+        executar(QStringLiteral("CREATE INDEX IN_TEMPORARIA ON TEMPORARIA (A)"));
         // indexes made over an empty table: by their figures both look as good
         executar(QStringLiteral("CREATE TABLE PLANO (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)"));
         executar(QStringLiteral("CREATE INDEX IX_PLANO_A ON PLANO (A)"));
@@ -611,7 +715,9 @@ private slots:
             const QStringList l = log(*w);
             QVERIFY(l.contains(QStringLiteral("SET STATISTICS INDEX \"IX_PLANO_A\"")));
             QVERIFY(!l.filter(QStringLiteral("SET STATISTICS INDEX \"RDB$")).isEmpty());
-            QVERIFY(!l.contains(QStringLiteral("SET STATISTICS INDEX \"IX_TEMPORARIA\"")));
+            QVERIFY(!l.contains(QStringLiteral("SET STATISTICS INDEX \"IN_TEMPORARIA\"")));
+            QVERIFY(l.contains(QStringLiteral("ALTER INDEX \"IN_TEMPORARIA\" ACTIVE")));
+            QVERIFY(l.contains(QStringLiteral("Índice ativado IN_TEMPORARIA")));
 
             fb::Connection nova(m_db->params());
             const QString atual = fb::Statement(nova, busca).plan();
@@ -663,9 +769,12 @@ private slots:
         auto w = abrir();
         fb::Connection comandos(m_db->params());
         for (int i = 0; i < 15; ++i) {
+            // Dropping an index's tree beside tills that split it makes their sales fail as
+            // "database file appears corrupt" (the server's doing, not the command's): the
+            // movements are reserved, so the tills wait for that moment.
             fb::runUnitOfWork(comandos, [&comandos](fb::Transaction &t) {
                 fb::Statement(comandos, QStringLiteral("ALTER INDEX IN_MOVIMENTO_DATA INACTIVE")).execute(t);
-            }, fb::RetryPolicy{std::chrono::seconds(30)});
+            }, fb::RetryPolicy{std::chrono::seconds(30)}, fb::ReservedTables{{QStringLiteral("MOVIMENTO")}});
             QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_MOVIMENTO_DATA'")).toInt(), 1);
             m_dm->refreshIndexStatisticsInBackground();
             clicarAtivarIndice(*w);
@@ -680,6 +789,59 @@ private slots:
         QVERIFY(vendas > 0);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), movimentos + vendas);
         QCOMPARE(escalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IN_MOVIMENTO_DATA'")).toInt(), 0);
+    }
+
+    // "Ativar Índice" runs ALTER INDEX ... ACTIVE also on an index that is active, which the
+    // server takes as "rebuild it": the old tree goes, a new one is built. Workstations keep
+    // inserting into the index's table, their wide keys splitting its pages: no insert may fail
+    // (the server's "database file appears corrupt" when the tree goes under a split).
+    void ativarIndiceReconstroiAoLadoDeQuemInsere()
+    {
+        const QStringList indices{QStringLiteral("IN_LARGO_A"), QStringLiteral("IN_LARGO_B"), QStringLiteral("IN_LARGO_C")};
+        const auto fim = qScopeGuard([this] {
+            try {
+                executar(QStringLiteral("DROP TABLE LARGO"));
+            } catch (const std::exception &) {
+            }
+        });
+        executar(QStringLiteral("CREATE TABLE LARGO (A VARCHAR(1000) CHARACTER SET ASCII, B VARCHAR(1000) CHARACTER SET ASCII, "
+                                "C VARCHAR(1000) CHARACTER SET ASCII)"));
+        for (const QString &indice : indices)
+            executar(QStringLiteral("CREATE INDEX %1 ON LARGO (%2)").arg(indice, indice.right(1)));
+        const QString chave = QStringLiteral("LPAD(UUID_TO_CHAR(GEN_UUID()), 1000, UUID_TO_CHAR(GEN_UUID()))");
+        EstacoesInserindo estacoes(m_db->params(), 6,
+                                   QStringLiteral("INSERT INTO LARGO (A, B, C) VALUES (%1, %1, %1)").arg(chave));
+        QVERIFY2(estacoes.esperarLinhas(4), qPrintable(estacoes.falhas().join(u'\n')));
+        auto w = abrir();
+        // As the command logs the statement of one of them, the table is emptied and the index
+        // made again, a single page whose top the workstations' next rows split, at a moment
+        // that moves from one rebuild to the next.
+        int esvaziada = 0;
+        connect(w->mMonitor, &QPlainTextEdit::textChanged, this, [&] {
+            const QString linha = w->mMonitor->document()->lastBlock().text();
+            for (const QString &indice : indices)
+                if (linha == QStringLiteral("ALTER INDEX \"%1\" ACTIVE").arg(indice)) {
+                    estacoes.semEscrever([&] {
+                        executar(QStringLiteral("DELETE FROM LARGO"));
+                        executar(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice));
+                        executar(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(indice));
+                    });
+                    ++esvaziada;
+                    QThread::msleep(QRandomGenerator::global()->bounded(60));
+                }
+        });
+        const int vezes = 12;
+        for (int i = 0; i < vezes; ++i) {
+            clicarAtivarIndice(*w);
+            QVERIFY2(erros().isEmpty(), qPrintable(QStringLiteral("run %1: ").arg(i + 1) + erros().join(u'\n')));
+            const QStringList l = log(*w);
+            for (const QString &indice : indices)
+                QVERIFY(l.contains(QStringLiteral("Índice ativado ") + indice));
+        }
+        QCOMPARE(esvaziada, vezes * int(indices.size()));
+        estacoes.parar();
+        QVERIFY2(estacoes.falhas().isEmpty(), qPrintable(estacoes.falhas().join(u'\n')));
+        QVERIFY(estacoes.linhas() > 0);
     }
 
     // A command that needs the database to itself, clicked while this session's refresh works

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -158,6 +159,77 @@ private slots:
         QVERIFY2(clock.elapsed() < 2500 + 1000 + 1000, qPrintable(QString::number(clock.elapsed())));
         holder.rollback();
         QCOMPARE(counter(b), 0);
+    }
+
+    // A unit of work that reserves a table: another workstation still reads it, but its write
+    // waits until the unit ends, then lands.
+    void reservedTableHoldsOtherWritersBack()
+    {
+        fb::Connection a(m_db->params());
+        fb::Connection b(m_db->params());
+        std::atomic<int> read{-1};
+        std::atomic<bool> wrote{false};
+        QString failure;
+        std::optional<std::thread> other;
+        bool heldBack = false;
+        fb::runUnitOfWork(a, [&](fb::Transaction &t) {
+            fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = 10")).execute(t);
+            other.emplace([&] {
+                try {
+                    read = counter(b);
+                    fb::runUnitOfWork(b, [&](fb::Transaction &tb) {
+                        fb::Statement(b, QStringLiteral("INSERT INTO CONTADOR VALUES (2, 0)")).execute(tb);
+                    }, fb::RetryPolicy{std::chrono::seconds(30)});
+                    wrote = true;
+                } catch (const std::exception &e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            });
+            QTRY_VERIFY(read >= 0);
+            QThread::msleep(500);   // time enough for the insert, were it not held back
+            heldBack = !wrote;
+        }, {}, fb::ReservedTables{{QStringLiteral("CONTADOR")}});
+        other->join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(read.load(), 0);   // the read was not held back, and saw nothing uncommitted
+        QVERIFY(heldBack);
+        QVERIFY(wrote);
+        QCOMPARE(a.query(QStringLiteral("SELECT COUNT(*) FROM CONTADOR")).rows[0][0].toInt(), 2);
+        QCOMPARE(counter(a), 10);
+    }
+
+    // The reservation waits for a write under way; when that outlasts the lock time-out it is
+    // a conflict like any other: tried again within the budget, then said in Portuguese.
+    void reservationWaitsForWritersUnderWay()
+    {
+        fb::Connection h(m_db->params());
+        auto holder = velto::test::writingTransaction(h);
+        fb::Statement(h, QStringLiteral("UPDATE CONTADOR SET N = 5")).execute(*holder);
+
+        fb::ConnectionParams p = m_db->params();
+        p.lockTimeoutSeconds = 1;
+        fb::Connection a(p);
+        fb::RetryPolicy policy;
+        policy.budget = std::chrono::milliseconds(2500);
+        int attempts = 0;
+        const auto increment = [&](fb::Transaction &t) {
+            ++attempts;
+            fb::Statement(a, QStringLiteral("UPDATE CONTADOR SET N = N + 1")).execute(t);
+        };
+        const fb::ReservedTables contador{{QStringLiteral("CONTADOR")}};
+        try {
+            fb::runUnitOfWork(a, increment, policy, contador);
+            QFAIL("reserved beside a write under way");
+        } catch (const fb::Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Outra estação")), e.what());
+            QVERIFY2(e.message().contains(QStringLiteral("Nada foi gravado")), e.what());
+            QVERIFY(e.isTransient());
+        }
+        QCOMPARE(attempts, 0);   // the work never ran without the table
+        holder->commit();
+        fb::runUnitOfWork(a, increment, policy, contador);
+        QCOMPARE(attempts, 1);
+        QCOMPARE(counter(a), 6);
     }
 
     // Ending a transaction twice is a mistake of the program's, never silently ignored.

@@ -20,9 +20,10 @@ Transaction::Transaction(Connection &connection, Access access)
 {
 }
 
-Transaction::Transaction(Connection &connection, Mode mode)
+Transaction::Transaction(Connection &connection, Mode mode, const QStringList &reserved)
     : m_connection(connection)
     , m_mode(mode)
+    , m_reserved(reserved)
 {
     // A lost attachment is attached again only when no transaction that may have written
     // still counts on it.
@@ -88,6 +89,9 @@ void Transaction::start()
             .tag(isc_tpb_rec_version)
             .tag(isc_tpb_wait)
             .integer(isc_tpb_lock_timeout, m_connection.params().lockTimeoutSeconds);
+    if (m_mode == Mode::Write)
+        for (const QString &table : m_reserved)
+            tpb.string(isc_tpb_lock_write, table).tag(isc_tpb_protected);
     client::Status st;
     m_handle = m_connection.handle()->startTransaction(&st, tpb.length(), tpb.buffer());
     st.check();

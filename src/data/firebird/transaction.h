@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -12,6 +13,7 @@ namespace velto::fb {
 
 class Connection;
 struct RetryPolicy;
+struct ReservedTables;
 
 // READ COMMITTED, record version; one that writes waits at most the connection's lock time-out
 // for a locked row. Rolled back when it dies uncommitted. On a lost attachment it is let go
@@ -48,12 +50,14 @@ public:
     Firebird::ITransaction *handle() const { return m_handle; }
 
 private:
-    friend void runUnitOfWork(Connection &, const std::function<void(Transaction &)> &, const RetryPolicy &);
+    friend void runUnitOfWork(Connection &, const std::function<void(Transaction &)> &, const RetryPolicy &,
+                              const ReservedTables &);
     friend struct velto::test::AnotherWorkstation;
     enum class Mode { Write, ReadOnly, Snapshot };
     enum class State { Active, Committed, RolledBack, Lost };
 
-    Transaction(Connection &connection, Mode mode);
+    // One that writes may reserve tables for protected write (see ReservedTables).
+    Transaction(Connection &connection, Mode mode, const QStringList &reserved = {});
 
     void start();
     void finish(bool commit);
@@ -64,6 +68,7 @@ private:
 
     Connection &m_connection;
     const Mode m_mode;
+    const QStringList m_reserved;
     Firebird::ITransaction *m_handle = nullptr;
     quint64 m_generation = 0;
     State m_state = State::Active;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace velto::fb {
@@ -35,20 +36,23 @@ bool isUnitOfWork(const Transaction &transaction)
     return std::find(unitsOfWorkRunning.cbegin(), unitsOfWorkRunning.cend(), &transaction) != unitsOfWorkRunning.cend();
 }
 
-void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, const RetryPolicy &policy)
+void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work, const RetryPolicy &policy,
+                   const ReservedTables &reserved)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 ceiling = qMax<qint64>(1, policy.firstPause.count());
     for (;;) {
-        Transaction transaction(connection, Transaction::Mode::Write);
+        std::unique_ptr<Transaction> transaction;
         try {
+            // a reservation can wait in vain for another's writes: that is a conflict too
+            transaction.reset(new Transaction(connection, Transaction::Mode::Write, reserved.names));
             {
-                unitsOfWorkRunning.push_back(&transaction);
+                unitsOfWorkRunning.push_back(transaction.get());
                 const auto done = qScopeGuard([] { unitsOfWorkRunning.pop_back(); });
-                work(transaction);
+                work(*transaction);
             }
-            transaction.commit();
+            transaction->commit();
             return;
         } catch (const Error &e) {
             if (!e.isTransient())
@@ -60,10 +64,12 @@ void runUnitOfWork(Connection &connection, const std::function<void(Transaction 
                 throw gaveUp(e);
             ceiling = qMin<qint64>(ceiling * 2, qMax<qint64>(1, policy.longestPause.count()));
             try {
-                transaction.rollback();
+                if (transaction)
+                    transaction->rollback();
             } catch (const Error &) {
                 // the transaction dies with the object anyway; the next attempt starts afresh
             }
+            transaction.reset();
             QThread::msleep(quint64(pause));
         }
     }

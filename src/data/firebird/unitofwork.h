@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <chrono>
 #include <functional>
 
@@ -20,6 +22,15 @@ struct RetryPolicy
     static RetryPolicy once() { return RetryPolicy{std::chrono::milliseconds(0)}; }
 };
 
+// Tables a unit of work reserves for protected write: while each attempt's transaction lives,
+// other attachments read them and their writes wait (for their lock time-out, after which their
+// own unit of work runs again). Taking the reservation waits likewise for the writes under way.
+// For work the server must not do beside other writers of the table (see its use).
+struct ReservedTables
+{
+    QStringList names;   // as the catalogue has them
+};
+
 // The one door for writes: the program opens a transaction that may write only here (see
 // Transaction), so no write can go around the retry and the Portuguese conflict text.
 //
@@ -31,7 +42,7 @@ struct RetryPolicy
 // inside the transaction it is given, and leaves nothing of an attempt in memory for the next
 // one (nor for the caller, when the last one fails).
 void runUnitOfWork(Connection &connection, const std::function<void(Transaction &)> &work,
-                   const RetryPolicy &policy = {});
+                   const RetryPolicy &policy = {}, const ReservedTables &reserved = {});
 
 // Whether `transaction` is the one a unit of work is running its work in, on this thread: a
 // conflict met in it is the unit's to run again whole, not a step's to report.
