@@ -1,4 +1,5 @@
 #include "common/money.h"
+#include "data/firebird/client.h"
 #include "data/firebird/connection.h"
 #include "data/firebird/database.h"
 #include "data/firebird/error.h"
@@ -33,6 +34,11 @@ class TestFirebirdServices : public QObject
                                             [&](const QString &l) { lines << l; });
         return lines;
     }
+
+    static constexpr qint64 kSummary = 335740952;   // gfix's "Summary of validation errors"
+    static constexpr qint64 kCount = 335740953;     // a count under it: any other code will do
+
+    static fb::Error summary() { return fb::Error(QStringLiteral("Summary of validation errors"), 0, {kSummary}); }
 
     static bool anyContains(const QStringList &lines, const QString &text)
     {
@@ -164,6 +170,37 @@ private slots:
             }
             QCOMPARE(relay.connections(), attachments + 1);
         }
+    }
+
+    // The server writes a validation's failure in steps (its summary, then each count) and
+    // answers a question with what it holds: under load a mend's summary came alone, was said
+    // again alone, and its count came by itself to the next question. What reaches the
+    // administrator is the whole failure, its first code the summary's.
+    void aFailureSaidInStepsIsPutTogether_data()
+    {
+        QTest::addColumn<QList<fb::Error>>("saidAfter");
+        QTest::addColumn<QStringList>("lines");
+        const fb::Error summary = this->summary();
+        const fb::Error count(QStringLiteral("Number of record level errors\t: 1"), 0, {kCount});
+        const fb::Error whole(summary.message() + QStringLiteral("\n-\n") + count.message(), 0, {kSummary, kCount});
+        const fb::Error lost(QStringLiteral("Error writing data to the connection."), -902, {isc_network_error});
+        const QStringList both{QStringLiteral("Summary of validation errors"), QStringLiteral("-"),
+                               QStringLiteral("Number of record level errors\t: 1")};
+        QTest::newRow("said whole to the next question") << QList<fb::Error>{whole} << both;
+        QTest::newRow("summary again, then its count") << QList<fb::Error>{summary, count} << both;
+        QTest::newRow("count alone, then whole again") << QList<fb::Error>{count, whole, whole} << both;
+        QTest::newRow("nothing more said") << QList<fb::Error>{} << QStringList{summary.message()};
+        QTest::newRow("attachment lost before the count")
+            << QList<fb::Error>{lost, count} << QStringList{summary.message()};
+    }
+
+    void aFailureSaidInStepsIsPutTogether()
+    {
+        QFETCH(QList<fb::Error>, saidAfter);
+        QFETCH(QStringList, lines);
+        const fb::Error e = fb::failureAsSaid(summary(), saidAfter);
+        QCOMPARE(e.message().split(u'\n'), lines);
+        QCOMPARE(e.gdsCode(), kSummary);
     }
 
     void propertiesShowInTheHeaderStatistics()

@@ -138,11 +138,9 @@ void Services::start(Request &request)
     try {
         st.check();
     } catch (const Error &e) {
-        const std::optional<Error> again = waitUntilStopped();
+        const Error whole = waitUntilStopped(e);
         endFailedRequest();
-        if (again && again->gdsCode() == e.gdsCode())
-            throw *again;
-        throw;
+        throw whole;
     }
 }
 
@@ -163,10 +161,10 @@ void Services::run(Request &request, const LineCallback &output)
         QByteArray answer;
         try {
             answer = query(lineItem, send);
-        } catch (const Error &) {
-            waitUntilStopped();
+        } catch (const Error &e) {
+            const Error whole = waitUntilStopped(e);
             endFailedRequest();
-            throw;
+            throw whole;
         }
         Reader r(answer);
         QByteArray line;
@@ -190,30 +188,30 @@ void Services::run(Request &request, const LineCallback &output)
     }
 }
 
-std::optional<Error> Services::waitUntilStopped()
+Error Services::waitUntilStopped(const Error &failure)
 {
     // The server reports a failure before its work has let go of the database (a failed
     // restore still closes, and may delete, what it wrote): what the caller does next must
-    // find it done. A question may be answered with the failure once more; the wait ends
-    // when the server answers that nothing runs. Bounded, in case the server never says so.
+    // find it done. Meanwhile a question may be answered with the failure, or with what was
+    // written of it since; the wait ends when the server answers that nothing runs. Bounded,
+    // in case the server never says so.
     const QByteArray runningItem(1, char(isc_info_svc_running));
-    std::optional<Error> said;
-    int failures = 0;
+    QList<Error> said;
     for (int i = 0; i < 200; ++i) {
         try {
             const QByteArray answer = query(runningItem);
             Reader r(answer);
             if (r.atEnd() || r.tag() != isc_info_svc_running || r.integer() == 0)
-                return said;
+                break;
         } catch (const Error &e) {
-            said = e;
-            if (e.isConnectionLost() || ++failures > 2)
-                return said;
+            said << e;
+            if (e.isConnectionLost() || said.size() > 2)
+                break;
             continue;
         }
         QThread::msleep(50);
     }
-    return said;
+    return failureAsSaid(failure, said);
 }
 
 void Services::backup(const QString &database, const QString &backupFile, BackupOptions options,
@@ -415,6 +413,24 @@ void Services::deleteUser(const QString &name)
     Request r(isc_action_svc_delete_user);
     r.string(isc_spb_sec_username, name);
     run(r, {});
+}
+
+Error failureAsSaid(Error failure, const QList<Error> &saidAfter)
+{
+    if (failure.isConnectionLost())
+        return failure;
+    for (const Error &e : saidAfter) {
+        if (e.isConnectionLost())
+            break;
+        const QList<qint64> &have = failure.gdsCodes();
+        const QList<qint64> &got = e.gdsCodes();
+        if (got.mid(0, have.size()) == have)
+            failure = e;   // the same again, maybe with more of it
+        else if (have.mid(0, got.size()) != got)
+            // what was written after the part said before (the server's own separator)
+            failure = Error(failure.message() + QStringLiteral("\n-\n") + e.message(), failure.sqlCode(), have + got);
+    }
+    return failure;
 }
 
 } // namespace velto::fb

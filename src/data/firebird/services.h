@@ -124,9 +124,9 @@ private:
 
     void attach();
     void detach();
-    // After a failure, until the server's work has ended; the failure the server said
-    // meanwhile, if any.
-    std::optional<Error> waitUntilStopped();
+    // After `failure`, until the server's work has ended: the failure as the server has said
+    // it by then (see failureAsSaid).
+    Error waitUntilStopped(const Error &failure);
     // The failed request's attachment is let go: the next request or question goes on a
     // fresh one.
     void endFailedRequest();
@@ -136,6 +136,13 @@ private:
     bool m_renew = false;   // let go after a failure: attached again when next used
     const std::atomic_bool *m_cancel = nullptr;
 };
+
+// A request's failure put together from what the server said of it: first `failure`, then,
+// in order, what later questions were answered. The server writes a failure in steps (a
+// validation's summary, then its counts) and says what it holds when asked, so a question may
+// be answered with the same failure whole, with a part said before, or with only what was
+// written since. A lost attachment ends what can be learnt.
+Error failureAsSaid(Error failure, const QList<Error> &saidAfter);
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Services::BackupOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Services::RestoreOptions)
