@@ -295,6 +295,7 @@ private:
     void resort(bool notifyViews);
     void sortOrder();   // m_order by the active index
     bool lessThan(RowId a, RowId b) const;
+    // Where `row` goes in the order; the entry at skipPos (a row being inserted) stays put.
     int sortedPosition(RowId row, int skipPos) const;
     // The posted row at pos goes where the active index puts it; a cursor on it follows it.
     void takePlace(int pos);

@@ -90,11 +90,8 @@ void DataSet::storeRowAdded(RowId row)
     // a row this cursor is inserting is not part of the order yet
     const int pending = (m_state == DataSetState::Insert) ? m_pos : -1;
     int at = int(m_order.size());
-    if (!m_activeIndex.fields.isEmpty()) {
+    if (!m_activeIndex.fields.isEmpty())
         at = sortedPosition(row, pending);
-        if (pending >= 0 && at > pending)
-            ++at;
-    }
     if (!quiet())
         emit rowAboutToBeInserted(at);
     m_order.insert(m_order.begin() + at, row);

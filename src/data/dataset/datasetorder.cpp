@@ -322,8 +322,8 @@ void DataSet::sortOrder()
 
 int DataSet::sortedPosition(RowId row, int skipPos) const
 {
-    // position in the order without the entry at skipPos, after every row that does not sort
-    // after this one, so rows with equal keys keep their arrival order
+    // after every row that does not sort after this one, so rows with equal keys keep their
+    // arrival order; the entry at skipPos is passed over and keeps its place
     const int n = int(m_order.size()) - (skipPos >= 0 ? 1 : 0);
     const auto at = [&](int j) { return m_order[std::size_t(skipPos >= 0 && j >= skipPos ? j + 1 : j)]; };
     int lo = 0, hi = n;
@@ -334,7 +334,7 @@ int DataSet::sortedPosition(RowId row, int skipPos) const
         else
             lo = mid + 1;
     }
-    return lo;
+    return skipPos >= 0 && lo > skipPos ? lo + 1 : lo;
 }
 
 void DataSet::takePlace(int pos)
@@ -369,9 +369,7 @@ void DataSet::takePlace(int pos)
     const bool inserting = !current && m_state == DataSetState::Insert && m_pos >= 0
                            && m_pos < int(m_order.size()) && m_order[std::size_t(m_pos)] == PendingRow;
     const int pending = inserting ? m_pos : -1;
-    int at = sortedPosition(row, pending);
-    if (pending >= 0 && at > pending)
-        ++at;
+    const int at = sortedPosition(row, pending);
     if (!quiet())
         emit rowAboutToBeInserted(at);
     m_order.insert(m_order.begin() + at, row);
