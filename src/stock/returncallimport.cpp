@@ -148,9 +148,7 @@ public:
     {
         m_ceId = fb::nextValue(m_reading, QStringLiteral("SEQ_CE"));
         // the rules want a code; the write takes the one it stores
-        fb::QueryResult r;
-        fb::Statement(dm.sqlcPrincipal, QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE")).fetch(m_reading, r);
-        m_provisionalCode = r.rows.first().first();
+        m_provisionalCode = dm::nextFreeCode(m_reading, QStringLiteral("CE"));
     }
 
     qint64 ceId() const { return m_ceId; }
@@ -291,11 +289,9 @@ void FinalWrite::header(qint64 id, qint32 n, WriteResult &result)
 {
     // the highest code plus one, taken in this transaction; another workstation's import that
     // stores it first makes this one take the next free code
-    fb::QueryResult next;
-    m_dm.prepared(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"))->fetch(m_t, next);
     fb::Statement insert(m_dm.sqlcPrincipal,
                          QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, :CODIGOF)"));
-    insert.setValues({id, next.rows.first().first(), n});
+    insert.setValues({id, dm::nextFreeCode(m_t, QStringLiteral("CE")), n});
     dm::insertWithFreeCode(m_t, QStringLiteral("CE"), insert, 1);
     m_ceCodigo = insert.value(1);
     m_ceId = id;

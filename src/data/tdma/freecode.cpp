@@ -16,6 +16,14 @@ constexpr int kAttempts = 20;
 
 } // namespace
 
+qint64 nextFreeCode(fb::Transaction &transaction, const QString &table)
+{
+    fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));
+    fb::QueryResult r;
+    next.fetch(transaction, r);
+    return r.rows.first().first().toLongLong();
+}
+
 bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::Statement &insert, int code,
                         const QList<Follower> &followers)
 {
@@ -31,17 +39,15 @@ bool insertWithFreeCode(fb::Transaction &transaction, const QString &table, fb::
             refused = e;
         }
         const fb::Error &e = *refused;
-        fb::Statement next(transaction.connection(), QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(table));
-        fb::QueryResult r;
-        next.fetch(transaction, r);
+        const qint64 next = nextFreeCode(transaction, table);
         QVariantList before;
         for (int i = 0; i < insert.parameterNames().size(); ++i)
             before << insert.value(i);
         // Still the code refused: another workstation holds it uncommitted and the insert gave
         // up waiting for it. A row in use, for the unit of work to run again or to say so.
-        if (r.rows.first().first().toLongLong() == before[code].toLongLong())
+        if (next == before[code].toLongLong())
             throw fb::Error(e.message(), e.sqlCode(), QList<qint64>(e.gdsCodes()) << qint64(isc_lock_timeout));
-        insert.setValue(code, r.rows.first().first());
+        insert.setValue(code, next);
         // in order: a follower of a follower compares with its leader's value as it was
         for (const Follower &f : followers) {
             const QVariant &own = before[f.value];

@@ -18,6 +18,9 @@ struct Follower
     int leader;   // the place of the value it copies
 };
 
+// The highest CODIGO of `table` plus one, as `transaction` sees it.
+qint64 nextFreeCode(fb::Transaction &transaction, const QString &table);
+
 // Runs `insert`, its values set, whose CODIGO (the value at `code`) was the highest plus one
 // of `table` when its row was posted. When another workstation stored that code meanwhile,
 // the next free one is taken and the insert runs again, a bounded number of times; the

@@ -80,6 +80,7 @@ const QString kEditionJoins = QStringLiteral("FROM EDICAO E ") + dm::editionJoin
 // The edition's figures a lookup reads, in TdmA::EditionFigures' order, and the item's copies
 // worked out from them.
 const QString kFigures = QStringLiteral("E.REMESSA E_REMESSA, E.ENCALHE E_ENCALHE, E.VENDA E_VENDA, E.PAGO E_PAGO");
+constexpr int kFigureCount = 4;   // the columns of kFigures, the lookup's last
 const char *const kCopies[] = {"REMESSA", "ENCALHE", "VENDA"};
 
 // Null, 0 and below: the post gives a new value.
@@ -347,7 +348,7 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
     }
 
     achado->first();
-    const int figuras = achado->fieldCount() - 4;
+    const int figuras = achado->fieldCount() - kFigureCount;
     for (int i = 0; i < figuras; ++i) {
         const Field &coluna = achado->field(i);
         ds.fieldByName(coluna.name()).setValue(coluna.value());
