@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
@@ -374,6 +375,104 @@ private slots:
             QCOMPARE(w.grid->model()->index(row, 0).data().toInt(), order.at(row));
         QCOMPARE(w.grid->model()->index(4, nome).data().toString(), QStringLiteral("zimbro"));
         QCOMPARE(walk(*w.ds), order);
+    }
+
+    // A sort key retyped so that the row moves up or down, past the row the clerk then clicks
+    // or short of it, or a key moves him on: the record he went to is the current one, and the
+    // grid highlights that record's row (the dark cell, the bold row number), so Ctrl+Del
+    // deletes the record the clerk sees highlighted. Sorted: abacate, Abacaxi, banana, cereja,
+    // Damasco.
+    void highlightFollowsTheRecordAfterARowMoved_data()
+    {
+        QTest::addColumn<int>("edited");     // the row retyped
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");        // 0: a click on `clicked`
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("id");         // the record gone to
+        QTest::addColumn<int>("row");        // where it is after the post
+
+        QTest::newRow("down past a click below") << 0 << "cacau" << 0 << 2 << 1 << 1;
+        QTest::newRow("down past a click on the last row") << 0 << "zimbro" << 0 << 4 << 4 << 3;
+        QTest::newRow("down short of a click below") << 0 << "bb" << 0 << 3 << 3 << 3;
+        QTest::newRow("down, a click above") << 2 << "zimbro" << 0 << 0 << 5 << 0;
+        QTest::newRow("up past a click above") << 4 << "aaa" << 0 << 2 << 1 << 3;
+        QTest::newRow("up past a click on the first row") << 3 << "aaa" << 0 << 0 << 5 << 1;
+        QTest::newRow("up short of a click above") << 4 << "bb" << 0 << 2 << 1 << 2;
+        QTest::newRow("up, a click below") << 2 << "aaa" << 0 << 4 << 4 << 4;
+        QTest::newRow("down, Down") << 0 << "zimbro" << int(Qt::Key_Down) << 0 << 2 << 0;
+        QTest::newRow("up, Down") << 3 << "aaa" << int(Qt::Key_Down) << 0 << 4 << 4;
+        QTest::newRow("up, Up") << 4 << "aaa" << int(Qt::Key_Up) << 0 << 3 << 4;
+        QTest::newRow("down, Up") << 1 << "zimbro" << int(Qt::Key_Up) << 0 << 5 << 0;
+    }
+    void highlightFollowsTheRecordAfterARowMoved()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(int, clicked);
+        QFETCH(int, id);
+        QFETCH(int, row);
+        Window w;
+        w.click(QStringLiteral("NOME"));
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        const Field &idField = w.ds->fieldByName(QStringLiteral("ID"));
+        Clerk::clickCell(w.grid, edited, nome);
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QVERIFY(Clerk::retype(name));
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        QCOMPARE(w.ds->state(), DataSetState::Edit);
+        if (key)
+            QVERIFY(Clerk::press(key));
+        else
+            Clerk::clickCell(w.grid, clicked, nome);
+        QCOMPARE(w.ds->state(), DataSetState::Browse);
+        QCOMPARE(idField.asInteger(), id);
+        QCOMPARE(w.ds->recNo(), row);
+
+        // the current cell alone is selected, on the current record's row, whose number is bold
+        const QModelIndex current = w.grid->model()->index(row, nome);
+        QItemSelectionModel *selection = w.grid->selectionModel();
+        QCOMPARE(w.grid->currentIndex(), current);
+        QCOMPARE(selection->selectedIndexes(), QModelIndexList{current});
+        for (int r = 0; r < w.grid->model()->rowCount(); ++r)
+            QCOMPARE(selection->rowIntersectsSelection(r, QModelIndex()), r == row);
+
+        // Ctrl+Del deletes the record highlighted
+        const int highlighted = w.grid->model()->index(selection->selectedIndexes().value(0).row(), idField.index()).data().toInt();
+        QCOMPARE(highlighted, id);
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        QVERIFY(Clerk::press(Qt::Key_Delete, Qt::ControlModifier));
+        QCOMPARE(box.shown.size(), 1);
+        const QList<int> left = walk(*w.ds);
+        QCOMPARE(left.size(), rows.size() - 1);
+        QVERIFY(!left.contains(highlighted));
+    }
+
+    // A click on another row while the row being edited cannot be posted: the clerk stays on
+    // that row, and so does the highlight, whatever row the click hit.
+    void refusedPostKeepsTheHighlightOnItsRow()
+    {
+        Window w;
+        w.click(QStringLiteral("NOME"));
+        w.ds->beforePost = [](DataSet &ds) {
+            if (ds.fieldByName(QStringLiteral("NOME")).asString() == u"recusado")
+                throw DataError(QStringLiteral("Nome recusado"));
+        };
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        Clerk::clickCell(w.grid, 1, nome);
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QVERIFY(Clerk::retype(QStringLiteral("recusado")));
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        ScriptedMessages box;
+        Clerk::clickCell(w.grid, 3, nome);
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown[0].text, QStringLiteral("Nome recusado"));
+        QCOMPARE(w.ds->state(), DataSetState::Edit);
+        QCOMPARE(w.ds->recNo(), 1);
+        const QModelIndex current = w.grid->model()->index(1, nome);
+        QCOMPARE(w.grid->currentIndex(), current);
+        QCOMPARE(w.grid->selectionModel()->selectedIndexes(), QModelIndexList{current});
     }
 
     void cancelledQuestionChangesNothing()

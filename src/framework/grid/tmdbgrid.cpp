@@ -694,3 +694,18 @@ void TMDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
     m_model->setCurrentCell(current.row(), current.column());
 }
+
+void TMDBGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // A click or a drag selects the cell at the spot once it has made that cell's row the
+    // current one. Going there posts the row being edited, which may move under a sort and take
+    // the rows between along; a row that may not be left keeps the cursor. Either way the spot
+    // may show another record by now: the selection goes with the current one.
+    const QModelIndex current = currentIndex();
+    const QModelIndex atSpot = indexAt(rect.topLeft());
+    if (selectionMode() == SingleSelection && current.isValid() && atSpot.isValid() && atSpot.row() != current.row()) {
+        selectionModel()->select(current, command);
+        return;
+    }
+    QTableView::setSelection(rect, command);
+}
