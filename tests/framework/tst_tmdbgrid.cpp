@@ -449,6 +449,46 @@ private slots:
         QVERIFY(!left.contains(highlighted));
     }
 
+    // A double click on a row while the row being edited moves past it: the first click posts
+    // the row and lands on the record clicked, the second hits the spot where another record
+    // now shows; the cell editor opens on the record double-clicked all the same.
+    void doubleClickAfterARowMovedEditsTheRecordClicked_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("row");   // where the record clicked is after the post
+
+        QTest::newRow("down past it") << 0 << "cacau" << 2 << 1;
+        QTest::newRow("up past it") << 4 << "aaa" << 2 << 3;
+        QTest::newRow("no move past it") << 0 << "bb" << 3 << 3;
+    }
+    void doubleClickAfterARowMovedEditsTheRecordClicked()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, name);
+        QFETCH(int, clicked);
+        QFETCH(int, row);
+        Window w;
+        w.click(QStringLiteral("NOME"));   // abacate, Abacaxi, banana, cereja, Damasco
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        const int id = w.grid->model()->index(clicked, 0).data().toInt();
+        Clerk::clickCell(w.grid, edited, nome);
+        QVERIFY(Clerk::press(Qt::Key_F2));
+        QVERIFY(Clerk::retype(name));
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        Clerk::doubleClickCell(w.grid, clicked, nome);
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("ID")).asInteger(), id);
+        QCOMPARE(w.ds->recNo(), row);
+        QVERIFY(qobject_cast<QLineEdit *>(Clerk::focused()));   // the cell editor
+        QCOMPARE(w.grid->currentIndex(), w.grid->model()->index(row, nome));
+        QVERIFY(Clerk::retype(QStringLiteral("corrigido")));
+        QVERIFY(Clerk::press(Qt::Key_Return));
+        QVERIFY(Clerk::press(Qt::Key_Down));
+        QVERIFY(w.ds->locate(QStringLiteral("ID"), {id}));
+        QCOMPARE(w.ds->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("corrigido"));
+    }
+
     // A click on another row while the row being edited cannot be posted: the clerk stays on
     // that row, and so does the highlight, whatever row the click hit.
     void refusedPostKeepsTheHighlightOnItsRow()

@@ -709,3 +709,22 @@ void TMDBGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFla
     }
     QTableView::setSelection(rect, command);
 }
+
+void TMDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The press before a double click made the row at the spot current; when its post moved
+    // the rows, the spot shows another record by the second click. The double click is meant
+    // for the record the first one landed on, the current one.
+    const QModelIndex current = currentIndex();
+    const QModelIndex atSpot = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !current.isValid() || !atSpot.isValid()
+        || atSpot.row() == current.row()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPointF there = visualRect(current.siblingAtColumn(atSpot.column())).center();
+    QMouseEvent onCurrent(event->type(), there, viewport()->mapToGlobal(there), event->button(), event->buttons(),
+                          event->modifiers(), event->pointingDevice());
+    QTableView::mouseDoubleClickEvent(&onCurrent);
+    event->setAccepted(onCurrent.isAccepted());
+}
