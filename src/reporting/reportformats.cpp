@@ -3,6 +3,7 @@
 #include "common/error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace velto {
@@ -36,6 +37,19 @@ QString reportOutputFileName(const QString &name, ReportFormat format)
     const QString &extensions = reportFormat(format).extensions;
     QString extension = extensions.mid(extensions.indexOf(QLatin1Char('.')));
     return name + extension.section(QLatin1Char(';'), 0, 0);
+}
+
+std::optional<ReportFormat> reportFormatOfName(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    if (suffix.isEmpty())
+        return std::nullopt;
+    const QString pattern = QStringLiteral("*.") + suffix;
+    for (const ReportFormatInfo &info : reportFormats())
+        for (const QString &extension : info.extensions.split(QLatin1Char(';')))
+            if (extension.compare(pattern, Qt::CaseInsensitive) == 0)
+                return info.format;
+    return std::nullopt;
 }
 
 QString renderToFile(const ReportDocument &document, ReportFormat format, const QString &fileName,

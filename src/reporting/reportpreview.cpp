@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -309,12 +310,30 @@ bool ReportPreview::openFile(const QString &fileName)
     return true;
 }
 
+namespace {
+
+struct SaveTarget
+{
+    QString fileName;
+    ReportFormat format;
+};
+
+// What "Salvar" writes for a name typed with a type chosen: an extension of one of the types
+// decides the type; any other keeps the chosen one, whose extension a name without any gets
+// (only the file's own name counts: a folder with a "." still gets it).
+SaveTarget previewSaveTarget(const QString &typed, ReportFormat chosen)
+{
+    const QString own = QFileInfo(typed).fileName();
+    const ReportFormat format = reportFormatOfName(own).value_or(chosen);
+    return {typed.chopped(own.size()) + reportOutputFileName(own, format), format};
+}
+
+} // namespace
+
 QString ReportPreview::saveFile(const QString &fileName, ReportFormat format)
 {
-    // only the file's own name counts: a folder with a "." still gets the extension
-    const QString own = QFileInfo(fileName).fileName();
-    const QString name = fileName.chopped(own.size()) + reportOutputFileName(own, format);
-    return renderToFile(*m_document, format, name);
+    const SaveTarget target = previewSaveTarget(fileName, format);
+    return renderToFile(*m_document, target.format, target.fileName);
 }
 
 void ReportPreview::search(const QString &text)
@@ -340,6 +359,9 @@ void ReportPreview::aSalvarExecute()
     QFileDialog dialog(this, QStringLiteral("Salvar"));
     dialog.setObjectName(QStringLiteral("sdRelatorio"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // the dialog would ask about the name typed, before the extension is added; the question
+    // is asked below, once, about the name written
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
@@ -348,13 +370,20 @@ void ReportPreview::aSalvarExecute()
     dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    // the type chosen decides the format, whatever the name typed
-    ReportFormat format = ReportFormat::Native;
+    ReportFormat chosen = ReportFormat::Native;
     for (const ReportFormatInfo &info : reportFormats())
         if (info.displayName == dialog.selectedNameFilter())
-            format = info.format;
+            chosen = info.format;
+    const SaveTarget target = previewSaveTarget(dialog.selectedFiles().constFirst(), chosen);
+    const QFileInfo existing(target.fileName);
+    // worded as the file dialog's own question
+    if (existing.exists() && !existing.isDir()
+        && messages().show(Messages::Icon::Warning, dialog.windowTitle(),
+                           QStringLiteral("%1 já existe.\nDeseja substituí-la?").arg(existing.fileName()),
+                           Messages::Yes | Messages::No) != Messages::Yes)
+        return;
     try {
-        saveFile(dialog.selectedFiles().constFirst(), format);
+        saveFile(target.fileName, target.format);
     } catch (const Error &e) {
         messages().error(windowTitle(), e.message());
     }

@@ -40,8 +40,8 @@ public:
 
     // Replaces the report with one of our files; false (after the message) when refused.
     bool openFile(const QString &fileName);
-    // Writes the report in `format`; a file name typed without an extension gets the
-    // format's. Returns the name written.
+    // Writes the report as "Salvar" does with `format` chosen: an extension of one of the
+    // types decides the type, a name without any gets the format's. Returns the name written.
     QString saveFile(const QString &fileName, ReportFormat format);
     // Fills the hit list with every printed text holding `text` and shows it.
     void search(const QString &text);

@@ -31,6 +31,9 @@ const ReportFormatInfo &reportFormat(ReportFormat format);
 // included), the way the file destination always named its output.
 QString reportOutputFileName(const QString &name, ReportFormat format);
 
+// The format whose extension ends the file's own name (in any case), when it is one of these.
+std::optional<ReportFormat> reportFormatOfName(const QString &name);
+
 // Called before each page is replayed, with its 1-based number; may throw to cancel.
 using PageProgress = std::function<void(int page)>;
 

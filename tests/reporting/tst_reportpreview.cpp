@@ -3,6 +3,7 @@
 #include "reporting/reportpreview.h"
 #include "reporting/tdmr.h"
 
+#include "clerk.h"
 #include "scriptedmessages.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include <functional>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 
 namespace {
@@ -66,6 +69,57 @@ void whenModal(std::function<void(QWidget *)> check)
     timer->start();
 }
 
+// Ctrl+S in the preview; in its file dialog the type picked by Down keys, `path` typed and
+// Enter. A box the dialog shows of its own is recorded, refused by Esc and the dialog left
+// by Esc, so a second question ends the test instead of blocking it.
+struct SavedByKeys
+{
+    bool typedIn = false;
+    QStringList dialogAsked;
+};
+
+SavedByKeys saveByKeys(const QString &type, const QString &path)
+{
+    SavedByKeys seen;
+    QWidget *fileDialog = nullptr;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen.dialogAsked.append(box->text());
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (modal && modal == fileDialog && !seen.dialogAsked.isEmpty()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    Clerk::whenModal([&](QWidget *dialog) {
+        fileDialog = dialog;
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!types || types->findText(type) < 0) {
+            dialog->close();
+            return;
+        }
+        for (int i = 0; i < 30 && Clerk::focused() != types; ++i)
+            Clerk::press(Qt::Key_Tab);
+        for (int i = types->currentIndex(); i < types->findText(type); ++i)
+            Clerk::press(Qt::Key_Down);
+        Clerk::click(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
+        watch.start();
+        Clerk::type(path);
+        Clerk::press(Qt::Key_Return);
+        seen.typedIn = true;
+    });
+    Clerk::press(Qt::Key_S, Qt::ControlModifier);
+    return seen;
+}
+
+QByteArray bytesOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
 } // namespace
 
 class TestReportPreview : public QObject
@@ -83,6 +137,8 @@ private slots:
     void openAndSaveOurFile();
     void saveWritesTheChosenType_data();
     void saveWritesTheChosenType();
+    void saveAsksBeforeReplacing_data();
+    void saveAsksBeforeReplacing();
     void executeOpensThePreviewMaximisedAtPageWidth();
     void setupWindowOnlyWhenAsked();
 };
@@ -265,25 +321,32 @@ void TestReportPreview::openAndSaveOurFile()
              QStringLiteral("ANA PAULA, 12"));
 }
 
-// Ctrl+S, a type picked in the dialog's list by the arrow keys, a name typed without an
-// extension and Enter: the file is written in the type picked, under the name with its
-// extension.
+// Ctrl+S, a type picked in the dialog's list by the arrow keys, a name typed and Enter: the
+// file is written in the type picked, under the name with its extension; a name that brings
+// the extension of one of the types is written in that type.
 void TestReportPreview::saveWritesTheChosenType_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("begins");
-    QTest::newRow("ours") << "Formato Velto (*.vrd)" << "relatorio" << "relatorio.vrd" << QByteArray();
+    QTest::newRow("ours") << "Formato Velto (*.vrd)" << "relatorio" << "relatorio.vrd" << QByteArray("VELTOREL");
     QTest::newRow("pdf") << "Adobe Acrobat (*.pdf)" << "relatorio" << "relatorio.pdf" << QByteArray("%PDF");
     QTest::newRow("html") << "Página Web (*.html; *.htm)" << "relatorio" << "relatorio.html" << QByteArray("<");
     QTest::newRow("rtf") << "Rich Text Format (*.rtf)" << "relatorio" << "relatorio.rtf" << QByteArray("{\\rtf");
     QTest::newRow("text") << "Texto (*.txt)" << "relatorio" << "relatorio.txt" << QByteArray();
-    QTest::newRow("csv") << "Texto (*.csv)" << "relatorio" << "relatorio.csv" << QByteArray();
-    // the type still decides when the name brings an extension of its own
+    QTest::newRow("csv") << "Texto (*.csv)" << "relatorio" << "relatorio.csv" << QByteArray("P\xE1gina 1;");
+    // an extension that is not one of the types: the type decides and the name stays
     QTest::newRow("pdf named .dat") << "Adobe Acrobat (*.pdf)" << "relatorio.dat" << "relatorio.dat" << QByteArray("%PDF");
     QTest::newRow("pdf, folder with a point") << "Adobe Acrobat (*.pdf)" << "pasta.x/relatorio" << "pasta.x/relatorio.pdf"
                                               << QByteArray("%PDF");
+    // the extension of one of the types decides, in any case
+    QTest::newRow("ours named .pdf") << "Formato Velto (*.vrd)" << "relatorio.pdf" << "relatorio.pdf" << QByteArray("%PDF");
+    QTest::newRow("ours named .PDF") << "Formato Velto (*.vrd)" << "relatorio.PDF" << "relatorio.PDF" << QByteArray("%PDF");
+    QTest::newRow("pdf named .htm") << "Adobe Acrobat (*.pdf)" << "relatorio.htm" << "relatorio.htm" << QByteArray("<");
+    QTest::newRow("pdf named .vrd") << "Adobe Acrobat (*.pdf)" << "relatorio.vrd" << "relatorio.vrd" << QByteArray("VELTOREL");
+    QTest::newRow("ours named .csv") << "Formato Velto (*.vrd)" << "relatorio.csv" << "relatorio.csv"
+                                     << QByteArray("P\xE1gina 1;");
 }
 
 void TestReportPreview::saveWritesTheChosenType()
@@ -296,44 +359,93 @@ void TestReportPreview::saveWritesTheChosenType()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pasta.x")));
     ReportPreview preview(pages(3));
-    preview.show();
-    QApplication::setActiveWindow(&preview);
-    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QVERIFY(Clerk::bringUp(&preview));
 
-    bool typedIn = false;
-    whenModal([&](QWidget *dialog) {
-        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        if (!types || types->findText(type) < 0) {
-            dialog->close();
-            return;
-        }
-        types->setFocus();
-        for (int i = types->currentIndex(); i < types->findText(type); ++i)
-            QTest::keyClick(types, Qt::Key_Down);
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        name->setFocus();
-        QTest::keyClicks(QApplication::focusWidget(), dir.filePath(typed));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        typedIn = true;
-    });
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, Qt::Key_S,
-                    Qt::ControlModifier);
-    QVERIFY(typedIn);
+    const SavedByKeys seen = saveByKeys(type, dir.filePath(typed));
+    QVERIFY(seen.typedIn);
+    QVERIFY2(seen.dialogAsked.isEmpty(), qPrintable(seen.dialogAsked.join(u'|')));
     QVERIFY2(box.shown.isEmpty(), qPrintable(box.shown.value(0).text));
 
     QFile file(dir.filePath(written));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written + QStringLiteral(" not written")));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith(begins));
+    QVERIFY2(bytes.startsWith(begins), bytes.left(16).constData());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written.contains(u'/') ? 0 : 1);
-    if (type == QLatin1String("Formato Velto (*.vrd)")) {
+    const QString extension = QFileInfo(written).suffix().toLower();
+    if (extension == QLatin1String("vrd")) {
         ReportPreview reread(pages(1));
         QVERIFY(reread.openFile(file.fileName()));
         QCOMPARE(reread.document().pageCount(), 3);
-    } else if (type.startsWith(QLatin1String("Texto"))) {
+    } else if (extension == QLatin1String("txt") || extension == QLatin1String("csv")) {
         // our own format is binary; the text types hold the report's words as written
         QVERIFY(bytes.contains("gina 3"));
     }
+}
+
+// A file already under the name to be written: asked once, in the file dialog's words, about
+// the name with the extension added; "Não" leaves the file as it was, "Sim" replaces it. A
+// name that exists only without the extension is not asked about.
+void TestReportPreview::saveAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("answer");   // Messages::NoButton: no question expected
+    const QString pdf = QStringLiteral("Adobe Acrobat (*.pdf)");
+    const QString ours = QStringLiteral("Formato Velto (*.vrd)");
+    QTest::newRow("extension added, Não") << pdf << "relatorio.pdf" << "relatorio" << "relatorio.pdf" << int(Messages::No);
+    QTest::newRow("extension added, Sim") << pdf << "relatorio.pdf" << "relatorio" << "relatorio.pdf" << int(Messages::Yes);
+    QTest::newRow("ours added, Não") << ours << "relatorio.vrd" << "relatorio" << "relatorio.vrd" << int(Messages::No);
+    QTest::newRow("extension typed, Não") << pdf << "relatorio.pdf" << "relatorio.pdf" << "relatorio.pdf" << int(Messages::No);
+    QTest::newRow("extension typed, Sim") << pdf << "relatorio.pdf" << "relatorio.pdf" << "relatorio.pdf" << int(Messages::Yes);
+    QTest::newRow("other type's extension, Sim") << ours << "relatorio.pdf" << "relatorio.pdf" << "relatorio.pdf"
+                                                 << int(Messages::Yes);
+    QTest::newRow("only the name typed exists") << pdf << "relatorio" << "relatorio" << "relatorio.pdf"
+                                                << int(Messages::NoButton);
+}
+
+void TestReportPreview::saveAsksBeforeReplacing()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(int, answer);
+    QTemporaryDir dir;
+    const QByteArray old("conteúdo anterior\n");
+    {
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    ScriptedMessages box;
+    if (answer != Messages::NoButton)
+        box.answers = {Messages::Button(answer)};
+    ReportPreview preview(pages(3));
+    QVERIFY(Clerk::bringUp(&preview));
+
+    const SavedByKeys seen = saveByKeys(type, dir.filePath(typed));
+    QVERIFY(seen.typedIn);
+    QVERIFY2(seen.dialogAsked.isEmpty(), qPrintable(seen.dialogAsked.join(u'|')));
+
+    if (answer == Messages::NoButton) {
+        QVERIFY2(box.shown.isEmpty(), qPrintable(box.shown.value(0).text));
+    } else {
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown[0].icon, Messages::Icon::Warning);
+        QCOMPARE(box.shown[0].caption, QStringLiteral("Salvar"));
+        QCOMPARE(box.shown[0].text, written + QStringLiteral(" já existe.\nDeseja substituí-la?"));
+        QCOMPARE(box.shown[0].buttons, Messages::Yes | Messages::No);
+    }
+    const QByteArray now = bytesOf(dir.filePath(written));
+    if (answer == Messages::No)
+        QCOMPARE(now, old);
+    else
+        QVERIFY2(now.startsWith("%PDF"), now.left(16).constData());
+    if (existing != written)
+        QCOMPARE(bytesOf(dir.filePath(existing)), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written == existing ? 1 : 2);
 }
 
 void TestReportPreview::executeOpensThePreviewMaximisedAtPageWidth()
