@@ -35,8 +35,4 @@ private:
     Help m_help;
 };
 
-// True when `window` has an enabled command of its own (an action or a shortcut of one of
-// its widgets, not of a window it owns) on `keys`.
-bool windowUsesKeys(QWidget *window, const QKeySequence &keys);
-
 } // namespace velto

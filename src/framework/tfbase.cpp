@@ -2,6 +2,7 @@
 
 #include "common/actioncodes.h"
 #include "common/log.h"
+#include "framework/commandkeys.h"
 #include "data/dataset/dataset.h"
 #include "framework/controlstates.h"
 #include "framework/errorguard.h"
@@ -215,6 +216,7 @@ TfBase::TfBase(QWidget *parent)
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &TfBase::contextMenuByKeyboard);
 
     KeyboardMenuRouter::install();
+    velto::routeCommandKeys();
 
     liveWindows().append(this);
     ActionUpdater::instance();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -65,6 +66,17 @@ void TfImportar::FormShow()
 {
     TfBase::FormShow();
     dbgImportar->setFocus();
+}
+
+// Escape is "Cancelar", as in a dialog, once no control used it: a cell being typed or a row
+// being edited takes it back first.
+void TfImportar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        bCancelar->click();
+        return;
+    }
+    TfBase::keyPressEvent(event);
 }
 
 void TfImportar::executarOK()

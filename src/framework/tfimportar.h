@@ -39,6 +39,7 @@ public:
 
 protected:
     void FormShow() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void executarOK();

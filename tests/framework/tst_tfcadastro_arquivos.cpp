@@ -1,6 +1,7 @@
 // A register window's Exportar and Importar against a real database: the save and open
 // dialogs, the preview TfImportar with its bad lines, confirming, cancelling, a row the
 // register refuses, and the rows written only by Aplicar.
+#include "clerk.h"
 #include "data/cadastro/importacao.h"
 #include "data/dataset/datapacket.h"
 #include "data/dataset/dataset.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
@@ -231,16 +233,45 @@ private slots:
                          "TIPO_ARQUIVO = 'SIC' AND CADASTRO = '2026-02-01'").toInt(), 2);
     }
 
+    // Cancelar clicked, or Escape as in a dialog; in a cell being typed the first Escape takes
+    // the cell back and the next one cancels.
+    void cancelarNaoMudaNada_data()
+    {
+        QTest::addColumn<bool>("celula");         // a name typed into the first row's cell first
+        QTest::addColumn<QList<int>>("teclas");   // none: Cancelar clicked
+        QTest::newRow("Cancelar") << false << QList<int>{};
+        QTest::newRow("Esc") << false << QList<int>{Qt::Key_Escape};
+        QTest::newRow("Esc numa célula digitada") << true << QList<int>{Qt::Key_Escape, Qt::Key_Escape};
+    }
+
     void cancelarNaoMudaNada()
     {
+        QFETCH(bool, celula);
+        QFETCH(QList<int>, teclas);
         escolher(m_janela->odCadastro, arquivoComLinhaRuim());
+        bool ficouAberta = false;
+        bool digitando = false;
         quando([&] {
             TfImportar *p = preview();
-            if (p)
+            if (!p || QApplication::activeWindow() != p)
+                return false;
+            if (celula) {
+                Clerk::clickCell(p->dbgImportar, 0, p->dataSet()->fieldByName("NOME").index());
+                Clerk::type(QStringLiteral("Outro Nome"));
+                digitando = qobject_cast<QLineEdit *>(Clerk::focused()) != nullptr;
+            }
+            if (teclas.isEmpty())
+                Clerk::click(p->bCancelar);
+            for (int tecla : std::as_const(teclas))
+                Clerk::press(tecla);
+            ficouAberta = p->isVisible();
+            if (ficouAberta)
                 p->bCancelar->click();
-            return p != nullptr;
+            return true;
         });
         m_janela->aImportar->trigger();
+        QCOMPARE(digitando, celula);
+        QVERIFY(!ficouAberta);
         QCOMPARE(cds().changeCount(), 0);
         QCOMPARE(cds().recordCount(), 1);
         QVERIFY(m_caixas->shown.isEmpty());

@@ -1,5 +1,7 @@
 // The generic list report's dialog: its field list, the refusal without fields, and a run
-// through the report engine's preview over a register sorted and trimmed in its grid.
+// through the report engine's preview over a register sorted and trimmed in its grid, and the
+// keyboard on the field list from the start.
+#include "clerk.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/connection.h"
@@ -22,6 +24,7 @@
 #include <QtTest>
 
 using namespace velto;
+using velto::test::Clerk;
 using velto::test::ScriptedMessages;
 using velto::test::TestDatabase;
 
@@ -135,6 +138,35 @@ private slots:
         d.aMoverBaixo->trigger();   // the last cannot go down
         QCOMPARE(entries(d), (QStringList{"Nome*", "ID", "Código", "Desconto", "CNPJ/CPF"}));
         QCOMPARE(d.clbCampo->item(0)->data(Qt::UserRole).toInt(), 2);   // the entry keeps its field
+    }
+
+    // Opened as the launchers open it, the keys work on the field list without a click: Down
+    // moves, Space ticks, Tab goes on to OK, Escape cancels.
+    void keysWorkOnTheFieldListAtOnce()
+    {
+        ScriptedMessages box;
+        auto ds = makeRegister();
+        QStringList ticked;
+        QString afterTab;
+        bool closed = false;
+        Clerk::whenModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TfRelatorio *>(modal);
+            QVERIFY(d);
+            for (int key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space})
+                QVERIFY(Clerk::press(key));
+            ticked = entries(*d);
+            QVERIFY(Clerk::press(Qt::Key_Tab));
+            afterTab = Clerk::focused()->objectName();
+            QVERIFY(Clerk::press(Qt::Key_Escape));
+            closed = !d->isVisible();
+            if (!closed)
+                d->close();
+        });
+        TfRelatorio::Executar(*ds, QStringLiteral("Fornecedor"));
+        QCOMPARE(ticked, (QStringList{"ID", "Código*", "Nome", "CNPJ/CPF*", "Desconto"}));
+        QCOMPARE(afterTab, QStringLiteral("bOK"));
+        QVERIFY(closed);
+        QVERIFY(box.shown.isEmpty());
     }
 
     void noFieldCheckedKeepsTheDialogOpen()

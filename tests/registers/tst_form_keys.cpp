@@ -7,8 +7,12 @@
 // the list shows finds what was typed; only a click or the Alt key of a mode's button empties
 // the filters, not the focus entering a mode's control. The window's menu opens by the Menu key
 // and Shift+F10 from the form's data edits and from the list, where the keyboard is, and its
-// commands are chosen by keys.
+// commands are chosen by keys. A command's Ctrl key runs it from an edit that would take the key
+// for itself (Ctrl+E, the end of the line on a Linux desktop) and from a cell being typed; Alt and
+// a letter in a cell being typed is the window's accelerator, never a letter in the cell, and the
+// cell's text is kept.
 #include "clerk.h"
+#include "desktopeditkeys.h"
 #include "framework/datasetnavigator.h"
 #include "framework/grid/tmdbgrid.h"
 #include "framework/lookuptargets.h"
@@ -45,6 +49,7 @@
 
 using namespace velto;
 using velto::test::Clerk;
+using velto::test::DesktopEditKeys;
 using velto::test::RegisterFixture;
 
 namespace {
@@ -113,6 +118,7 @@ class TestFormKeys : public QObject
     Q_OBJECT
 
     std::unique_ptr<RegisterFixture> m_fx;
+    DesktopEditKeys m_desktopKeys;   // the edits take Ctrl+E as on the clerk's desktop
     QWidget m_principal;   // the owner of the windows, as the main window owns them
 
     // A window opened as the main window opens it: owned by it, a window of its own, freed on close.
@@ -139,6 +145,10 @@ private slots:
             "INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (33, 33, 'OUTRO ASSUNTO');\n"
             "INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (41, 41, 'TECLA CLIENTE');\n"
             "INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (42, 42, 'OUTRO CLIENTE');\n"
+            "INSERT INTO EDITORA (ID, CODIGO, NOME) VALUES (21, 8, 'Editora Oito');\n"
+            "INSERT INTO EDITORA (ID, CODIGO, NOME) VALUES (22, 9, 'Editora Nove');\n"
+            "INSERT INTO PRODUTO (ID, CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID)"
+            " VALUES (51, 51, 'PRODUTO DA GRADE', 10, 20, 1, 1, 1);\n"
             "COMMIT;\n"));
         // What the program's catalog gives the windows: the registers their lookups open and
         // the commands other layers serve, so every lookup button is enabled as in the program.
@@ -450,17 +460,22 @@ private slots:
         QTest::addColumn<QString>("edit");      // where the keyboard is
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("key");           // 0: the button clicked
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("code");          // the register's row chosen
         QTest::addColumn<QString>("filled");
         QTest::addColumn<QString>("text");
-        QTest::newRow("produto, F5 clicked") << "TfProduto" << "dbeFornecedorCodigo" << "sbtFornecedor" << 0 << 5
-                                             << "dbeFornecedorNome" << "ATIVA";
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("produto, F5 clicked") << "TfProduto" << "dbeFornecedorCodigo" << "sbtFornecedor" << 0 << 0
+                                             << 5 << "dbeFornecedorNome" << "ATIVA";
         QTest::newRow("produto, F5") << "TfProduto" << "dbeFornecedorCodigo" << "sbtFornecedor" << int(Qt::Key_F5)
-                                     << 5 << "dbeFornecedorNome" << "ATIVA";
-        QTest::newRow("nota item, F11 clicked") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << 0 << 60
+                                     << 0 << 5 << "dbeFornecedorNome" << "ATIVA";
+        // the edit would take Ctrl+E for the end of its line
+        QTest::newRow("produto, Ctrl+E") << "TfProduto" << "dbeEditoraCodigo" << "sbtEditora" << int(Qt::Key_E)
+                                         << ctrl << 8 << "dbeEditoraNome" << "Editora Oito";
+        QTest::newRow("nota item, F11 clicked") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << 0 << 0 << 60
                                                 << "dbeNotaCodigo" << "60";
-        QTest::newRow("nota item, F11") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << int(Qt::Key_F11) << 60
-                                        << "dbeNotaCodigo" << "60";
+        QTest::newRow("nota item, F11") << "TfNotaItem" << "dbeNotaCodigof" << "sbtNota" << int(Qt::Key_F11) << 0
+                                        << 60 << "dbeNotaCodigo" << "60";
     }
     void lookupButtonsStillWork()
     {
@@ -468,6 +483,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, button);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(int, code);
         QFETCH(QString, filled);
         QFETCH(QString, text);
@@ -478,7 +494,7 @@ private slots:
         QCOMPARE(Clerk::focused()->objectName(), edit);
         RegisterFixture::chooseInRegister(code);
         if (key)
-            QVERIFY(Clerk::press(key));
+            QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
         else
             Clerk::click(w->control<QToolButton>(button));
         QTRY_COMPARE(w->control<QLineEdit>(filled)->text(), text);
@@ -639,6 +655,78 @@ private slots:
         QCOMPARE(Clerk::focused(), typing);
         QCOMPARE(this->stored(QStringLiteral("SELECT CODIGO || ':' || NOME FROM ASSUNTO WHERE CODIGO = 601")), stored);
         QVERIFY(m_fx->errors().isEmpty());
+        w->close();
+    }
+
+    // A cell of the list being typed, then Alt and a letter: the window's accelerator, as from
+    // an edit of the form, never a letter in the cell. The cell's text is stored first, as
+    // leaving the cell stores it, so the commands the edited row enables take the key.
+    void altKeyInACellBeingTyped_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");   // the name in the database afterwards
+        QTest::addColumn<QString>("row");      // in the window's row
+        QTest::newRow("Alt+A applies") << int(Qt::Key_A) << "NOME NA GRADE" << "NOME NA GRADE";
+        QTest::newRow("Alt+R cancels") << int(Qt::Key_R) << "OUTRO ASSUNTO" << "OUTRO ASSUNTO";
+        QTest::newRow("Alt+F turns to the form") << int(Qt::Key_F) << "OUTRO ASSUNTO" << "NOME NA GRADE";
+    }
+    void altKeyInACellBeingTyped()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, row);
+        const auto storedName = [this] { return this->stored(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE CODIGO = 33")); };
+        m_fx->exec(QStringLiteral("UPDATE ASSUNTO SET NOME = 'OUTRO ASSUNTO' WHERE CODIGO = 33"));
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfAssunto"));
+        QVERIFY(w);
+        RegisterFixture::searchAll(*w);
+        QVERIFY(Clerk::press(Qt::Key_L, Qt::AltModifier));   // "&Lista"
+        DataSet &cds = *w->dsCadastro();
+        QVERIFY(cds.locate(QStringLiteral("CODIGO"), {33}));
+        const Field &nome = cds.fieldByName(QStringLiteral("NOME"));
+        Clerk::clickCell(w->dbgCadastro, cds.recNo(), nome.index());
+        QVERIFY(Clerk::type(QStringLiteral("NOME NA GRADE")));
+        QVERIFY(qobject_cast<QLineEdit *>(Clerk::focused()));   // the cell's own editor
+
+        QVERIFY(Clerk::press(key, Qt::AltModifier));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QVERIFY2(!w->dbgCadastro->viewport()->isAncestorOf(Clerk::focused()), "still typing in the cell");
+        QCOMPARE(storedName(), stored);
+        QVERIFY(cds.locate(QStringLiteral("CODIGO"), {33}));
+        QCOMPARE(nome.asString(), row);
+        if (key == Qt::Key_F) {
+            QCOMPARE(w->pcCadastro->currentWidget(), w->tsFormulario);
+            QCOMPARE(w->control<QLineEdit>(QStringLiteral("dbeNome"))->text(), row);
+            QVERIFY(Clerk::press(Qt::Key_A, Qt::AltModifier));
+            QCOMPARE(storedName(), row);
+        }
+        w->close();
+        m_fx->exec(QStringLiteral("UPDATE ASSUNTO SET NOME = 'OUTRO ASSUNTO' WHERE CODIGO = 33"));
+    }
+
+    // Ctrl+E in a cell of the list being typed runs the window's publisher pick, though the
+    // cell's edit would take the key for the end of its line: the code typed reaches the row,
+    // which then takes the publisher picked.
+    void commandKeyInACellBeingTyped()
+    {
+        const QPointer<TfCadastro> w = open(QStringLiteral("TfProduto"));
+        QVERIFY(w);
+        RegisterFixture::searchAll(*w);
+        QVERIFY(Clerk::press(Qt::Key_L, Qt::AltModifier));   // "&Lista"
+        DataSet &cds = *w->dsCadastro();
+        QVERIFY(cds.locate(QStringLiteral("CODIGO"), {51}));
+        Clerk::clickCell(w->dbgCadastro, cds.recNo(), cds.fieldByName(QStringLiteral("EDITORA_CODIGO")).index());
+        QVERIFY(Clerk::type(QStringLiteral("8")));
+        QVERIFY(qobject_cast<QLineEdit *>(Clerk::focused()));
+        const int endsOfLine = m_desktopKeys.endsOfLine;
+
+        RegisterFixture::chooseInRegister(9);
+        QVERIFY(Clerk::press(Qt::Key_E, Qt::ControlModifier));
+        QTRY_COMPARE(cds.fieldByName(QStringLiteral("EDITORA_NOME")).asString(), QStringLiteral("Editora Nove"));
+        QCOMPARE(m_desktopKeys.endsOfLine, endsOfLine);
+        QVERIFY(Clerk::press(Qt::Key_A, Qt::AltModifier));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join(u'\n')));
+        QCOMPARE(stored(QStringLiteral("SELECT EDITORA_ID FROM PRODUTO WHERE ID = 51")), QStringLiteral("22"));
         w->close();
     }
 };

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "data/dataset/dataset.h"
 #include "reporting/columnlistreport.h"
+#include "framework/speedbutton.h"
 #include "reporting/tdmr.h"
 
 #include <QAction>
@@ -33,14 +34,9 @@ TfRelatorio::TfRelatorio(QWidget *parent) : TfDialogo(parent)
     aMoverBaixo->setToolTip(QStringLiteral("Mover para baixo"));
     aMoverBaixo->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
 
-    sbtMoverCima = new QToolButton(this);
-    sbtMoverCima->setObjectName(QStringLiteral("sbtMoverCima"));
-    sbtMoverCima->setAutoRaise(true);
-    sbtMoverCima->setDefaultAction(aMoverCima);
-    sbtMoverBaixo = new QToolButton(this);
-    sbtMoverBaixo->setObjectName(QStringLiteral("sbtMoverBaixo"));
-    sbtMoverBaixo->setAutoRaise(true);
-    sbtMoverBaixo->setDefaultAction(aMoverBaixo);
+    // speed buttons: Tab goes from the field list to OK past them
+    sbtMoverCima = speedButton(this, QStringLiteral("sbtMoverCima"), aMoverCima);
+    sbtMoverBaixo = speedButton(this, QStringLiteral("sbtMoverBaixo"), aMoverBaixo);
 
     auto *moves = new QVBoxLayout;
     moves->addWidget(sbtMoverCima);
@@ -54,6 +50,13 @@ TfRelatorio::TfRelatorio(QWidget *parent) : TfDialogo(parent)
 }
 
 TfRelatorio::~TfRelatorio() = default;
+
+void TfRelatorio::FormShow()
+{
+    TfDialogo::FormShow();
+    // the keyboard starts on the field list: Down moves, Space ticks, Tab goes on to OK
+    clbCampo->setFocus();
+}
 
 void TfRelatorio::Executar(DataSet &dataSet, const QString &caption)
 {

@@ -42,6 +42,9 @@ public:
     void RelatorioPrintHeader(velto::ReportCanvas &canvas);
     void RelatorioPrint(velto::ReportCanvas &canvas);
 
+protected:
+    void FormShow() override;
+
 private:
     void move(int step);
     QList<int> checkedFields() const;
