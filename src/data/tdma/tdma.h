@@ -512,10 +512,9 @@ private:
     };
     QList<Consulta> m_consultas;
 
-    // Keys of each generator: its statement prepared once, and keys taken ahead of use.
+    // Keys of each generator taken ahead of use.
     struct Gerador
     {
-        std::unique_ptr<velto::fb::Statement> passo;   // GEN_ID(generator, :N)
         qint64 proxima = 0;
         qint64 ultima = -1;
         quint64 conexao = 0;   // the attachment the keys were taken on
