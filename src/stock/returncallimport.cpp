@@ -2,7 +2,6 @@
 
 #include "common/abort.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/error.h"
@@ -97,7 +96,6 @@ class AttemptRows
 public:
     explicit AttemptRows(DataSet &cds) : m_cds(cds) {}
     void written(RowId row) { m_rows.push_back(row); }
-    const std::vector<RowId> &rows() const { return m_rows; }
     void undo()
     {
         if (m_cds.isEditing())
@@ -513,7 +511,12 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
     const qint32 n = first < 1 ? 1 : first;
 
     cds.disableControls();
-    const auto enable = qScopeGuard([&] { cds.enableControls(); });
+    // each item is filled field after field: its amounts are worked out once, as it is posted
+    cds.setAutoCalcFields(false);
+    const auto enable = qScopeGuard([&] {
+        cds.setAutoCalcFields(true);
+        cds.enableControls();
+    });
     const TdmA::UncheckedQuantities unchecked(dm);
     // the next item's values as they were, unless the write is committed
     TdmA::ItemBatch batch(dm);
@@ -550,14 +553,6 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
         // nothing of it stays: the list shows what it showed
         attemptRows.undo();
         throw;
-    }
-    // the items as stored, read once nothing is held any more
-    try {
-        fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-        dm.provedor(cds).refreshRows(cds, reading, attemptRows.rows());
-        reading.commit();
-    } catch (const std::exception &e) {
-        qCWarning(lcHandled) << "imported items not read again:" << e.what();   // they keep what was written
     }
     for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) {
         const PreparedBatch &b = batches[std::size_t(i)];

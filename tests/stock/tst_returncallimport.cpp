@@ -559,6 +559,30 @@ private slots:
         QVERIFY(validadoresLigados());
     }
 
+    // The file's cover title, barcode and cover fill an item where its edition has none, and
+    // the clerk reads them in the list after the import; an edition's own texts stay.
+    void textosDoArquivoNaLista()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = 'Capa Propria', CODIGO_BARRAS = '7890000000503', "
+                                  "CAPA = 'propria' WHERE ID = 503"));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {26, "2"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        DataSet &cds = dm().cdsCEItem;
+        const auto coluna = [&cds](const char *nome) { return cds.fieldByName(QLatin1String(nome)).index(); };
+        QStringList textos;
+        for (int i = 0; i < cds.rowCount(); ++i)
+            textos << QStringLiteral("%1:%2/%3/%4")
+                          .arg(cds.valueAt(i, coluna("EDICAO_CODIGO")).toString(),
+                               cds.valueAt(i, coluna("TITULO_CAPA")).toString(),
+                               cds.valueAt(i, coluna("CODIGO_BARRAS")).toString(), cds.valueAt(i, coluna("CAPA")).toString());
+        textos.sort();
+        QCOMPARE(textos, QStringList({"501:Titulo/7891000000056/capa56", "502:Titulo/7891000000056/capa56",
+                                      "503:Capa Propria/7890000000503/propria"}));
+        QCOMPARE(cds.changeCount(), 0);
+    }
+
     // An edition listed twice: the second row's prefill sees what the first returned, though
     // nothing is committed until the end.
     void mesmaEdicaoDuasVezes()
