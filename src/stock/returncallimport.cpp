@@ -177,6 +177,7 @@ void ItemPreparation::prepare(const QList<StagedRow> &rows, const Progress &prog
         count += line.size();
     // the items' keys in one step; a batch left out leaves its key unused
     qint64 key = count > 0 ? fb::takeValues(m_reading, QStringLiteral("SEQ_CE_ITEM"), qint64(count)) : 0;
+    m_reading.commit();   // all read: the items are filled from it
     batches.reserve(count);
     std::size_t next = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -194,7 +195,6 @@ void ItemPreparation::prepare(const QList<StagedRow> &rows, const Progress &prog
             fill(row, line[b], key++, prepared);
         }
     }
-    m_reading.commit();
 }
 
 void ItemPreparation::fill(const StagedRow &row, const ImportedEditions::Batch &found, qint64 key,
