@@ -3,23 +3,25 @@
 // a million copies, every figure of the file as the edition has it. Each run goes beside its
 // floor, the first of the two in turn, so a busy moment or a drift of the machine falls on
 // both alike. The floor does the write's required work through the bare client, its
-// statements prepared once and its values bound in their types: the items' keys taken from
-// their generator, then in one writing transaction the editions held in the order of their
-// keys, two hundred a statement (their figures read with the lock), the header inserted with
-// the next code, the items inserted fifty a statement with the copies worked out from the
-// figures, commit.
+// statements prepared once and its values bound in their types, in the transactions the
+// import uses: in one read-only snapshot transaction, the batches of every line with every
+// column the item's edition lookup shows, a hundred lines a statement (the import's own
+// statement), the items' keys in one step and the header's key; then in one writing
+// transaction the header inserted with the next code, the editions held in the order of their
+// keys, two hundred a statement (their figures read with the lock), the items inserted fifty a
+// statement with the copies worked out from the figures, commit.
 // While either writes, a probe on a connection of its own tries every half millisecond,
 // without waiting, to take the edition the write holds first (the lowest key, which no till
 // sells): the time from the first probe that finds it held to the last is the write's
 // longest hold of an edition. The tills' slowest sale is the longest a sale took, from its
-// first attempt to its commit, of those made while the write ran. Prints the median of the
-// runs of each figure, the import's and the floor's, and the machine's load; the import's
-// whole write also takes the lookups and the rules' work done before the hold, which the
-// floor leaves out.
+// first attempt to its commit, of those made while the write ran. Prints the median, lowest
+// and highest of the runs of each figure, the import's and the floor's, the ratios of the
+// medians and the machine's load.
 //
 // Usage: bench_returncallimport_tills [lines, default 2000] [runs, default 5]
 #include "bareclient.h"
 #include "benchapplication.h"
+#include "data/tdma/editionlookup.h"
 #include "data/tdma/tdma.h"
 #include "scriptedmessages.h"
 #include "spread.h"
@@ -29,6 +31,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -106,11 +109,19 @@ void stage(TdmA &dm, int lines)
 constexpr int kBatch = 200;   // editions held a statement
 constexpr int kRows = 50;     // items stored a statement
 
+// The import's statement that reads the batches of `lines` lines, its parameters as marks.
+QByteArray batchesText(int lines)
+{
+    static const QRegularExpression named(QStringLiteral(":[FPE][0-9]+"));
+    return ImportedEditions::statementText(lines).replace(named, QStringLiteral("?")).toUtf8();
+}
+
 // The floor's statements, prepared once.
 struct FloorStatements
 {
     explicit FloorStatements(bench::BareClient &client)
-        : keys(client, "SELECT GEN_ID(SEQ_CE_ITEM, CAST(? AS INTEGER)), NEXT VALUE FOR SEQ_CE FROM RDB$DATABASE"),
+        : batches(client, batchesText(ImportedEditions::kLines).constData()),
+          keys(client, "SELECT GEN_ID(SEQ_CE_ITEM, CAST(? AS INTEGER)), NEXT VALUE FOR SEQ_CE FROM RDB$DATABASE"),
           hold(client, holdText().constData()),
           code(client, "SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM CE"),
           header(client, "INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (?, ?, ?)"),
@@ -135,13 +146,38 @@ struct FloorStatements
                          " CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER) FROM RDB$DATABASE";
         return "INSERT INTO CE_ITEM (ID, ITEM, REMESSA, ENCALHE, VENDA, CE_ID, EDICAO_ID) " + selects;
     }
-    bench::TypedStatement keys, hold, code, header, items;
+    bench::TypedStatement batches, keys, hold, code, header, items;
 };
+
+// What reading the rows summed, so the reading is not optimised away.
+volatile std::size_t g_read = 0;
+
+// Read only, every statement seeing the database of one moment: the import's preparation.
+Firebird::ITransaction *beginSnapshot(bench::BareClient &client)
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    return client.attachment()->startTransaction(&client.status(), sizeof tpb, tpb);
+}
 
 // The write's required work with the bare client.
 void floorWrite(bench::BareClient &client, FloorStatements &s, int lines)
 {
-    Firebird::ITransaction *reading = client.beginReadOnly();
+    if (lines % ImportedEditions::kLines != 0 || lines % kRows != 0)
+        throw std::runtime_error("the floor reads a hundred lines a statement and writes fifty");
+    // every line's batch with what the item shows of it, in one read
+    Firebird::ITransaction *reading = beginSnapshot(client);
+    std::vector<qint64> edition(std::size_t(lines), 0);
+    for (int first = 0; first < lines; first += ImportedEditions::kLines) {
+        for (int i = 0; i < ImportedEditions::kLines; ++i) {
+            s.batches.setInteger(unsigned(3 * i), 10);
+            s.batches.setInteger(unsigned(3 * i + 1), 1234);
+            s.batches.setInteger(unsigned(3 * i + 2), 100 + first + i);
+        }
+        s.batches.each(reading, [&](const unsigned char *row) {
+            g_read = g_read + bench::touchRow(row, s.batches.output());
+            edition[std::size_t(first + s.batches.integer(0))] = s.batches.integer(1);
+        });
+    }
     qint64 lastItem = 0, header = 0;
     s.keys.setInteger(0, lines);
     s.keys.each(reading, [&](const unsigned char *) {
@@ -156,22 +192,20 @@ void floorWrite(bench::BareClient &client, FloorStatements &s, int lines)
     };
     std::vector<Figures> figures(std::size_t(lines), Figures{});
     Firebird::ITransaction *tr = client.beginReadCommitted();
-    for (int first = 0; first < lines; first += kBatch) {
-        for (int i = 0; i < kBatch; ++i)   // the last batch repeats its last key
-            s.hold.setInteger(unsigned(i), kFirstEdition + std::min(first + i, lines - 1));
-        s.hold.each(tr, [&](const unsigned char *) {
-            figures[std::size_t(s.hold.integer(0) - kFirstEdition)] = {s.hold.integer(1), s.hold.integer(2),
-                                                                         s.hold.integer(3), s.hold.integer(4)};
-        });
-    }
     qint64 code = 0;
     s.code.each(tr, [&](const unsigned char *) { code = s.code.integer(0); });
     s.header.setInteger(0, header);
     s.header.setInteger(1, code);
     s.header.setInteger(2, 4501);
     s.header.run(tr);
-    if (lines % kRows != 0)
-        throw std::runtime_error("the floor writes its items fifty lines a statement");
+    for (int first = 0; first < lines; first += kBatch) {
+        for (int i = 0; i < kBatch; ++i)   // the last batch repeats its last key
+            s.hold.setInteger(unsigned(i), edition[std::size_t(std::min(first + i, lines - 1))]);
+        s.hold.each(tr, [&](const unsigned char *) {
+            figures[std::size_t(s.hold.integer(0) - kFirstEdition)] = {s.hold.integer(1), s.hold.integer(2),
+                                                                         s.hold.integer(3), s.hold.integer(4)};
+        });
+    }
     for (int first = 0; first < lines; first += kRows) {
         unsigned v = 0;
         for (int i = first; i < first + kRows; ++i) {
@@ -182,7 +216,7 @@ void floorWrite(bench::BareClient &client, FloorStatements &s, int lines)
             s.items.setInteger(v++, std::max<qint64>(f.remessa - f.encalhe - std::max(f.venda, f.pago), 0));
             s.items.setInteger(v++, std::max<qint64>(f.venda - f.pago, 0));
             s.items.setInteger(v++, header);
-            s.items.setInteger(v++, kFirstEdition + i);
+            s.items.setInteger(v++, edition[std::size_t(i)]);
         }
         s.items.run(tr);
     }
@@ -353,6 +387,7 @@ int main(int argc, char **argv)
         print("tills_slowest_sale_ms", import.slowestSale, floor.slowestSale);
         print("tills_failures", import.failures, floor.failures);
         print("write_ms", import.write, floor.write);
+        std::printf("ratio write import/floor: %.2f\n", bench::median(import.write) / bench::median(floor.write));
         std::printf("ratio hold import/floor: %.2f\n", bench::median(import.hold) / bench::median(floor.hold));
         return 0;
     } catch (const std::exception &e) {

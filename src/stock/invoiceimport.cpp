@@ -5,6 +5,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/fieldvalue.h"
 #include "data/dataset/provider.h"
+#include "data/firebird/generators.h"
 #include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
@@ -167,11 +168,8 @@ public:
     {
         if (m_next > m_last) {
             const int block = std::max(remaining, 1);
-            m_last = m_dm.sqlcPrincipal
-                           .query(QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(m_generator),
-                                  {block})
-                           .rows.first().first().toLongLong();
-            m_next = m_last - block + 1;
+            m_next = fb::takeValues(m_dm.sqlcPrincipal, m_generator, block);
+            m_last = m_next + block - 1;
         }
         return m_next++;
     }

@@ -2,7 +2,6 @@
 
 #include "common/abort.h"
 #include "common/error.h"
-#include "common/log.h"
 #include "data/dataset/dataset.h"
 #include "data/dataset/provider.h"
 #include "data/firebird/error.h"
@@ -10,6 +9,7 @@
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
 #include "data/firebird/unitofwork.h"
+#include "data/tdma/editionlookup.h"
 #include "data/tdma/freecode.h"
 #include "data/tdma/returncallitemfields.h"
 #include "data/tdma/tdma.h"
@@ -88,17 +88,6 @@ struct Batch
     qint64 id = 0;
 };
 
-QList<Batch> batchesOf(fb::Statement &batchQuery, fb::Transaction &t, const StagedRow &row, const StagingFields &s)
-{
-    batchQuery.setValues({row.value(s.FORNECEDOR_CODIGO), row.value(s.PRODUTO_CODIGOF), row.value(s.EDICAO_CODIGOF)});
-    fb::QueryResult r;
-    batchQuery.fetch(t, r);
-    QList<Batch> batches;
-    for (const QVariantList &found : r.rows)
-        batches << Batch{found.value(0).toLongLong(), found.value(1).toLongLong()};
-    return batches;
-}
-
 // The items an attempt of the write put into the list: each is appended before it is
 // written and merged with the write, so when the unit of work rolls the attempt back they
 // are taken out again, written or not.
@@ -107,7 +96,6 @@ class AttemptRows
 public:
     explicit AttemptRows(DataSet &cds) : m_cds(cds) {}
     void written(RowId row) { m_rows.push_back(row); }
-    const std::vector<RowId> &rows() const { return m_rows; }
     void undo()
     {
         if (m_cds.isEditing())
@@ -134,17 +122,18 @@ struct PreparedBatch
     QString refusal;
 };
 
-// What the write does before it holds anything, in a read-only transaction: each staged row's
-// batches, and for each an item filled and posted by the rules (the edition lookup with its
-// product and registers, the file's item number, recall kind and texts, the keys and the
-// required check), then taken out of the list until the write puts it back. The copies the
-// item settles depend on the edition's figures, which tills change: they are worked out again
-// under the hold.
+// What the write does before it holds anything, in one read-only snapshot transaction: every
+// staged row's batches in one consistent read (a batch committed after it is not in this
+// return call, whichever line names it), the items' keys in one step, and for each batch an
+// item filled as the edition lookup fills it and posted by the rules (the file's item number,
+// recall kind and texts, the required check), then taken out of the list until the write puts
+// it back. The copies the item settles depend on the edition's figures, which tills change:
+// they are worked out again under the hold.
 class ItemPreparation
 {
 public:
     ItemPreparation(TdmA &dm, const ReturnCallItemFields &item, const StagingFields &staged, qint32 n)
-        : m_dm(dm), m_item(item), m_staged(staged), m_n(n)
+        : m_dm(dm), m_item(item), m_staged(staged), m_n(n), m_editions(dm)
     {
         m_ceId = fb::nextValue(m_reading, QStringLiteral("SEQ_CE"));
         // the rules want a code; the write takes the one it stores
@@ -152,34 +141,64 @@ public:
     }
 
     qint64 ceId() const { return m_ceId; }
-    void add(qsizetype index, const StagedRow &row, std::vector<PreparedBatch> &batches);
+    // The batches of `rows` (in ITEM order) and their items, the rows left out skipped.
+    void prepare(const QList<StagedRow> &rows, const Progress &progress, std::vector<PreparedBatch> &batches);
 
 private:
-    void fill(const StagedRow &row, PreparedBatch &batch);
+    void fill(const StagedRow &row, const ImportedEditions::Batch &found, qint64 key, PreparedBatch &batch);
 
     TdmA &m_dm;
     const ReturnCallItemFields &m_item;
     const StagingFields &m_staged;
     const qint32 m_n;
-    fb::Transaction m_reading{m_dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly};
-    fb::Statement m_batchQuery{m_dm.sqlcPrincipal, kBatches};
+    const ImportedEditions m_editions;
+    // one snapshot: the statements of the read and the keys see the database of one moment
+    fb::Transaction m_reading{m_dm.sqlcPrincipal, fb::Transaction::Access::Snapshot};
     qint64 m_ceId = 0;
     QVariant m_provisionalCode;
 };
 
-void ItemPreparation::add(qsizetype index, const StagedRow &row, std::vector<PreparedBatch> &batches)
+void ItemPreparation::prepare(const QList<StagedRow> &rows, const Progress &progress,
+                              std::vector<PreparedBatch> &batches)
 {
-    const QList<Batch> found = batchesOf(m_batchQuery, m_reading, row, m_staged);
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        PreparedBatch &b = batches.emplace_back();
-        b.staged = index;
-        b.edition = found.at(i);
-        b.last = i == found.size() - 1;
-        fill(row, b);
+    const StagingFields &s = m_staged;
+    std::vector<qsizetype> written;   // the staged rows looked up, by place in `rows`
+    std::vector<ImportedEditions::Numbers> numbers;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StagedRow &row = rows.at(i);
+        if (leftOut(row, s))
+            continue;
+        written.push_back(i);
+        numbers.push_back({row.value(s.FORNECEDOR_CODIGO), row.value(s.PRODUTO_CODIGOF), row.value(s.EDICAO_CODIGOF)});
+    }
+    const std::vector<std::vector<ImportedEditions::Batch>> found = m_editions.read(m_reading, numbers);
+    std::size_t count = 0;
+    for (const auto &line : found)
+        count += line.size();
+    // the items' keys in one step; a batch left out leaves its key unused
+    qint64 key = count > 0 ? fb::takeValues(m_reading, QStringLiteral("SEQ_CE_ITEM"), qint64(count)) : 0;
+    m_reading.commit();   // all read: the items are filled from it
+    batches.reserve(count);
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StagedRow &row = rows.at(i);
+        if (progress)
+            progress(row.text(s.PRODUTO_NOME));
+        if (next == written.size() || written[next] != i)
+            continue;
+        const std::vector<ImportedEditions::Batch> &line = found[next++];
+        for (std::size_t b = 0; b < line.size(); ++b) {
+            PreparedBatch &prepared = batches.emplace_back();
+            prepared.staged = i;
+            prepared.edition = Batch{line[b].code, line[b].id};
+            prepared.last = b + 1 == line.size();
+            fill(row, line[b], key++, prepared);
+        }
     }
 }
 
-void ItemPreparation::fill(const StagedRow &row, PreparedBatch &batch)
+void ItemPreparation::fill(const StagedRow &row, const ImportedEditions::Batch &found, qint64 key,
+                           PreparedBatch &batch)
 {
     const ReturnCallItemFields &f = m_item;
     const StagingFields &s = m_staged;
@@ -188,7 +207,8 @@ void ItemPreparation::fill(const StagedRow &row, PreparedBatch &batch)
     f.CE_ID.setValue(m_ceId);
     f.CE_CODIGO.setValue(m_provisionalCode);
     f.CE_CODIGOF.setValue(m_n);
-    m_dm.lookUpImportedEdition(f.EDICAO_CODIGO, QString::number(batch.edition.code), m_reading);
+    m_editions.fill(found);
+    f.ID.setValue(key);
     f.ITEM.setValue(row.value(s.ITEM));
     f.TIPO_RECOLHIMENTO.setValue(row.value(s.TIPO_RECOLHIMENTO));
     for (const auto &[item, staged] : {std::pair<Field &, Field &>{f.TITULO_CAPA, s.TITULO_CAPA},
@@ -203,7 +223,7 @@ void ItemPreparation::fill(const StagedRow &row, PreparedBatch &batch)
         batch.differences += QStringLiteral(" Desconto: ") + desconto.format(u",##0.00");
 
     try {
-        cds.post();   // keys and the required check; the item is written by the write
+        cds.post();   // the required check; the item is written by the write
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
@@ -220,10 +240,11 @@ void ItemPreparation::fill(const StagedRow &row, PreparedBatch &batch)
 }
 
 // One attempt of the write, in the transaction of the unit of work, the only part that holds
-// the editions tills sell: every batch's edition held and its figures read, the recall kinds
-// set, the header stored, then every prepared item put into the list with the copies it
-// settles worked out from the figures as held, and stored. An item the database refuses is
-// left out alone: the others are put back and written again.
+// the editions tills sell: the header stored first (it may wait for another workstation's
+// import that took the same code, and then holds nothing a till needs), then every batch's
+// edition held and its figures read, the recall kinds set, and every prepared item put into
+// the list with the copies it settles worked out from the figures as held, and stored. An item
+// the database refuses is left out alone: the others are put back and written again.
 class FinalWrite
 {
 public:
@@ -233,10 +254,11 @@ public:
     {
     }
 
+    // The header with the next free code, before anything a till sells is held.
+    void header(qint64 id, qint32 n, WriteResult &result);
     // The batches' editions held, each taking the file's recall kind (the last row's that names
     // it), whether its item is stored or not.
     void holdEditions(const std::vector<PreparedBatch> &batches);
-    void header(qint64 id, qint32 n, WriteResult &result);
     // The items of `batches`, those refused by the database listed in `refused` by batch.
     void items(const std::vector<PreparedBatch> &batches, std::map<qsizetype, QString> &refused, WriteResult &result);
 
@@ -489,7 +511,12 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
     const qint32 n = first < 1 ? 1 : first;
 
     cds.disableControls();
-    const auto enable = qScopeGuard([&] { cds.enableControls(); });
+    // each item is filled field after field: its amounts are worked out once, as it is posted
+    cds.setAutoCalcFields(false);
+    const auto enable = qScopeGuard([&] {
+        cds.setAutoCalcFields(true);
+        cds.enableControls();
+    });
     const TdmA::UncheckedQuantities unchecked(dm);
     // the next item's values as they were, unless the write is committed
     TdmA::ItemBatch batch(dm);
@@ -505,13 +532,7 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
         {
             ItemPreparation preparation(dm, item, s, n);
             ceId = preparation.ceId();
-            for (qsizetype i = 0; i < rows.size(); ++i) {
-                const StagedRow &row = rows.at(i);
-                if (progress)
-                    progress(row.text(s.PRODUTO_NOME));
-                if (!leftOut(row, s))
-                    preparation.add(i, row, batches);
-            }
+            preparation.prepare(rows, progress, batches);
         }
 
         // One unit of work: a conflict with a till or another workstation rolls the attempt
@@ -523,8 +544,8 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
             refused.clear();
             FinalWrite write(dm, t, attemptRows, item, s, rows);
             WriteResult done;
-            write.holdEditions(batches);
             write.header(ceId, n, done);
+            write.holdEditions(batches);
             write.items(batches, refused, done);
             result = done;
         });
@@ -532,14 +553,6 @@ WriteResult GravarImportacao(TdmA &dm, DataSet &staging, const Progress &progres
         // nothing of it stays: the list shows what it showed
         attemptRows.undo();
         throw;
-    }
-    // the items as stored, read once nothing is held any more
-    try {
-        fb::Transaction reading(dm.sqlcPrincipal, fb::Transaction::Access::ReadOnly);
-        dm.provedor(cds).refreshRows(cds, reading, attemptRows.rows());
-        reading.commit();
-    } catch (const std::exception &e) {
-        qCWarning(lcHandled) << "imported items not read again:" << e.what();   // they keep what was written
     }
     for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) {
         const PreparedBatch &b = batches[std::size_t(i)];

@@ -51,11 +51,13 @@ struct WriteResult
 // GravarImportacao: one new return call numbered by the CE_CODIGOF of the staged row with the
 // lowest ITEM (1 when below 1), and for every staged row without ERRO one item per batch of
 // its edition; the item's ERRO tells where the file's copies, price and discount differ.
-// Everything that needs no lock comes first: the batches, and each item filled by the item
-// dataset's edition look-up and posted through its rules. Then, in one unit of work
-// (fb::runUnitOfWork), the batches' editions are held in the order of their keys, as tills
-// take them, until the commit: their figures read under that hold give each item the copies
-// it settles, the header takes the next free code, and the items are stored. A batch whose
+// Everything that needs no lock comes first, in one consistent read: every line's batches (a
+// batch committed after that read is not in this return call, so the lines of a file are
+// treated alike), and each item filled as the item dataset's edition look-up fills it and
+// posted through its rules. Then, in one unit of work (fb::runUnitOfWork), the header takes the
+// next free code, and only then are the batches' editions held in the order of their keys, as
+// tills take them, until the commit: their figures read under that hold give each item the
+// copies it settles, and the items are stored. A batch whose
 // item cannot be posted or stored is left out and listed in the result. A conflict with
 // another workstation runs the held part again, from the figures stored then. Past the
 // unit's time, as on any other failure, nothing is written, nothing of it stays in the item

@@ -1,5 +1,7 @@
 #include "data/dataset/dataerror.h"
 #include "data/firebird/error.h"
+#include "data/firebird/transaction.h"
+#include "data/tdma/editionlookup.h"
 #include "data/tdma/tdma.h"
 #include "testdatabase.h"
 
@@ -82,8 +84,9 @@ QString erroDe(const std::function<void()> &f)
 } // namespace
 
 // The return-call item rules over a real database: the edition and return-call lookups, the
-// prefill, the quantity validators with the Shift key, the header written with the item, and
-// the edition's figures moved by the database.
+// prefill, an import's lookup of many batches filling an item as the lookup does, the quantity
+// validators with the Shift key, the header written with the item, and the edition's figures
+// moved by the database.
 class TestTdmACEItem : public QObject
 {
     Q_OBJECT
@@ -237,6 +240,49 @@ private slots:
             m_dm->cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), antes);
         m_dm->cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), edicao);
         QCOMPARE(valores(itens(), esperado), esperado);
+    }
+
+    void importacaoComoABusca_data()
+    {
+        QTest::addColumn<int>("produto");   // the product's own number
+        QTest::addColumn<int>("edicao");    // the edition's own number
+        QTest::newRow("total recall with barcode") << 5000 << 3000;
+        QTest::newRow("partial recall without barcode") << 5000 << 3010;
+        QTest::newRow("figures below 0") << 5100 << 3020;
+        QTest::newRow("no cover number") << 5100 << 3030;
+    }
+
+    // An import reads the batches of many lines a statement and fills each item exactly as
+    // the edition lookup of the batch's code fills it: every field of the row alike.
+    void importacaoComoABusca()
+    {
+        QFETCH(int, produto);
+        QFETCH(int, edicao);
+        abrir();
+        const ImportedEditions importadas(*m_dm);
+        fb::Transaction leitura(m_dm->sqlcPrincipal, fb::Transaction::Access::Snapshot);
+        // the line, one of another supplier's code, the line again
+        const auto lotes = importadas.read(leitura, {{7, produto, edicao}, {8, produto, edicao}, {7, produto, edicao}});
+        leitura.commit();
+        QCOMPARE(lotes.size(), std::size_t(3));
+        QCOMPARE(lotes[0].size(), std::size_t(1));
+        QVERIFY(lotes[1].empty());
+        QCOMPARE(lotes[2].size(), std::size_t(1));
+        QCOMPARE(lotes[2][0].id, lotes[0][0].id);
+
+        const auto linha = [this] {
+            QStringList v;
+            for (int i = 0; i < itens().fieldCount(); ++i)
+                v << itens().field(i).name() + QLatin1Char('=') + valor(itens().field(i));
+            itens().cancel();
+            return v;
+        };
+        itens().append();
+        m_dm->cdsCEItemEDICAO_CODIGOSetText(campo("EDICAO_CODIGO"), QString::number(lotes[0][0].code));
+        const QStringList pelaBusca = linha();
+        itens().append();
+        importadas.fill(lotes[0][0]);
+        QCOMPARE(linha(), pelaBusca);
     }
 
     void validadores_data()

@@ -137,12 +137,24 @@ class TestReturnCallBulk : public QObject
                 out << s.caption + QLatin1Char('|') + s.text;
         return out;
     }
-    // The items back to `rows`' figures, in one unit of work (tills may be writing the same
-    // editions), and the list read again as the window's search reads it.
+    // The editions of `rows` held in the order of their keys, as a till takes them, before an
+    // item's triggers write them: beside tills selling them, neither then waits for an edition
+    // the other holds while holding one it needs.
+    void holdEditionsOf(fb::Transaction &tr, const QList<FixtureItem> &rows)
+    {
+        std::vector<qint64> editions;
+        for (const FixtureItem &r : rows)
+            editions.push_back(r.edicao);
+        m_rc->dm().holdEditions(tr, std::move(editions));
+    }
+    // The items back to `rows`' figures, in one unit of work that holds their editions first
+    // (tills may be writing the same editions), and the list read again as the window's search
+    // reads it.
     void putItemsBack(const QList<FixtureItem> &rows)
     {
         fb::Connection &c = m_rc->dm().sqlcPrincipal;
         fb::runUnitOfWork(c, [&](fb::Transaction &tr) {
+            holdEditionsOf(tr, rows);
             fb::Statement st(c, QStringLiteral("UPDATE CE_ITEM SET ENCALHE = :E, VENDA = :V WHERE ID = :ID"));
             for (const FixtureItem &r : rows) {
                 st.setValues({r.encalhe, r.venda, r.id});
@@ -157,10 +169,7 @@ class TestReturnCallBulk : public QObject
     {
         TdmA &dm = m_rc->dm();
         fb::runUnitOfWork(dm.sqlcPrincipal, [&](fb::Transaction &tr) {
-            std::vector<qint64> editions;
-            for (const FixtureItem &r : rows)
-                editions.push_back(r.edicao);
-            dm.holdEditions(tr, editions);
+            holdEditionsOf(tr, rows);
             fb::Statement st(dm.sqlcPrincipal, QStringLiteral("INSERT INTO CE_ITEM (ID, ITEM, CE_ID, EDICAO_ID, REMESSA, "
                                                               "ENCALHE, VENDA) VALUES (:ID, :ITEM, 400, :E, :R, :EN, :V)"));
             for (const FixtureItem &r : rows) {

@@ -4,9 +4,10 @@
 // batches the rules or the database refuse listed at the end, a failure that writes nothing
 // and gives the validators back, two imports of one day, two workstations writing at once,
 // the questions and the open dialog; imports beside tills selling the very editions of the
-// file, from the window's menu too, and one of 2,000 lines; a sale committed between the read
-// of the editions' figures and the write, an attempt run again, and one that meets a row
-// another workstation keeps past the time it may retry.
+// file, from the window's menu too, and one of 2,000 lines; batches another workstation
+// commits during the write, a till selling while the header waits for another import's code,
+// a sale committed between the read of the editions' figures and the write, an attempt run
+// again, and one that meets a row another workstation keeps past the time it may retry.
 #include "clerk.h"
 #include "common/error.h"
 #include "data/dataset/dataerror.h"
@@ -23,6 +24,7 @@
 #include "stock/distributorimportflow.h"
 #include "stock/returncallimport.h"
 #include "stock/tfceitem.h"
+#include "anotherworkstation.h"
 #include "tills.h"
 
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -387,26 +390,40 @@ class TestReturnCallImport : public QObject
         return errado;
     }
 
-    // The staging set of `dm` holding one row of the file: product 1234's edition `edicao`,
-    // checked, as the preview shows it before OK.
-    static void encenado(TdmA &dm, int edicao)
+    // The staging set of `dm` holding a line of the file for each of product 1234's editions
+    // `edicoes`, items 1, 2..., checked, as the preview shows them before OK.
+    static void encenado(TdmA &dm, const QList<int> &edicoes)
     {
         returncallimport::prepareStaging(dm.cdsImportar);
-        distributor::ReturnCallStagingRow l;
-        l.item = 1;
-        l.fornecedorCodigo = 10;
-        l.ceCodigoF = 4501;
-        l.produtoCodigoF = 1234;
-        l.produtoNome = QStringLiteral("Revista");
-        l.edicaoCodigoF = edicao;
-        l.edicaoCapa = QString::number(edicao);
-        l.remessa = 10;
-        l.preco = Money::fromRaw(50000);
-        l.desconto = Money::fromRaw(250000);
-        l.lancamento = l.recolhimento = QDate::currentDate();
-        l.tipoRecolhimento = QStringLiteral("T");
-        returncallimport::stageRows(dm.cdsImportar, {l});
+        QList<distributor::ReturnCallStagingRow> linhas;
+        for (const int edicao : edicoes) {
+            distributor::ReturnCallStagingRow &l = linhas.emplace_back();
+            l.item = int(linhas.size());
+            l.fornecedorCodigo = 10;
+            l.ceCodigoF = 4501;
+            l.produtoCodigoF = 1234;
+            l.produtoNome = QStringLiteral("Revista");
+            l.edicaoCodigoF = edicao;
+            l.edicaoCapa = QString::number(edicao);
+            l.remessa = 10;
+            l.preco = Money::fromRaw(50000);
+            l.desconto = Money::fromRaw(250000);
+            l.lancamento = l.recolhimento = QDate::currentDate();
+            l.tipoRecolhimento = QStringLiteral("T");
+        }
+        returncallimport::stageRows(dm.cdsImportar, linhas);
         returncallimport::VerificarImportacao(dm, dm.cdsImportar);
+    }
+
+    // A data module on a connection of its own: another workstation of the shop.
+    std::unique_ptr<TdmA> outraEstacao(const fb::ConnectionParams &login)
+    {
+        TdmA &aqui = dm();
+        auto outra = std::make_unique<TdmA>();
+        dmA = &aqui;
+        outra->sqlcPrincipal.setParams(login);
+        outra->sqlcPrincipal.attach();
+        return outra;
     }
 
     // One import confirmed with OK in the preview, as the clerk clicks it; a preview a failed
@@ -540,6 +557,30 @@ private slots:
                  QStringLiteral("P,P,T,T"));
         QCOMPARE(errosDosItens(), QStringLiteral("501= Desconto: 1.234,50,502= Desconto: 1.234,50"));
         QVERIFY(validadoresLigados());
+    }
+
+    // The file's cover title, barcode and cover fill an item where its edition has none, and
+    // the clerk reads them in the list after the import; an edition's own texts stay.
+    void textosDoArquivoNaLista()
+    {
+        cadastro("Morvinta");
+        m_fx->exec(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = 'Capa Propria', CODIGO_BARRAS = '7890000000503', "
+                                  "CAPA = 'propria' WHERE ID = 503"));
+        importar(Format::Morvinta,
+                 arquivo(QStringLiteral("ce.csv"), {morvinta({}), morvinta({{10, "57"}, {26, "2"}})}));
+        QVERIFY2(m_fx->errors().isEmpty(), qPrintable(m_fx->errors().join('\n')));
+        DataSet &cds = dm().cdsCEItem;
+        const auto coluna = [&cds](const char *nome) { return cds.fieldByName(QLatin1String(nome)).index(); };
+        QStringList textos;
+        for (int i = 0; i < cds.rowCount(); ++i)
+            textos << QStringLiteral("%1:%2/%3/%4")
+                          .arg(cds.valueAt(i, coluna("EDICAO_CODIGO")).toString(),
+                               cds.valueAt(i, coluna("TITULO_CAPA")).toString(),
+                               cds.valueAt(i, coluna("CODIGO_BARRAS")).toString(), cds.valueAt(i, coluna("CAPA")).toString());
+        textos.sort();
+        QCOMPARE(textos, QStringList({"501:Titulo/7891000000056/capa56", "502:Titulo/7891000000056/capa56",
+                                      "503:Capa Propria/7890000000503/propria"}));
+        QCOMPARE(cds.changeCount(), 0);
     }
 
     // An edition listed twice: the second row's prefill sees what the first returned, though
@@ -695,14 +736,11 @@ private slots:
         cadastro("Morvinta");
         // the other workstation: a data module on a connection of its own
         TdmA &aqui = dm();
-        auto outra = std::make_unique<TdmA>();
-        dmA = &aqui;
-        outra->sqlcPrincipal.setParams(m_fx->db().params());
-        outra->sqlcPrincipal.attach();
+        const std::unique_ptr<TdmA> outra = outraEstacao(m_fx->db().params());
         QStringList falhas;
         for (int rodada = 1; rodada <= kRodadas; ++rodada) {
-            encenado(aqui, 56);
-            encenado(*outra, 57);
+            encenado(aqui, {56});
+            encenado(*outra, {57});
             const int antes = contar("CE");
             returncallimport::WriteResult resultado[2];
             QString erro[2];
@@ -913,18 +951,106 @@ private slots:
         QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502, 503}), QStringList());
     }
 
+    // Another workstation commits an invoice that adds batches of the file's editions while the
+    // import writes (as it works on the second line): every line is written with the batches
+    // committed before the import's read and none with the new ones, so two lines of one
+    // edition are treated alike, whichever comes after the commit.
+    void lotesNovosDuranteAGravacao()
+    {
+        cadastro("Morvinta");
+        encenado(dm(), {56, 57, 56});
+        fb::Connection outra(m_fx->db().params());
+        outra.attach();
+        int linhas = 0;
+        const returncallimport::WriteResult r =
+            returncallimport::GravarImportacao(dm(), dm().cdsImportar, [&](const QString &) {
+                if (++linhas != 2)
+                    return;
+                const auto nota = velto::test::writingTransaction(outra);
+                for (const char *lote : {"601, 601, 56, 200, '56'", "602, 602, 57, 200, '57'"})
+                    fb::Statement(outra, QStringLiteral("INSERT INTO EDICAO (ID, CODIGO, CODIGOF, PRODUTO_ID, "
+                                                        "EDICAO_CAPA, PRECO, REMESSA, TIPO_RECOLHIMENTO) VALUES (%1, 5, 7, 'T')")
+                                             .arg(QLatin1String(lote)))
+                        .execute(*nota);
+                nota->commit();
+            });
+        dm().cdsImportar.close();
+        QCOMPARE(linhas, 3);
+        QCOMPARE(contar("EDICAO"), 6);
+        QCOMPARE(r.written, 5);
+        QVERIFY(r.failed.isEmpty());
+        // the third line sees what the first returned, not the new batch
+        QCOMPARE(itensGravados(), QStringLiteral("501:1:6:6:0,501:3:0:0:0,502:1:4:4:0,502:3:0:0:0,503:2:10:10:0"));
+        QCOMPARE(escalar("SELECT LIST(ENCALHE, ',') FROM EDICAO WHERE ID IN (601, 602)").toString(), QStringLiteral("0,0"));
+    }
+
+    // Another workstation's import stored the header code this import takes and has not
+    // committed: this import's header waits for it (as long as its connection lets it) while
+    // holding no edition of the file yet, so a till sells one of them meanwhile. Once the other
+    // import lets the code go, this one takes it and writes, settling that sale.
+    void caixaNaoEsperaPeloCabecalho()
+    {
+        cadastroNasCaixas();
+        m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_CABECALHO"));
+        m_fx->exec(QStringLiteral("CREATE TRIGGER TR_TESTE_CABECALHO FOR CE BEFORE INSERT AS "
+                                  "DECLARE X BIGINT; BEGIN X = GEN_ID(G_TESTE_CABECALHO, 1); END"));
+        const auto cabecalhos = [this] {
+            return escalar("SELECT GEN_ID(G_TESTE_CABECALHO, 0) FROM RDB$DATABASE").toInt();
+        };
+        OpenTransaction outraImportacao(m_fx->db().params(),
+                                        QStringLiteral("INSERT INTO CE (ID, CODIGO, CODIGOF) VALUES (900, 1, 1)"),
+                                        std::chrono::seconds(120), false);
+        QVERIFY2(outraImportacao.holding(), qPrintable(outraImportacao.failure()));
+        QCOMPARE(cabecalhos(), 1);
+
+        fb::ConnectionParams paciente = m_fx->db().params();
+        paciente.lockTimeoutSeconds = 120;
+        const std::unique_ptr<TdmA> estacao = outraEstacao(paciente);
+        encenado(*estacao, {56});
+        returncallimport::WriteResult r;
+        QString erro;
+        std::thread gravacao([&] {
+            try {
+                r = returncallimport::GravarImportacao(*estacao, estacao->cdsImportar);
+            } catch (const std::exception &e) {
+                const auto *v = dynamic_cast<const Error *>(&e);
+                erro = v ? v->message() : QString::fromUtf8(e.what());
+            }
+        });
+        // its header reached, waiting for the other import's code
+        QElapsedTimer relogio;
+        relogio.start();
+        while (cabecalhos() < 2 && relogio.elapsed() < 60000)
+            QThread::msleep(10);
+        const bool esperando = cabecalhos() >= 2;
+        TillsSelling caixa(m_fx->db().params(), 1, {502});
+        const bool vendeu = caixa.waitForSales(1);
+        caixa.stop();
+        outraImportacao.end();
+        gravacao.join();
+        estacao->cdsImportar.close();
+        QVERIFY(esperando);
+        QVERIFY2(vendeu, qPrintable(caixa.failures().join(u'\n')));
+        QVERIFY2(caixa.failures().isEmpty(), qPrintable(caixa.failures().join(u'\n')));
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(r.written, 2);
+        QCOMPARE(escalar("SELECT CODIGO FROM CE WHERE ID = :ID", {r.ceId}).toInt(), 1);
+        QCOMPARE(escalar("SELECT VENDA FROM CE_ITEM WHERE EDICAO_ID = 502").toInt(), caixa.salesOf(502));
+        QCOMPARE(velto::test::editionsOutOfStep(dm().sqlcPrincipal, {501, 502}), QStringList());
+    }
+
     // A till's sale committed at the moment the write has read the editions' figures and
-    // stores the header, before its items (by a trigger of the header, in a transaction of its
-    // own, once): the edition is held from that read to the commit, so the sale cannot land
-    // in between unseen. It waits (here, where it is the write's own, until it gives up) and
-    // the attempt runs again; every sale committed before the import's end is settled.
+    // stores its first item (by a trigger of that item, in a transaction of its own, once):
+    // the edition is held from that read to the commit, so the sale cannot land in between
+    // unseen. It waits (here, where it is the write's own, until it gives up) and the attempt
+    // runs again; every sale committed before the import's end is settled.
     void vendaEntreLeituraEEscrita()
     {
         cadastro("Morvinta");
         m_fx->exec(QStringLiteral("CREATE SEQUENCE G_TESTE_VENDA"));
         m_fx->exec(QStringLiteral(
-            "CREATE TRIGGER TR_TESTE_VENDA FOR CE AFTER INSERT AS BEGIN "
-            "IF (GEN_ID(G_TESTE_VENDA, 1) = 1) THEN IN AUTONOMOUS TRANSACTION DO "
+            "CREATE TRIGGER TR_TESTE_VENDA FOR CE_ITEM AFTER INSERT AS BEGIN "
+            "IF (NEW.EDICAO_ID = 501 AND GEN_ID(G_TESTE_VENDA, 1) = 1) THEN IN AUTONOMOUS TRANSACTION DO "
             "INSERT INTO MOVIMENTO (VENDEDOR_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 502, 1, 1, 2.5); "
             "END"));
         importar(Format::Morvinta,

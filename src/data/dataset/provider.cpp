@@ -755,27 +755,6 @@ int Provider::applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *co
     return 0;
 }
 
-void Provider::refreshRows(DataSet &dataSet, fb::Transaction &transaction, const std::vector<RowId> &rows)
-{
-    const Field *key = dataSet.findField(m_keyField);
-    if (!key)
-        return;
-    QVariantList keys;
-    QHash<QString, RowId> rowOfKey;
-    for (const RowId row : rows) {
-        const QVariant k = dataSet.rowValue(row, key->index());
-        if (k.isNull())
-            continue;
-        keys << k;
-        rowOfKey.insert(k.toString(), row);
-    }
-    for (const auto &[k, values] : readBack(dataSet, transaction, keys)) {
-        const auto it = rowOfKey.constFind(k.toString());
-        if (it != rowOfKey.constEnd())
-            dataSet.refreshRow(it.value(), values);
-    }
-}
-
 void Provider::refreshRow(DataSet &dataSet)
 {
     const Bookmark row = dataSet.bookmark();

@@ -181,10 +181,6 @@ public:
     int apply(DataSet &dataSet, fb::Transaction &transaction, ApplyContext *context = nullptr);
     // Reads the current row again from the database. A row with pending changes is refused.
     void refreshRow(DataSet &dataSet);
-    // Reads `rows` again in `transaction`, by their keys, as an apply reads back the rows it
-    // wrote (their joined columns included), without counting as changes; a row not found
-    // keeps what it holds.
-    void refreshRows(DataSet &dataSet, fb::Transaction &transaction, const std::vector<RowId> &rows);
 
 private:
     int applyIn(DataSet &dataSet, fb::Transaction *outer, ApplyContext *context = nullptr);

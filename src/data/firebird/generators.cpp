@@ -45,6 +45,36 @@ qint64 nextValue(Transaction &transaction, const QString &generator)
                   QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(quotedName(generator)));
 }
 
+namespace {
+
+qint64 firstOf(Connection &connection, Transaction *transaction, const QString &generator, qint64 count)
+{
+    if (count < 1)
+        throw Error(QStringLiteral("Quantidade de valores inválida: %1").arg(count));
+    // prepared once: an import takes its keys this way on every run
+    const PreparedStatement s = connection.prepared(
+        QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS BIGINT)) FROM RDB$DATABASE").arg(quotedName(generator)));
+    s->setValues({count});
+    QueryResult r;
+    if (transaction)
+        s->fetch(*transaction, r);
+    else
+        s->fetch(r);
+    return r.rows.first().first().toLongLong() - count + 1;
+}
+
+} // namespace
+
+qint64 takeValues(Connection &connection, const QString &generator, qint64 count)
+{
+    return firstOf(connection, nullptr, generator, count);
+}
+
+qint64 takeValues(Transaction &transaction, const QString &generator, qint64 count)
+{
+    return firstOf(transaction.connection(), &transaction, generator, count);
+}
+
 qint64 nextKey(Connection &connection, const QString &table)
 {
     return nextValue(connection, QStringLiteral("SEQ_") + table);

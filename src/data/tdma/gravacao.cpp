@@ -1,6 +1,7 @@
 #include "data/tdma/tdma.h"
 
 #include "data/dataset/dataerror.h"
+#include "data/firebird/generators.h"
 
 using namespace velto;
 
@@ -37,17 +38,12 @@ qint64 TdmA::novaChave(const DataSet &cds, int quantidade)
         g = Gerador();   // another attachment, maybe another database
     if (quantidade == 1 && g.proxima <= g.ultima)
         return g.proxima++;
-    if (!g.passo)
-        g.passo = std::make_unique<fb::Statement>(sqlcPrincipal, QStringLiteral("SELECT GEN_ID(%1, CAST(:N AS INTEGER)) FROM RDB$DATABASE").arg(nome));
-    g.passo->setValues({quantidade});
-    fb::QueryResult r;
-    g.passo->fetch(r);
-    const qint64 ultima = r.rows.first().first().toLongLong();
+    const qint64 primeira = fb::takeValues(sqlcPrincipal, nome, quantidade);
     g.conexao = sqlcPrincipal.generation();
     if (quantidade == 1)
-        return ultima;
-    g.proxima = ultima - quantidade + 1;
-    g.ultima = ultima;
+        return primeira;
+    g.proxima = primeira;
+    g.ultima = primeira + quantidade - 1;
     return 0;
 }
 

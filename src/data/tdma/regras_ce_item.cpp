@@ -5,6 +5,7 @@
 #include "data/firebird/keybatches.h"
 #include "data/firebird/statement.h"
 #include "data/firebird/transaction.h"
+#include "data/tdma/editionlookup.h"
 #include "data/tdma/freecode.h"
 #include "data/tdma/joins.h"
 
@@ -43,44 +44,8 @@ const EditionSearch kSearches[] = {
     {"TITULO_CAPA", "WHERE E.TITULO_CAPA LIKE :TITULO_CAPA ", true, true, Shown::Found},
 };
 
-// What a hit copies into the row: (the row's field, its source). The copies to settle are
-// worked out from the edition's figures (kFigures) instead.
-const QList<QPair<QString, QString>> &editionColumns()
-{
-    static const QList<QPair<QString, QString>> colunas = [] {
-        QList<QPair<QString, QString>> c{
-            {"EDICAO_ID", "E.ID"},
-            {"EDICAO_CODIGO", "E.CODIGO"},
-            {"EDICAO_CODIGOF", "E.CODIGOF"},
-        };
-        for (const char *e : {"TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "PRECO", "LANCAMENTO",
-                              "RECOLHIMENTO", "CAPA", "OBSERVACAO"})
-            c.append({QLatin1String(e), QStringLiteral("E.") + QLatin1String(e)});
-        for (const char *p : {"ID", "CODIGO", "CODIGOF", "NOME"})
-            c.append({QStringLiteral("PRODUTO_") + QLatin1String(p), QStringLiteral("P.") + QLatin1String(p)});
-        c.append(qMakePair(QStringLiteral("DESCONTO"), QStringLiteral("P.DESCONTO")));
-        c.append(qMakePair(QStringLiteral("LOCALIZACAO"), QStringLiteral("P.LOCALIZACAO")));
-        const QList<QPair<QString, QStringList>> registros{
-            {"FORNECEDOR F", {"ID", "CODIGO", "CODIGOF", "NOME"}},
-            {"EDITORA D", {"ID", "CODIGO", "NOME"}},
-            {"AUTOR U", {"ID", "CODIGO", "NOME"}},
-            {"ASSUNTO A", {"ID", "CODIGO", "NOME"}},
-            {"GRUPO G", {"ID", "CODIGO", "NOME"}},
-        };
-        for (const auto &[registro, campos] : registros)
-            for (const QString &campo : campos)
-                c.append({registro.section(' ', 0, 0) + '_' + campo, registro.section(' ', 1) + '.' + campo});
-        return c;
-    }();
-    return colunas;
-}
-
 const QString kEditionJoins = QStringLiteral("FROM EDICAO E ") + dm::editionJoins();
 
-// The edition's figures a lookup reads, in TdmA::EditionFigures' order, and the item's copies
-// worked out from them.
-const QString kFigures = QStringLiteral("E.REMESSA E_REMESSA, E.ENCALHE E_ENCALHE, E.VENDA E_VENDA, E.PAGO E_PAGO");
-constexpr int kFigureCount = 4;   // the columns of kFigures, the lookup's last
 const char *const kCopies[] = {"REMESSA", "ENCALHE", "VENDA"};
 
 // Null, 0 and below: the post gives a new value.
@@ -299,7 +264,7 @@ bool TdmA::EscolherCE()
 }
 
 // The one core of the seven edition lookups.
-void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *reading)
+void TdmA::consultarEdicao(Field &Sender, const QString &Text)
 {
     DataSet &ds = *Sender.dataSet();
     if (ds.state() != DataSetState::Insert)
@@ -313,11 +278,15 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
 
     const UncheckedQuantities semValidacao(*this);
     QStringList selecao;
-    for (const auto &[campo, origem] : editionColumns())
-        if (busca->shown == Shown::Found || campo != Sender.name())
+    std::vector<Field *> campos;   // what a hit fills, in the order selected
+    for (const auto &[campo, origem] : dm::editionLookupColumns())
+        if (busca->shown == Shown::Found || campo != Sender.name()) {
             selecao << origem + QLatin1Char(' ') + campo;
+            campos.push_back(&ds.fieldByName(campo));
+        }
     // the edition's own recall kind, so the right validator rules apply to the item
-    selecao << QStringLiteral("E.TIPO_RECOLHIMENTO TIPO_RECOLHIMENTO") << kFigures;
+    selecao << dm::editionLookupTail();
+    campos.push_back(&ds.fieldByName(QStringLiteral("TIPO_RECOLHIMENTO")));
 
     std::unique_ptr<DataSet> achado;
     if (!Text.isEmpty()) {
@@ -325,21 +294,12 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
                           + selecao.join(QStringLiteral(", ")) + QLatin1Char(' ') + kEditionJoins
                           + QLatin1String(busca->condition)
                           + (busca->firstByCode ? QStringLiteral("ORDER BY E.CODIGO ") : QString());
-        const QVariantList valores{busca->namePart ? ConsultaRegistro::parteNome(Text) : Text};
-        if (reading) {
-            Provider leitura(sqlcPrincipal, sql);
-            leitura.setReadOnly(true);
-            leitura.setParamValues(valores);
-            achado = std::make_unique<DataSet>();
-            leitura.open(*achado, *reading);
-        } else {
-            achado = Pesquisar(sql, valores);
-        }
+        achado = Pesquisar(sql, {busca->namePart ? ConsultaRegistro::parteNome(Text) : Text});
     }
 
     if (!achado || achado->isEmpty()) {
         Sender.clear();
-        for (const auto &[campo, origem] : editionColumns())
+        for (const auto &[campo, origem] : dm::editionLookupColumns())
             ds.fieldByName(campo).clear();
         for (const char *campo : kCopies)
             ds.fieldByName(QLatin1String(campo)).clear();
@@ -348,31 +308,34 @@ void TdmA::consultarEdicao(Field &Sender, const QString &Text, fb::Transaction *
     }
 
     achado->first();
-    const int figuras = achado->fieldCount() - kFigureCount;
-    for (int i = 0; i < figuras; ++i) {
-        const Field &coluna = achado->field(i);
-        ds.fieldByName(coluna.name()).setValue(coluna.value());
-    }
-    const ItemCopies copias = copiesToSettle({achado->field(figuras).asInteger(), achado->field(figuras + 1).asInteger(),
-                                              achado->field(figuras + 2).asInteger(),
-                                              achado->field(figuras + 3).asInteger(), {}});
-    for (const auto &[campo, valor] : {std::pair{kCopies[0], copias.remessa}, std::pair{kCopies[1], copias.encalhe},
-                                       std::pair{kCopies[2], copias.venda}})
-        ds.fieldByName(QLatin1String(campo)).setValue(valor);
+    std::vector<QVariant> valores;
+    valores.reserve(std::size_t(achado->fieldCount()));
+    for (int i = 0; i < achado->fieldCount(); ++i)
+        valores.push_back(achado->field(i).value());
+    fillEditionHit(campos, valores);
     if (busca->shown == Shown::TypedText)
         Sender.setValue(Text);
     else if (busca->shown == Shown::TypedNumber)
         Sender.setValue(parseFieldText(Text, Sender.type()));
 }
 
+void TdmA::fillEditionHit(std::span<Field *const> fields, std::span<const QVariant> values)
+{
+    const UncheckedQuantities semValidacao(*this);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->setValue(values[i]);
+    const auto figura = [&](std::size_t i) { return values[fields.size() + i].toLongLong(); };
+    const ItemCopies copias = copiesToSettle({figura(0), figura(1), figura(2), figura(3), {}});
+    DataSet &ds = *fields.front()->dataSet();
+    const CEItemRuleFields &f = m_ceItemRules;
+    f.REMESSA.get(ds).setValue(copias.remessa);
+    f.ENCALHE.get(ds).setValue(copias.encalhe);
+    f.VENDA.get(ds).setValue(copias.venda);
+}
+
 void TdmA::cdsCEItemEDICAO_CODIGOSetText(Field &Sender, const QString &Text)
 {
     consultarEdicao(Sender, Text);
-}
-
-void TdmA::lookUpImportedEdition(Field &Sender, const QString &Text, fb::Transaction &transaction)
-{
-    consultarEdicao(Sender, Text, &transaction);
 }
 
 void TdmA::cdsCEItemEDICAO_CODIGOFSetText(Field &Sender, const QString &Text)

@@ -346,9 +346,12 @@ public:
     // EDICAO_CODIGO of cdsCEItem and an edition's CODIGO as text, after an append; it raises
     // nothing of its own.
     void cdsCEItemEDICAO_CODIGOSetText(velto::Field &Sender, const QString &Text);
-    // The same for an import, read in the import's own transaction, so a row's prefill sees
-    // what the rows before it, not yet committed, did to the editions.
-    void lookUpImportedEdition(velto::Field &Sender, const QString &Text, velto::fb::Transaction &transaction);
+    // What a hit of an edition lookup puts into the item being inserted: `values`, the columns
+    // selected (dm::editionLookupColumns()' and the tail, editionlookup.h), each of those before
+    // the figures into its field of `fields`, and the copies to settle worked out from the
+    // figures; the quantity validators are off meanwhile. The lookups as typed and an import
+    // filling its items from the batches it read (ImportedEditions) fill an item alike.
+    void fillEditionHit(std::span<velto::Field *const> fields, std::span<const QVariant> values);
     void cdsCEItemEDICAO_CODIGOFSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemCODIGO_BARRASSetText(velto::Field &Sender, const QString &Text);
     void cdsCEItemTITULO_CAPASetText(velto::Field &Sender, const QString &Text);
@@ -470,8 +473,8 @@ private:
     void montarRegrasCE();
     void montarMovimento();
     void montarEncomenda();
-    // The edition lookups' one core; in `reading` when given, else in a read of its own.
-    void consultarEdicao(velto::Field &Sender, const QString &Text, velto::fb::Transaction *reading = nullptr);
+    // The edition lookups' one core.
+    void consultarEdicao(velto::Field &Sender, const QString &Text);
     void lembrarCEItem(const velto::DataSet &DataSet);
     void consultar(velto::Field &Sender, const QString &Text, velto::LookupBy by,
                    velto::RememberedLookups *remembered = nullptr);
@@ -512,10 +515,9 @@ private:
     };
     QList<Consulta> m_consultas;
 
-    // Keys of each generator: its statement prepared once, and keys taken ahead of use.
+    // Keys of each generator taken ahead of use.
     struct Gerador
     {
-        std::unique_ptr<velto::fb::Statement> passo;   // GEN_ID(generator, :N)
         qint64 proxima = 0;
         qint64 ultima = -1;
         quint64 conexao = 0;   // the attachment the keys were taken on
