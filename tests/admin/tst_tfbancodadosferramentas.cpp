@@ -886,14 +886,19 @@ private slots:
         // made again, a single page whose top the workstations' next rows split, at a moment
         // that moves from one rebuild to the next.
         int esvaziada = 0;
+        QStringList falhasAoEsvaziar;   // an exception must not leave a slot
         connect(w->mMonitor, &QPlainTextEdit::textChanged, this, [&] {
             const QString linha = w->mMonitor->document()->lastBlock().text();
             for (const QString &indice : indices)
                 if (linha == QStringLiteral("ALTER INDEX \"%1\" ACTIVE").arg(indice)) {
                     estacoes.semEscrever([&] {
-                        executar(QStringLiteral("DELETE FROM LARGO"));
-                        executar(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice));
-                        executar(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(indice));
+                        try {
+                            executar(QStringLiteral("DELETE FROM LARGO"));
+                            executar(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice));
+                            executar(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(indice));
+                        } catch (const std::exception &e) {
+                            falhasAoEsvaziar << QString::fromUtf8(e.what());
+                        }
                     });
                     ++esvaziada;
                     QThread::msleep(QRandomGenerator::global()->bounded(60));
@@ -908,6 +913,7 @@ private slots:
                 QVERIFY(l.contains(QStringLiteral("Índice ativado ") + indice));
         }
         QCOMPARE(esvaziada, vezes * int(indices.size()));
+        QVERIFY2(falhasAoEsvaziar.isEmpty(), qPrintable(falhasAoEsvaziar.join(u'\n')));
         estacoes.parar();
         QVERIFY2(estacoes.falhas().isEmpty(), qPrintable(estacoes.falhas().join(u'\n')));
         QVERIFY(estacoes.linhas() > 0);
