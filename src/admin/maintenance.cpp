@@ -179,16 +179,33 @@ void discard(const fb::ConnectionParams &copy, const LogLine &line, bool connect
 void verify(Services &svc, const fb::ConnectionParams &restored, const QString &backupFile, bool validate,
             const QString &unchanged, const LogLine &line)
 {
-    fb::Connection c(restored);
-    c.attach();
-    const int shutDown = c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
-    if (shutDown != 0) {
+    const QString depois = unchanged.isEmpty() ? QString() : QStringLiteral("\n\n") + unchanged;
+    // The server's own text of a failure to read or validate the copy, in English, goes
+    // under a line saying what did not happen; a lost connection is said by the caller.
+    const auto explicar = [&](const fb::Error &e, const QString &oQue) {
+        if (connectionLost(e))
+            throw;
+        throw Error(QStringLiteral("Não foi possível restaurar: o banco de dados restaurado do backup %1 %2.\n\n")
+                        .arg(backupFile, oQue)
+                    + e.message() + depois);
+    };
+    reachStage(RestoreStage::Check);
+    QStringList missing;
+    try {
+        fb::Connection c(restored);
+        c.attach();
+        const int shutDown =
+            c.query(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).rows.value(0).value(0).toInt();
+        if (shutDown != 0) {
+            c.detach();
+            throw Error(QStringLiteral("A restauração não terminou: o banco de dados restaurado ficou incompleto.\n\n"
+                                       "O arquivo de backup pode estar danificado ou incompleto."));
+        }
+        missing = schema::missingObjects(schema::readObjects(c));
         c.detach();
-        throw Error(QStringLiteral("A restauração não terminou: o banco de dados restaurado ficou incompleto.\n\n"
-                                   "O arquivo de backup pode estar danificado ou incompleto."));
+    } catch (const fb::Error &e) {
+        explicar(e, QStringLiteral("não pôde ser lido"));
     }
-    const QStringList missing = schema::missingObjects(schema::readObjects(c));
-    c.detach();
     if (!missing.isEmpty()) {
         constexpr qsizetype shown = 8;
         QString list = missing.mid(0, shown).join(u'\n');
@@ -197,13 +214,19 @@ void verify(Services &svc, const fb::ConnectionParams &restored, const QString &
         throw Error(QStringLiteral("Não foi possível restaurar: o backup %1 não tem o banco de dados completo do Velto "
                                    "(está danificado ou é de outro banco de dados). Falta:\n%2")
                         .arg(backupFile, list)
-                    + (unchanged.isEmpty() ? QString() : QStringLiteral("\n\n") + unchanged));
+                    + depois);
     }
     if (validate) {
         line(QString());
         line(QStringLiteral("Validar ") + restored.database);
         reachStage(RestoreStage::Validation);
-        svc.repair(restored.database, Services::RepairOption::ValidateFull, line);
+        try {
+            svc.repair(restored.database, Services::RepairOption::ValidateFull, line);
+        } catch (const Services::Cancelled &) {
+            throw;
+        } catch (const fb::Error &e) {
+            explicar(e, QStringLiteral("não passou na validação do servidor"));
+        }
     }
 }
 

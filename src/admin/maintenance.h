@@ -42,7 +42,8 @@ void backup(const Backup &request, const LogLine &line, const std::atomic_bool *
 // it was. Without "replace", or when no database is there yet, the restore writes straight
 // into the destination (the server refuses an existing one), and is checked the same way.
 // Checked: online, holding the program's whole database (what it lacks is said in
-// Portuguese), and validated by the server when asked. Whatever ends a restore, what it
+// Portuguese), and validated by the server when asked; a copy the server cannot read or
+// validate is said in Portuguese above the server's text. Whatever ends a restore, what it
 // wrote and will not use is dropped once the server has let go of it; a lost connection to
 // the server and a damaged backup file are said in Portuguese.
 void restore(const Restore &request, const LogLine &line, const std::atomic_bool *cancel = nullptr);
@@ -65,9 +66,9 @@ void repair(fb::Services &svc, const QString &database, fb::Services::RepairOpti
 
 // Where a restore stands, for a test to act at that moment (e.g. to cut the connection to
 // the server): before the server is asked to restore, at each line the server writes while
-// it restores, before the restored database's validation, before the checked copy takes the
-// database's place. The hook runs on the restore's thread.
-enum class RestoreStage { Start, Transfer, Validation, Swap };
+// it restores, before the restored database is read for its check, before its validation,
+// before the checked copy takes the database's place. The hook runs on the restore's thread.
+enum class RestoreStage { Start, Transfer, Check, Validation, Swap };
 void setRestoreStageHook(std::function<void(RestoreStage)> hook);
 
 // Whether the swap of the checked copy is done as a rename on this machine's file system

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace velto;
 using Services = velto::fb::Services;
 
@@ -67,6 +69,12 @@ int inteiro(const QString &texto)
         throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
     return valor;
 }
+
+// The server allocates the whole cache when it opens the database: more pages than it can
+// hold end its process, or leave a database no attachment can open. 131072 pages are 1 GiB
+// at 8 KB pages.
+constexpr int kMenorPageBuffers = 50;
+constexpr int kMaiorPageBuffers = 131072;
 
 } // namespace
 
@@ -436,6 +444,27 @@ void TfBancoDados::executarNoServidor(const QString &titulo, bool limpar, const 
         Progress(l);
 }
 
+int TfBancoDados::pageBuffersDigitados(QLineEdit *edit, bool restauracao)
+{
+    const QString texto = edit->text().trimmed();
+    if (texto.isEmpty() && !restauracao)
+        return 10000;
+    const bool digitos = !texto.isEmpty()
+                         && std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (restauracao && !digitos)
+        inteiro(texto);   // no number at all: the conversion's own error
+    bool numero = false;
+    const qlonglong valor = texto.toLongLong(&numero);
+    if (numero && ((restauracao && valor == 0) || (valor >= kMenorPageBuffers && valor <= kMaiorPageBuffers)))
+        return int(valor);
+    for (QWidget *w = edit; w; w = w->parentWidget())
+        if (pcBancoDados->indexOf(w) >= 0)
+            pcBancoDados->setCurrentWidget(w);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    throw Error(QStringLiteral("Page Buffers deve estar entre %1 e %2.").arg(kMenorPageBuffers).arg(kMaiorPageBuffers));
+}
+
 void TfBancoDados::escolherArquivo(QLineEdit *edit, bool banco, bool salvar)
 {
     odBancoDados->setWindowTitle(banco ? QStringLiteral("Banco de Dados") : QStringLiteral("Arquivo de Backup"));
@@ -493,6 +522,10 @@ void TfBancoDados::aRestaurarExecute()
                                            "restaurar vai sobrescrever e perder o banco de dados atual.\n\n"
                                            "Solicitar aos usuários sairem do Velto.\n\nContinuar?")))
         return;
+    // What was typed is checked before anything reaches the server.
+    maintenance::Restore pedido;
+    pedido.settings.pageSize = inteiro(cbPageSize->currentText());
+    pedido.settings.pageBuffers = pageBuffersDigitados(eRestaurarPageBufers, true);
     // this session's refresh is no other user: it waits meanwhile
     const auto pausa = dmA->indexStatistics().pause();
     const int conectados = dmA->ConexaoAtiva();
@@ -500,12 +533,9 @@ void TfBancoDados::aRestaurarExecute()
         throw Error(QStringLiteral("Total de usuários conectados ao banco de dados: %1\n\n"
                                    "Todos os usuários devem sair do Velto").arg(conectados));
 
-    maintenance::Restore pedido;
     pedido.server = servidor();
     pedido.file = eRestaurarOrigem->text();
     pedido.database = eRestaurarDestino->text();
-    pedido.settings.pageSize = inteiro(cbPageSize->currentText());
-    pedido.settings.pageBuffers = inteiro(eRestaurarPageBufers->text());
     const QList<std::pair<QCheckBox *, Services::RestoreOption>> opcoes = {
         {cbDeactivateIdx, Services::RestoreOption::DeactivateIndexes},
         {cbNoShadow, Services::RestoreOption::NoShadow},

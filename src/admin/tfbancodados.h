@@ -103,6 +103,10 @@ private:
     void comandoNoServidor(const QString &titulo, bool limpar, const QStringList &linhas,
                            const std::function<void(velto::fb::Services &, const velto::ServerWork::Line &)> &comando);
 
+    // The page buffers typed in `edit` for the restore (0 keeps the server's default; an
+    // empty edit is no number) or for "Page Buffers" (an empty edit keeps 10000). Anything
+    // outside what the server can hold is refused, the focus back on the edit.
+    int pageBuffersDigitados(QLineEdit *edit, bool restauracao);
     void escolherArquivo(QLineEdit *edit, bool banco, bool salvar);
     void aBackupExecute();
     void aRestaurarExecute();

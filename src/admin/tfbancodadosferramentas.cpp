@@ -173,7 +173,7 @@ void TfBancoDados::aRepararExecute()
 
 void TfBancoDados::aPageBuffersExecute()
 {
-    const int paginas = numeroOu(ePageBuffers->text(), 10000);
+    const int paginas = pageBuffersDigitados(ePageBuffers, false);
     const QString banco = dmA->BancoDados;
     comandoNoServidor(QStringLiteral("Page Buffers"), true, {QStringLiteral("Page Buffers: %1").arg(paginas)},
                       [banco, paginas](Services &svc, const ServerWork::Line &) { svc.setPageBuffers(banco, paginas); });

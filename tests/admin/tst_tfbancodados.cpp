@@ -10,7 +10,9 @@
 #include "data/firebird/services.h"
 #include "data/schema/programdatabase.h"
 #include "data/tdma/tdma.h"
+#include "cleanup.h"
 #include "clerk.h"
+#include "droppingserver.h"
 #include "scriptedmessages.h"
 #include "tcprelay.h"
 #include "testdatabase.h"
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -58,11 +61,42 @@ class TestTfBancoDados : public QObject
         return p;
     }
 
+    // The first value `sql` reads from `banco`. A read that fails fails the case here, not
+    // the whole suite: an exception out of a case ends the test program.
     QVariant escalar(const QString &banco, const QString &sql) const
     {
-        fb::Connection c(em(banco));
-        const fb::QueryResult r = c.query(sql);
-        return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+        try {
+            fb::Connection c(em(banco));
+            const fb::QueryResult r = c.query(sql);
+            return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+        } catch (const std::exception &e) {
+            QTest::qFail(e.what(), __FILE__, __LINE__);
+            return QStringLiteral("(falhou)");
+        }
+    }
+
+    // The same on the program's own connection.
+    QVariant noPrincipal(const QString &sql) const
+    {
+        try {
+            const fb::QueryResult r = m_dm->sqlcPrincipal.query(sql);
+            return r.rows.isEmpty() ? QVariant() : r.rows.first().first();
+        } catch (const std::exception &e) {
+            QTest::qFail(e.what(), __FILE__, __LINE__);
+            return QStringLiteral("(falhou)");
+        }
+    }
+
+    // A row the case keeps in the database in use: removed when the case ends, however it
+    // ends, on a connection of its own (the program's may be closed then).
+    [[nodiscard]] auto apagarGrupo902NoFim()
+    {
+        return test::cleanUp([this] { fb::Connection(m_db->params()).execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+    }
+    void inserirGrupo902()
+    {
+        m_dm->sqlcPrincipal.execute(
+            QStringLiteral("UPDATE OR INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido') MATCHING (ID)"));
     }
 
     QString novoBanco(const QString &sufixo) const { return m_pasta + m_base + sufixo + QStringLiteral(".fdb"); }
@@ -71,7 +105,7 @@ class TestTfBancoDados : public QObject
     {
         try {
             fb::dropDatabase(p);
-        } catch (const fb::Error &) {
+        } catch (const std::exception &) {
         }
     }
 
@@ -187,11 +221,12 @@ private slots:
 
     void init()
     {
-        m_dm = std::make_unique<TdmA>();
-        m_db->fillLogin(*m_dm);
-        m_dm->Conectar();
         m_caixas = std::make_unique<ScriptedMessages>();
         maintenance::setLocalSwapAllowed(true);
+        m_dm = std::make_unique<TdmA>();
+        m_db->fillLogin(*m_dm);
+        // a database a failed case left unusable fails the next case, not the whole suite
+        QVERIFY_THROWS_NO_EXCEPTION(m_dm->Conectar());
     }
 
     void cleanup()
@@ -261,7 +296,7 @@ private slots:
                 .toDouble();
         };
         m_db->isql(velto::test::kEditionsForStatistics);
-        const auto apagar = qScopeGuard([this] {
+        const auto apagar = test::cleanUp([this] {
             m_db->isql(QStringLiteral("DELETE FROM EDICAO WHERE PRODUTO_ID = 100;\nDELETE FROM PRODUTO WHERE ID = 100;\n"
                                       "DELETE FROM FORNECEDOR WHERE ID = 100;\nCOMMIT;\n"));
         });
@@ -382,8 +417,8 @@ private slots:
             QVERIFY(ruim.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ruim.write(bytes);
         }
-        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
-        const auto apagar = qScopeGuard([this] { m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+        const auto apagar = apagarGrupo902NoFim();
+        QVERIFY_THROWS_NO_EXCEPTION(inserirGrupo902());
 
         // The window reaches the server through a relay the test cuts, as a network failure
         // does, when the restore comes to the stage of the row.
@@ -425,8 +460,68 @@ private slots:
         QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
         QCOMPARE(escalar(m_db->path(), QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
-        QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 902")).rows[0][0].toString(),
-                 QStringLiteral("Mantido"));
+        QCOMPARE(noPrincipal(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 902")).toString(), QStringLiteral("Mantido"));
+        QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
+        if (bancoNovo)
+            QVERIFY2(!QFile::exists(destino), qPrintable(w->mMonitor->toPlainText()));
+    }
+
+    // A restored copy the server will not let be read or validated (shut down by another
+    // hand just then) is refused with a Portuguese line above the server's text: the
+    // database in use stays as it was and the copy goes.
+    void copiaRestauradaIlegivelDizPorque_data()
+    {
+        QTest::addColumn<int>("etapa");
+        QTest::addColumn<bool>("bancoNovo");
+        QTest::addColumn<QString>("falha");
+        QTest::newRow("leitura, substituindo") << int(RestoreStage::Check) << false << "não pôde ser lido";
+        QTest::newRow("leitura, banco novo") << int(RestoreStage::Check) << true << "não pôde ser lido";
+        QTest::newRow("validação") << int(RestoreStage::Validation) << false << "não passou na validação do servidor";
+    }
+
+    void copiaRestauradaIlegivelDizPorque()
+    {
+        QFETCH(int, etapa);
+        QFETCH(bool, bancoNovo);
+        QFETCH(QString, falha);
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString arquivo = backupBom(*w);
+        m_caixas->shown.clear();
+        const QString destino = bancoNovo ? novoBanco(QStringLiteral("-ilegivel")) : m_db->path();
+        auto drop = qScopeGuard([&] { if (bancoNovo) descartar(em(destino)); });
+        std::atomic_bool desligou = false;
+        QString falhaAoDesligar;
+        maintenance::setRestoreStageHook([&](RestoreStage e) {
+            if (int(e) != etapa)
+                return;
+            const QString copia = bancoNovo ? destino : m_pasta + sobras(QStringLiteral(".restaurar.*")).value(0);
+            try {
+                fb::Services(em(QString())).shutdown(copia, fb::Services::ShutdownMode::Full, 0);
+                desligou = true;
+            } catch (const std::exception &x) {
+                falhaAoDesligar = QString::fromUtf8(x.what());
+            }
+        });
+        if (etapa == int(RestoreStage::Validation)) {
+            naPagina(*w, w->tsRestaurar);
+            Clerk::click(w->cbValidate);
+            QVERIFY(w->cbValidate->isChecked());
+        }
+
+        restaurarPeloOperador(*w, arquivo, destino, !bancoNovo);
+        QVERIFY2(desligou, qPrintable(falhaAoDesligar));
+        QVERIFY2(erros().size() == 1, qPrintable(w->mMonitor->toPlainText()));
+        const QStringList linhas = erros().first().split(u'\n');
+        QCOMPARE(linhas.value(0), QStringLiteral("Não foi possível restaurar: o banco de dados restaurado do backup %1 %2.")
+                                      .arg(arquivo, falha));
+        QCOMPARE(linhas.value(1), QString());
+        QVERIFY2(linhas.value(2).contains(QStringLiteral("shutdown")), qPrintable(erros().first()));
+        QCOMPARE(linhas.last(), bancoNovo ? QStringLiteral("O banco de dados restaurado foi descartado.")
+                                          : QStringLiteral("O banco de dados atual não foi alterado."));
+        QCOMPARE(grupo(m_db->path(), 900), QStringLiteral("Revistas Ação"));
+        QCOMPARE(escalar(m_db->path(), QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
         if (bancoNovo)
             QVERIFY2(!QFile::exists(destino), qPrintable(w->mMonitor->toPlainText()));
@@ -464,14 +559,14 @@ private slots:
         QFETCH(QStringList, falta);
         QFETCH(bool, bancoNovo);
         const QString arquivo = m_pasta + m_base + QStringLiteral("-incompleto.fbk");
-        {
+        QVERIFY_THROWS_NO_EXCEPTION([&] {
             TestDatabase incompleto;
             incompleto.isql(ddl + QStringLiteral("COMMIT;\n"));
             QFile::remove(arquivo);
             fb::Services(incompleto.params()).backup(incompleto.path(), arquivo, {});
-        }
-        m_dm->sqlcPrincipal.execute(QStringLiteral("INSERT INTO GRUPO (ID, CODIGO, NOME) VALUES (902, 902, 'Mantido')"));
-        const auto apagar = qScopeGuard([this] { m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 902")); });
+        }());
+        const auto apagar = apagarGrupo902NoFim();
+        QVERIFY_THROWS_NO_EXCEPTION(inserirGrupo902());
         auto w = abrir();
         QVERIFY(Clerk::bringUp(w.get()));
         const QString destino = bancoNovo ? novoBanco(QStringLiteral("-incompleto")) : m_db->path();
@@ -487,11 +582,15 @@ private slots:
                                           : QStringLiteral("O banco de dados atual não foi alterado."));
         // the database in use keeps its rows and all of its objects, and the program works on it
         QCOMPARE(grupo(m_db->path(), 902), QStringLiteral("Mantido"));
-        fb::Connection emUso(m_db->params());
-        QCOMPARE(schema::missingObjects(schema::readObjects(emUso)), QStringList());
+        QStringList faltaNoBanco;
+        QVERIFY_THROWS_NO_EXCEPTION([&] {
+            fb::Connection emUso(m_db->params());
+            faltaNoBanco = schema::missingObjects(schema::readObjects(emUso));
+        }());
+        QCOMPARE(faltaNoBanco, QStringList());
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
-        QCOMPARE(m_dm->sqlcPrincipal.query(QStringLiteral("SELECT G.NOME, E.PRECO FROM GRUPO G LEFT JOIN EDICAO E ON 1 = 0 "
-                                                          "WHERE G.ID = 902")).rows.value(0).value(0).toString(),
+        QCOMPARE(noPrincipal(QStringLiteral("SELECT G.NOME, E.PRECO FROM GRUPO G LEFT JOIN EDICAO E ON 1 = 0 "
+                                            "WHERE G.ID = 902")).toString(),
                  QStringLiteral("Mantido"));
         QVERIFY2(sobras(QStringLiteral(".restaurar.*")).isEmpty(), qPrintable(w->mMonitor->toPlainText()));
         QVERIFY(!QFile::exists(novoBanco(QStringLiteral("-incompleto"))));
@@ -550,7 +649,7 @@ private slots:
     {
         QFETCH(QString, pasta);
         m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = %1 WHERE ID = 1").arg(pasta));
-        const auto voltar = qScopeGuard([this] {
+        const auto voltar = test::cleanUp([this] {
             m_dm->sqlcPrincipal.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_BACKUP = :P WHERE ID = 1"),
                                         {m_pasta.chopped(1)});
         });
@@ -722,6 +821,78 @@ private slots:
         QVERIFY(erros().first().contains(QStringLiteral("não é um valor inteiro válido")));
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QVERIFY(w->mMonitor->toPlainText().isEmpty());
+    }
+
+    // The restore's page buffers as typed: a value the server cannot hold is refused before
+    // the attachments are counted and anything reaches the server, with the focus back on
+    // the edit; 0 asks for nothing (the copy keeps what the backup holds, the server's
+    // default when that is none); an empty edit is no number. A value to be
+    // refused is typed with the window pointed at a server that only counts and drops
+    // connections, so no request with it can reach the real one.
+    void restauracaoComPageBuffersForaDaFaixa_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("erro");   // empty: restored, its header holding `digitado`
+        const QString faixa = QStringLiteral("Page Buffers deve estar entre 50 e 131072.");
+        QTest::newRow("49") << "49" << faixa;
+        QTest::newRow("50") << "50" << "";
+        QTest::newRow("131072") << "131072" << "";
+        QTest::newRow("131073") << "131073" << faixa;
+        QTest::newRow("2000000000") << "2000000000" << faixa;
+        QTest::newRow("maior que um inteiro") << "9999999999" << faixa;
+        QTest::newRow("zero: nada pedido") << "0" << "";
+        QTest::newRow("vazio") << "" << "'' não é um valor inteiro válido";
+    }
+
+    void restauracaoComPageBuffersForaDaFaixa()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, erro);
+        // a backup of a database whose header holds 4444 page buffers
+        const QString arquivo = m_pasta + m_base + QStringLiteral("-buffers.fbk");
+        const auto apagarBackup = test::cleanUp([&] { QFile::remove(arquivo); });
+        QVERIFY_THROWS_NO_EXCEPTION([&] {
+            fb::Services servicos(em(QString()));
+            servicos.setPageBuffers(m_db->path(), 4444);
+            QFile::remove(arquivo);
+            servicos.backup(m_db->path(), arquivo, {});
+        }());
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        const QString novo = novoBanco(QStringLiteral("-buffers"));
+        auto drop = qScopeGuard([&] { descartar(em(novo)); });
+        test::DroppingServer surdo;
+        // another user attached: counting them would refuse the restore with another message
+        fb::Connection outro(m_db->params());
+        if (!erro.isEmpty()) {
+            m_dm->Servidor = QStringLiteral("127.0.0.1/%1").arg(surdo.port());
+            outro.attach();
+        }
+        naPagina(*w, w->tsRestaurar);
+        Clerk::click(w->eRestaurarPageBufers);
+        QVERIFY(Clerk::retype(digitado));
+        QCOMPARE(w->eRestaurarPageBufers->text(), digitado);
+        const QString monitor = w->mMonitor->toPlainText();
+        restaurarPeloOperador(*w, arquivo, novo, false);
+        if (!erro.isEmpty()) {
+            QCOMPARE(erros(), QStringList{erro});
+            QCOMPARE(surdo.connections(), 0);
+            QCOMPARE(w->mMonitor->toPlainText(), monitor);
+            if (!digitado.isEmpty())
+                QCOMPARE(QApplication::focusWidget(), w->eRestaurarPageBufers);
+            QVERIFY(m_dm->sqlcPrincipal.isAttached());
+            QVERIFY(!QFile::exists(novo));
+            return;
+        }
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        QStringList cabecalho;
+        QVERIFY_THROWS_NO_EXCEPTION(fb::Services(em(QString()))
+                                        .statistics(novo, fb::Services::StatisticsOption::HeaderPages,
+                                                    [&](const QString &l) { cabecalho << l; }));
+        const QRegularExpressionMatch buffers =
+            QRegularExpression(QStringLiteral("Page buffers\\s+(\\d+)")).match(cabecalho.join(u'\n'));
+        QVERIFY2(buffers.hasMatch(), qPrintable(cabecalho.join(u'\n')));
+        QCOMPARE(buffers.captured(1), digitado == u"0" ? QStringLiteral("4444") : digitado);
     }
 
     void usuariosConectadosImpedemARestauracao()

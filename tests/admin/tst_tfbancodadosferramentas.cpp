@@ -4,6 +4,7 @@
 // its restore fails, and the index re-activation beside other workstations' work.
 #include "admin/maintenance.h"
 #include "admin/tfbancodados.h"
+#include "cleanup.h"
 #include "clerk.h"
 #include "common/messages.h"
 #include "data/firebird/connection.h"
@@ -16,12 +17,14 @@
 #include "common/actioncodes.h"
 #include "framework/sessaojanelas.h"
 #include "heldindex.h"
+#include "droppingserver.h"
 #include "schemafixture.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 #include "tills.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -183,6 +186,19 @@ class TestTfBancoDadosFerramentas : public QObject
         return linhas.join(u'\n');
     }
 
+    // The page buffers in the database header, as the statistics service reports them.
+    int pageBuffersNoCabecalho() const
+    {
+        QString h;
+        try {
+            h = cabecalho();
+        } catch (const std::exception &e) {
+            QTest::qFail(e.what(), __FILE__, __LINE__);
+        }
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page buffers\\s+(\\d+)")).match(h);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
     QString atributos() const
     {
         for (const QString &l : cabecalho().split(u'\n'))
@@ -301,11 +317,12 @@ private slots:
 
     void init()
     {
-        m_dm = std::make_unique<TdmA>();
-        m_db->fillLogin(*m_dm);
-        m_dm->Conectar();
         m_caixas = std::make_unique<ScriptedMessages>();
         maintenance::setLocalSwapAllowed(true);
+        m_dm = std::make_unique<TdmA>();
+        m_db->fillLogin(*m_dm);
+        // a database a failed case left unusable fails the next case, not the whole suite
+        QVERIFY_THROWS_NO_EXCEPTION(m_dm->Conectar());
     }
 
     void cleanup()
@@ -313,11 +330,13 @@ private slots:
         m_dm.reset();
         m_caixas.reset();
         // a failed case leaves no shut down database to the next
-        if (escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt() != 0) {
-            fb::ConnectionParams p = m_db->params();
-            p.database.clear();
-            Services(p).bringOnline(m_db->path());
-        }
+        const auto religar = test::cleanUp([this] {
+            if (escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt() != 0) {
+                fb::ConnectionParams p = m_db->params();
+                p.database.clear();
+                Services(p).bringOnline(m_db->path());
+            }
+        });
     }
 
     void reparoSoValidandoBancoSadio()
@@ -572,6 +591,56 @@ private slots:
                  qPrintable(h));
     }
 
+    // "Page Buffers" typed and clicked: a value the server cannot hold is refused before any
+    // request, with the focus back on the edit; an empty edit keeps 10000. A value to be refused
+    // is typed with the window pointed at a server that only counts and drops connections, so
+    // no request with it can reach the real one.
+    void pageBuffersForaDaFaixaRecusado_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("gravado");   // 0: refused
+        QTest::newRow("49") << "49" << 0;
+        QTest::newRow("50") << "50" << 50;
+        QTest::newRow("131072") << "131072" << 131072;
+        QTest::newRow("131073") << "131073" << 0;
+        QTest::newRow("2000000000") << "2000000000" << 0;
+        QTest::newRow("maior que um inteiro") << "9999999999" << 0;
+        QTest::newRow("vazio") << "" << 10000;
+        QTest::newRow("zero") << "0" << 0;
+    }
+
+    void pageBuffersForaDaFaixaRecusado()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(int, gravado);
+        fb::ConnectionParams servidor = m_db->params();
+        servidor.database.clear();
+        QVERIFY_THROWS_NO_EXCEPTION(Services(servidor).setPageBuffers(m_db->path(), 3333));
+        const auto voltar = test::cleanUp([&] { Services(servidor).setPageBuffers(m_db->path(), 10000); });
+        test::DroppingServer surdo;
+        auto w = abrir();
+        QVERIFY(Clerk::bringUp(w.get()));
+        if (gravado == 0)
+            m_dm->Servidor = QStringLiteral("127.0.0.1/%1").arg(surdo.port());
+        abrirPagina(*w, w->ePageBuffers);
+        Clerk::click(w->ePageBuffers);
+        QVERIFY(Clerk::retype(digitado));
+        QCOMPARE(w->ePageBuffers->text(), digitado);
+        clicar(*w, "bPageBuffers");
+        if (gravado == 0) {
+            QCOMPARE(erros(), QStringList{QStringLiteral("Page Buffers deve estar entre 50 e 131072.")});
+            QCOMPARE(surdo.connections(), 0);
+            QVERIFY(w->mMonitor->toPlainText().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), w->ePageBuffers);
+            QCOMPARE(pageBuffersNoCabecalho(), 3333);
+            return;
+        }
+        QVERIFY2(erros().isEmpty(), qPrintable(erros().join(u'\n')));
+        confereQuadro(*w, QStringLiteral("Page Buffers"));
+        QVERIFY(log(*w).contains(QStringLiteral("Page Buffers: %1").arg(gravado)));
+        QCOMPARE(pageBuffersNoCabecalho(), gravado);
+    }
+
     void shutdownEStart()
     {
         auto w = abrir();
@@ -625,7 +694,7 @@ private slots:
         executar(QStringLiteral("ALTER INDEX \"IN_Grupo_Nome\" INACTIVE"));
         executar(QStringLiteral("CREATE TRIGGER \"TR_Grupo_Teste\" FOR GRUPO INACTIVE BEFORE INSERT AS BEGIN END"));
         executar(QStringLiteral("CREATE TRIGGER TR_AUDIT_GRUPO_TESTE FOR GRUPO INACTIVE BEFORE INSERT AS BEGIN END"));
-        const auto fim = qScopeGuard([this] {
+        const auto fim = test::cleanUp([this] {
             executar(QStringLiteral("DROP INDEX \"IN_Grupo_Nome\""));
             executar(QStringLiteral("DROP TRIGGER \"TR_Grupo_Teste\""));
             executar(QStringLiteral("DROP TRIGGER TR_AUDIT_GRUPO_TESTE"));
@@ -684,7 +753,7 @@ private slots:
     // (the server refuses to reserve such a table).
     void ativarIndiceAtualizaEstatisticasEReplaneja()
     {
-        const auto fim = qScopeGuard([this] {
+        const auto fim = test::cleanUp([this] {
             executar(QStringLiteral("DROP TABLE TEMPORARIA"));
             executar(QStringLiteral("DROP TABLE PLANO"));
         });
@@ -817,14 +886,19 @@ private slots:
         // made again, a single page whose top the workstations' next rows split, at a moment
         // that moves from one rebuild to the next.
         int esvaziada = 0;
+        QStringList falhasAoEsvaziar;   // an exception must not leave a slot
         connect(w->mMonitor, &QPlainTextEdit::textChanged, this, [&] {
             const QString linha = w->mMonitor->document()->lastBlock().text();
             for (const QString &indice : indices)
                 if (linha == QStringLiteral("ALTER INDEX \"%1\" ACTIVE").arg(indice)) {
                     estacoes.semEscrever([&] {
-                        executar(QStringLiteral("DELETE FROM LARGO"));
-                        executar(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice));
-                        executar(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(indice));
+                        try {
+                            executar(QStringLiteral("DELETE FROM LARGO"));
+                            executar(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice));
+                            executar(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(indice));
+                        } catch (const std::exception &e) {
+                            falhasAoEsvaziar << QString::fromUtf8(e.what());
+                        }
                     });
                     ++esvaziada;
                     QThread::msleep(QRandomGenerator::global()->bounded(60));
@@ -839,6 +913,7 @@ private slots:
                 QVERIFY(l.contains(QStringLiteral("Índice ativado ") + indice));
         }
         QCOMPARE(esvaziada, vezes * int(indices.size()));
+        QVERIFY2(falhasAoEsvaziar.isEmpty(), qPrintable(falhasAoEsvaziar.join(u'\n')));
         estacoes.parar();
         QVERIFY2(estacoes.falhas().isEmpty(), qPrintable(estacoes.falhas().join(u'\n')));
         QVERIFY(estacoes.linhas() > 0);
@@ -903,7 +978,7 @@ private slots:
         executar(QStringLiteral("ALTER SEQUENCE SEQ_VAZIA RESTART WITH 40"));
         executar(QStringLiteral("ALTER SEQUENCE SEQ_SUMIDA RESTART WITH 77"));
         executar(QStringLiteral("ALTER SEQUENCE SEQ_GRUPO RESTART WITH 5"));
-        const auto fim = qScopeGuard([this] {
+        const auto fim = test::cleanUp([this] {
             executar(QStringLiteral("DROP SEQUENCE SEQ_VAZIA"));
             executar(QStringLiteral("DROP SEQUENCE SEQ_SUMIDA"));
             executar(QStringLiteral("DROP TABLE VAZIA"));
@@ -1063,6 +1138,43 @@ private slots:
         QVERIFY(m_dm->sqlcPrincipal.isAttached());
         QVERIFY(QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files).isEmpty());
         m_dm->sqlcPrincipal.execute(QStringLiteral("DELETE FROM GRUPO WHERE ID = 903"));
+    }
+
+    // The compaction's restored copy the server will not let be read (shut down by another
+    // hand just then): a Portuguese line above the server's text, and the database as it was.
+    void compactacaoComCopiaIlegivelDizPorque()
+    {
+        const auto semGancho = test::cleanUp([] { maintenance::setRestoreStageHook({}); });
+        std::atomic_bool desligou = false;
+        QString falhaAoDesligar;
+        maintenance::setRestoreStageHook([&](maintenance::RestoreStage e) {
+            if (e != maintenance::RestoreStage::Check)
+                return;
+            const QStringList copia = QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files);
+            try {
+                fb::ConnectionParams p = m_db->params();
+                p.database.clear();
+                Services(p).shutdown(m_pasta + copia.value(0), Services::ShutdownMode::Full, 0);
+                desligou = true;
+            } catch (const std::exception &x) {
+                falhaAoDesligar = QString::fromUtf8(x.what());
+            }
+        });
+        auto w = abrir();
+        m_caixas->answers << Messages::Ok;
+        w->aCompactar->trigger();
+        QVERIFY2(desligou, qPrintable(falhaAoDesligar));
+        QCOMPARE(erros().size(), 1);
+        const QStringList linhas = erros().first().split(u'\n');
+        QVERIFY2(linhas.value(0).startsWith(QStringLiteral("Não foi possível restaurar: o banco de dados restaurado do backup "))
+                     && linhas.value(0).endsWith(QStringLiteral(" não pôde ser lido.")),
+                 qPrintable(erros().first()));
+        QVERIFY2(linhas.value(2).contains(QStringLiteral("shutdown")), qPrintable(erros().first()));
+        QCOMPARE(linhas.last(), QStringLiteral("O banco de dados atual não foi alterado."));
+        QCOMPARE(grupos(), m_grupos);
+        QCOMPARE(escalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt(), 0);
+        QVERIFY(m_dm->sqlcPrincipal.isAttached());
+        QVERIFY(QDir(m_pasta).entryList({m_base + QStringLiteral(".restaurar.*")}, QDir::Files).isEmpty());
     }
 
     void compactacaoComPassoNegadoNaoComeca_data()

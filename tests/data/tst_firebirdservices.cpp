@@ -192,6 +192,14 @@ private slots:
         QTest::newRow("nothing more said") << QList<fb::Error>{} << QStringList{summary.message()};
         QTest::newRow("attachment lost before the count")
             << QList<fb::Error>{lost, count} << QStringList{summary.message()};
+        // each part once: the count said again after the whole, or twice by itself
+        QTest::newRow("whole, then its count again") << QList<fb::Error>{whole, count} << both;
+        QTest::newRow("count twice") << QList<fb::Error>{count, count} << both;
+        // an error of the engine said meanwhile is none of the validation's
+        const fb::Error other(QStringLiteral("I/O error during \"open\" operation for file \"x.fdb\""), -902,
+                              {isc_io_error});
+        QTest::newRow("whole, then another error") << QList<fb::Error>{whole, other} << both;
+        QTest::newRow("another error, then the count") << QList<fb::Error>{other, count} << both;
     }
 
     void aFailureSaidInStepsIsPutTogether()

@@ -94,10 +94,11 @@ public:
     // Typed and confirmed with Enter, as a scanner or a quick clerk sends it.
     static bool scan(const QString &text) { return type(text) && press(Qt::Key_Return); }
 
-    // Ctrl+A and the text over it: replaces what an edit holds, as a clerk retypes a field.
+    // Ctrl+A and the text over it: replaces what an edit holds, as a clerk retypes a field;
+    // no text is Ctrl+A and Delete, as the clerk empties it.
     static bool retype(const QString &text)
     {
-        return press(Qt::Key_A, Qt::ControlModifier) && type(text);
+        return press(Qt::Key_A, Qt::ControlModifier) && (text.isEmpty() ? press(Qt::Key_Delete) : type(text));
     }
 
     // A left click in the middle of a widget.

@@ -415,10 +415,31 @@ void Services::deleteUser(const QString &name)
     run(r, {});
 }
 
+namespace {
+
+// The part of the server that wrote a status code (the engine, the validation tool, the backup
+// tool...).
+qint64 facilityOf(qint64 code)
+{
+    return (code >> 16) & 0xFF;
+}
+
+// `part` stands, code for code, somewhere in `codes`.
+bool saidWithin(const QList<qint64> &codes, const QList<qint64> &part)
+{
+    for (qsizetype i = 0; i + part.size() <= codes.size(); ++i)
+        if (codes.mid(i, part.size()) == part)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Error failureAsSaid(Error failure, const QList<Error> &saidAfter)
 {
     if (failure.isConnectionLost())
         return failure;
+    const qint64 speaker = facilityOf(failure.gdsCode());
     for (const Error &e : saidAfter) {
         if (e.isConnectionLost())
             break;
@@ -426,7 +447,11 @@ Error failureAsSaid(Error failure, const QList<Error> &saidAfter)
         const QList<qint64> &got = e.gdsCodes();
         if (got.mid(0, have.size()) == have)
             failure = e;   // the same again, maybe with more of it
-        else if (have.mid(0, got.size()) != got)
+        else if (saidWithin(have, got))
+            continue;      // a part already told
+        else if (got.isEmpty() || facilityOf(got.first()) != speaker)
+            continue;      // another matter: the failure goes on in the words of what failed
+        else
             // what was written after the part said before (the server's own separator)
             failure = Error(failure.message() + QStringLiteral("\n-\n") + e.message(), failure.sqlCode(), have + got);
     }

@@ -141,7 +141,9 @@ private:
 // in order, what later questions were answered. The server writes a failure in steps (a
 // validation's summary, then its counts) and says what it holds when asked, so a question may
 // be answered with the same failure whole, with a part said before, or with only what was
-// written since. A lost attachment ends what can be learnt.
+// written since. Each part is told once, and only what the failing tool itself says belongs
+// to the failure: another error said meanwhile is left out. A lost attachment ends what can
+// be learnt.
 Error failureAsSaid(Error failure, const QList<Error> &saidAfter);
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Services::BackupOptions)
