@@ -722,6 +722,49 @@ private slots:
         QCOMPARE(m->index(1, codigo).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
     }
 
+    // Rows deleted, inserted or moved by the clerk's keys under a sort mark: the light blue row
+    // is the current record's, whatever rows went away or came before it.
+    void lightBlueRowFollowsTheRowsChanging_data()
+    {
+        QTest::addColumn<int>("start");   // the row the clerk is on, sorted by name
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");   // retyped before the key, when not empty
+
+        QTest::newRow("Ctrl+Del in the middle") << 1 << int(Qt::Key_Delete) << int(Qt::ControlModifier) << QString();
+        QTest::newRow("Ctrl+Del on the first") << 0 << int(Qt::Key_Delete) << int(Qt::ControlModifier) << QString();
+        QTest::newRow("Ctrl+Del on the last") << 4 << int(Qt::Key_Delete) << int(Qt::ControlModifier) << QString();
+        QTest::newRow("Insert in the middle") << 2 << int(Qt::Key_Insert) << 0 << QString();
+        QTest::newRow("Down past the end") << 4 << int(Qt::Key_Down) << 0 << QString();
+        QTest::newRow("moved down, then Up") << 0 << int(Qt::Key_Up) << 0 << QStringLiteral("cacau");
+        QTest::newRow("moved up, then Down") << 4 << int(Qt::Key_Down) << 0 << QStringLiteral("aaa");
+    }
+    void lightBlueRowFollowsTheRowsChanging()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        Window w;
+        w.click(QStringLiteral("NOME"));   // abacate, Abacaxi, banana, cereja, Damasco
+        const int nome = w.ds->fieldByName(QStringLiteral("NOME")).index();
+        const int codigo = w.ds->fieldByName(QStringLiteral("CODIGO")).index();
+        Clerk::clickCell(w.grid, start, nome);
+        if (!typed.isEmpty()) {
+            QVERIFY(Clerk::press(Qt::Key_F2));
+            QVERIFY(Clerk::retype(typed));
+            QVERIFY(Clerk::press(Qt::Key_Return));
+        }
+        ScriptedMessages box;
+        box.answers = {Messages::Ok};
+        QVERIFY(Clerk::press(key, Qt::KeyboardModifiers(modifiers)));
+        const QColor lightBlue(0xAD, 0xD8, 0xE6);
+        QAbstractItemModel *m = w.grid->model();
+        QCOMPARE(w.grid->currentIndex().row(), w.ds->recNo());
+        for (int row = 0; row < m->rowCount(); ++row)
+            QCOMPARE(m->index(row, codigo).data(Qt::BackgroundRole).value<QColor>() == lightBlue, row == w.ds->recNo());
+    }
+
     // A paint asks each cell's style once, foreground, background and font together, and
     // draws what it gave.
     void paintAsksEachCellsStyleOnce()

@@ -64,6 +64,16 @@ TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent), m_model(new grid::Grid
             });
     m_model->bindSelection(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &TMDBGrid::modelWasReset);
+    // The light blue row is kept as a row number: rows that go or come before the current one
+    // move it, and the view's current cell along, without a change of the current cell.
+    const auto followCurrentCell = [this] {
+        const QModelIndex current = currentIndex();
+        m_model->setCurrentCell(current.row(), current.column());
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, followCurrentCell);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, followCurrentCell);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, followCurrentCell);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, followCurrentCell);
     // a cell being typed into when a search or a sort brings other rows is dropped, as a reset
     // would drop it: committed, it would write into whichever row took that place
     connect(m_model, &DataSetModel::rowsAboutToBeReplaced, this, [this] {
