@@ -7,7 +7,7 @@ namespace {
 class NoMessages final : public Messages
 {
 public:
-    Button show(Icon, const QString &, const QString &, Buttons buttons) override
+    Button show(Icon, const QString &, const QString &, Buttons buttons, Button) override
     {
         if (buttons & Cancel)
             return Cancel;

@@ -18,9 +18,11 @@ public:
 
     virtual ~Messages() = default;
 
-    // Shows `text` under `caption` and returns the button chosen (Cancel when closed).
+    // Shows `text` under `caption` and returns the button chosen (Cancel when closed). Enter
+    // chooses `defaultButton` when one is given (a question whose safe answer is not the
+    // first), else the first button.
     virtual Button show(Icon icon, const QString &caption, const QString &text,
-                        Buttons buttons = Ok) = 0;
+                        Buttons buttons = Ok, Button defaultButton = NoButton) = 0;
 
     // Asks for one line of text; nullopt when cancelled.
     virtual std::optional<QString> input(const QString &caption, const QString &prompt,

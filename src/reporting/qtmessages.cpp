@@ -27,7 +27,8 @@ void holdTitle(QWidget *box)
 
 } // namespace
 
-Messages::Button QtMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons)
+Messages::Button QtMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons,
+                                  Button defaultButton)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
@@ -52,6 +53,8 @@ Messages::Button QtMessages::show(Icon icon, const QString &caption, const QStri
         QPushButton *b = box.addButton(c.standard);
         b->setText(QString::fromUtf8(c.text));
         answers.insert(b, c.button);
+        if (c.button == defaultButton)
+            box.setDefaultButton(b);
     }
     holdTitle(&box);
     box.exec();

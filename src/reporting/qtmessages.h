@@ -9,7 +9,8 @@ namespace velto {
 class QtMessages final : public Messages
 {
 public:
-    Button show(Icon icon, const QString &caption, const QString &text, Buttons buttons) override;
+    Button show(Icon icon, const QString &caption, const QString &text, Buttons buttons,
+                Button defaultButton = NoButton) override;
     std::optional<QString> input(const QString &caption, const QString &prompt,
                                  const QString &initial) override;
 };

@@ -376,11 +376,11 @@ void ReportPreview::aSalvarExecute()
             chosen = info.format;
     const SaveTarget target = previewSaveTarget(dialog.selectedFiles().constFirst(), chosen);
     const QFileInfo existing(target.fileName);
-    // worded as the file dialog's own question
+    // worded as the file dialog's own question, Enter keeping the file
     if (existing.exists() && !existing.isDir()
         && messages().show(Messages::Icon::Warning, dialog.windowTitle(),
                            QStringLiteral("%1 já existe.\nDeseja substituí-la?").arg(existing.fileName()),
-                           Messages::Yes | Messages::No) != Messages::Yes)
+                           Messages::Yes | Messages::No, Messages::No) != Messages::Yes)
         return;
     try {
         saveFile(target.fileName, target.format);

@@ -56,14 +56,20 @@ void TestQtMessages::questionAnswersTheButtonClicked_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("click");
     QTest::addColumn<int>("answer");
-    QTest::newRow("OK/Cancel, OK") << (Messages::Ok | Messages::Cancel) << QStringList{"OK", "Cancelar"} << "OK" << int(Messages::Ok);
-    QTest::newRow("OK/Cancel, Cancel") << (Messages::Ok | Messages::Cancel) << QStringList{"OK", "Cancelar"} << "Cancelar" << int(Messages::Cancel);
+    QTest::addColumn<int>("defaultButton");
+    QTest::newRow("OK/Cancel, OK") << (Messages::Ok | Messages::Cancel) << QStringList{"OK", "Cancelar"} << "OK" << int(Messages::Ok) << 0;
+    QTest::newRow("OK/Cancel, Cancel") << (Messages::Ok | Messages::Cancel) << QStringList{"OK", "Cancelar"} << "Cancelar" << int(Messages::Cancel) << 0;
     QTest::newRow("Yes/No/Cancel, No") << (Messages::Yes | Messages::No | Messages::Cancel)
-                                       << QStringList{"&Sim", "&Não", "Cancelar"} << "&Não" << int(Messages::No);
-    QTest::newRow("Yes/No, Yes") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "&Sim" << int(Messages::Yes);
+                                       << QStringList{"&Sim", "&Não", "Cancelar"} << "&Não" << int(Messages::No) << 0;
+    QTest::newRow("Yes/No, Yes") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "&Sim" << int(Messages::Yes) << 0;
     // Esc on a Yes/No question is No: the sale a clerk escapes from twice is kept
-    QTest::newRow("Yes/No, Esc") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "Esc" << int(Messages::No);
-    QTest::newRow("message") << int(Messages::Ok) << QStringList{"OK"} << "OK" << int(Messages::Ok);
+    QTest::newRow("Yes/No, Esc") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "Esc" << int(Messages::No) << 0;
+    QTest::newRow("message") << int(Messages::Ok) << QStringList{"OK"} << "OK" << int(Messages::Ok) << 0;
+    // Enter answers the first button, unless the question names its safe answer
+    QTest::newRow("Yes/No, Enter") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"} << "Enter"
+                                   << int(Messages::Yes) << 0;
+    QTest::newRow("Yes/No, No the default, Enter") << (Messages::Yes | Messages::No) << QStringList{"&Sim", "&Não"}
+                                                   << "Enter" << int(Messages::No) << int(Messages::No);
 }
 
 void TestQtMessages::questionAnswersTheButtonClicked()
@@ -72,6 +78,7 @@ void TestQtMessages::questionAnswersTheButtonClicked()
     QFETCH(QStringList, texts);
     QFETCH(QString, click);
     QFETCH(int, answer);
+    QFETCH(int, defaultButton);
     QtMessages messages;
     QString caption, text;
     QStringList shown;
@@ -84,11 +91,14 @@ void TestQtMessages::questionAnswersTheButtonClicked()
             shown.append(b->text());
         if (click == u"Esc")
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (click == u"Enter")
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
         else
             button(box, click)->click();
     });
     const Messages::Button got = messages.show(Messages::Icon::Question, QStringLiteral("Email"),
-                                               QStringLiteral("Enviar email?"), buttons);
+                                               QStringLiteral("Enviar email?"), buttons,
+                                               Messages::Button(defaultButton));
     QCOMPARE(int(got), answer);
     QCOMPARE(caption, QStringLiteral("Email"));
     QCOMPARE(text, QStringLiteral("Enviar email?"));

@@ -437,6 +437,7 @@ void TestReportPreview::saveAsksBeforeReplacing()
         QCOMPARE(box.shown[0].caption, QStringLiteral("Salvar"));
         QCOMPARE(box.shown[0].text, written + QStringLiteral(" já existe.\nDeseja substituí-la?"));
         QCOMPARE(box.shown[0].buttons, Messages::Yes | Messages::No);
+        QCOMPARE(box.shown[0].defaultButton, Messages::No);   // Enter keeps the file
     }
     const QByteArray now = bytesOf(dir.filePath(written));
     if (answer == Messages::No)

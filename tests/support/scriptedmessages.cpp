@@ -9,9 +9,10 @@ ScriptedMessages::~ScriptedMessages()
     setMessages(m_previous);
 }
 
-Messages::Button ScriptedMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons)
+Messages::Button ScriptedMessages::show(Icon icon, const QString &caption, const QString &text, Buttons buttons,
+                                        Button defaultButton)
 {
-    shown.append(Shown{icon, caption, text, buttons});
+    shown.append(Shown{icon, caption, text, buttons, defaultButton});
     if (whileShown)
         whileShown(shown.constLast());
     const bool question = (buttons & (Cancel | No | Yes)) != 0;

@@ -21,6 +21,7 @@ public:
         QString caption;
         QString text;
         Buttons buttons;
+        Button defaultButton = NoButton;
     };
 
     ScriptedMessages();
@@ -38,7 +39,8 @@ public:
     // the clerk reads it.
     std::function<void(const Shown &)> whileShown;
 
-    Button show(Icon icon, const QString &caption, const QString &text, Buttons buttons) override;
+    Button show(Icon icon, const QString &caption, const QString &text, Buttons buttons,
+                Button defaultButton = NoButton) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial) override;
 
 private:
